@@ -199,7 +199,7 @@ HANDLE OpenHost(const std::string& host, DWORD access, DWORD share, DWORD dispos
   }
   if (!h) {
     if (created) unlink(host.c_str());
-    return Fail(4);  // ERROR_TOO_MANY_OPEN_FILES
+    return Fail(ERROR_TOO_MANY_OPEN_FILES);
   }
   SetLastError(existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS
                                                                                       : ERROR_SUCCESS);

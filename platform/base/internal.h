@@ -189,6 +189,15 @@ DWORD ErrorFromErrno(int err);
 void SetLastErrorDetail(const std::string& text);
 // "disk full", "permission denied", ... for an errno value, as such details say it.
 std::string FaultCause(int err);
+// Whether an error code says the process ran short of descriptors or memory
+// (a failure of the machine, not of what the caller passed).
+inline bool IsShortageError(DWORD code) {
+  return code == ERROR_TOO_MANY_OPEN_FILES || code == ERROR_NOT_ENOUGH_MEMORY || code == ERROR_OUTOFMEMORY;
+}
+// The shortage of the process that made dlopen fail (EMFILE, ENFILE or ENOMEM,
+// read from dlerror's text, since dlopen keeps no errno); 0 for any other
+// cause. Consumes dlerror's message.
+int DlopenShortage();
 
 // Call trace (vlmplat/trace.h): records "WHAT FILENAME" (" failed" appended
 // when !ok) while tracing is on; the folder part of the path is left out.

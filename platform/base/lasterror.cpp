@@ -29,9 +29,26 @@ void SetLastError(DWORD code) {
   }
 }
 
+namespace {
+
+// The shortage a code names by itself, for a failure whose cause was not
+// recorded where it arose.
+const char* ShortageOf(DWORD code) {
+  switch (code) {
+    case ERROR_TOO_MANY_OPEN_FILES: return "too many open files";
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return "not enough memory";
+    case ERROR_HANDLE_DISK_FULL:
+    case ERROR_DISK_FULL: return "disk full";
+    default: return "";
+  }
+}
+
+}  // namespace
+
 DWORD VlmGetLastErrorDetail(char* buffer, DWORD size) {
   const bool current = !g_detailUnbound && g_lastError != ERROR_SUCCESS && g_detailCode == g_lastError;
-  const std::string& text = current ? g_detail : std::string();
+  const std::string text = current ? g_detail : std::string(ShortageOf(g_lastError));
   if (buffer && size) {
     size_t n = text.size() < size - 1 ? text.size() : size - 1;
     std::memcpy(buffer, text.data(), n);

@@ -5,12 +5,26 @@
 #include "base/internal.h"
 
 #include <dlfcn.h>
+#include <cerrno>
+#include <cstring>
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace vlmplat {
+
+int DlopenShortage() {
+  const char* message = dlerror();
+  const std::string why = message ? message : "";
+  // The message ends with the text of the errno that open() or mmap() met.
+  for (int err : {EMFILE, ENFILE, ENOMEM}) {
+    const std::string cause = std::strerror(err);
+    if (why.size() >= cause.size() && why.compare(why.size() - cause.size(), cause.size(), cause) == 0) return err;
+  }
+  return 0;
+}
+
 namespace {
 
 #define ERROR_DLL_INIT_FAILED_ 1114L
@@ -123,6 +137,16 @@ HMODULE Fail(DWORD error) {
   return nullptr;
 }
 
+// Why dlopen refused `host`: a shortage of the machine (descriptors,
+// memory) is named as such, since the file itself may be sound; anything
+// else is a file that is no loadable module.
+DWORD RefusedLoad(const std::string& host) {
+  const int shortage = DlopenShortage();
+  if (!shortage) return ERROR_BAD_EXE_FORMAT_;
+  SetLastErrorDetail("the library " + host + " cannot be loaded: " + FaultCause(shortage));
+  return ErrorFromErrno(shortage);
+}
+
 }  // namespace
 }  // namespace vlmplat
 
@@ -165,7 +189,12 @@ static HMODULE LoadModule(LPCWSTR path, DWORD flags) {
   }
 
   void* dl = dlopen(host.c_str(), RTLD_NOW | RTLD_LOCAL | kKeepMapped);
-  if (!dl && !dataOnly) return Fail(ERROR_BAD_EXE_FORMAT_);
+  if (!dl) {
+    // A file dlopen refuses may still serve as data, unless it was refused
+    // for want of descriptors or memory.
+    const DWORD refused = RefusedLoad(host);
+    if (!dataOnly || refused != ERROR_BAD_EXE_FORMAT_) return Fail(refused);
+  }
   struct link_map* map = nullptr;
   if (dl) dlinfo(dl, RTLD_DI_LINKMAP, &map);
 

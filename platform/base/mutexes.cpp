@@ -215,7 +215,7 @@ HANDLE CreateMutexW(SECURITY_ATTRIBUTES*, BOOL initialOwner, LPCWSTR name) try {
   }
   HANDLE h = state.handles.Add(object);
   if (!h) {
-    SetLastError(4);  // ERROR_TOO_MANY_OPEN_FILES
+    SetLastError(ERROR_TOO_MANY_OPEN_FILES);
     return nullptr;
   }
   if (initialOwner && !existed) Acquire(*object, INFINITE);

@@ -39,7 +39,7 @@ DWORD ErrorFromErrno(int err) {
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE_;
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY_;
     case EMFILE:
-    case ENFILE: return 4;  // ERROR_TOO_MANY_OPEN_FILES
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
     default: return ERROR_ACCESS_DENIED;
   }
 }
@@ -52,6 +52,9 @@ std::string FaultCause(int err) {
     case EACCES:
     case EPERM: return "permission denied";
     case EROFS: return "permission denied (read-only file system)";
+    case EMFILE:
+    case ENFILE: return "too many open files";
+    case ENOMEM: return "not enough memory";
     default: return std::strerror(err);
   }
 }

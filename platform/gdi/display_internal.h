@@ -69,8 +69,10 @@ LONG TextWidth(FontFace& f, const char16_t* text, size_t n);
 // Draws one line of text with its top-left (or the alignment's point) at
 // device (x, y), clipped to `clip`.
 void DrawGlyphs(const DeviceContext& dc, FontFace& f, LONG x, LONG y, const char16_t* text, size_t n, const RECT& clip);
-// The engine's face and the em height (pixels) of a printer DC's text.
-void PrinterFontOf(const LOGFONTW& lf, std::u16string* face, LONG* em);
+// The engine's face and the em height (pixels) of a printer DC's text; false
+// with the last error when the display face cannot be opened for want of
+// descriptors or memory.
+bool PrinterFontOf(const LOGFONTW& lf, std::u16string* face, LONG* em);
 
 // ---- recording ----
 void Record(const std::string& line);

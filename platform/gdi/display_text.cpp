@@ -95,20 +95,31 @@ struct Glyph {
   std::vector<BYTE> coverage;
 };
 
-FT_Library Library() {
-  static FT_Library lib = [] {
-    FT_Library l = nullptr;
-    if (vlmft::Init_FreeType(&l) != 0) l = nullptr;
-    return l;
-  }();
-  return lib;
-}
-
 // Faces are made and freed under one lock (FreeType's library is shared);
 // a face freed while the cache is cleared takes it again.
 std::recursive_mutex& FontLock() {
   static std::recursive_mutex mu;
   return mu;
+}
+
+// Made on first use; one that could not be made (FreeType missing, or no
+// descriptor or memory to load it) is tried again by the next use.
+FT_Library Library() {
+  std::lock_guard<std::recursive_mutex> lock(FontLock());
+  static FT_Library lib = nullptr;
+  if (!lib && vlmft::Init_FreeType(&lib) != 0) lib = nullptr;
+  return lib;
+}
+
+// Opens a face of a font file; on failure `shortage` says whether the
+// process lacked descriptors or memory for it (else the file is missing or
+// no font).
+FT_Face OpenFace(const std::string& file, LONG index, DWORD* shortage) {
+  FT_Face face = nullptr;
+  FT_Library library = Library();
+  const FT_Error error = library ? vlmft::New_Face(library, file.c_str(), index, &face) : FT_Err_Cannot_Open_Resource;
+  *shortage = error ? VlmFaceShortage(file.c_str(), error) : ERROR_SUCCESS;
+  return error ? nullptr : face;
 }
 
 }  // namespace
@@ -136,6 +147,10 @@ struct FontFace {
   // it and its glyphs are drawn turned by it.
   LONG escapement = 0;
   std::unordered_map<char32_t, Glyph> turned;
+  // Its file could not be opened for want of descriptors or memory: such a
+  // face is not kept, and text calls with it fail with this error rather
+  // than measure with the fallback metrics of a missing file.
+  DWORD shortage = ERROR_SUCCESS;
 
   FontFace() = default;
   FontFace(const FontFace&) = delete;
@@ -152,10 +167,12 @@ struct FontFace {
   FT_Face full = nullptr;
   FT_Face Full() {
     if (!face || fullEm == em) return face;
-    if (!full && Library() && vlmft::New_Face(Library(), file.c_str(), index, &full) == 0 &&
-        vlmft::Set_Pixel_Sizes(full, 0, FT_UInt(fullEm)) != 0) {
-      vlmft::Done_Face(full);
-      full = nullptr;
+    if (!full) {
+      full = OpenFace(file, index, &shortage);
+      if (full && vlmft::Set_Pixel_Sizes(full, 0, FT_UInt(fullEm)) != 0) {
+        vlmft::Done_Face(full);
+        full = nullptr;
+      }
     }
     return full ? full : face;
   }
@@ -276,8 +293,8 @@ std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& lf) {
   f->symbol = fromEngine && engine.symbol;
   f->pitchAndFamily = fam.pitchAndFamily;
   f->escapement = lf.lfEscapement % 3600;
-  FT_Face face = nullptr;
-  if (Library() && vlmft::New_Face(Library(), file.c_str(), f->index, &face) == 0) {
+  FT_Face face = OpenFace(file, f->index, &f->shortage);
+  if (face) {
     if (fromEngine) f->pitchAndFamily = FT_IS_FIXED_WIDTH(face) ? FIXED_PITCH | FF_MODERN : VARIABLE_PITCH | FF_SWISS;
     LONG em = -height;
     if (height > 0) {
@@ -291,14 +308,24 @@ std::shared_ptr<FontFace> ResolveFont(const LOGFONTW& lf) {
     f->em = em;
     f->ascent = LONG((face->size->metrics.ascender + 63) >> 6);
     f->descent = LONG((-face->size->metrics.descender + 63) >> 6);
+    // The face at the em asked for is opened now, so that a shortage fails
+    // the font here rather than change its measures later.
+    f->Full();
   } else {
     f->em = std::clamp<LONG>(height < 0 ? -height : height * 4 / 5, 1, kLargestEm);
     f->fullEm = f->em;
     f->ascent = (f->em * 93 + 50) / 100;
     f->descent = (f->em * 24 + 50) / 100;
   }
-  cache.emplace(key, f);
+  if (!f->shortage) cache.emplace(key, f);
   return f;
+}
+
+// Whether a text call fails for the face: see FontFace::shortage.
+bool Unopened(const FontFace& f) {
+  if (!f.shortage) return false;
+  SetLastError(f.shortage);
+  return true;
 }
 
 // A character's widths at the em asked for, from the unrendered glyph.
@@ -592,15 +619,16 @@ std::vector<Line> Layout(FontFace& f, const std::u16string& in, UINT format, LON
 // The face and em height of a printer DC's text for a logical font: the
 // engine's face when its table holds the name, else the engine's form of the
 // DejaVu face the display draws the name with.
-void PrinterFontOf(const LOGFONTW& lf, std::u16string* face, LONG* em) {
+bool PrinterFontOf(const LOGFONTW& lf, std::u16string* face, LONG* em) {
   auto f = ResolveFont(lf);
+  if (Unopened(*f)) return false;
   *em = f->fullEm;
   const std::u16string asked = FaceName(lf);
   char path[1024];
   if (!asked.empty() && VlmFindFontFile(reinterpret_cast<const WCHAR*>(asked.c_str()), lf.lfWeight >= 600,
                                         lf.lfItalic != 0, path, sizeof path)) {
     *face = asked;
-    return;
+    return true;
   }
   static constexpr std::pair<const char*, const char16_t*> kFiles[] = {
       {"DejaVuSansMono", u"DejaVu Sans Mono"}, {"DejaVuSansCondensed", u"DejaVu Sans Condensed"},
@@ -613,6 +641,7 @@ void PrinterFontOf(const LOGFONTW& lf, std::u16string* face, LONG* em) {
       *face = name;
       break;
     }
+  return true;
 }
 
 }  // namespace vlmplat::gdi
@@ -624,7 +653,9 @@ BOOL GetTextMetricsW(HDC h, LPTEXTMETRICW metrics) {
   if (IsPrinterDC(h)) return PrinterTextMetrics(h, metrics);
   auto dc = FindDC(h);
   if (!dc || !metrics) return FALSE;
-  Metrics(*FaceOfDC(*dc), metrics);
+  auto f = FaceOfDC(*dc);
+  if (Unopened(*f)) return FALSE;
+  Metrics(*f, metrics);
   if (dc->s.mapMode != MM_TEXT) {
     for (LONG* v : {&metrics->tmHeight, &metrics->tmAscent, &metrics->tmDescent, &metrics->tmInternalLeading,
                     &metrics->tmExternalLeading})
@@ -643,6 +674,7 @@ BOOL GetTextExtentPoint32W(HDC h, LPCWSTR text, int count, SIZE* size) {
     return FALSE;
   }
   auto f = FaceOfDC(*dc);
+  if (Unopened(*f)) return FALSE;
   if (f->face && f->fullEm != f->em) {
     // A font larger than drawing renders is measured at its own size, as
     // its metrics and glyph outlines are.
@@ -670,6 +702,7 @@ BOOL GetCharABCWidthsW(HDC h, UINT first, UINT last, ABC* widths) {
     return FALSE;
   }
   auto f = FaceOfDC(*dc);
+  if (Unopened(*f)) return FALSE;
   if (f->raster) {
     SetLastError(ERROR_INVALID_FUNCTION);
     return FALSE;
@@ -690,6 +723,7 @@ BOOL GetCharWidth32W(HDC h, UINT first, UINT last, LPINT widths) {
   auto dc = FindDC(h);
   if (!dc || !widths || last < first) return FALSE;
   auto f = FaceOfDC(*dc);
+  if (Unopened(*f)) return FALSE;
   std::lock_guard<std::recursive_mutex> lock(FontLock());
   for (UINT c = first; c <= last; ++c) widths[c - first] = f->Get(char32_t(c)).advance;
   return TRUE;
@@ -828,6 +862,7 @@ DWORD GetGlyphOutlineW(HDC h, UINT character, UINT format, GLYPHMETRICS* metrics
     return GDI_ERROR;
   }
   auto f = FaceOfDC(*dc);
+  if (Unopened(*f)) return GDI_ERROR;
   const UINT kind = format & ~UINT(GGO_GLYPH_INDEX | GGO_UNHINTED);
   if (f->raster || !f->face || (kind != GGO_METRICS && kind != GGO_BITMAP && kind != GGO_NATIVE)) {
     SetLastError(f->raster || !f->face ? ERROR_INVALID_FUNCTION : ERROR_INVALID_PARAMETER);
@@ -905,6 +940,7 @@ UINT GetOutlineTextMetricsW(HDC h, UINT size, OUTLINETEXTMETRICW* metrics) {
     return 0;
   }
   auto f = FaceOfDC(*dc);
+  if (Unopened(*f)) return 0;
   if (f->raster || !f->face) {
     SetLastError(ERROR_INVALID_FUNCTION);
     return 0;
@@ -984,16 +1020,14 @@ DWORD GetFontData(HDC h, DWORD table, DWORD offset, PVOID buffer, DWORD size) {
   auto dc = FindDC(h);
   if (!dc) return GDI_ERROR;
   auto f = FaceOfDC(*dc);
-  if (f->raster || !f->face) return GDI_ERROR;
+  if (Unopened(*f) || f->raster || !f->face) return GDI_ERROR;
   std::lock_guard<std::recursive_mutex> lock(FontLock());
   // The file is read once per face and kept with it.
   if (f->image.empty()) {
-    FILE* in = std::fopen(f->file.c_str(), "rb");
-    if (!in) return GDI_ERROR;
-    BYTE chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) f->image.insert(f->image.end(), chunk, chunk + n);
-    std::fclose(in);
+    if (const DWORD error = VlmReadFontFile(f->file.c_str(), &f->image)) {
+      SetLastError(error);
+      return GDI_ERROR;
+    }
   }
   const std::vector<BYTE>& file = f->image;
   auto be32 = [&](size_t at) -> DWORD {
@@ -1041,6 +1075,7 @@ BOOL TextOutW(HDC h, int x, int y, LPCWSTR text, int count) {
   if (!dc || count < 0 || (text == nullptr && count > 0)) return FALSE;
   if (Recording()) Record("TextOutW " + std::to_string(x) + "," + std::to_string(y) + " \"" + RecordText(text, size_t(count)) + "\"");
   auto f = FaceOfDC(*dc);
+  if (Unopened(*f)) return FALSE;
   TextLine(*dc, *f, x, y, text, size_t(count), nullptr, false);
   return TRUE;
 }
@@ -1050,12 +1085,13 @@ BOOL ExtTextOutW(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR te
   auto dc = FindDC(h);
   if (!dc || (text == nullptr && count > 0)) return FALSE;
   if (Recording()) Record("ExtTextOutW " + std::to_string(x) + "," + std::to_string(y) + " \"" + RecordText(text, count) + "\"");
+  auto f = FaceOfDC(*dc);
+  if (Unopened(*f)) return FALSE;
   if (rect && (options & ETO_OPAQUE)) {
     HBRUSH b = CreateSolidBrush(dc->s.bk);
     FillRect(h, rect, b);
     DeleteObject(b);
   }
-  auto f = FaceOfDC(*dc);
   TextLine(*dc, *f, x, y, text, count, (rect && (options & ETO_CLIPPED)) ? rect : nullptr, rect && (options & ETO_OPAQUE));
   return TRUE;
 }
@@ -1065,6 +1101,7 @@ int DrawTextW(HDC h, LPCWSTR text, int count, LPRECT rect, UINT format) {
   if (!dc || rect == nullptr || text == nullptr) return 0;
   std::u16string s = count < 0 ? std::u16string(text) : std::u16string(text, size_t(count));
   auto f = FaceOfDC(*dc);
+  if (Unopened(*f)) return 0;
   const LONG lineHeight = f->ascent + f->descent;
   const LONG width = rect->right - rect->left;
   std::vector<Line> lines = Layout(*f, s, format, width);
@@ -1124,6 +1161,7 @@ DWORD GetGlyphIndicesW(HDC h, LPCWSTR text, int count, WORD* indices, DWORD flag
     return GDI_ERROR;
   }
   auto f = FaceOfDC(*dc);
+  if (Unopened(*f)) return GDI_ERROR;
   std::lock_guard<std::recursive_mutex> lock(FontLock());
   // A raster font or a missing file knows no glyph indices: every character
   // is missing.

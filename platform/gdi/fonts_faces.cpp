@@ -4,12 +4,18 @@
 #include <vlmplat/gdifont.h>
 #include <vlmplat/text.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "base/internal.h"
 #include "gdi/fonts_internal.h"
+#include "gdi/freetype_lib.h"
 
 namespace {
 
@@ -62,7 +68,50 @@ const FaceFiles* Find(const WCHAR* name) {
   return nullptr;
 }
 
+// A shortage of the process met while opening a font file: named with the
+// file as the cause of the error it returns.
+DWORD Shortage(const char* path, int err) {
+  vlmplat::SetLastErrorDetail(std::string("the font file ") + path + " cannot be opened: " + vlmplat::FaultCause(err));
+  return vlmplat::ErrorFromErrno(err);
+}
+
+bool IsShortage(int err) { return err == EMFILE || err == ENFILE || err == ENOMEM; }
+
 }  // namespace
+
+DWORD VlmFaceShortage(const char* path, int ftError) {
+  if (ftError == FT_Err_Out_Of_Memory) return Shortage(path, ENOMEM);
+  if (const DWORD library = vlmft::LoadShortage()) return library;
+  // FreeType keeps no errno: the file is opened again to learn why it could not be.
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return IsShortage(errno) ? Shortage(path, errno) : ERROR_SUCCESS;
+  ::close(fd);
+  return ERROR_SUCCESS;
+}
+
+DWORD VlmReadFontFile(const char* path, std::vector<BYTE>* bytes) try {
+  bytes->clear();
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return IsShortage(errno) ? Shortage(path, errno) : vlmplat::ErrorFromErrno(errno);
+  struct stat st;
+  int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+  if (!err) bytes->resize(size_t(st.st_size));
+  for (size_t done = 0; !err && done < bytes->size();) {
+    const ssize_t n = ::read(fd, bytes->data() + done, bytes->size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : EIO;  // cut short while read
+      break;
+    }
+    done += size_t(n);
+  }
+  ::close(fd);
+  if (err) bytes->clear();
+  return err ? vlmplat::ErrorFromErrno(err) : ERROR_SUCCESS;
+} catch (const std::bad_alloc&) {
+  bytes->clear();
+  return Shortage(path, ENOMEM);
+}
 
 bool VlmFaceOf(const WCHAR* faceName, BOOL bold, BOOL italic, VlmFace* out) {
   if (!faceName || !out) return false;

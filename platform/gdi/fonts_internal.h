@@ -4,6 +4,7 @@
 #include <vlmplat/gdifont.h>
 
 #include <string>
+#include <vector>
 
 // What a face name stands for: the file, the face inside it (a collection
 // holds several), the character set the face is realised in, and the family
@@ -25,3 +26,13 @@ bool VlmFaceOf(const WCHAR* faceName, BOOL bold, BOOL italic, VlmFace* out);
 // The Unicode character a symbol-encoded code (0x20 to 0xFF, or the same in
 // the private-use range U+F020 to U+F0FF) stands for; 0 for a code without one.
 char16_t VlmSymbolToUnicode(WCHAR code);
+
+// Why a face of the font file `path` could not be made (`ftError` is what
+// FreeType said): ERROR_TOO_MANY_OPEN_FILES or ERROR_NOT_ENOUGH_MEMORY when
+// the process lacked descriptors or memory for it, recorded as the last
+// error's cause with the file; ERROR_SUCCESS for a file that is missing or
+// no font, which the callers' fallbacks serve.
+DWORD VlmFaceShortage(const char* path, int ftError);
+// Reads a font file whole: ERROR_SUCCESS, or the error that stopped it (a
+// shortage recorded as above).
+DWORD VlmReadFontFile(const char* path, std::vector<BYTE>* bytes);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <new>
@@ -16,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/internal.h"
 #include "gdi/fonts_internal.h"
 
 namespace {
@@ -162,27 +162,29 @@ FT_Error LoadGlyph(EngineFont* f, FT_UInt glyph, FT_Int32 flags, double* ax, dou
   return error;
 }
 
-// False when FreeType fails; ERROR_NOT_ENOUGH_MEMORY when it ran out of memory.
-bool FreeTypeDone(FT_Error error) {
-  if (error == FT_Err_Out_Of_Memory) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-  return error == 0;
-}
-
-bool RealiseTrueType(EngineFont* f, const VLM_FONTOBJ_DESC* desc) {
+// ERROR_SUCCESS, or why the font cannot be realised: a shortage of the
+// process (descriptors, memory) as such, anything else as a bad parameter.
+DWORD RealiseTrueType(EngineFont* f, const VLM_FONTOBJ_DESC* desc) {
   VlmFace face;
-  if (!VlmFaceOf(desc->faceName, desc->bold, desc->italic, &face)) return false;
-  std::ifstream in(face.path, std::ios::binary);
-  f->file.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (f->file.empty() || !FreeTypeDone(vlmft::Init_FreeType(&f->library))) return false;
-  if (!FreeTypeDone(vlmft::New_Memory_Face(f->library, f->file.data(), FT_Long(f->file.size()), face.index, &f->face)))
-    return false;
+  if (!VlmFaceOf(desc->faceName, desc->bold, desc->italic, &face)) return ERROR_INVALID_PARAMETER;
+  if (const DWORD error = VlmReadFontFile(face.path, &f->file)) {
+    return vlmplat::IsShortageError(error) ? error : ERROR_INVALID_PARAMETER;
+  }
+  FT_Error error = f->file.empty() ? FT_Err_Invalid_File_Format : vlmft::Init_FreeType(&f->library);
+  if (error == 0)
+    error = vlmft::New_Memory_Face(f->library, f->file.data(), FT_Long(f->file.size()), face.index, &f->face);
+  if (error != 0) {
+    const DWORD shortage = VlmFaceShortage(face.path, error);
+    return shortage ? shortage : ERROR_INVALID_PARAMETER;
+  }
   // One font unit to one pixel before the transform.
-  if (!FreeTypeDone(vlmft::Set_Char_Size(f->face, 0, FT_F26Dot6(f->face->units_per_EM) * 64, 72, 72))) return false;
+  if (const FT_Error sized = vlmft::Set_Char_Size(f->face, 0, FT_F26Dot6(f->face->units_per_EM) * 64, 72, 72))
+    return sized == FT_Err_Out_Of_Memory ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_PARAMETER;
   SetTransform(f);
   f->symbol = face.symbol;
   f->vertical = face.vertical;
   BuildMetrics(f, reinterpret_cast<const WCHAR*>(face.family.c_str()), face.charSet, desc->bold, desc->italic);
-  return true;
+  return ERROR_SUCCESS;
 }
 
 // The glyph of a code: a symbol face's codes, and symbol codes the face
@@ -261,7 +263,10 @@ void Release(EngineFont* f) {
 }  // namespace
 
 FONTOBJ* VlmCreateFontObject(const VLM_FONTOBJ_DESC* desc) try {
-  if (!desc) return nullptr;
+  if (!desc) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
   auto* font = new (std::nothrow) EngineFont{};
   if (!font) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -274,18 +279,19 @@ FONTOBJ* VlmCreateFontObject(const VLM_FONTOBJ_DESC* desc) try {
   font->matrix = desc->xform;
   font->xform = VlmCreateXform(&desc->xform);
   const bool trueType = (desc->flFontType & FO_TYPE_TRUETYPE) && desc->faceName;
-  bool made = false;
+  DWORD error = ERROR_NOT_ENOUGH_MEMORY;
   try {
-    made = font->xform && (!trueType || RealiseTrueType(font, desc));
-    if (made) {
+    error = !font->xform ? ERROR_NOT_ENOUGH_MEMORY : trueType ? RealiseTrueType(font, desc) : ERROR_SUCCESS;
+    if (!error) {
       std::lock_guard<std::mutex> hold(g_lock);
       Fonts().insert(&font->fo);
     }
   } catch (const std::bad_alloc&) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    error = ERROR_NOT_ENOUGH_MEMORY;
   }
-  if (!made) {
+  if (error) {
     Release(font);
+    SetLastError(error);
     return nullptr;
   }
   return &font->fo;

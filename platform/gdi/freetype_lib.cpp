@@ -3,8 +3,16 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "base/internal.h"
+
 namespace vlmft {
 namespace {
+
+constexpr const char* kLibrary = "libfreetype.so.6";
 
 #define VLMFT_CALLS(X)                                                                                         \
   X(Init_FreeType) X(Done_FreeType) X(New_Face) X(New_Memory_Face) X(Done_Face) X(Set_Char_Size)              \
@@ -19,27 +27,52 @@ struct Entries {
   bool loaded = false;  // every entry found
 };
 
-// Loaded once, kept for the life of the process (faces may outlive any caller).
+thread_local DWORD g_shortage = ERROR_SUCCESS;
+
+// Loaded on first use and kept for the life of the process (faces may
+// outlive any caller). A load refused for want of descriptors or memory is
+// tried again by the next call, once the process may have them again; a
+// library that is missing or incomplete stays missing.
 const Entries& Lib() {
-  static const Entries entries = [] {
-    Entries e;
-    void* lib = dlopen("libfreetype.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!lib) return e;
-    bool all = true;
+  struct Loader {
+    std::mutex mu;
+    std::atomic<bool> done{false};
+    Entries entries;
+  };
+  static Loader* l = new Loader;
+  static const Entries none;
+  g_shortage = ERROR_SUCCESS;
+  if (l->done.load(std::memory_order_acquire)) return l->entries;
+  std::lock_guard<std::mutex> hold(l->mu);
+  if (l->done.load(std::memory_order_relaxed)) return l->entries;
+  void* lib = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    if (const int shortage = vlmplat::DlopenShortage()) {
+      vlmplat::SetLastErrorDetail(std::string("the font library ") + kLibrary +
+                                  " cannot be loaded: " + vlmplat::FaultCause(shortage));
+      g_shortage = vlmplat::ErrorFromErrno(shortage);
+      return none;
+    }
+    l->done.store(true, std::memory_order_release);
+    return l->entries;
+  }
+  Entries& e = l->entries;
+  bool all = true;
 #define VLMFT_FIND(name)                                                     \
   e.name = reinterpret_cast<decltype(&FT_##name)>(dlsym(lib, "FT_" #name)); \
   all = all && e.name;
-    VLMFT_CALLS(VLMFT_FIND)
+  VLMFT_CALLS(VLMFT_FIND)
 #undef VLMFT_FIND
-    e.loaded = all;
-    return e;
-  }();
-  return entries;
+  e.loaded = all;
+  l->done.store(true, std::memory_order_release);
+  return e;
 }
 
 constexpr FT_Error kMissing = FT_Err_Cannot_Open_Resource;
 
 }  // namespace
+
+DWORD LoadShortage() { return g_shortage; }
 
 FT_Error Init_FreeType(FT_Library* library) {
   if (!Lib().loaded) return kMissing;

@@ -6,6 +6,8 @@
 // others are only reached through what those made, and do nothing or give 0.
 #pragma once
 
+#include <vlmplat/wintypes.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
@@ -14,6 +16,12 @@
 #include FT_GLYPH_H
 
 namespace vlmft {
+
+// Why this thread's last call found the library not loaded:
+// ERROR_TOO_MANY_OPEN_FILES or ERROR_NOT_ENOUGH_MEMORY when loading it was
+// refused for want of them (recorded as the last error's cause; the next
+// call tries again), else ERROR_SUCCESS.
+DWORD LoadShortage();
 
 FT_Error Init_FreeType(FT_Library* library);
 FT_Error Done_FreeType(FT_Library library);

@@ -568,7 +568,8 @@ void DropFonts(PrinterDc& dc) {
 // The device's realisation of the selected font: a TrueType font object whose
 // transform takes the face's units to device pixels, at the em height of the
 // logical font, turned counter-clockwise by its escapement and then through
-// the world transform.
+// the world transform. None with the last error when it cannot be made (no
+// descriptor or memory for its file among the causes).
 const RealizedFont* RealizeFont(PrinterDc& dc) {
   const LOGFONTW lf = SelectedFont(dc);
   for (const RealizedFont& f : dc.fonts)
@@ -578,15 +579,19 @@ const RealizedFont* RealizeFont(PrinterDc& dc) {
   if (dc.fonts.size() >= 64 && dc.journal.empty()) DropFonts(dc);
   std::u16string face;
   LONG em = 0;
-  PrinterFontOf(lf, &face, &em);
+  if (!PrinterFontOf(lf, &face, &em)) return nullptr;
   const BOOL bold = lf.lfWeight >= 600, italic = lf.lfItalic != 0;
   VLM_FONTOBJ_DESC d{0, FO_TYPE_TRUETYPE, ++g_fontUniq, nullptr, XFORML{1, 0, 0, 1, 0, 0},
                      reinterpret_cast<const WCHAR*>(face.c_str()), bold, italic};
   FONTOBJ* probe = VlmCreateFontObject(&d);
-  const IFIMETRICS* ifi = probe ? FONTOBJ_pifi(probe) : nullptr;
+  if (!probe) return nullptr;
+  const IFIMETRICS* ifi = FONTOBJ_pifi(probe);
   const double units = ifi && ifi->fwdUnitsPerEm > 0 ? ifi->fwdUnitsPerEm : 2048;
-  if (probe) VlmDeleteFontObject(probe);
-  if (!ifi) return nullptr;
+  VlmDeleteFontObject(probe);
+  if (!ifi) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
   const double angle = lf.lfEscapement / 10.0 * 3.14159265358979323846 / 180.0;
   const double k = std::max<LONG>(em, 1) / units, c = std::cos(angle) * k, sn = std::sin(angle) * k;
   const XFORM& w = dc.s.world;
@@ -653,13 +658,13 @@ bool PlayText(const PrinterDc& dc, const TextCall& call) {
 BOOL TextRun(PrinterDc& dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx) {
   SetLastError(ERROR_SUCCESS);
   const RealizedFont* font = RealizeFont(dc);
-  const DWORD fontError = GetLastError();
+  if (!font) return FALSE;
   MeasuringDc measure(dc);
   TEXTMETRICW tm{};
   SIZE extent{};
-  if (!font || !measure.get() || !GetTextMetricsW(measure.get(), &tm) ||
+  if (!measure.get() || !GetTextMetricsW(measure.get(), &tm) ||
       !GetTextExtentPoint32W(measure.get(), text, int(count), &extent)) {
-    SetLastError(!font && fontError == ERROR_NOT_ENOUGH_MEMORY ? fontError : ERROR_INVALID_PARAMETER);
+    if (!IsShortageError(GetLastError())) SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   if (dx) {
@@ -867,7 +872,7 @@ BOOL PrinterTextOut(HDC h, int x, int y, UINT options, const RECT* rect, LPCWSTR
   std::vector<POINTFIX> points;
   std::vector<BYTE> kinds;
   if (!TextFigures(*dc, x, y, text, count, &points, &kinds)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
+    if (!IsShortageError(GetLastError())) SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   dc->path.points.insert(dc->path.points.end(), points.begin(), points.end());

@@ -110,9 +110,10 @@ const char* const kSchema[] = {
     " UNIQUE(printer, folded))",
 };
 
-// Fails with the cause recorded; `db` is closed.
-sqlite3* OpenFailed(sqlite3* db, int rc) {
-  RecordFault(db, rc);
+// Fails with the cause recorded; `db` is closed. (A database that could not
+// be opened has no file name yet: it is named by `path`.)
+sqlite3* OpenFailed(sqlite3* db, int rc, const std::string& path) {
+  RecordFault(path, rc, db ? sqlite3_system_errno(db) : 0, sqlite3_errstr(rc));
   sqlite3_close_v2(db);
   return nullptr;
 }
@@ -171,27 +172,27 @@ sqlite3* OpenLocked(DbState& s) {
   // Never SQLITE_OPEN_CREATE past this point: a database that is damaged is
   // reported, never replaced by an empty one.
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
-  if (rc != SQLITE_OK) return OpenFailed(db, rc);
+  if (rc != SQLITE_OK) return OpenFailed(db, rc, path);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
   sqlite3_extended_result_codes(db, 1);
   bool ready = HasSchema(db, &rc);
-  if (rc != SQLITE_OK) return OpenFailed(db, rc);
+  if (rc != SQLITE_OK) return OpenFailed(db, rc, path);
   // WAL keeps every committed transaction whole across a crash; NORMAL
   // synchronisation never corrupts the file, it may only lose the last commits
   // on power loss.
   if (!ready) {
     rc = sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return OpenFailed(db, rc);
+    if (rc != SQLITE_OK) return OpenFailed(db, rc, path);
   }
   sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   if (!ready) {
     rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return OpenFailed(db, rc);
+    if (rc != SQLITE_OK) return OpenFailed(db, rc, path);
     for (const char* sql : kSchema) {
       rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return OpenFailed(db, rc);
+        return OpenFailed(db, rc, path);
       }
     }
     // A system root written before printer drivers had install records keeps a
@@ -200,11 +201,11 @@ sqlite3* OpenLocked(DbState& s) {
       rc = sqlite3_exec(db, "ALTER TABLE printers DROP COLUMN driver_folder", nullptr, nullptr, nullptr);
       if (rc != SQLITE_OK) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return OpenFailed(db, rc);
+        return OpenFailed(db, rc, path);
       }
     }
     rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return OpenFailed(db, rc);
+    if (rc != SQLITE_OK) return OpenFailed(db, rc, path);
   }
   s.db = db;
   s.generation = gen;

@@ -1,8 +1,10 @@
 #include "file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,15 +24,18 @@ std::string NameOf(const std::string& path) {
 }
 
 template <typename Buffer>
-bool ReadInto(const std::string& path, size_t maxBytes, Buffer* out, std::string* error) {
+bool ReadInto(const std::string& path, size_t maxBytes, Buffer* out, std::string* error, int* cause) {
   out->clear();
+  if (cause) *cause = 0;
+  auto failed = [&](int err) {
+    *error = "cannot read " + path + ": " + ErrnoText(err);
+    if (cause) *cause = err;
+    return false;
+  };
   // Non-blocking, so that a FIFO given by mistake cannot stall the open; the
   // type check below refuses it anyway.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    *error = "cannot read " + path + ": " + ErrnoText(errno);
-    return false;
-  }
+  if (fd < 0) return failed(errno);
   struct stat st{};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     *error = path + (S_ISDIR(st.st_mode) ? " is a folder, not a file" : " is not a regular file");
@@ -42,22 +47,34 @@ bool ReadInto(const std::string& path, size_t maxBytes, Buffer* out, std::string
     ::close(fd);
     return false;
   }
-  out->resize(static_cast<size_t>(st.st_size));
+  // A file within the limit that the memory cannot hold is the machine's
+  // failure, not the file's.
+  auto grow = [&](size_t size) {
+    try {
+      out->resize(size);
+      return true;
+    } catch (const std::bad_alloc&) {
+      ::close(fd);
+      out->clear();
+      return failed(ENOMEM);
+    }
+  };
+  if (!grow(static_cast<size_t>(st.st_size))) return false;
   size_t done = 0;
   // The file may grow while it is read: at most one byte past the limit is
   // taken, which is enough to refuse it.
   for (;;) {
     if (done == out->size()) {
       if (out->size() > maxBytes) break;
-      out->resize(out->size() + (out->size() < 65536 ? 65536 : out->size() / 2));
-      if (out->size() > maxBytes + 1) out->resize(maxBytes + 1);
+      if (!grow(std::min<size_t>(out->size() + (out->size() < 65536 ? 65536 : out->size() / 2), maxBytes + 1)))
+        return false;
     }
     ssize_t n = ::read(fd, reinterpret_cast<char*>(out->data()) + done, out->size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      *error = "cannot read " + path + ": " + ErrnoText(errno);
+      const int err = errno;
       ::close(fd);
-      return false;
+      return failed(err);
     }
     if (n == 0) break;
     done += static_cast<size_t>(n);
@@ -81,15 +98,20 @@ mode_t NewFileMode() {
 
 std::string ErrnoText(int err) {
   // A file size limit stops a write as a full disk does.
-  return err == ENOSPC || err == EDQUOT || err == EFBIG ? "disk full" : std::strerror(err);
+  if (err == ENOSPC || err == EDQUOT || err == EFBIG) return "disk full";
+  if (err == EMFILE || err == ENFILE) return "too many open files";
+  return err == ENOMEM ? "not enough memory" : std::strerror(err);
 }
 
-bool ReadInputFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* out, std::string* error) {
-  return ReadInto(path, maxBytes, out, error);
+bool IsShortage(int err) { return err == EMFILE || err == ENFILE || err == ENOMEM; }
+
+bool ReadInputFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* out, std::string* error,
+                   int* cause) {
+  return ReadInto(path, maxBytes, out, error, cause);
 }
 
-bool ReadInputFile(const std::string& path, size_t maxBytes, std::string* out, std::string* error) {
-  return ReadInto(path, maxBytes, out, error);
+bool ReadInputFile(const std::string& path, size_t maxBytes, std::string* out, std::string* error, int* cause) {
+  return ReadInto(path, maxBytes, out, error, cause);
 }
 
 AtomicOutput::~AtomicOutput() { Discard(); }

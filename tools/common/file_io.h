@@ -17,9 +17,12 @@ namespace toolio {
 
 // Reads the whole of `path` into `out`. False with a message naming the file
 // and the cause: missing, unreadable, not a regular file, or larger than
-// `maxBytes`.
-bool ReadInputFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* out, std::string* error);
-bool ReadInputFile(const std::string& path, size_t maxBytes, std::string* out, std::string* error);
+// `maxBytes`; `cause` (when given) gets the errno that stopped the read, 0
+// when the file itself was refused.
+bool ReadInputFile(const std::string& path, size_t maxBytes, std::vector<uint8_t>* out, std::string* error,
+                   int* cause = nullptr);
+bool ReadInputFile(const std::string& path, size_t maxBytes, std::string* out, std::string* error,
+                   int* cause = nullptr);
 
 // An output file in the making: bytes go to "<folder>/.<name>.XXXXXX" until
 // Commit renames it onto the target. Destroying it uncommitted deletes the
@@ -49,7 +52,11 @@ class AtomicOutput {
 // Writes `size` bytes to `path` through an AtomicOutput.
 bool WriteOutputFile(const std::string& path, const void* data, size_t size, std::string* error);
 
-// "disk full" for a full disk (or a file size limit), else strerror's text.
+// "disk full" for a full disk (or a file size limit), "too many open files"
+// and "not enough memory" for a process short of them, else strerror's text.
 std::string ErrnoText(int err);
+// Whether an errno value says the process ran short of descriptors or
+// memory: a failure of the machine, not of the file it met.
+bool IsShortage(int err);
 
 }  // namespace toolio

@@ -51,6 +51,8 @@ constexpr off_t kSettingsFileLimit = 16 << 20;
 struct ChildSetup {
   rlim_t fileSizeLimit = 0;  // RLIMIT_FSIZE when not 0 (SIGXFSZ ignored, so a write fails with EFBIG)
   bool withoutRoot = false;  // drop to the unprivileged "nobody" when running as root
+  rlim_t descriptorLimit = 0;  // RLIMIT_NOFILE when not 0, with only the standard streams open
+  std::vector<std::pair<std::string, std::string>> environment = {};  // set in the child
 };
 
 struct Result {
@@ -82,6 +84,12 @@ class Process {
     dup2(out, 1);
     dup2(err, 2);
     setenv("VLM_SYSROOT", sysroot.c_str(), 1);
+    for (const auto& [name, value] : setup.environment) setenv(name.c_str(), value.c_str(), 1);
+    if (setup.descriptorLimit) {
+      close_range(3, ~0u, 0);
+      rlimit limit{setup.descriptorLimit, setup.descriptorLimit};
+      setrlimit(RLIMIT_NOFILE, &limit);
+    }
     if (setup.fileSizeLimit) {
       signal(SIGXFSZ, SIG_IGN);
       rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
@@ -527,7 +535,7 @@ TEST_F(Reliability, SystemRootFaultsNameTheDatabaseAndTheCause) {
   if (geteuid() != 0) {
     ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
   }
-  r = Run(Print(dir_.file("ok.job"), out), ChildSetup{0, true}, locked);
+  r = Run(Print(dir_.file("ok.job"), out), ChildSetup{.withoutRoot = true}, locked);
   chmod(locked.c_str(), 0755);
   Check({"unwritable root", {}, 1, {locked + "/registry.db", "permission denied"}}, r);
   EXPECT_FALSE(Exists(out));
@@ -596,11 +604,196 @@ TEST_F(Reliability, FullDiskFailsTheJobAndLeavesNoOutput) {
     EXPECT_NE(r.err.find("left: []"), std::string::npos) << "a partial or temporary file is left: " << r.err;
   } else {
     // No mount: the file size limit stops the spool file as a full disk would.
-    Result r = Run(Print(dir_.file("long.job"), out + "/long.prn"), ChildSetup{512 << 10, false});
+    Result r = Run(Print(dir_.file("long.job"), out + "/long.prn"), ChildSetup{.fileSizeLimit = 512 << 10});
     Check({"full disk under the system root (file size limit)", {}, 1, {"disk full", "under the system root " + root_}},
           r);
     EXPECT_TRUE(std::filesystem::is_empty(out)) << "a partial or temporary file is left";
     GTEST_SKIP() << "no tmpfs mount here: the full output disk is covered by AtomicOutput.FailedWriteLeavesNothing";
+  }
+}
+
+// The sanitizers' options of a child, added to those of the test.
+std::string AsanOptions(const std::string& more) {
+  const char* own = std::getenv("ASAN_OPTIONS");
+  return (own ? std::string(own) + ":" : std::string()) + more;
+}
+
+// Whatever allocation of the PNG library fails while a job's image is read or
+// decoded, the job either prints as it would have or fails with one line
+// saying there was not enough memory, with the status of a failure of the
+// machine (1): a memory shortage is no damaged image (bad input, 2).
+TEST_F(Reliability, ImageShortOfMemoryIsNoDamagedImage) {
+  WritePng(dir_.file("large.png"), 1000);
+  Write(dir_.file("image.job"), "document Image\nimage large large.png\npage\ncopybits large 100 100\n");
+  const std::string out = dir_.file("image.prn");
+  ASSERT_EQ(Run(Print(dir_.file("image.job"), out)).status, 0);
+  const std::vector<uint8_t> expected = MaskPerJobFields(vlmtest::ReadFileBytes(out));
+  auto failing = [&](long nth) {
+    ChildSetup setup;
+    setup.environment = {{"LD_PRELOAD", VLM_ALLOC_FAULT_LIBRARY},
+                         {"ASAN_OPTIONS", AsanOptions("verify_asan_link_order=0")},
+                         {"VLM_ALLOC_FAULT", "libpng:1:" + std::to_string(nth)},
+                         {"VLM_ALLOC_FAULT_COUNT", dir_.file("count")}};
+    return setup;
+  };
+  ASSERT_EQ(Run(Print(dir_.file("image.job"), out), failing(0)).status, 0);
+  const long calls = std::atol(Process::Slurp(dir_.file("count")).c_str());
+  ASSERT_GE(calls, 5) << "no allocation of the PNG library was counted";
+  int failed = 0;
+  for (long n = 1; n <= calls; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(calls));
+    std::remove(out.c_str());
+    const Result r = Run(Print(dir_.file("image.job"), out), failing(n));
+    if (r.status == 0) {
+      EXPECT_EQ(MaskPerJobFields(vlmtest::ReadFileBytes(out)), expected) << "a different job reported as printed";
+      continue;
+    }
+    ++failed;
+    Check({"a failed allocation of the PNG library", {}, 1, {"image large", "not enough memory"}}, r);
+    EXPECT_FALSE(Exists(out));
+  }
+  EXPECT_GT(failed, 0);
+}
+
+// With few file descriptors (the limit lowered from 4 on), each tool either
+// does its work as with many, or fails with one line naming too many open
+// files and the status of a failure of the machine (1), never that of bad
+// input. Under the sanitizers a run may end in their own report instead:
+// their check of an object's dynamic type needs a pipe, which a process
+// without a free descriptor cannot make (with one free, it reads the
+// suppression given here and goes on); such a run tells nothing of the tool
+// and is passed over.
+TEST_F(Reliability, TooFewDescriptorsAreNamedAsTooManyOpenFiles) {
+  WritePng(dir_.file("mark.png"), 64);
+  Write(dir_.file("text.job"), "document Descriptors\nimage mark mark.png\npage\ncopybits mark 100 100\n"
+                               "font \"DejaVu Serif\" 400\ntext 100 800 Descriptors\n");
+  Write(dir_.file("script.txt"), "tab Basics\nclick ctl::kLandscape\nok\n");
+  Write(dir_.file("ubsan.supp"), "vptr:*\n");
+  const std::string out = dir_.file("text.prn");
+  auto settings = [](const std::string& name) {
+    return std::vector<std::string>{kVlmSettings, "--driver", VLM_TEST_DRIVER_DIR, "favourites", "P", "save", name};
+  };
+  const struct {
+    const char* tool;
+    std::function<std::vector<std::string>(int)> argv;
+    bool writes;        // its output file is compared with the one it writes with descriptors to spare
+    const char* says;   // what it prints when it worked; null: what it prints with descriptors to spare
+  } tools[] = {
+      {"vlmprint", [&](int) { return Print(dir_.file("text.job"), out); }, true, nullptr},
+      {"vlmprops", [&](int) { return std::vector<std::string>{kBin + "vlmprops", "--script", dir_.file("script.txt")}; },
+       false, nullptr},
+      {"vlmsettings", [&](int n) { return settings("Saved with " + std::to_string(n)); }, false, "saved\n"},
+  };
+  for (const auto& t : tools) {
+    SCOPED_TRACE(t.tool);
+    // As with descriptors to spare (twice: the first run sets the root up).
+    Run(t.argv(2));
+    const Result plain = Run(t.argv(3));
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::vector<uint8_t> expected = t.writes ? MaskPerJobFields(vlmtest::ReadFileBytes(out)) : std::vector<uint8_t>();
+    int named = 0, worked = 0, unjudged = 0;
+    for (int n = 4; n <= 16; ++n) {
+      SCOPED_TRACE("descriptor limit " + std::to_string(n));
+      std::remove(out.c_str());
+      ChildSetup setup;
+      setup.descriptorLimit = rlim_t(n);
+      // The leak check at exit needs descriptors of its own.
+      setup.environment = {{"ASAN_OPTIONS", AsanOptions("detect_leaks=0")},
+                           {"UBSAN_OPTIONS", "suppressions=" + dir_.file("ubsan.supp")}};
+      const Result r = Run(t.argv(n), setup);
+      if (r.status != 0 && r.err.find("invalid vptr") != std::string::npos &&
+          r.err.find("<memory cannot be printed>") != std::string::npos) {
+        ++unjudged;
+        continue;
+      }
+      if (r.status == 0) {
+        ++worked;
+        EXPECT_EQ(r.out, t.says ? std::string(t.says) : plain.out);
+        if (t.writes) {
+          EXPECT_EQ(MaskPerJobFields(vlmtest::ReadFileBytes(out)), expected) << "a different job printed";
+        }
+        continue;
+      }
+      ++named;
+      Check({std::string(t.tool) + " short of descriptors", {}, 1, {"too many open files"}}, r);
+      if (t.writes) {
+        EXPECT_FALSE(Exists(out));
+      }
+    }
+    EXPECT_GT(named, 0) << "no limit was low enough to fail";
+    EXPECT_GT(worked, 0) << "no limit was high enough to work";
+    if (unjudged) std::printf("%s: %d of 13 limits ended in the sanitizers' own report\n", t.tool, unjudged);
+  }
+}
+
+// Settings written to a system root whose disk is full (8 and 32 KiB left): the tool names the full disk and exits with the status of a failure
+// of the machine (1), not of bad input; the stored settings and favourites
+// are as they were and the database checks sound.
+TEST_F(Reliability, FullDiskUnderTheSettingsStoreIsNamedAndLosesNothing) {
+  auto settings = [](std::vector<std::string> args) {
+    args.insert(args.begin(), {kVlmSettings, "--driver", VLM_TEST_DRIVER_DIR});
+    return args;
+  };
+  const std::string prepared = dir_.file("prepared"), exported = dir_.file("before.vsf");
+  ASSERT_EQ(Run(settings({"export", "P", exported}), {}, prepared).status, 0);
+  ASSERT_EQ(Run(settings({"favourites", "P", "save", "Kept"}), {}, prepared).status, 0);
+  const Result listed = Run(settings({"favourites", "P", "list"}), {}, prepared);
+  ASSERT_EQ(listed.status, 0);
+  std::string scaled = Process::Slurp(exported);
+  const size_t scale = scaled.find("nScale=100\r\n");
+  ASSERT_NE(scale, std::string::npos);
+  scaled.replace(scale, 10, "nScale=85");
+  Write(dir_.file("scaled.vsf"), scaled);
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"favourites save", {"favourites", "P", "save", "New"}},
+      {"favourites delete", {"favourites", "P", "delete", "Kept"}},
+      {"import", {"import", "P", dir_.file("scaled.vsf")}},
+  };
+  // A copy of the prepared root on a small disk with `free` KiB left, the tool
+  // run on it, and the root it left copied to `after`; without a mount the
+  // file size limit fails the same writes.
+  const SmallDisk& disk = SmallDisk::Get();
+  auto onFullDisk = [&](const std::vector<std::string>& tool, const std::string& after, int free) {
+    if (disk.unshare.empty()) {
+      std::filesystem::copy(prepared, after, std::filesystem::copy_options::recursive);
+      return Run(tool, ChildSetup{.fileSizeLimit = 8192}, after);
+    }
+    std::vector<std::string> argv = disk.unshare;
+    argv.insert(argv.end(), {"sh", "-c",
+                             "root=$1; prepared=$2; after=$3; free=$4; shift 4; "
+                             "mount -t tmpfs -o size=8m tmpfs \"$root\" || exit 99; cp -a \"$prepared/.\" \"$root/\" || exit 98; "
+                             "avail=$(df -k --output=avail \"$root\" | tail -n 1); "
+                             "dd if=/dev/zero of=\"$root/.filler\" bs=1k count=$((avail - free)) 2> /dev/null; "
+                             "\"$@\"; rc=$?; rm -f \"$root/.filler\"; cp -a \"$root/.\" \"$after/\" || exit 97; exit $rc",
+                             "sh", root_, prepared, after, std::to_string(free)});
+    argv.insert(argv.end(), tool.begin(), tool.end());
+    return Run(argv);
+  };
+  mkdir(root_.c_str(), 0700);
+  for (int free : {8, 32}) {
+    for (const auto& c : cases) {
+      const std::string name = std::string(c.name) + " with " + std::to_string(free) + " KiB free";
+      SCOPED_TRACE(name);
+      const std::string after = dir_.file("after-" + std::to_string(free) + "-" + std::to_string(&c - cases));
+      ASSERT_EQ(mkdir(after.c_str(), 0700), 0);
+      Check({name, {}, 1, {"disk full"}}, onFullDisk(settings(c.args), after, free));
+      // Nothing stored was lost or half changed.
+      EXPECT_EQ(Run(settings({"export", "P", after + ".vsf"}), {}, after).status, 0);
+      EXPECT_TRUE(Process::Slurp(after + ".vsf") == Process::Slurp(exported)) << "the printer's settings changed";
+      EXPECT_EQ(Run(settings({"favourites", "P", "list"}), {}, after).out, listed.out);
+      sqlite3* db = nullptr;
+      ASSERT_EQ(sqlite3_open_v2((after + "/registry.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+      sqlite3_stmt* check = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+      ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+      EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+      sqlite3_finalize(check);
+      sqlite3_close(db);
+    }
+    if (disk.unshare.empty()) break;  // one file size limit, whatever the free space named
   }
 }
 

@@ -107,17 +107,20 @@ const PageDrawer::Image* PageDrawer::ImageFor(int index, std::string* error) {
     image.ready = true;
     return &image;
   }
-  auto failed = [&](const std::string& why) -> const Image* {
+  // A file that is damaged or changed is bad input; one that the machine
+  // lacked the memory or a descriptor to decode is not.
+  auto failed = [&](const std::string& why, bool shortage = false) -> const Image* {
     *error = "image " + from.name + ": " + why;
-    imageDamaged_ = true;
+    imageDamaged_ = !shortage;
     return nullptr;
   };
   const JobImage* rows = &from;
   if (from.bits.empty()) {
     // First drawn here: decoded now and kept for the pages after.
     std::string why;
+    bool shortage = false;
     if (from.path.empty()) return failed("not loaded");
-    if (!DecodePngFile(from.path, &image.decoded, &why)) return failed(why);
+    if (!DecodePngFile(from.path, &image.decoded, &why, &shortage)) return failed(why, shortage);
     if (image.decoded.format != from.format || image.decoded.width != from.width || image.decoded.height != from.height)
       return failed(from.path + " changed while the job printed");
     rows = &image.decoded;

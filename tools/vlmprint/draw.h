@@ -29,7 +29,8 @@ class PageDrawer {
   // back after it. False with "line N: what" when a call fails.
   bool DrawPage(const std::vector<DrawCommand>& commands, std::string* error);
   // An image of the job could not be decoded when a page first drew it (its
-  // file is damaged or changed): bad input rather than a failed print.
+  // file is damaged or changed): bad input rather than a failed print. Not
+  // set when the machine lacked the memory or a descriptor to decode it.
   bool ImageDamaged() const { return imageDamaged_; }
 
  private:

@@ -123,12 +123,15 @@ bool IsDrawCommand(const std::string& command);
 bool ParseDrawCommand(const std::string& command, const std::string& rest, int line, DrawParseState* state,
                       std::vector<JobImage>* images, DrawCommand* out, std::string* error);
 
-// Decodes a PNG file's bytes into `out` (format, size, bits, palette).
-bool DecodePng(const std::vector<BYTE>& bytes, JobImage* out, std::string* error);
+// Decodes a PNG file's bytes into `out` (format, size, bits, palette). False
+// with what is wrong; `shortage` (when given) is set when the fault lies in
+// the machine, which lacked the memory (or, reading a file, a descriptor) for
+// it, rather than in the file.
+bool DecodePng(const std::vector<BYTE>& bytes, JobImage* out, std::string* error, bool* shortage = nullptr);
 // Reads and decodes a PNG file; false with what is wrong.
-bool DecodePngFile(const std::string& path, JobImage* out, std::string* error);
+bool DecodePngFile(const std::string& path, JobImage* out, std::string* error, bool* shortage = nullptr);
 // Reads only what a PNG file's header says of the bitmap it decodes to
 // (format, size, stride), with the same checks.
-bool ReadPngHeader(const std::vector<BYTE>& bytes, JobImage* out, std::string* error);
+bool ReadPngHeader(const std::vector<BYTE>& bytes, JobImage* out, std::string* error, bool* shortage = nullptr);
 
 }  // namespace vlmprint

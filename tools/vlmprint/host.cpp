@@ -172,6 +172,11 @@ bool EnsurePrinter(const HostOptions& options, std::string* error) {
     if (!installed) *error = LastError("installing the printer's driver");
     return installed != FALSE;
   }
+  // The printer may well be there: the system root could not be read.
+  if (GetLastError() != ERROR_INVALID_PRINTER_NAME) {
+    *error = LastError("opening the printer");
+    return false;
+  }
   VlmPrinterSetup setup = {name.c_str(), options.driverName.c_str(), u"IP_192.0.2.10", 0};
   // Another job on the same root may add it first.
   if (!AddPrinterAsInstalled(setup, folder.c_str()) && GetLastError() != ERROR_PRINTER_ALREADY_EXISTS) {

@@ -73,8 +73,9 @@ constexpr unsigned long long kMaxDecodedImageBytes = 1ull << 30;
 // only; a relative file name is taken from `folder` (the job file's). False
 // with "line N: what" when a file cannot be read or is not a PNG image the
 // host can draw, and with a message when the images the job draws would pass
-// kMaxDecodedImageBytes decoded.
-bool LoadJobImages(JobFile* job, const std::string& folder, std::string* error);
+// kMaxDecodedImageBytes decoded. `shortage` (when given) is set when a file
+// could not be read for want of memory or a descriptor: not the input's fault.
+bool LoadJobImages(JobFile* job, const std::string& folder, std::string* error, bool* shortage = nullptr);
 
 // Parses "KEY=VALUE" of the command line.
 bool ParseSettingArgument(const std::string& text, Setting* out, std::string* error);

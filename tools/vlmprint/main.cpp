@@ -210,9 +210,10 @@ int Run(int argc, char** argv) {
   options.driverFolder = folder.lexically_normal().string();
 
   std::string text, error;
-  if (!toolio::ReadInputFile(jobPath, kMaxJobFile, &text, &error)) {
+  int cause = 0;
+  if (!toolio::ReadInputFile(jobPath, kMaxJobFile, &text, &error, &cause)) {
     std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
-    return 2;
+    return toolio::IsShortage(cause) ? 1 : 2;
   }
   vlmprint::JobFile job;
   if (!vlmprint::ParseJobFile(text, &job, &error)) {
@@ -225,9 +226,10 @@ int Run(int argc, char** argv) {
     return 2;
   }
   // Image files are named relative to the job file.
-  if (!vlmprint::LoadJobImages(&job, std::filesystem::path(jobPath).parent_path().string(), &error)) {
+  bool shortage = false;
+  if (!vlmprint::LoadJobImages(&job, std::filesystem::path(jobPath).parent_path().string(), &error, &shortage)) {
     std::fprintf(stderr, "vlmprint: %s: %s\n", jobPath.c_str(), error.c_str());
-    return 2;
+    return shortage ? 1 : 2;
   }
   // Settings are checked before anything is printed.
   for (const vlmprint::Setting& s : options.settings) {

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 #include "file_io.h"
 #include "jobfile.h"
@@ -37,9 +38,29 @@ ULONG BitmapFormat(int colorType, int bitDepth, size_t paletteEntries) {
 
 int BitsOf(ULONG format) { return format == BMF_1BPP ? 1 : format == BMF_8BPP ? 8 : format == BMF_24BPP ? 24 : 32; }
 
+// libpng, and zlib beneath it, tell an allocation that failed only in words
+// ("Out of memory", "IDAT: insufficient memory", "Memory allocation failed
+// while processing sCAL"); its refusals of sizes it will not take ("memory
+// image too large", "Row has too many bytes to allocate in memory") are the
+// file's fault and say none of these.
+bool OutOfMemory(const char* message) {
+  for (const char* words : {"out of memory", "insufficient memory", "memory allocation failed"})
+    if (strcasestr(message, words)) return true;
+  return false;
+}
+
+// What libpng said, as the failure of the file or of the machine.
+std::string PngFailure(const char* what, const char* message, bool* shortage) {
+  const bool memory = OutOfMemory(message);
+  if (shortage) *shortage = memory;
+  return (memory ? std::string("not enough memory to decode the PNG file (") : std::string(what) + " (") + message +
+         ")";
+}
+
 // Reads the header of a PNG file into `image` (freed by the caller when this
 // succeeds) and checks its size against the limits.
-bool BeginRead(const std::vector<BYTE>& bytes, png_image* image, int* colorType, int* bitDepth, std::string* error) {
+bool BeginRead(const std::vector<BYTE>& bytes, png_image* image, int* colorType, int* bitDepth, std::string* error,
+               bool* shortage) {
   if (bytes.size() < kIhdrEnd || png_sig_cmp(bytes.data(), 0, 8) != 0 || std::memcmp(&bytes[12], "IHDR", 4) != 0) {
     *error = "not a PNG file";
     return false;
@@ -49,7 +70,7 @@ bool BeginRead(const std::vector<BYTE>& bytes, png_image* image, int* colorType,
   std::memset(image, 0, sizeof *image);
   image->version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(image, bytes.data(), bytes.size())) {
-    *error = std::string("not a readable PNG file (") + image->message + ")";
+    *error = PngFailure("not a readable PNG file", image->message, shortage);
     return false;
   }
   if (image->width == 0 || image->height == 0 || image->width > kMaxSide || image->height > kMaxSide ||
@@ -61,30 +82,8 @@ bool BeginRead(const std::vector<BYTE>& bytes, png_image* image, int* colorType,
   return true;
 }
 
-}  // namespace
-
-bool ReadPngHeader(const std::vector<BYTE>& bytes, JobImage* out, std::string* error) {
-  png_image image;
-  int colorType = 0, bitDepth = 0;
-  if (!BeginRead(bytes, &image, &colorType, &bitDepth, error)) return false;
-  out->width = static_cast<LONG>(image.width);
-  out->height = static_cast<LONG>(image.height);
-  out->format = BitmapFormat(colorType, bitDepth, image.colormap_entries);
-  out->stride = Stride(out->width, BitsOf(out->format));
-  png_image_free(&image);
-  return true;
-}
-
-bool DecodePng(const std::vector<BYTE>& bytes, JobImage* out, std::string* error) {
-  png_image image;
-  int colorType = 0, bitDepth = 0;
-  if (!BeginRead(bytes, &image, &colorType, &bitDepth, error)) return false;
-  // From here on the image must be freed on every path.
-  auto failed = [&](const std::string& why) {
-    png_image_free(&image);
-    *error = why;
-    return false;
-  };
+// Decodes the rows of an image begun by BeginRead, which it frees.
+bool DecodeRows(png_image& image, int colorType, int bitDepth, JobImage* out, std::string* error, bool* shortage) {
   const LONG width = static_cast<LONG>(image.width), height = static_cast<LONG>(image.height);
 
   out->width = width;
@@ -135,8 +134,9 @@ bool DecodePng(const std::vector<BYTE>& bytes, JobImage* out, std::string* error
     }
   }
   if (!ok) {
-    std::string why = std::string("the PNG file is damaged (") + image.message + ")";
-    return failed(why);
+    *error = PngFailure("the PNG file is damaged", image.message, shortage);
+    png_image_free(&image);
+    return false;
   }
   png_image_free(&image);
 
@@ -161,24 +161,65 @@ bool DecodePng(const std::vector<BYTE>& bytes, JobImage* out, std::string* error
   return true;
 }
 
-bool DecodePngFile(const std::string& path, JobImage* out, std::string* error) {
-  std::vector<BYTE> bytes;
-  return toolio::ReadInputFile(path, kMaxPngFile, &bytes, error) && DecodePng(bytes, out, error);
+}  // namespace
+
+bool ReadPngHeader(const std::vector<BYTE>& bytes, JobImage* out, std::string* error, bool* shortage) {
+  if (shortage) *shortage = false;
+  png_image image;
+  int colorType = 0, bitDepth = 0;
+  if (!BeginRead(bytes, &image, &colorType, &bitDepth, error, shortage)) return false;
+  out->width = static_cast<LONG>(image.width);
+  out->height = static_cast<LONG>(image.height);
+  out->format = BitmapFormat(colorType, bitDepth, image.colormap_entries);
+  out->stride = Stride(out->width, BitsOf(out->format));
+  png_image_free(&image);
+  return true;
 }
 
-bool LoadJobImages(JobFile* job, const std::string& folder, std::string* error) {
+bool DecodePng(const std::vector<BYTE>& bytes, JobImage* out, std::string* error, bool* shortage) {
+  if (shortage) *shortage = false;
+  png_image image;
+  int colorType = 0, bitDepth = 0;
+  if (!BeginRead(bytes, &image, &colorType, &bitDepth, error, shortage)) return false;
+  // From here on the image must be freed on every path.
+  try {
+    return DecodeRows(image, colorType, bitDepth, out, error, shortage);
+  } catch (const std::bad_alloc&) {
+    png_image_free(&image);
+    out->bits.clear();
+    out->palette.clear();
+    if (shortage) *shortage = true;
+    *error = "not enough memory to decode the PNG file";
+    return false;
+  }
+}
+
+bool DecodePngFile(const std::string& path, JobImage* out, std::string* error, bool* shortage) {
+  std::vector<BYTE> bytes;
+  int cause = 0;
+  if (!toolio::ReadInputFile(path, kMaxPngFile, &bytes, error, &cause)) {
+    if (shortage) *shortage = toolio::IsShortage(cause);
+    return false;
+  }
+  return DecodePng(bytes, out, error, shortage);
+}
+
+bool LoadJobImages(JobFile* job, const std::string& folder, std::string* error, bool* shortage) {
   namespace fs = std::filesystem;
+  if (shortage) *shortage = false;
   std::vector<std::string> identities;  // of each image's file
   for (JobImage& image : job->images) {
     std::string path = image.file;
     if (!path.empty() && path[0] != '/' && !folder.empty()) path = folder + "/" + path;
     std::vector<BYTE> bytes;
     std::string why;
-    if (!toolio::ReadInputFile(path, kMaxPngFile, &bytes, &why)) {
+    int cause = 0;
+    if (!toolio::ReadInputFile(path, kMaxPngFile, &bytes, &why, &cause)) {
       *error = "line " + std::to_string(image.line) + ": image " + image.name + ": " + why;
+      if (shortage) *shortage = toolio::IsShortage(cause);
       return false;
     }
-    if (!ReadPngHeader(bytes, &image, &why)) {
+    if (!ReadPngHeader(bytes, &image, &why, shortage)) {
       *error = "line " + std::to_string(image.line) + ": image " + image.name + ": " + why + ": " + image.file;
       return false;
     }

@@ -56,7 +56,8 @@ int Usage() {
                "                                            (--yes: take a file of another driver version)\n"
                "The printer is added to the system root when it is missing. A relative FILE is\n"
                "taken from the current folder. Exit 0 when the driver reports success, 1 when\n"
-               "it reports a failure, 2 on bad input (a FILE that cannot be read, or written\n"
+               "it reports a failure or the system fails (a full disk, too many open files,\n"
+               "not enough memory), 2 on bad input (a FILE that cannot be read, or written\n"
                "for export, among it).\n");
   return 2;
 }
@@ -80,6 +81,16 @@ std::string FileFault(DWORD error, bool writing) {
     default: why = "error " + std::to_string(error); break;
   }
   return why + (writing ? "; the file was not written" : "; nothing was changed");
+}
+
+// Says on standard error why the system failed a call, when the platform
+// knows the cause (a full disk, a damaged or busy system root, too many open
+// files, not enough memory): the input was sound, and the result alone
+// would not tell.
+void ReportSystemFault(DWORD error) {
+  SetLastError(error);
+  char detail[1024];
+  if (VlmGetLastErrorDetail(detail, sizeof detail) > 0) std::fprintf(stderr, "%s\n", detail);
 }
 
 // A command-line text in the system's ANSI code page, as the exports take it.
@@ -214,13 +225,17 @@ int SaveEntry(EasySetList* list, const std::u16string& name, const std::string& 
   InstallTarget p;
   EasySetStoreTarget target;
   if (OpenForInstall(printerAnsi.c_str(), InstallAccess::Default, &p) || !EasySet_TargetOfPrinter(printer, &target)) {
+    const DWORD error = GetLastError();
     std::fprintf(stderr, "cannot read the printer's settings\n");
+    ReportSystemFault(error);
     return 1;
   }
   EasySetRecord* made =
       EasySet_CreateFromSheet(name.c_str(), u"", nullptr, 0, 0, 0, p.printer, p.name.c_str(), p.block, nullptr);
   if (!made || !EasySet_AddEntry(list, made, 1, target)) {
+    const DWORD error = GetLastError();
     std::printf("the personal favourites could not be stored\n");
+    ReportSystemFault(error);
     return 1;
   }
   std::printf("saved\n");
@@ -260,7 +275,9 @@ int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& printer
   }
   const bool stored = EasySet_SavePersonal(list, RegistryVendorName, printerName.c_str(), driver) &&
                       EasySet_SaveOrder(list, RegistryVendorName, printerName.c_str(), driver);
+  const DWORD error = GetLastError();
   std::printf("%s\n", stored ? "imported" : "the personal favourites could not be stored");
+  if (!stored) ReportSystemFault(error);
   return stored ? 0 : 1;
 }
 
@@ -271,7 +288,7 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion) {
   HANDLE printer = nullptr;
   const std::string& action = args[2];
   if (!OpenPrinterW(name.data(), &printer, nullptr)) {
-    std::fprintf(stderr, "cannot open printer %s (error %u)\n", args[1].c_str(), GetLastError());
+    std::fprintf(stderr, "cannot open printer %s (%s)\n", args[1].c_str(), host::LastErrorText().c_str());
     return 1;
   }
   const std::u16string entry = args.size() >= 4 ? host::Wide(args[3]) : std::u16string();
@@ -286,7 +303,7 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion) {
         std::fprintf(stderr, "the favourites of %s are busy: another save held them for %u ms; nothing was saved\n",
                      args[1].c_str(), kEasySetStoreWaitMs);
       else
-        std::fprintf(stderr, "cannot lock the favourites of %s (error %u)\n", args[1].c_str(), GetLastError());
+        std::fprintf(stderr, "cannot lock the favourites of %s (%s)\n", args[1].c_str(), host::LastErrorText().c_str());
       ClosePrinter(printer);
       return 1;
     }
@@ -299,7 +316,7 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion) {
       std::fprintf(stderr, "the favourites of %s are busy: another save held them for %u ms\n", args[1].c_str(),
                    kEasySetStoreWaitMs);
     else
-      std::fprintf(stderr, "cannot build the favourite list of %s\n", args[1].c_str());
+      std::fprintf(stderr, "cannot build the favourite list of %s (%s)\n", args[1].c_str(), host::LastErrorText().c_str());
     EasySet_UnlockStores(lock);
     ClosePrinter(printer);
     return 1;
@@ -326,8 +343,10 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion) {
   } else if (action == "apply") {
     const EasySetRecord* r = FindEntry(list, entry);
     const LONG result = r ? ApplyEntry(r, ToAnsi(args[1])) : -1;
+    const DWORD error = GetLastError();
     if (!r) std::fprintf(stderr, "no favourite %s\n", args[3].c_str());
     else std::printf("result %d: %s\n", static_cast<int>(result), result == kInstallOk ? "applied" : "not applied");
+    if (r && result != kInstallOk) ReportSystemFault(error);
     rc = result == kInstallOk ? 0 : 1;
   } else {
     // The user's own entry of that name first, then a shared one.
@@ -337,7 +356,9 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion) {
       std::fprintf(stderr, "no favourite %s that may be deleted\n", args[3].c_str());
       rc = 1;
     } else if (!EasySet_TargetOfPrinter(printer, &target) || !EasySet_DeleteEntry(list, r, target)) {
+      const DWORD error = GetLastError();
       std::printf("the favourites could not be stored\n");
+      ReportSystemFault(error);
       rc = 1;
     } else {
       std::printf("deleted\n");
@@ -384,14 +405,16 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (files && !ResolveFileArgument(args[2], &args[args[2] == "export" ? 4 : 3])) return 2;
+    if (!host::CheckDriverFolder(driverDir)) return 2;
+    // From here on a failure is the system's or the driver's: the input was sound.
     host::Driver driver;
-    if (!host::Setup(sysroot, driverDir, args[1], &driver)) return 2;
+    if (!host::Setup(sysroot, driverDir, args[1], &driver)) return 1;
     // The library's favourite code, started over the driver folder the way
     // the library starts itself; VLMDRVXU.DLL's own code stays unstarted.
     HMODULE ui = UiLibraryStartInFolder(host::Wide(driverDir).c_str());
     if (!ui) {
-      std::fprintf(stderr, "cannot load %s/VLMDRVXU.DLL (error %u)\n", driverDir.c_str(), GetLastError());
-      return 2;
+      std::fprintf(stderr, "cannot load %s/VLMDRVXU.DLL (%s)\n", driverDir.c_str(), host::LastErrorText().c_str());
+      return 1;
     }
     const int rc = Favourites(args, acceptVersion);
     UiLibraryStop(ui);
@@ -410,12 +433,14 @@ int main(int argc, char** argv) {
     return Usage();
   }
   if (!ResolveFileArgument(command, &args[2])) return 2;
+  if (!host::CheckDriverFolder(driverDir)) return 2;
+  // From here on a failure is the system's or the driver's: the input was sound.
   host::Driver driver;
-  if (!host::Setup(sysroot, driverDir, args[1], &driver)) return 2;
+  if (!host::Setup(sysroot, driverDir, args[1], &driver)) return 1;
   HMODULE ui = LoadLibraryW((host::Wide(driverDir) + u"/VLMDRVXU.DLL").c_str());
   if (!ui) {
-    std::fprintf(stderr, "cannot load %s/VLMDRVXU.DLL (error %u)\n", driverDir.c_str(), GetLastError());
-    return 2;
+    std::fprintf(stderr, "cannot load %s/VLMDRVXU.DLL (%s)\n", driverDir.c_str(), host::LastErrorText().c_str());
+    return 1;
   }
   const std::string printer = ToAnsi(args[1]), file = ToAnsi(args[2]);
   const DWORD notes = VlmDebugOutputCount();
@@ -447,6 +472,8 @@ int main(int argc, char** argv) {
   // last error; the result code alone does not say it.
   if (result == kInstallCannotReadFile || result == kInstallCannotWriteFile)
     std::fprintf(stderr, "%s: %s\n", args[2].c_str(), FileFault(cause, result == kInstallCannotWriteFile).c_str());
+  else if (result != 0)
+    ReportSystemFault(cause);
   ReportDriverNotes(notes);
   FreeLibrary(ui);
   return result == 0 ? 0 : 1;

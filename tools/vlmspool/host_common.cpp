@@ -59,9 +59,13 @@ bool Setup(const std::string& sysroot, const std::string& driverDir, const std::
     const BOOL installed = KeepDriverPackage(h, u"QX380-2 Series", folder.c_str());
     ClosePrinter(h);
     if (!installed) {
-      std::fprintf(stderr, "cannot install the driver of printer %s (error %u)\n", printer.c_str(), GetLastError());
+      std::fprintf(stderr, "cannot install the driver of printer %s (%s)\n", printer.c_str(), LastErrorText().c_str());
       return false;
     }
+  } else if (GetLastError() != ERROR_INVALID_PRINTER_NAME) {
+    // The printer may well be there: the system root could not be read.
+    std::fprintf(stderr, "cannot open printer %s (%s)\n", printer.c_str(), LastErrorText().c_str());
+    return false;
   } else {
     VlmPrinterSetup setup = {out->printer.c_str(), u"QX380-2 Series", u"IP_192.0.2.10", 0};
     // Another host on the same root may add it first.
@@ -72,7 +76,7 @@ bool Setup(const std::string& sysroot, const std::string& driverDir, const std::
   }
   out->module = LoadLibraryW((folder + u"/VLMDRVXC.DLL").c_str());
   if (!out->module) {
-    std::fprintf(stderr, "cannot load %s/VLMDRVXC.DLL (error %u)\n", driverDir.c_str(), GetLastError());
+    std::fprintf(stderr, "cannot load %s/VLMDRVXC.DLL (%s)\n", driverDir.c_str(), LastErrorText().c_str());
     return false;
   }
   out->convert = BindExport(out->module, vlmdrvxc::kDrvConvertDevMode);

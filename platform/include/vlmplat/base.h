@@ -360,8 +360,12 @@ VLMPLAT_API void VlmSetLocaleSettings(const VlmLocaleSettings* settings);
 VLMPLAT_API BOOL VlmSetSystemRoot(const char* folder);
 VLMPLAT_API const char* VlmGetSystemRoot();
 // The cause behind this thread's last error when it came from a fault of the
-// system root: UTF-8 text that names the root, its database or the file and
-// the cause ("disk full", "permission denied", "damaged", "busy"). Copies it
-// into `buffer` (cut to `size` bytes with the terminator) and returns its
-// length; 0 and an empty text when GetLastError has no such cause.
+// system root or a shortage of the process: UTF-8 text that names the root,
+// its database or the file and the cause ("disk full", "permission denied",
+// "damaged", "busy", "too many open files", "not enough memory"); for a code
+// that names a shortage by itself (ERROR_TOO_MANY_OPEN_FILES,
+// ERROR_NOT_ENOUGH_MEMORY, ERROR_DISK_FULL, ...) and has no such text, the
+// shortage. Copies it into `buffer` (cut to `size` bytes with the terminator)
+// and returns its length; 0 and an empty text when GetLastError has no such
+// cause.
 VLMPLAT_API DWORD VlmGetLastErrorDetail(char* buffer, DWORD size);

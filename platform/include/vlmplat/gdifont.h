@@ -250,8 +250,11 @@ struct VLM_FONTOBJ_DESC {
   const WCHAR* faceName;  // TrueType only
   BOOL bold, italic;      // TrueType: the style asked for
 };
-// A font object as the engine hands it to text hooks; none for a null desc or
-// without memory. Free with VlmDeleteFontObject.
+// A font object as the engine hands it to text hooks; none for a null desc, a
+// face it cannot realise, or without the memory or a descriptor for its font
+// file (the last error says which: ERROR_NOT_ENOUGH_MEMORY,
+// ERROR_TOO_MANY_OPEN_FILES, else ERROR_INVALID_PARAMETER). Free with
+// VlmDeleteFontObject.
 VLMPLAT_API FONTOBJ* VlmCreateFontObject(const VLM_FONTOBJ_DESC* desc);
 VLMPLAT_API void VlmDeleteFontObject(FONTOBJ* font);
 // The font's metrics and its notional-to-device transform; none for an object
