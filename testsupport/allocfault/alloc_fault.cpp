@@ -83,6 +83,15 @@ std::atomic<size_t> g_counted{0};
 std::atomic<bool> g_fired{false};
 int g_reportFd = -1;
 bool g_printStack = false;
+// Not empty: only calls from code of a loaded object whose file name holds it count.
+char g_from[128] = {};
+
+bool CalledFrom(const void* caller) {
+  if (g_from[0] == 0) return true;
+  Dl_info info{};
+  return caller != nullptr && dladdr(caller, &info) != 0 && info.dli_fname != nullptr &&
+         std::strstr(info.dli_fname, g_from) != nullptr;
+}
 
 void Report(const char* text) {
   if (g_reportFd < 0) return;
@@ -93,10 +102,11 @@ void Report(const char* text) {
 void ArmFromEnvironment();
 
 // Whether this request is the one to fail; counts it when it is large enough.
-bool ShouldFail(size_t bytes) {
+bool ShouldFail(size_t bytes, const void* caller = nullptr) {
   ArmFromEnvironment();
   const size_t exact = g_exactSize.load(std::memory_order_relaxed);
   if (exact != 0 ? bytes != exact : bytes < g_minSize.load(std::memory_order_relaxed)) return false;
+  if (!CalledFrom(caller)) return false;
   const size_t index = g_counted.fetch_add(1) + 1;
   char line[64];
   std::snprintf(line, sizeof line, "allocation %zu %zu\n", index, bytes);
@@ -129,6 +139,8 @@ void ArmFromEnvironment() {
   if (const char* report = std::getenv("VLM_ALLOC_REPORT"); report != nullptr && *report != 0)
     g_reportFd = open(report, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   g_printStack = EnvNumber("VLM_ALLOC_STACK", 0) != 0;
+  if (const char* from = std::getenv("VLM_ALLOC_FAIL_FROM"); from != nullptr)
+    std::snprintf(g_from, sizeof g_from, "%s", from);
   g_minSize.store(EnvNumber("VLM_ALLOC_FAIL_MIN", 16384));
   g_exactSize.store(EnvNumber("VLM_ALLOC_FAIL_SIZE", 0));
   g_nth.store(EnvNumber("VLM_ALLOC_FAIL", 0));
@@ -180,7 +192,7 @@ extern "C" {
 
 __attribute__((visibility("default"))) void* malloc(size_t bytes) {
   if (!Resolve()) return BootstrapAlloc(bytes);
-  if (ShouldFail(bytes)) return nullptr;
+  if (ShouldFail(bytes, __builtin_return_address(0))) return nullptr;
   return g_next.malloc(bytes);
 }
 
@@ -189,7 +201,7 @@ __attribute__((visibility("default"))) void* calloc(size_t count, size_t size) {
     if (size != 0 && count > SIZE_MAX / size) return nullptr;
     return BootstrapAlloc(count * size);  // static storage: already zero
   }
-  if (size != 0 && count <= SIZE_MAX / size && ShouldFail(count * size)) return nullptr;
+  if (size != 0 && count <= SIZE_MAX / size && ShouldFail(count * size, __builtin_return_address(0))) return nullptr;
   return g_next.calloc(count, size);
 }
 
@@ -199,7 +211,7 @@ __attribute__((visibility("default"))) void* realloc(void* p, size_t bytes) {
     if (moved != nullptr && p != nullptr) std::memmove(moved, p, bytes);
     return moved;
   }
-  if (ShouldFail(bytes)) return nullptr;
+  if (ShouldFail(bytes, __builtin_return_address(0))) return nullptr;
   return g_next.realloc(p, bytes);
 }
 

@@ -9,6 +9,9 @@
 //   VLM_ALLOC_FAIL_MIN=BYTES count only allocations of at least BYTES (16384)
 //   VLM_ALLOC_FAIL_SIZE=BYTES count only allocations of exactly BYTES (a
 //                            particular buffer, whatever comes before it)
+//   VLM_ALLOC_FAIL_FROM=NAME count only malloc, calloc and realloc called
+//                            from a loaded object whose file name holds NAME
+//                            (a system library: "libpng")
 //   VLM_ALLOC_REPORT=FILE    "allocation N SIZE" for each counted allocation,
 //                            "failed N SIZE" when the failure happens, and
 //                            "counted C" when the process exits

@@ -626,26 +626,32 @@ TEST_F(Reliability, ImageShortOfMemoryIsNoDamagedImage) {
   WritePng(dir_.file("large.png"), 1000);
   Write(dir_.file("image.job"), "document Image\nimage large large.png\npage\ncopybits large 100 100\n");
   const std::string out = dir_.file("image.prn");
-  ASSERT_EQ(Run(Print(dir_.file("image.job"), out)).status, 0);
-  const std::vector<uint8_t> expected = MaskPerJobFields(vlmtest::ReadFileBytes(out));
+  // vlmprint with the test allocator, which fails one allocation of the PNG
+  // library's own.
+  auto print = [&] { return std::vector<std::string>{kBin + "vlmprint_allocfault", "-o", out, dir_.file("image.job")}; };
+  ASSERT_EQ(Run(print()).status, 0);
+  const std::vector<uint8_t> expected = pjlread::MaskPerJobFields(vlmtest::ReadFileBytes(out));
   auto failing = [&](long nth) {
     ChildSetup setup;
-    setup.environment = {{"LD_PRELOAD", VLM_ALLOC_FAULT_LIBRARY},
-                         {"ASAN_OPTIONS", AsanOptions("verify_asan_link_order=0")},
-                         {"VLM_ALLOC_FAULT", "libpng:1:" + std::to_string(nth)},
-                         {"VLM_ALLOC_FAULT_COUNT", dir_.file("count")}};
+    setup.environment = {{"VLM_ALLOC_FAIL_FROM", "libpng"},
+                         {"VLM_ALLOC_FAIL_MIN", "1"},
+                         {"VLM_ALLOC_FAIL", std::to_string(nth)},
+                         {"VLM_ALLOC_REPORT", dir_.file("count")}};
     return setup;
   };
-  ASSERT_EQ(Run(Print(dir_.file("image.job"), out), failing(0)).status, 0);
-  const long calls = std::atol(Process::Slurp(dir_.file("count")).c_str());
-  ASSERT_GE(calls, 5) << "no allocation of the PNG library was counted";
+  std::remove(dir_.file("count").c_str());
+  ASSERT_EQ(Run(print(), failing(0)).status, 0);
+  const std::string report = Process::Slurp(dir_.file("count"));
+  const size_t counted = report.rfind("counted ");
+  ASSERT_NE(counted, std::string::npos) << report;
+  const long calls = std::atol(report.c_str() + counted + 8);
   int failed = 0;
   for (long n = 1; n <= calls; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(calls));
     std::remove(out.c_str());
-    const Result r = Run(Print(dir_.file("image.job"), out), failing(n));
+    const Result r = Run(print(), failing(n));
     if (r.status == 0) {
-      EXPECT_EQ(MaskPerJobFields(vlmtest::ReadFileBytes(out)), expected) << "a different job reported as printed";
+      EXPECT_EQ(pjlread::MaskPerJobFields(vlmtest::ReadFileBytes(out)), expected) << "a different job reported as printed";
       continue;
     }
     ++failed;
@@ -690,7 +696,7 @@ TEST_F(Reliability, TooFewDescriptorsAreNamedAsTooManyOpenFiles) {
     Run(t.argv(2));
     const Result plain = Run(t.argv(3));
     ASSERT_EQ(plain.status, 0) << plain.err;
-    const std::vector<uint8_t> expected = t.writes ? MaskPerJobFields(vlmtest::ReadFileBytes(out)) : std::vector<uint8_t>();
+    const std::vector<uint8_t> expected = t.writes ? pjlread::MaskPerJobFields(vlmtest::ReadFileBytes(out)) : std::vector<uint8_t>();
     int named = 0, worked = 0, unjudged = 0;
     for (int n = 4; n <= 16; ++n) {
       SCOPED_TRACE("descriptor limit " + std::to_string(n));
@@ -710,7 +716,7 @@ TEST_F(Reliability, TooFewDescriptorsAreNamedAsTooManyOpenFiles) {
         ++worked;
         EXPECT_EQ(r.out, t.says ? std::string(t.says) : plain.out);
         if (t.writes) {
-          EXPECT_EQ(MaskPerJobFields(vlmtest::ReadFileBytes(out)), expected) << "a different job printed";
+          EXPECT_EQ(pjlread::MaskPerJobFields(vlmtest::ReadFileBytes(out)), expected) << "a different job printed";
         }
         continue;
       }
