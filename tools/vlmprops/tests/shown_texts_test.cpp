@@ -1,0 +1,178 @@
+// The sample model as a user meets it: vlmprops walks the pages of the
+// printer sheet and of the printing preferences (with the Initialize page a
+// host adds), opens every dialog those pages open, and visits the pages of
+// preferences that may not be changed; beside each picture it keeps the
+// window's controls (NAME.controls), which these tests read: the model's
+// texts as shown, not the templates' own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include <dialog_ids.h>
+
+#include "testsupport/sysroot.h"
+#include "testsupport/window_controls.h"
+
+namespace {
+
+using vlmtest::ShownControl;
+using vlmtest::ShownWindow;
+using vlmtest::U8;
+
+// A dialog of the walk: what makes its button usable (on the window on
+// show), the button that opens it (or the keys, with no button), the name of
+// its picture, and how it is left (closing it, or opening the next one from
+// it first).
+struct Opening {
+  const char* reach;
+  int button;
+  const char* keys;
+  const char* name;
+  const char* leave;
+};
+
+// The printer sheet; it ends storing EMF spooling off, which lets the
+// preferences' Authentication popup open.
+const Opening kPrinterSheet[] = {
+    {"tab Configure", ctl::kAcquisitionSetting, "", "acquisition", "cancel"},
+    {"tab Settings", ctl::kOverlayFolderButton, "", "overlay-folder", "cancel"},
+    {"", ctl::kMyTabSettingButton, "", "mytab-setting", "cancel"},
+    {"", ctl::kCustomPaperButton, "", "custom-paper", "cancel\nclick ctl::kEmfSpool\nok"},
+};
+
+const Opening kPreferences[] = {
+    {"tab My TAB", ctl::kMyTabEditButton, "", "mytab-edit", "cancel"},
+    {"tab Basics", ctl::kPaperAutoTrayButton, "", "auto-tray", "cancel"},
+    {"", ctl::kPaperSettingButton, "", "paper-setting", "cancel"},
+    {"", ctl::kUserSettingButton, "", "user-setting", "cancel"},
+    {"", ctl::kAuthenticationButton, "", "authentication", "cancel"},
+    {"click ctl::kLandscape", ctl::kFavoritesSave, "", "favourites-save", "type ctl::kFavName Walk\nok"},
+    {"", ctl::kFavoritesEdit, "", "favourites-edit",
+     "select ctl::kFavEditList Walk\nclick ctl::kFavEditSummaryToggle\npicture favourites-summary\n"
+     "tab Finish\npicture favourites-summary-finish"},
+    {"", ctl::kFavEditOption, "", "favourites-option", "cancel\ncancel"},
+    {"", 0, "key ctl::kPaperSize end", "user-defined-paper", "cancel"},
+    {"tab Layout", ctl::kPrintPositionButton, "", "print-position", "cancel"},
+    {"click ctl::kNupCheck", ctl::kNupStyleButton, "", "nup-style", "cancel\nclick ctl::kNupCheck"},
+    {"select ctl::kDoubleSidesList Booklet", ctl::kBookletButton, "", "booklet", "cancel"},
+    {"select ctl::kDoubleSidesList 2-sided\nclick ctl::kBindingMarginCheck", ctl::kBindingMarginButton, "",
+     "binding-margin", "cancel"},
+    {"click ctl::kImageShiftCheck", ctl::kImageShiftButton, "", "image-shift", "cancel"},
+    {"click ctl::kTabImageShiftCheck", ctl::kTabImageShiftButton, "", "tab-image-shift", "cancel"},
+    {"tab Finish\ntab Cover Page\ntab Overlay\nclick ctl::kWatermarkCheck", ctl::kWatermarkEditButton, "",
+     "watermark", "cancel"},
+    {"click ctl::kCopyProtectCheck", ctl::kCopyProtectSetting, "", "copy-protect", "cancel"},
+    {"click ctl::kDateTimeCheck", ctl::kDateTimeSetting, "", "date-time", "cancel"},
+    {"click ctl::kHeaderFooterCheck", ctl::kHeaderFooterSetting, "", "header-footer", ""},
+    {"", ctl::kHFShareNumberButton, "", "share-number", "cancel\ncancel"},
+    {"select ctl::kOverlayModeList Print with form", ctl::kOverlayDeviceInfoButton, "", "overlay-information",
+     "cancel\nselect ctl::kOverlayModeList Off"},
+    {"tab Quality\nselect ctl::kColorMatch Custom", ctl::kColorDetailButton, "", "colour-setting", ""},
+    {"", ctl::kManageProfilesButton, "", "profile-manager", "cancel\ncancel"},
+    {"", ctl::kFontSettingButton, "", "font-setting", "cancel"},
+    {"tab Initialize\nclick ctl::kUserAuthCheck", ctl::kUserAuthButton, "", "attestation", "cancel"},
+    {"click ctl::kAccountTrackCheck", ctl::kAccountTrackButton, "", "department", "cancel"},
+    {"click ctl::kEmailNotify", ctl::kEmailSettingButton, "", "email", "cancel\nclick ctl::kEmailNotify"},
+    {"tab Other", ctl::kVersionButton, "", "version", "click ctl::kVersionClose\ncancel"},
+};
+
+// Preferences that may not be changed: every page, and the one popup that
+// stays open to such a user.
+const Opening kReadOnly[] = {
+    {"tab My TAB\ntab Basics\ntab Layout\ntab Finish\ntab Cover Page\ntab Overlay\ntab Quality\ntab Initialize\n"
+     "tab Other",
+     ctl::kVersionButton, "", "version", "click ctl::kVersionClose\ncancel"},
+};
+
+constexpr const char* kInitializePage = "--add-page Prc_DocInitializeProc=tpl::kInitialize";
+
+std::string Script(const Opening* rows, size_t count) {
+  std::string s;
+  for (size_t i = 0; i < count; ++i) {
+    const Opening& o = rows[i];
+    if (*o.reach) s += std::string(o.reach) + "\n";
+    s += std::string("picture from-") + o.name + "\n";
+    s += o.button ? "click " + std::to_string(o.button) + "\n" : std::string(o.keys) + "\n";
+    s += std::string("picture ") + o.name + "\n";
+    if (*o.leave) s += std::string(o.leave) + "\n";
+  }
+  return s;
+}
+
+// The walks, each run once for the test program, on one system root.
+class SampleModelTexts : public ::testing::Test {
+ protected:
+  struct Walk {
+    std::string name, options;
+    const Opening* rows;
+    size_t count;
+  };
+
+  static const std::vector<ShownWindow>& Windows() {
+    static std::unique_ptr<vlmtest::TempDir> dir;
+    static std::vector<ShownWindow> windows;
+    if (dir) return windows;
+    dir = std::make_unique<vlmtest::TempDir>();
+    vlmtest::TempSysRoot root;
+    const Walk walks[] = {
+        {"printer", "--sheet printer", kPrinterSheet, std::size(kPrinterSheet)},
+        {"preferences", kInitializePage, kPreferences, std::size(kPreferences)},
+        {"read-only", std::string("--no-permission ") + kInitializePage, kReadOnly, std::size(kReadOnly)},
+    };
+    for (const Walk& w : walks) {
+      const std::string shots = dir->file(w.name), script = dir->file(w.name + ".txt");
+      std::ofstream(script) << Script(w.rows, w.count);
+      const std::string command = std::string(VLMPROPS_PATH) + " " + w.options + " --sysroot " + root.path() +
+                                  " --driver " + VLM_TEST_DRIVER_DIR + " --script " + script + " --shots " + shots +
+                                  " 2>&1";
+      std::string out;
+      mkdir(shots.c_str(), 0700);
+      if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << w.name << ":\n" << out;
+      }
+      std::string error;
+      std::vector<ShownWindow> read = vlmtest::ReadShownWindows(shots, &error);
+      EXPECT_TRUE(error.empty()) << error;
+      EXPECT_GT(read.size(), w.count) << w.name << ": a picture of each page and dialog";
+      windows.insert(windows.end(), read.begin(), read.end());
+    }
+    return windows;
+  }
+
+  // The window pictured as NAME by a walk.
+  static const ShownWindow* Find(const std::string& walk, const std::string& name) {
+    const std::string tail = "/" + walk + "/" + name + ".controls";
+    for (const ShownWindow& w : Windows())
+      if (w.file.size() > tail.size() && w.file.compare(w.file.size() - tail.size(), tail.size(), tail) == 0)
+        return &w;
+    return nullptr;
+  }
+};
+
+// Alt+letter reaches one control of the window on show: the page's, the
+// sheet's buttons and a dialog's, with the model's texts in place.
+TEST_F(SampleModelTexts, EachMnemonicReachesOneShownControl) {
+  for (const ShownWindow& w : Windows()) {
+    std::map<char16_t, std::vector<const ShownControl*>> owners;
+    for (const ShownControl& c : w.controls)
+      if (c.shown && vlmtest::ShowsMnemonic(c.className, c.style))
+        if (char16_t letter = vlmtest::MnemonicOf(c.text)) owners[letter].push_back(&c);
+    for (const auto& [letter, controls] : owners) {
+      std::string texts;
+      for (const ShownControl* c : controls) texts += " \"" + U8(c->text) + "\"";
+      EXPECT_EQ(controls.size(), 1u) << w.file << ": Alt+" << char(letter < 0x80 ? letter : '?') << " in" << texts;
+    }
+  }
+}
+
+}  // namespace
