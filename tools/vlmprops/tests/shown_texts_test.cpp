@@ -159,6 +159,19 @@ class SampleModelTexts : public ::testing::Test {
   }
 };
 
+// The walk and picture of a window, and a control of it.
+std::string Where(const ShownWindow& w, const ShownControl& c) {
+  const size_t walk = w.file.rfind('/', w.file.rfind('/') - 1);
+  return w.file.substr(walk + 1) + " control " + std::to_string(c.id) + " \"" + U8(c.text) + "\"";
+}
+
+bool TextStatic(const ShownControl& c) {
+  const DWORD kind = c.style & SS_TYPEMASK;
+  return lstrcmpiW(c.className.c_str(), u"Static") == 0 && (kind <= SS_RIGHT || kind == SS_LEFTNOWORDWRAP);
+}
+
+bool Is(const ShownControl& c, const char16_t* className) { return lstrcmpiW(c.className.c_str(), className) == 0; }
+
 // Alt+letter reaches one control of the window on show: the page's, the
 // sheet's buttons and a dialog's, with the model's texts in place.
 TEST_F(SampleModelTexts, EachMnemonicReachesOneShownControl) {
@@ -173,6 +186,46 @@ TEST_F(SampleModelTexts, EachMnemonicReachesOneShownControl) {
       EXPECT_EQ(controls.size(), 1u) << w.file << ": Alt+" << char(letter < 0x80 ? letter : '?') << " in" << texts;
     }
   }
+}
+
+// A control's label greys with it: the text beside a field (its name before
+// it, its unit or range after it, in the window's order) and the up-down of
+// an edit show the state of the field they belong to.
+TEST_F(SampleModelTexts, LabelsGreyWithTheirControls) {
+  auto field = [](const ShownControl& c) {
+    for (const char16_t* kind : {u"Edit", u"ComboBox", u"ListBox", u"msctls_trackbar32", u"SysListView32"})
+      if (Is(c, kind)) return true;
+    return false;
+  };
+  // Beside it: on its row within 40 pixels, or just above or below it.
+  auto beside = [](const RECT& a, const RECT& b) {
+    if (std::min(a.bottom, b.bottom) > std::max(a.top, b.top)) return std::max(b.left - a.right, a.left - b.right) <= 40;
+    return std::min(a.right, b.right) > std::max(a.left, b.left) && std::max(b.top - a.bottom, a.top - b.bottom) <= 12;
+  };
+  size_t pairs = 0;
+  for (const ShownWindow& w : Windows()) {
+    const auto& cs = w.controls;
+    for (size_t i = 0; i < cs.size(); ++i) {
+      const ShownControl& c = cs[i];
+      if (!c.shown) continue;
+      if (Is(c, u"msctls_updown32") && i > 0 && Is(cs[i - 1], u"Edit") && cs[i - 1].shown) {
+        ++pairs;
+        EXPECT_EQ(c.enabled, cs[i - 1].enabled) << Where(w, c) << ": the up-down of " << Where(w, cs[i - 1]);
+        continue;
+      }
+      if (!TextStatic(c) || c.text.find_first_not_of(u' ') == std::u16string::npos) continue;
+      // A label stands before its field; a unit or range after the field (or its up-down).
+      const ShownControl* owner = nullptr;
+      for (size_t j : {i + 1, i - 1})
+        if (j < cs.size() && cs[j].shown && (field(cs[j]) || Is(cs[j], u"msctls_updown32")) &&
+            beside(c.rect, cs[j].rect) && !owner)
+          owner = &cs[j];
+      if (!owner) continue;
+      ++pairs;
+      EXPECT_EQ(c.enabled, owner->enabled) << Where(w, c) << " belongs to " << Where(w, *owner);
+    }
+  }
+  EXPECT_GT(pairs, 100u) << "the labels found beside their fields";
 }
 
 }  // namespace
