@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -226,6 +227,113 @@ TEST_F(SampleModelTexts, LabelsGreyWithTheirControls) {
     }
   }
   EXPECT_GT(pairs, 100u) << "the labels found beside their fields";
+}
+
+// Every text shown: each window's caption, the controls' texts, their list
+// items, tab and column titles.
+std::vector<std::u16string> Texts(const ShownWindow& w) {
+  std::vector<std::u16string> texts{w.caption};
+  for (const ShownControl& c : w.controls) {
+    if (!c.shown) continue;
+    texts.push_back(c.text);
+    for (const auto& item : c.items) texts.push_back(item.second);
+  }
+  return texts;
+}
+
+// The words of a text, in lower case.
+std::vector<std::u16string> Words(const std::u16string& text) {
+  std::vector<std::u16string> words{u""};
+  for (char16_t c : text) {
+    if (c < 0x80 && std::isalpha(int(c))) words.back() += char16_t(std::tolower(int(c)));
+    else if (c >= 0x80) words.back() += c;
+    else if (!words.back().empty()) words.emplace_back();
+  }
+  return words;
+}
+
+// A label as a name: without its mnemonic mark and colon.
+std::u16string Name(std::u16string text) {
+  text.erase(std::remove(text.begin(), text.end(), u'&'), text.end());
+  while (!text.empty() && (text.back() == u':' || text.back() == u' ')) text.pop_back();
+  return text;
+}
+
+// One spelling, the one the sample's texts mostly use; dots that say a button
+// opens a dialog, written one way; one name for the paper's punching.
+TEST_F(SampleModelTexts, TextsReadOneWay) {
+  // American spellings of words the texts spell the British way; "Japan
+  // Color" is a standard's name.
+  const std::set<std::u16string> american = {u"color", u"colors",    u"colored",  u"center",   u"centered",
+                                             u"gray",  u"grayscale", u"favorite", u"favorites"};
+  for (const ShownWindow& w : Windows())
+    for (std::u16string text : Texts(w)) {
+      for (size_t at; (at = text.find(u"Japan Color")) != std::u16string::npos;) text.erase(at, 11);
+      for (const std::u16string& word : Words(text))
+        EXPECT_FALSE(american.count(word)) << w.file << ": \"" << U8(text) << "\"";
+      // Two dots are three, and never after a blank at the end.
+      for (size_t at = text.find(u".."); at != std::u16string::npos; at = text.find(u"..", at + 3))
+        EXPECT_TRUE(at + 2 < text.size() && text[at + 2] == u'.') << w.file << ": \"" << U8(text) << "\"";
+      EXPECT_FALSE(text.size() > 3 && text.compare(text.size() - 4, 4, u" ...") == 0)
+          << w.file << ": \"" << U8(text) << "\"";
+    }
+  // A button that opens a dialog says so with three dots after its words.
+  const struct {
+    const char* walk;
+    const Opening* rows;
+    size_t count;
+  } walks[] = {{"printer", kPrinterSheet, std::size(kPrinterSheet)},
+               {"preferences", kPreferences, std::size(kPreferences)}};
+  for (const auto& walk : walks)
+    for (size_t i = 0; i < walk.count; ++i) {
+      const Opening& o = walk.rows[i];
+      if (!o.button) continue;
+      const ShownWindow* from = Find(walk.walk, std::string("from-") + o.name);
+      ASSERT_NE(from, nullptr) << o.name;
+      const auto button = std::find_if(from->controls.begin(), from->controls.end(),
+                                       [&](const ShownControl& c) { return c.shown && c.id == o.button; });
+      ASSERT_NE(button, from->controls.end()) << from->file << ": no button " << o.button;
+      const std::u16string t = Name(button->text);
+      EXPECT_TRUE(t.size() > 3 && t.compare(t.size() - 3, 3, u"...") == 0 && t[t.size() - 4] != u' ' &&
+                  t[t.size() - 4] != u'.')
+          << Where(*from, *button) << " opens " << o.name;
+    }
+  // The paper's punching has one name: the label of its list in the paper
+  // dialogs, the title of its column beside theirs, and its row in a
+  // favourite's summary.
+  std::set<std::u16string> punching;
+  for (const char* name : {"paper-setting", "auto-tray"}) {
+    const ShownWindow* w = Find("preferences", name);
+    ASSERT_NE(w, nullptr) << name;
+    for (const ShownControl& c : w->controls) {
+      if (c.shown && c.id == ctl::kMediaHoleLabel) punching.insert(Name(c.text));
+      if (!c.shown || !Is(c, u"SysListView32")) continue;
+      std::vector<std::u16string> columns;
+      for (const auto& item : c.items)
+        if (item.first == "column") columns.push_back(item.second);
+      ASSERT_FALSE(columns.empty()) << Where(*w, c);
+      punching.insert(Name(columns.back()));
+    }
+  }
+  const ShownWindow* summary = Find("preferences", "favourites-summary");
+  ASSERT_NE(summary, nullptr);
+  for (const ShownControl& c : summary->controls) {
+    if (!c.shown || c.id != ctl::kFavEditSummaryList) continue;
+    std::vector<std::u16string> cells;
+    size_t columns = 0;
+    for (const auto& item : c.items) {
+      if (item.first == "column") ++columns;
+      else cells.push_back(item.second);
+    }
+    ASSERT_GT(columns, 1u);
+    for (size_t row = 0; row + 1 < cells.size(); row += columns)
+      if (cells[row + 1] == u"Not punched") punching.insert(Name(cells[row]));
+  }
+  EXPECT_EQ(punching.size(), 1u) << [&] {
+    std::string names;
+    for (const auto& n : punching) names += " \"" + U8(n) + "\"";
+    return "the paper's punching is called" + names;
+  }();
 }
 
 }  // namespace

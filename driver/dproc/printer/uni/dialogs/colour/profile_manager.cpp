@@ -426,7 +426,7 @@ BOOL OnPageInit(const PopupCtx& c) {
   s.locationFree = IsStopIconHidden(page, ctl::kProfLocationStopIcon) != FALSE;
 
   HWND tabs = GetDlgItem(GetParent(page), ctl::kProfileTabs);
-  const char16_t* names[] = {u"RGB Color", u"Simulation", u"Destination"};
+  const char16_t* names[] = {u"RGB Colour", u"Simulation", u"Destination"};
   for (int i = 0; i < 3; ++i) {
     TCITEMW tab{};
     tab.mask = TCIF_TEXT;

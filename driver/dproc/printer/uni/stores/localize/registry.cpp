@@ -654,7 +654,7 @@ GTEXT(gOvlFileName, 64, "OvlInfo_FileName", u"File Name:")
 GTEXT(gOvlFolder, 64, "OvlInfo_Folder", u"Folder:")
 GTEXT(gOvlPaper, 64, "OvlInfo_Paper", u"Paper Size:")
 GTEXT(gOvlOrientation, 64, "OvlInfo_Orientation", u"Orientation:")
-GTEXT(gOvlColor, 64, "OvlInfo_Color", u"Color:")
+GTEXT(gOvlColor, 64, "OvlInfo_Color", u"Colour:")
 GTEXT(gOvlResolution, 64, "OvlInfo_Resolution", u"Resolution:")
 GTEXT(gOvlFirstPage, 64, "OvlInfo_FirstPage", u"FirstPage")
 GTEXT(gOvlOtherPages, 64, "OvlInfo_OtherPages", u"OtherPages")
@@ -676,7 +676,7 @@ GlobalText gGlobalTexts[] = {
     GENTRY(gOvlFolder, "OvlInfo_Folder", u"Folder:"),
     GENTRY(gOvlPaper, "OvlInfo_Paper", u"Paper Size:"),
     GENTRY(gOvlOrientation, "OvlInfo_Orientation", u"Orientation:"),
-    GENTRY(gOvlColor, "OvlInfo_Color", u"Color:"),
+    GENTRY(gOvlColor, "OvlInfo_Color", u"Colour:"),
     GENTRY(gOvlResolution, "OvlInfo_Resolution", u"Resolution:"),
     GENTRY(gOvlFirstPage, "OvlInfo_FirstPage", u"FirstPage"),
     GENTRY(gOvlOtherPages, "OvlInfo_OtherPages", u"OtherPages"),
