@@ -6,6 +6,7 @@
 #include <vlmplat/windows.h>
 
 #include "jobfile.h"
+#include "window_controls.h"
 
 namespace vlmprint {
 
@@ -97,7 +98,9 @@ BOOL PlayDialog(HWND dialog, int, void* context) {
       continue;
     }
     if (a.kind == Answer::Picture) {
-      VlmSaveWindowPng(dialog, a.text.c_str());
+      // Beside the picture, its controls in words (window_controls.h).
+      std::string error;
+      if (VlmSaveWindowPng(dialog, a.text.c_str())) toolio::WriteWindowControls(dialog, a.text, &error);
       continue;
     }
     if (a.kind == Answer::Button) {

@@ -24,6 +24,7 @@
 #include "dialog_id_names.h"
 #include "host_common.h"
 #include "url_opener.h"
+#include "window_controls.h"
 #include "model/device_options.h"
 #include "spool/private_devmode.h"
 #include "records/fulldmode.h"
@@ -281,6 +282,19 @@ int CurrentTab(HWND sheet) {
   return tab ? static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0)) : -1;
 }
 
+// The window's picture, and beside it its controls in words (NAME.controls).
+bool SavePicture(Run* run, HWND window, const std::string& path) {
+  std::string error;
+  if (!VlmSaveWindowPng(window, host::Wide(path).c_str())) {
+    error = "cannot write " + path + " (error " + std::to_string(GetLastError()) + ")";
+  } else if (toolio::WriteWindowControls(window, path, &error)) {
+    return true;
+  }
+  run->failed = true;
+  run->why = error;
+  return false;
+}
+
 void Picture(Run* run, HWND sheet) {
   if (run->shots.empty()) return;
   const int index = CurrentTab(sheet);
@@ -293,11 +307,7 @@ void Picture(Run* run, HWND sheet) {
     name += (c < 0x80 && (std::isalnum(static_cast<int>(c)) || c == '-')) ? static_cast<char>(c) : '_';
   char prefix[16];
   std::snprintf(prefix, sizeof prefix, "%02d-", index + 1);
-  std::string path = run->shots + "/" + prefix + (name.empty() ? "page" : name) + ".png";
-  if (!VlmSaveWindowPng(sheet, host::Wide(path).c_str())) {
-    run->failed = true;
-    run->why = "cannot write " + path + " (error " + std::to_string(GetLastError()) + ")";
-  }
+  SavePicture(run, sheet, run->shots + "/" + prefix + (name.empty() ? "page" : name) + ".png");
 }
 
 // The sheet's tabs, or the tab control of an open dialog (the first one it has).
@@ -447,12 +457,7 @@ BOOL Script(HWND dialog, int depth, void* context) {
   const Action& a = run->actions[run->next++];
   if (a.verb == Verb::Picture) {
     // The window on show as it stands: the open dialog, or the sheet.
-    const std::string path = run->shots + "/" + Narrow(a.text) + ".png";
-    if (!run->shots.empty() && !VlmSaveWindowPng(dialog, host::Wide(path).c_str())) {
-      run->failed = true;
-      run->why = "cannot write " + path + " (error " + std::to_string(GetLastError()) + ")";
-      return FALSE;
-    }
+    if (!run->shots.empty() && !SavePicture(run, dialog, run->shots + "/" + Narrow(a.text) + ".png")) return FALSE;
     // Beside the picture, what it shows as text.
     const std::string texts = run->shots + "/" + Narrow(a.text) + ".txt";
     if (!run->shots.empty() && !(std::ofstream(texts, std::ios::binary) << ControlTexts(dialog))) {

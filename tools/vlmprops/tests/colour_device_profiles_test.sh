@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Color Profile Management on a colour sibling that asks the device's own
 # interface for its profiles: the profiles the simulated device stores are
-# offered by kind (an RGB source profile on the RGB Color tab, a CMYK printer
+# offered by kind (an RGB source profile on the RGB Colour tab, a CMYK printer
 # profile on Simulation and Destination; one switched off never), Add All
 # takes them into the user's list and OK writes the user's caches. A device
 # that refuses the session leaves the lists empty and the dialog usable.

@@ -47,7 +47,7 @@ set(labels
     "Layout|Rotate 180|Rotate 180" "Layout|Double Sides|Double Sides" "Layout|Binding Edge|Binding Edge"
     "Layout|Chapter Division Input Page Num|Chapter Division Input Page Num"
     "Layout|Binding Margin|Binding Margin" "Layout|Image Shift|Image Shift" "Layout|Tab Image Shift|Tab Image Shift"
-    "Finish|Center Staple|Center Staple" "Finish|Division Finish|Division Finish"
+    "Finish|Centre Staple|Centre Staple" "Finish|Division Finish|Division Finish"
     "Finish|Finish Tray|Finish Tray" "Finish|Finish Tray Mode|Finish Tray Mode"
     "Cover Page|Front Cover Page|Front Cover Page" "Cover Page|Separator Page Input Tray|Separator Page Input Tray"
     "Cover Page|OHP Interleave|OHP Interleave"

@@ -34,6 +34,7 @@
 
 #include "testsupport/dialog_template_reader.h"
 #include "testsupport/sysroot.h"
+#include "testsupport/window_controls.h"
 
 #include <vlmplat/windows.h>
 
@@ -182,21 +183,7 @@ void ReadingOrder(const std::vector<Box>& boxes, std::vector<const TemplateItem*
 // The letter after a single '&' of a control that shows its text with
 // prefixes, 0 for none.
 char16_t Mnemonic(const TemplateItem& i) {
-  // Text statics (left, centred, right, left without wrapping) show prefixes.
-  const DWORD kind = i.style & 0x1F;
-  if (IsStatic(i) && ((i.style & SS_NOPREFIX) || (kind > SS_RIGHT && kind != SS_LEFTNOWORDWRAP))) return 0;
-  if (!IsStatic(i) && !(IsButton(i) && ButtonType(i) != BS_OWNERDRAW)) return 0;
-  const std::u16string& t = i.text;
-  for (size_t k = 0; k + 1 < t.size(); ++k) {
-    if (t[k] != u'&') continue;
-    if (t[k + 1] == u'&') {
-      ++k;
-      continue;
-    }
-    const char16_t c = t[k + 1];
-    return c < 0x80 ? char16_t(std::tolower(int(c))) : c;
-  }
-  return 0;
+  return vlmtest::ShowsMnemonic(vlmtest::ItemClassName(i), i.style) ? vlmtest::MnemonicOf(i.text) : 0;
 }
 
 std::string Ids(const std::vector<const TemplateItem*>& items) {

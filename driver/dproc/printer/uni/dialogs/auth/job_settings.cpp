@@ -209,7 +209,8 @@ const int kUserSetInputs[] = {ctl::kJobNameAuto, ctl::kJobNameCustom, ctl::kJobN
 
 void AttestUpdate(HWND dialog, const AuthDialogData& d) {
   const bool registered = d.oem->nUserType == oemval::kUserRecorded && d.editable;
-  for (int id : {ctl::kAttestUserName, ctl::kAttestUserPassword}) AuthDialog_Enable(dialog, id, registered);
+  for (int id : {ctl::kAttestUserNameLabel, ctl::kAttestUserName, ctl::kAttestPasswordLabel, ctl::kAttestUserPassword})
+    AuthDialog_Enable(dialog, id, registered);
 }
 
 void AttestFill(HWND dialog, const AuthDialogData& d) {
@@ -264,8 +265,9 @@ void AttestDefaults(HWND dialog, const AuthDialogData& d, const OEMDEV& source) 
   AttestUpdate(dialog, d);
 }
 
-const int kAttestInputs[] = {ctl::kAttestPublicUser, ctl::kAttestRecordUser, ctl::kAttestUserName,
-                             ctl::kAttestUserPassword, ctl::kDefaultButton, 0};
+const int kAttestInputs[] = {ctl::kAttestPublicUser,    ctl::kAttestRecordUser,   ctl::kAttestUserNameLabel,
+                             ctl::kAttestUserName,      ctl::kAttestPasswordLabel, ctl::kAttestUserPassword,
+                             ctl::kDefaultButton,       0};
 
 // ---- Department Setting (160) -----------------------------------------------
 
@@ -300,7 +302,8 @@ void DeptDefaults(HWND dialog, const AuthDialogData& d, const OEMDEV& source) {
   DeptFill(dialog, d);
 }
 
-const int kDeptInputs[] = {ctl::kDeptName, ctl::kDeptPassword, ctl::kDefaultButton, 0};
+const int kDeptInputs[] = {ctl::kDeptNameLabel,     ctl::kDeptName,      ctl::kDeptPasswordLabel,
+                           ctl::kDeptPassword,      ctl::kDefaultButton, 0};
 
 // ---- Email Setting (159) ----------------------------------------------------
 
@@ -346,7 +349,7 @@ void MailDefaults(HWND dialog, const AuthDialogData& d, const OEMDEV& source) {
   SetText(dialog, ctl::kMailAddress, d.oem->szEmailAddress, kMailLimit + 1);
 }
 
-const int kMailInputs[] = {ctl::kMailAddress, ctl::kDefaultButton, 0};
+const int kMailInputs[] = {ctl::kMailAddressLabel, ctl::kMailAddress, ctl::kDefaultButton, 0};
 
 // ---- what the four share ----------------------------------------------------
 

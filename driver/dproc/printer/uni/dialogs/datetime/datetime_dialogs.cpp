@@ -217,6 +217,7 @@ const int kEditorReadOnly[] = {ctl::kDateGroup,
                                ctl::kStartNumSpin,
                                ctl::kStartNumRange,
                                ctl::kPrintCoverCheck,
+                               ctl::kCoverLabel,
                                ctl::kCoverList,
                                ctl::kPageNumColorLabel,
                                ctl::kPageNumColorList,
@@ -290,6 +291,8 @@ void EditorUpdate(HWND dialog, const Editor& e) {
   if (e.full() && e.numberType == 2) EnableAll(dialog, e, {ctl::kStartNumText, ctl::kStartNumButton}, page);
   PopupEdit_Enable(dialog, e.tpl, ctl::kCoverList,
                    page && (!e.full() || PageKit_Checked(dialog, ctl::kPrintCoverCheck)));
+  // The short template's label greys with the list, whichever rule disabled it.
+  EnableDlgItem(dialog, ctl::kCoverLabel, IsWindowEnabled(GetDlgItem(dialog, ctl::kCoverList)));
   if (e.full())
     EnableAll(dialog, e,
               {ctl::kPageNumColorLabel, ctl::kPageNumColorList, ctl::kPageNumPositionLabel, ctl::kPageNumPositionList},

@@ -247,7 +247,7 @@ std::vector<std::pair<std::u16string, std::u16string>> InfoLines(const Info& d, 
       if (e.paperId == 256) values[3] = Bounded(e.name, 48);
     }
     values[4] = h.orientation == 1 ? u"Portrait" : h.orientation == 2 ? u"Landscape" : u"";
-    values[5] = h.colour == 1 ? u"Grayscale" : h.colour == 2 ? u"Color" : u"";
+    values[5] = h.colour == 1 ? u"Greyscale" : h.colour == 2 ? u"Colour" : u"";
     WCHAR dpi[16] = {};
     VlmFormatW(dpi, 16, u"%u", unsigned(h.resolution));
     values[6] = std::u16string(dpi) + u" dpi";

@@ -145,8 +145,10 @@ void ShowRange(HWND dialog, const Dim& x, bool inch, const std::u16string& a, co
 
 void ShowEntry(HWND dialog, State& s) {
   const bool on = s.selected >= 0 && Sheet_IsEditable(s.page);
-  for (int id : {1552, ctl::kCustomName, 1554, ctl::kCustomWidth, ctl::kCustomWidthSpin, 1558, ctl::kCustomLength,
-                 ctl::kCustomLengthSpin, ctl::kUnitMm, ctl::kUnitInch})
+  // Labels and ranges grey with the fields they belong to.
+  for (int id : {ctl::kCustomNameLabel, ctl::kCustomName, ctl::kCustomWidthLabel, ctl::kCustomWidth,
+                 ctl::kCustomWidthSpin, ctl::kCustomWidthRange, ctl::kCustomLengthLabel, ctl::kCustomLength,
+                 ctl::kCustomLengthSpin, ctl::kCustomLengthRange, ctl::kUnitMm, ctl::kUnitInch})
     Enable(dialog, id, on);
   s.showing = true;
   if (s.selected < 0) {

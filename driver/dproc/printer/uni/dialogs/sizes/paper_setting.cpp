@@ -82,7 +82,7 @@ void FillList(HWND dialog, const Frame& f, State& s) {
     const char16_t* title;
     int percent;
   } columns[] = {{kMediaTray, u"Tray", 20}, {kMediaType, u"Type", 25}, {kMediaWeight, u"Weight", 20},
-                 {kMediaColor, u"Color", 15}, {kMediaHole, u"Hole", 10}};
+                 {kMediaColor, u"Colour", 15}, {kMediaHole, u"Punching", 15}};
   int at = 0;
   for (const Column& c : columns) {
     if (!IsMediaColumnShown(desc, c.column)) continue;

@@ -186,6 +186,11 @@ void Init(PageCtx& c) {
   SetDlgItemTextW(w, ctl::kCopiesRange, range);
 }
 
+// The zoom value is typed only with manual zoom; its percent sign greys with it.
+void EnableZoomValue(HWND w, bool manual) {
+  for (int id : {ctl::kZoomEdit, ctl::kZoomSpin, ctl::kZoomPercentLabel}) EnableDlgItem(w, id, manual);
+}
+
 void Fill(PageCtx& c) {
   const HWND w = c.window;
   OEMDEV& d = *c.oemdev;
@@ -214,8 +219,7 @@ void Fill(PageCtx& c) {
   CheckButton(w, ctl::kPaperOption1, d.bPaperOption1 != 0);
   CheckButton(w, ctl::kPaperOption2, d.bPaperOption2 != 0);
   if (Present(w, ctl::kOutputMethod)) OptionCombo_SelectId(w, ctl::kOutputMethod, d.nOutputMethod);
-  EnableDlgItem(w, ctl::kZoomEdit, !d.bScaleAuto);
-  EnableDlgItem(w, ctl::kZoomSpin, !d.bScaleAuto);
+  EnableZoomValue(w, !d.bScaleAuto);
 }
 
 // The sheet's device has user authentication or account tracking configured.
@@ -231,14 +235,17 @@ void Update(PageCtx& c) {
   const HWND w = c.window;
   const OEMDEV& d = *c.oemdev;
   const DeviceDescription* desc = Desc();
-  EnableDlgItem(w, ctl::kZoomEdit, !d.bScaleAuto);
-  EnableDlgItem(w, ctl::kZoomSpin, !d.bScaleAuto);
+  EnableZoomValue(w, !d.bScaleAuto);
   if (PerTrayTypes()) {
     // A tray of its own sets the paper type; the icon says so beside the
     // combo, which only the automatic tray leaves to the user.
     const bool automatic = d.nDefaultSource == kAutoTrayId;
     ShowDlgItem(w, ctl::kMediaTypeIcon, !automatic);
-    EnableDlgItem(w, MediaTypeDetail() ? ctl::kPaperAutoTrayButton : ctl::kMediaType, automatic);
+    if (MediaTypeDetail()) {
+      EnableDlgItem(w, ctl::kPaperAutoTrayButton, automatic);
+    } else {
+      for (int id : {ctl::kMediaTypeLabel, ctl::kMediaType}) EnableDlgItem(w, id, automatic);
+    }
   }
   UpdatePrinterInfoButton(w, c.page);
   const DevOption* option = Sheet_GetDevOption(c.page);

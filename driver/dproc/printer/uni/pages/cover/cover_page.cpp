@@ -150,13 +150,13 @@ void Update(PageCtx& c) {
   const bool back = Checked(w, ctl::kBackCover) && IsWindowEnabled(GetDlgItem(w, ctl::kBackCover));
   for (int id : {ctl::kBackCoverMode, ctl::kBackCoverTray, ctl::kBackCoverTrayLabel}) EnableDlgItem(w, id, back);
   if (DriverBookletCovers() && oemval::IsBooklet(*c.oemdev) && front && back)
-    EnableDlgItem(w, ctl::kBackCoverTray, FALSE);
+    for (int id : {ctl::kBackCoverTrayLabel, ctl::kBackCoverTray}) EnableDlgItem(w, id, FALSE);
   const bool separator = Checked(w, ctl::kSeparator);
   for (int id : {ctl::kSeparatorMode, ctl::kSeparatorTray, ctl::kSeparatorTrayLabel}) EnableDlgItem(w, id, separator);
   if (desc && desc->OHPPrint) EnableDlgItem(w, ctl::kOhpInterleave, GetOhpInterleaveAllowed() != 0);
   const bool ohp = Checked(w, ctl::kOhpInterleave);
   if (OhpModes()) EnableDlgItem(w, ctl::kOhpMode, ohp);
-  EnableDlgItem(w, ctl::kOhpTray, ohp);
+  for (int id : {ctl::kOhpTrayLabel, ctl::kOhpTray}) EnableDlgItem(w, id, ohp);
   UpdatePrinterInfoButton(w, c.page);
 }
 

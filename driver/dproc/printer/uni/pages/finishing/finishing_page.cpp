@@ -133,7 +133,8 @@ void Update(PageCtx& c) {
   EnableDlgItem(w, ctl::kStapleMode, d.bStaple != 0);
   EnableDlgItem(w, ctl::kPunchMode, d.bPunch != 0);
   EnableDlgItem(w, ctl::kFoldMode, d.bFolding != 0);
-  for (int id : {ctl::kDivisionLabel, ctl::kDivisionCount, ctl::kDivisionRange}) EnableDlgItem(w, id, d.bPageLoop != 0);
+  for (int id : {ctl::kDivisionLabel, ctl::kDivisionCount, ctl::kDivisionSpin, ctl::kDivisionRange})
+    EnableDlgItem(w, id, d.bPageLoop != 0);
   EnableDlgItem(w, ctl::kPerfectBindingButton, d.bPerfectBinding != 0);
   UpdatePrinterInfoButton(w, c.page);
 }

@@ -57,7 +57,8 @@ void Update(PageCtx& c) {
   const OEMDEV& d = *c.oemdev;
   EnableDlgItem(w, ctl::kUserAuthButton, d.byUserAuthentication != 0);
   EnableDlgItem(w, ctl::kAccountTrackButton, d.byAccountTrack != 0);
-  EnableDlgItem(w, ctl::kAccessNumber, d.byAccountTrack != 0);
+  for (int id : {ctl::kAccessNumberLabel, ctl::kAccessNumber, ctl::kAccessNumberRange})
+    EnableDlgItem(w, id, d.byAccountTrack != 0);
   EnableDlgItem(w, ctl::kEmailSettingButton, d.byEmailNotify != 0);
   UpdatePrinterInfoButton(w, c.page);
 }
@@ -205,7 +206,7 @@ const PageControl kInitializeControls[] = {
     {1069, K::Foreign, 0, kNoField, -1},
     {ctl::kMyTabSeparator, K::Foreign, 0, kNoField, -1},
     {1074, K::Foreign, 0, kNoField, -1},
-    {ctl::kFavoritesLabel, K::Label, 0, kNoField, 9570},
+    {ctl::kFavoritesLabel, K::Label, RO, kNoField, 9570},
     {ctl::kFavoritesCombo, K::Combo, RO, kNoField, 9570},
     {ctl::kFavoritesSave, K::Button, RO, kNoField, 9580},
     {ctl::kFavoritesEdit, K::Button, RO, kNoField, 9590},
@@ -221,9 +222,9 @@ const PageControl kInitializeControls[] = {
     {ctl::kAccountTrackButton, K::Button, RO | SET | BYMODEL, kNoField, 13040},
     {ctl::kEmailNotify, K::Check, RO | SET | BYMODEL, OEMDEV_FIELD(byEmailNotify), 13060},
     {ctl::kEmailSettingButton, K::Button, RO | SET | BYMODEL, kNoField, 13070},
-    {ctl::kAccessNumberLabel, K::Label, BYMODEL, kNoField, 13050},
+    {ctl::kAccessNumberLabel, K::Label, RO | BYMODEL, kNoField, 13050},
     {ctl::kAccessNumber, K::Edit, RO | SET | BYMODEL, OEMDEV_FIELD(szAccessNumberSealed), 13050},
-    {ctl::kAccessNumberRange, K::Label, BYMODEL, kNoField, 13050},
+    {ctl::kAccessNumberRange, K::Label, RO | BYMODEL, kNoField, 13050},
     {ctl::kVersionButton, K::Button, RO, kNoField, 13080},
     {ctl::kDefaultButton, K::Button, RO | SET, kNoField, 9510},
     {0, K::Label, 0, kNoField, 0},

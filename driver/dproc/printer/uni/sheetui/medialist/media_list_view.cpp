@@ -82,8 +82,8 @@ constexpr Column kColumns[] = {
     {u"Orientation", nullptr},
     {u"Type", nullptr},
     {u"Weight", &DeviceDescription::MediaWeight},
-    {u"Color", &DeviceDescription::MediaColor},
-    {u"Hole", &DeviceDescription::MediaPrePunched},
+    {u"Colour", &DeviceDescription::MediaColor},
+    {u"Punching", &DeviceDescription::MediaPrePunched},
 };
 
 bool Shown(const DeviceDescription* desc, const Column& c) { return !c.gate || (desc && desc->*c.gate); }

@@ -686,7 +686,7 @@ GTEXT(gOvlFileName, 64, "OvlInfo_FileName", u"File Name:")
 GTEXT(gOvlFolder, 64, "OvlInfo_Folder", u"Folder:")
 GTEXT(gOvlPaper, 64, "OvlInfo_Paper", u"Paper Size:")
 GTEXT(gOvlOrientation, 64, "OvlInfo_Orientation", u"Orientation:")
-GTEXT(gOvlColor, 64, "OvlInfo_Color", u"Color:")
+GTEXT(gOvlColor, 64, "OvlInfo_Color", u"Colour:")
 GTEXT(gOvlResolution, 64, "OvlInfo_Resolution", u"Resolution:")
 GTEXT(gOvlFirstPage, 64, "OvlInfo_FirstPage", u"FirstPage")
 GTEXT(gOvlOtherPages, 64, "OvlInfo_OtherPages", u"OtherPages")
@@ -707,7 +707,7 @@ GTEXT(gOzuReruFormColumn, 96, "OzuReru_FormNameList", u"")
   X(gTabViewPaperSize, "TabPaperViewPaperSize", u"") X(gTabViewNumofTab, "TabPaperViewNumofTab", u"")           \
   X(gTabViewTopSpace, "TabPaperViewTopSpace", u"") X(gTabViewBottomSpace, "TabPaperViewBottomSpace", u"")       \
   X(gTabViewTabGap, "TabPaperViewTabGap", u"") X(gViewTabPositionNum, "PPView_TabPositionNUM", u"")             \
-  X(gProfRgbColor, "Prof_RGBColor", u"RGB Color") X(gProfSimulation, "Prof_Simulation", u"Simulation")          \
+  X(gProfRgbColor, "Prof_RGBColor", u"RGB Colour") X(gProfSimulation, "Prof_Simulation", u"Simulation")          \
   X(gProfDestination, "Prof_Destination", u"Destination") X(gProfFileColumn, "Prof_FileNameList", u"File Name") \
   X(gProfNameColumn, "Prof_ProfNameList", u"Profile Name") X(gProfLocationColumn, "Prof_LocationList", u"Location")
 #define CAPTION_TEXT(var, key, builtIn) GTEXT(var, 96, key, builtIn)
@@ -727,7 +727,7 @@ GlobalText gGlobalTexts[] = {
     GENTRY(gOvlFolder, "OvlInfo_Folder", u"Folder:"),
     GENTRY(gOvlPaper, "OvlInfo_Paper", u"Paper Size:"),
     GENTRY(gOvlOrientation, "OvlInfo_Orientation", u"Orientation:"),
-    GENTRY(gOvlColor, "OvlInfo_Color", u"Color:"),
+    GENTRY(gOvlColor, "OvlInfo_Color", u"Colour:"),
     GENTRY(gOvlResolution, "OvlInfo_Resolution", u"Resolution:"),
     GENTRY(gOvlFirstPage, "OvlInfo_FirstPage", u"FirstPage"),
     GENTRY(gOvlOtherPages, "OvlInfo_OtherPages", u"OtherPages"),

@@ -337,7 +337,7 @@ TEST_F(OverlayDialogs, InformationLinesOfTheOneFormTemplate) {
       EXPECT_NE(info.find(u"A4"), std::u16string::npos);
       EXPECT_NE(info.find(u"\tPortrait\r\n"), std::u16string::npos);
       EXPECT_NE(info.find(u"\t600 dpi\r\n"), std::u16string::npos);
-      EXPECT_EQ(info.find(u"\tGrayscale\r\n") != std::u16string::npos, c.shown) << c.colour;
+      EXPECT_EQ(info.find(u"\tGreyscale\r\n") != std::u16string::npos, c.shown) << c.colour;
       EXPECT_EQ(std::count(info.begin(), info.end(), u'\t'), c.shown ? 7 : 6);
       if (c.shown) Picture(w, "dialog_119_overlay_information");
       VlmClickDlgItem(w, IDOK);

@@ -25,7 +25,10 @@ TEST(InitializeControlMap, CoversTheTemplateWithItsHelpAndReadOnlySets) {
       {1229, 13030}, {1220, 13040}, {1868, 13050}, {1875, 13050}, {1869, 13050}, {1218, 13060}, {1233, 13070},
       {1865, 13080}, {1201, 9520}, {1130, 11000}, {1032, 9510}};
   EXPECT_EQ(pagetest::MapHelp(kInitializeControls), help);
-  const std::set<int> readOnly = {1235, 1123, 1130, 1201, 1132, 1133, 1134, 1866, 1867, 1229, 1220, 1875, 1218, 1233, 1865, 1032};
+  // The favourites label and the access number's label and range grey with
+  // their controls.
+  const std::set<int> readOnly = {1235, 1123, 1130, 1201, 1131, 1132, 1133, 1134, 1866, 1867, 1229,
+                                  1220, 1868, 1875, 1869, 1218, 1233, 1865, 1032};
   EXPECT_EQ(pagetest::MapReadOnly(kInitializeControls), readOnly);
 }
 

@@ -1,0 +1,339 @@
+// The sample model as a user meets it: vlmprops walks the pages of the
+// printer sheet and of the printing preferences (with the Initialize page a
+// host adds), opens every dialog those pages open, and visits the pages of
+// preferences that may not be changed; beside each picture it keeps the
+// window's controls (NAME.controls), which these tests read: the model's
+// texts as shown, not the templates' own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include <dialog_ids.h>
+
+#include "testsupport/sysroot.h"
+#include "testsupport/window_controls.h"
+
+namespace {
+
+using vlmtest::ShownControl;
+using vlmtest::ShownWindow;
+using vlmtest::U8;
+
+// A dialog of the walk: what makes its button usable (on the window on
+// show), the button that opens it (or the keys, with no button), the name of
+// its picture, and how it is left (closing it, or opening the next one from
+// it first).
+struct Opening {
+  const char* reach;
+  int button;
+  const char* keys;
+  const char* name;
+  const char* leave;
+};
+
+// The printer sheet; it ends storing EMF spooling off, which lets the
+// preferences' Authentication popup open.
+const Opening kPrinterSheet[] = {
+    {"tab Configure", ctl::kAcquisitionSetting, "", "acquisition", "cancel"},
+    {"tab Settings", ctl::kOverlayFolderButton, "", "overlay-folder", "cancel"},
+    {"", ctl::kMyTabSettingButton, "", "mytab-setting", "cancel"},
+    {"", ctl::kCustomPaperButton, "", "custom-paper", "cancel\nclick ctl::kEmfSpool\nok"},
+};
+
+const Opening kPreferences[] = {
+    {"tab My TAB", ctl::kMyTabEditButton, "", "mytab-edit", "cancel"},
+    {"tab Basics", ctl::kPaperAutoTrayButton, "", "auto-tray", "cancel"},
+    {"", ctl::kPaperSettingButton, "", "paper-setting", "cancel"},
+    {"", ctl::kUserSettingButton, "", "user-setting", "cancel"},
+    {"", ctl::kAuthenticationButton, "", "authentication", "cancel"},
+    {"click ctl::kLandscape", ctl::kFavoritesSave, "", "favourites-save", "type ctl::kFavName Walk\nok"},
+    {"", ctl::kFavoritesEdit, "", "favourites-edit",
+     "select ctl::kFavEditList Walk\nclick ctl::kFavEditSummaryToggle\npicture favourites-summary\n"
+     "tab Finish\npicture favourites-summary-finish"},
+    {"", ctl::kFavEditOption, "", "favourites-option", "cancel\ncancel"},
+    {"", 0, "key ctl::kPaperSize end", "user-defined-paper", "cancel"},
+    {"tab Layout", ctl::kPrintPositionButton, "", "print-position", "cancel"},
+    {"click ctl::kNupCheck", ctl::kNupStyleButton, "", "nup-style", "cancel\nclick ctl::kNupCheck"},
+    {"select ctl::kDoubleSidesList Booklet", ctl::kBookletButton, "", "booklet", "cancel"},
+    {"select ctl::kDoubleSidesList 2-sided\nclick ctl::kBindingMarginCheck", ctl::kBindingMarginButton, "",
+     "binding-margin", "cancel"},
+    {"click ctl::kImageShiftCheck", ctl::kImageShiftButton, "", "image-shift", "cancel"},
+    {"click ctl::kTabImageShiftCheck", ctl::kTabImageShiftButton, "", "tab-image-shift", "cancel"},
+    {"tab Finish\ntab Cover Page\ntab Overlay\nclick ctl::kWatermarkCheck", ctl::kWatermarkEditButton, "",
+     "watermark", "cancel"},
+    {"click ctl::kCopyProtectCheck", ctl::kCopyProtectSetting, "", "copy-protect", "cancel"},
+    {"click ctl::kDateTimeCheck", ctl::kDateTimeSetting, "", "date-time", "cancel"},
+    {"click ctl::kHeaderFooterCheck", ctl::kHeaderFooterSetting, "", "header-footer", ""},
+    {"", ctl::kHFShareNumberButton, "", "share-number", "cancel\ncancel"},
+    {"select ctl::kOverlayModeList Print with form", ctl::kOverlayDeviceInfoButton, "", "overlay-information",
+     "cancel\nselect ctl::kOverlayModeList Off"},
+    {"tab Quality\nselect ctl::kColorMatch Custom", ctl::kColorDetailButton, "", "colour-setting", ""},
+    {"", ctl::kManageProfilesButton, "", "profile-manager", "cancel\ncancel"},
+    {"", ctl::kFontSettingButton, "", "font-setting", "cancel"},
+    {"tab Initialize\nclick ctl::kUserAuthCheck", ctl::kUserAuthButton, "", "attestation", "cancel"},
+    {"click ctl::kAccountTrackCheck", ctl::kAccountTrackButton, "", "department", "cancel"},
+    {"click ctl::kEmailNotify", ctl::kEmailSettingButton, "", "email", "cancel\nclick ctl::kEmailNotify"},
+    {"tab Other", ctl::kVersionButton, "", "version", "click ctl::kVersionClose\ncancel"},
+};
+
+// Preferences that may not be changed: every page, and the one popup that
+// stays open to such a user.
+const Opening kReadOnly[] = {
+    {"tab My TAB\ntab Basics\ntab Layout\ntab Finish\ntab Cover Page\ntab Overlay\ntab Quality\ntab Initialize\n"
+     "tab Other",
+     ctl::kVersionButton, "", "version", "click ctl::kVersionClose\ncancel"},
+};
+
+constexpr const char* kInitializePage = "--add-page Prc_DocInitializeProc=tpl::kInitialize";
+
+std::string Script(const Opening* rows, size_t count) {
+  std::string s;
+  for (size_t i = 0; i < count; ++i) {
+    const Opening& o = rows[i];
+    if (*o.reach) s += std::string(o.reach) + "\n";
+    s += std::string("picture from-") + o.name + "\n";
+    s += o.button ? "click " + std::to_string(o.button) + "\n" : std::string(o.keys) + "\n";
+    s += std::string("picture ") + o.name + "\n";
+    if (*o.leave) s += std::string(o.leave) + "\n";
+  }
+  return s;
+}
+
+// The walks, each run once for the test program, on one system root.
+class SampleModelTexts : public ::testing::Test {
+ protected:
+  struct Walk {
+    std::string name, options;
+    const Opening* rows;
+    size_t count;
+  };
+
+  static const std::vector<ShownWindow>& Windows() {
+    static std::unique_ptr<vlmtest::TempDir> dir;
+    static std::vector<ShownWindow> windows;
+    if (dir) return windows;
+    dir = std::make_unique<vlmtest::TempDir>();
+    vlmtest::TempSysRoot root;
+    const Walk walks[] = {
+        {"printer", "--sheet printer", kPrinterSheet, std::size(kPrinterSheet)},
+        {"preferences", kInitializePage, kPreferences, std::size(kPreferences)},
+        {"read-only", std::string("--no-permission ") + kInitializePage, kReadOnly, std::size(kReadOnly)},
+    };
+    for (const Walk& w : walks) {
+      const std::string shots = dir->file(w.name), script = dir->file(w.name + ".txt");
+      std::ofstream(script) << Script(w.rows, w.count);
+      const std::string command = std::string(VLMPROPS_PATH) + " " + w.options + " --sysroot " + root.path() +
+                                  " --driver " + VLM_TEST_DRIVER_DIR + " --script " + script + " --shots " + shots +
+                                  " 2>&1";
+      std::string out;
+      mkdir(shots.c_str(), 0700);
+      if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        EXPECT_EQ(pclose(pipe), 0) << w.name << ":\n" << out;
+      }
+      std::string error;
+      std::vector<ShownWindow> read = vlmtest::ReadShownWindows(shots, &error);
+      EXPECT_TRUE(error.empty()) << error;
+      EXPECT_GT(read.size(), w.count) << w.name << ": a picture of each page and dialog";
+      windows.insert(windows.end(), read.begin(), read.end());
+    }
+    return windows;
+  }
+
+  // The window pictured as NAME by a walk.
+  static const ShownWindow* Find(const std::string& walk, const std::string& name) {
+    const std::string tail = "/" + walk + "/" + name + ".controls";
+    for (const ShownWindow& w : Windows())
+      if (w.file.size() > tail.size() && w.file.compare(w.file.size() - tail.size(), tail.size(), tail) == 0)
+        return &w;
+    return nullptr;
+  }
+};
+
+// The walk and picture of a window, and a control of it.
+std::string Where(const ShownWindow& w, const ShownControl& c) {
+  const size_t walk = w.file.rfind('/', w.file.rfind('/') - 1);
+  return w.file.substr(walk + 1) + " control " + std::to_string(c.id) + " \"" + U8(c.text) + "\"";
+}
+
+bool TextStatic(const ShownControl& c) {
+  const DWORD kind = c.style & SS_TYPEMASK;
+  return lstrcmpiW(c.className.c_str(), u"Static") == 0 && (kind <= SS_RIGHT || kind == SS_LEFTNOWORDWRAP);
+}
+
+bool Is(const ShownControl& c, const char16_t* className) { return lstrcmpiW(c.className.c_str(), className) == 0; }
+
+// Alt+letter reaches one control of the window on show: the page's, the
+// sheet's buttons and a dialog's, with the model's texts in place.
+TEST_F(SampleModelTexts, EachMnemonicReachesOneShownControl) {
+  for (const ShownWindow& w : Windows()) {
+    std::map<char16_t, std::vector<const ShownControl*>> owners;
+    for (const ShownControl& c : w.controls)
+      if (c.shown && vlmtest::ShowsMnemonic(c.className, c.style))
+        if (char16_t letter = vlmtest::MnemonicOf(c.text)) owners[letter].push_back(&c);
+    for (const auto& [letter, controls] : owners) {
+      std::string texts;
+      for (const ShownControl* c : controls) texts += " \"" + U8(c->text) + "\"";
+      EXPECT_EQ(controls.size(), 1u) << w.file << ": Alt+" << char(letter < 0x80 ? letter : '?') << " in" << texts;
+    }
+  }
+}
+
+// A control's label greys with it: the text beside a field (its name before
+// it, its unit or range after it, in the window's order) and the up-down of
+// an edit show the state of the field they belong to.
+TEST_F(SampleModelTexts, LabelsGreyWithTheirControls) {
+  auto field = [](const ShownControl& c) {
+    for (const char16_t* kind : {u"Edit", u"ComboBox", u"ListBox", u"msctls_trackbar32", u"SysListView32"})
+      if (Is(c, kind)) return true;
+    return false;
+  };
+  // Beside it: on its row within 40 pixels, or just above or below it.
+  auto beside = [](const RECT& a, const RECT& b) {
+    if (std::min(a.bottom, b.bottom) > std::max(a.top, b.top)) return std::max(b.left - a.right, a.left - b.right) <= 40;
+    return std::min(a.right, b.right) > std::max(a.left, b.left) && std::max(b.top - a.bottom, a.top - b.bottom) <= 12;
+  };
+  size_t pairs = 0;
+  for (const ShownWindow& w : Windows()) {
+    const auto& cs = w.controls;
+    for (size_t i = 0; i < cs.size(); ++i) {
+      const ShownControl& c = cs[i];
+      if (!c.shown) continue;
+      if (Is(c, u"msctls_updown32") && i > 0 && Is(cs[i - 1], u"Edit") && cs[i - 1].shown) {
+        ++pairs;
+        EXPECT_EQ(c.enabled, cs[i - 1].enabled) << Where(w, c) << ": the up-down of " << Where(w, cs[i - 1]);
+        continue;
+      }
+      if (!TextStatic(c) || c.text.find_first_not_of(u' ') == std::u16string::npos) continue;
+      // A label stands before its field; a unit or range after the field (or its up-down).
+      const ShownControl* owner = nullptr;
+      for (size_t j : {i + 1, i - 1})
+        if (j < cs.size() && cs[j].shown && (field(cs[j]) || Is(cs[j], u"msctls_updown32")) &&
+            beside(c.rect, cs[j].rect) && !owner)
+          owner = &cs[j];
+      if (!owner) continue;
+      ++pairs;
+      EXPECT_EQ(c.enabled, owner->enabled) << Where(w, c) << " belongs to " << Where(w, *owner);
+    }
+  }
+  EXPECT_GT(pairs, 100u) << "the labels found beside their fields";
+}
+
+// Every text shown: each window's caption, the controls' texts, their list
+// items, tab and column titles.
+std::vector<std::u16string> Texts(const ShownWindow& w) {
+  std::vector<std::u16string> texts{w.caption};
+  for (const ShownControl& c : w.controls) {
+    if (!c.shown) continue;
+    texts.push_back(c.text);
+    for (const auto& item : c.items) texts.push_back(item.second);
+  }
+  return texts;
+}
+
+// The words of a text, in lower case.
+std::vector<std::u16string> Words(const std::u16string& text) {
+  std::vector<std::u16string> words{u""};
+  for (char16_t c : text) {
+    if (c < 0x80 && std::isalpha(int(c))) words.back() += char16_t(std::tolower(int(c)));
+    else if (c >= 0x80) words.back() += c;
+    else if (!words.back().empty()) words.emplace_back();
+  }
+  return words;
+}
+
+// A label as a name: without its mnemonic mark and colon.
+std::u16string Name(std::u16string text) {
+  text.erase(std::remove(text.begin(), text.end(), u'&'), text.end());
+  while (!text.empty() && (text.back() == u':' || text.back() == u' ')) text.pop_back();
+  return text;
+}
+
+// One spelling, the one the sample's texts mostly use; dots that say a button
+// opens a dialog, written one way; one name for the paper's punching.
+TEST_F(SampleModelTexts, TextsReadOneWay) {
+  // American spellings of words the texts spell the British way; "Japan
+  // Color" is a standard's name.
+  const std::set<std::u16string> american = {u"color", u"colors",    u"colored",  u"center",   u"centered",
+                                             u"gray",  u"grayscale", u"favorite", u"favorites"};
+  for (const ShownWindow& w : Windows())
+    for (std::u16string text : Texts(w)) {
+      for (size_t at; (at = text.find(u"Japan Color")) != std::u16string::npos;) text.erase(at, 11);
+      for (const std::u16string& word : Words(text))
+        EXPECT_FALSE(american.count(word)) << w.file << ": \"" << U8(text) << "\"";
+      // Two dots are three, and never after a blank at the end.
+      for (size_t at = text.find(u".."); at != std::u16string::npos; at = text.find(u"..", at + 3))
+        EXPECT_TRUE(at + 2 < text.size() && text[at + 2] == u'.') << w.file << ": \"" << U8(text) << "\"";
+      EXPECT_FALSE(text.size() > 3 && text.compare(text.size() - 4, 4, u" ...") == 0)
+          << w.file << ": \"" << U8(text) << "\"";
+    }
+  // A button that opens a dialog says so with three dots after its words.
+  const struct {
+    const char* walk;
+    const Opening* rows;
+    size_t count;
+  } walks[] = {{"printer", kPrinterSheet, std::size(kPrinterSheet)},
+               {"preferences", kPreferences, std::size(kPreferences)}};
+  for (const auto& walk : walks)
+    for (size_t i = 0; i < walk.count; ++i) {
+      const Opening& o = walk.rows[i];
+      if (!o.button) continue;
+      const ShownWindow* from = Find(walk.walk, std::string("from-") + o.name);
+      ASSERT_NE(from, nullptr) << o.name;
+      const auto button = std::find_if(from->controls.begin(), from->controls.end(),
+                                       [&](const ShownControl& c) { return c.shown && c.id == o.button; });
+      ASSERT_NE(button, from->controls.end()) << from->file << ": no button " << o.button;
+      const std::u16string t = Name(button->text);
+      EXPECT_TRUE(t.size() > 3 && t.compare(t.size() - 3, 3, u"...") == 0 && t[t.size() - 4] != u' ' &&
+                  t[t.size() - 4] != u'.')
+          << Where(*from, *button) << " opens " << o.name;
+    }
+  // The paper's punching has one name: the label of its list in the paper
+  // dialogs, the title of its column beside theirs, and its row in a
+  // favourite's summary.
+  std::set<std::u16string> punching;
+  for (const char* name : {"paper-setting", "auto-tray"}) {
+    const ShownWindow* w = Find("preferences", name);
+    ASSERT_NE(w, nullptr) << name;
+    for (const ShownControl& c : w->controls) {
+      if (c.shown && c.id == ctl::kMediaHoleLabel) punching.insert(Name(c.text));
+      if (!c.shown || !Is(c, u"SysListView32")) continue;
+      std::vector<std::u16string> columns;
+      for (const auto& item : c.items)
+        if (item.first == "column") columns.push_back(item.second);
+      ASSERT_FALSE(columns.empty()) << Where(*w, c);
+      punching.insert(Name(columns.back()));
+    }
+  }
+  const ShownWindow* summary = Find("preferences", "favourites-summary");
+  ASSERT_NE(summary, nullptr);
+  for (const ShownControl& c : summary->controls) {
+    if (!c.shown || c.id != ctl::kFavEditSummaryList) continue;
+    std::vector<std::u16string> cells;
+    size_t columns = 0;
+    for (const auto& item : c.items) {
+      if (item.first == "column") ++columns;
+      else cells.push_back(item.second);
+    }
+    ASSERT_GT(columns, 1u);
+    for (size_t row = 0; row + 1 < cells.size(); row += columns)
+      if (cells[row + 1] == u"Not punched") punching.insert(Name(cells[row]));
+  }
+  EXPECT_EQ(punching.size(), 1u) << [&] {
+    std::string names;
+    for (const auto& n : punching) names += " \"" + U8(n) + "\"";
+    return "the paper's punching is called" + names;
+  }();
+}
+
+}  // namespace
