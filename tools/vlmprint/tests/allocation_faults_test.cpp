@@ -179,24 +179,30 @@ class AllocationFaults : public testing::Test {
 
 // The sweep: of the allocations of 16 KiB or more the job makes, the first of
 // each size (each size stands for a buffer of its own) and further ones evenly
-// spaced, at most kSweepRuns in all.
+// spaced, at most kSweepRuns in all (VLM_ALLOC_SWEEP_RUNS sets another
+// number; 0 fails every one of them in turn).
 TEST_F(AllocationFaults, EachFailedAllocationPrintsTheSameJobOrFailsWithOneLine) {
-  constexpr size_t kSweepRuns = 48;
+  const char* runs = std::getenv("VLM_ALLOC_SWEEP_RUNS");
+  const size_t kSweepRuns = runs != nullptr && *runs != 0 ? std::strtoul(runs, nullptr, 10) : 48;
   const std::vector<size_t>& sizes = unfailed_.sizes;
   ASSERT_FALSE(sizes.empty());
   std::vector<size_t> chosen;
-  std::map<size_t, bool> seen;
-  for (size_t i = 0; i < sizes.size(); ++i)
-    if (!seen[sizes[i]]) seen[sizes[i]] = true, chosen.push_back(i + 1);
-  if (chosen.size() > kSweepRuns) {
-    std::vector<size_t> fewer;
-    for (size_t k = 0; k < kSweepRuns; ++k) fewer.push_back(chosen[k * chosen.size() / kSweepRuns]);
-    chosen.swap(fewer);
+  if (kSweepRuns == 0) {
+    for (size_t n = 1; n <= sizes.size(); ++n) chosen.push_back(n);
+  } else {
+    std::map<size_t, bool> seen;
+    for (size_t i = 0; i < sizes.size(); ++i)
+      if (!seen[sizes[i]]) seen[sizes[i]] = true, chosen.push_back(i + 1);
+    if (chosen.size() > kSweepRuns) {
+      std::vector<size_t> fewer;
+      for (size_t k = 0; k < kSweepRuns; ++k) fewer.push_back(chosen[k * chosen.size() / kSweepRuns]);
+      chosen.swap(fewer);
+    }
+    const size_t stride = std::max<size_t>(1, sizes.size() / kSweepRuns);
+    for (size_t n = 1; chosen.size() < kSweepRuns && n <= sizes.size(); n += stride)
+      if (std::find(chosen.begin(), chosen.end(), n) == chosen.end()) chosen.push_back(n);
+    std::sort(chosen.begin(), chosen.end());
   }
-  const size_t stride = std::max<size_t>(1, sizes.size() / kSweepRuns);
-  for (size_t n = 1; chosen.size() < kSweepRuns && n <= sizes.size(); n += stride)
-    if (std::find(chosen.begin(), chosen.end(), n) == chosen.end()) chosen.push_back(n);
-  std::sort(chosen.begin(), chosen.end());
 
   std::vector<Fault> faults;
   for (size_t n : chosen) faults.push_back(Fault{n, 0});
