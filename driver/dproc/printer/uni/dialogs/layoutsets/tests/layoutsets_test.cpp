@@ -293,7 +293,7 @@ TEST_F(LayoutSets, PrintPositionShowsTheModelsTexts) {
   });
   EXPECT_EQ(caption, u"Image Position");
   EXPECT_EQ(top, u"Leading edge");
-  EXPECT_EQ(center, u"Center");
+  EXPECT_EQ(center, u"Centre");
   EXPECT_EQ(back, u"Trailing edge");
   EXPECT_EQ(direction, u"Feed direction");
 }
