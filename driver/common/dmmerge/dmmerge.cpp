@@ -142,7 +142,7 @@ SHORT PublicDuplex(const DeviceDescription* desc, const OEMDEV& d, HANDLE printe
   return layout::PublicDuplex(desc, d, excel, current);
 }
 
-void MirrorJobFields(const DeviceDescription* desc, const OEMDEV& d, DEVMODEW& target) {
+void MirrorJobFields(const DeviceDescription* desc, const OEMDEV& d, CmnDModeArea& target) {
   target.dmOrientation = d.nOrientation;
   target.dmPaperSize = d.nPaperSize;
   target.dmPaperLength = d.sizPaper.cy;

@@ -13,6 +13,13 @@ struct DeviceDescription;
 struct OEMDEV;
 struct ResolutionRow;
 
+// The public DEVMODEW fields that the driver keeps in step with the OEMDEV
+// (device name, paper, copies, tray, resolutions, colour, duplex, TrueType
+// option, media type, colour matching, form name, and the DM_COLLATE and
+// DM_FORMNAME bits of dmFields). The area is the public record itself; the
+// fields outside it are the application's.
+using CmnDModeArea = DEVMODEW;
+
 namespace dmmerge {
 
 // The dmFields bits of an incoming DEVMODE whose fields lie inside its
@@ -64,6 +71,6 @@ SHORT PublicDuplex(const DeviceDescription* desc, const OEMDEV& d, HANDLE printe
 // Writes the public fields that mirror the block one to one: orientation,
 // paper number, length and width, copies, tray, both resolutions, colour (by
 // the model's colour class; left without a model) and media type.
-void MirrorJobFields(const DeviceDescription* desc, const OEMDEV& d, DEVMODEW& target);
+void MirrorJobFields(const DeviceDescription* desc, const OEMDEV& d, CmnDModeArea& target);
 
 }  // namespace dmmerge

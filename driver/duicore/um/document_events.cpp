@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -134,7 +135,7 @@ void SendDate(HDC dc) {
 
 // Asks the user about the features the job loses; false when the user
 // refused the job (its output is then suppressed).
-bool AskJobNotice(HANDLE printer, HDC dc) {
+bool UdcJobNotice(HANDLE printer, HDC dc) {
   WCHAR host[16];
   HostExecutableName(host);
   if (lstrcmpiW(host, u"SPLWOW64.EXE") != 0) return true;
@@ -144,16 +145,16 @@ bool AskJobNotice(HANDLE printer, HDC dc) {
   if (!c.Option().displayConstMsg) return true;
   WCHAR name[MAX_PATH] = {};
   UdcGetPrinterInfo(printer, nullptr, name, sizeof name, kInfoPrinterName);
-  std::vector<BYTE> notice(kJobNoticeSize, 0);
+  auto notice = std::make_unique<JobNoticeRecord>();
   UdcBuildJobNoticeFlags(
-      JobNoticeInputs{&c.Oem(), Desc(), EmfSpoolOn(c), DWORD(UserExcelJobCtrl(printer, name))}, notice.data());
+      JobNoticeInputs{&c.Oem(), Desc(), EmfSpoolOn(c), DWORD(UserExcelJobCtrl(printer, name))}, notice.get());
   bool any = false;
-  for (DWORD i = 0; i < 10; ++i) any = any || notice[i * kJobNoticeEntrySize + 704] != 0;
+  for (DWORD i = 0; i < 10; ++i) any = any || notice->entries[i].flag != 0;
   if (!any) return true;
   bool yes = true;
-  if (UdcLoadJobNoticeTexts(notice.data())) {
+  if (UdcLoadJobNoticeTexts(notice.get())) {
     std::u16string caption, body;
-    UdcComposeJobNotice(notice.data(), &caption, &body);
+    UdcComposeJobNotice(notice.get(), &caption, &body);
     yes = MessageBoxW(GetActiveWindow(), body.c_str(), caption.c_str(),
                       MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDNO;
   }
@@ -161,7 +162,7 @@ bool AskJobNotice(HANDLE printer, HDC dc) {
     Escape(dc, vlmdrvxx::kEscSuppressNotice);
     return false;
   }
-  if (Escape(dc, vlmdrvxx::kEscKeepNotice, notice.data(), kJobNoticeSize) > 0) {
+  if (Escape(dc, vlmdrvxx::kEscKeepNotice, notice.get(), sizeof *notice) > 0) {
     GuardedEscape(dc, vlmdrvxx::kEscApplyNotice);
     Escape(dc, vlmdrvxx::kEscFreeNotice);
   }
@@ -192,7 +193,7 @@ bool CheckJobForm(HANDLE printer, HDC dc, bool* capture) {
 // Copy protect of the second kind is switched off in the core for a job that
 // is played back for another computer before Vista (the escape takes only
 // the switch from the record).
-void ReleaseCopyProtect(HANDLE printer, HDC dc) {
+void UdcReleaseCopyProtect(HANDLE printer, HDC dc) {
   std::vector<BYTE> copy;
   if (!UdcFetchCore(dc, &copy)) return;
   OEMDEV oem{};
@@ -235,14 +236,14 @@ int CoreEscapeForPrintStart(HDC dc, ULONG code, const void* in, ULONG inSize, vo
 }
 
 void OnStartDoc(HANDLE printer, HDC dc) {
-  bool refused = !AskJobNotice(printer, dc);
+  bool refused = !UdcJobNotice(printer, dc);
   bool formCapture = false;
   if (!refused) {
     refused = !CheckJobForm(printer, dc, &formCapture);
     if (!refused && formCapture) g_formCaptureJobs++;
   }
   GuardedEscape(dc, vlmdrvxx::kEscEmfSpoolAuthenticationOff);
-  ReleaseCopyProtect(printer, dc);
+  UdcReleaseCopyProtect(printer, dc);
   char jobId[kJobIdLength + 1];
   SendJobIdentifier(dc, jobId);
   NotifyPrint(printer, jobId);
@@ -300,9 +301,9 @@ void OnStartPage(HANDLE printer, HDC dc) {
     if (c.U32(CoreCopyOffsets::kPagesSinceEnable) == 0) {
       UdcRestoreJobAuth(printer, dc);
       if (lstrcmpiW(c.Oem().szAppFileName, u"SPLWOW64.EXE") == 0) {
-        std::vector<BYTE> notice(kJobNoticeSize, 0);
-        UdcBuildJobNoticeFlags(JobNoticeInputs{&c.Oem(), Desc(), EmfSpoolOn(c), 0}, notice.data());
-        if (Escape(dc, vlmdrvxx::kEscKeepNotice, notice.data(), kJobNoticeSize) > 0) GuardedEscape(dc, vlmdrvxx::kEscApplyNotice);
+        auto notice = std::make_unique<JobNoticeRecord>();
+        UdcBuildJobNoticeFlags(JobNoticeInputs{&c.Oem(), Desc(), EmfSpoolOn(c), 0}, notice.get());
+        if (Escape(dc, vlmdrvxx::kEscKeepNotice, notice.get(), sizeof *notice) > 0) GuardedEscape(dc, vlmdrvxx::kEscApplyNotice);
       }
     }
   }
@@ -451,8 +452,9 @@ bool UdcCopyProtectRelease(const DeviceDescription* desc, HANDLE printer, const 
   return true;
 }
 
-void UdcBuildJobNoticeFlags(const JobNoticeInputs& in, BYTE* record) {
-  static constexpr DWORD kNumbers[kJobNoticeEntries] = {201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 8, 602, 603};
+void UdcBuildJobNoticeFlags(const JobNoticeInputs& in, JobNoticeRecord* record) {
+  static constexpr DWORD kNumbers[JOB_NOTICE_ENTRIES] = {201, 202, 203, 204, 205, 206, 207,
+                                                          208, 209, 210, 8,   602, 603};
   const OEMDEV& o = *in.oem;
   const DeviceDescription* d = in.desc;
   const bool connection = o.bPrinterConnection != 0;
@@ -464,7 +466,7 @@ void UdcBuildJobNoticeFlags(const JobNoticeInputs& in, BYTE* record) {
   const bool overlay = d && ((d->Overlay_DlgType == 1 && o.bOverlay) ||
                              (d->Overlay_DlgType == 2 && o.nOverlay_Switch_op == 2)) &&
                        o.nFormListPos != -1;
-  bool flags[kJobNoticeEntries] = {};
+  bool flags[JOB_NOTICE_ENTRIES] = {};
   flags[0] = watermark && connection && beforeVista;
   flags[2] = separator && connection && beforeVista;
   flags[3] = copyProtect && connection && beforeVista;
@@ -473,12 +475,10 @@ void UdcBuildJobNoticeFlags(const JobNoticeInputs& in, BYTE* record) {
   flags[7] = connection && in.emfSpoolSetting && beforeVista && FormCaptureJob(o, d);
   flags[8] = connection && overlay &&
              (in.emfSpoolSetting || (!beforeVista && (watermark || separator || copyProtect)));
-  std::memset(record, 0, kJobNoticeSize);
-  for (DWORD i = 0; i < kJobNoticeEntries; ++i) {
-    BYTE* entry = record + i * kJobNoticeEntrySize;
-    std::memcpy(entry, &kNumbers[i], 4);
-    const DWORD flag = flags[i] ? 1 : 0;
-    std::memcpy(entry + 704, &flag, 4);
+  std::memset(record, 0, sizeof *record);
+  for (DWORD i = 0; i < JOB_NOTICE_ENTRIES; ++i) {
+    record->entries[i].number = kNumbers[i];
+    record->entries[i].flag = flags[i] ? 1 : 0;
   }
 }
 
@@ -535,26 +535,24 @@ bool UdcMessageText(DWORD number, std::u16string* text) {
   return found;
 }
 
-bool UdcLoadJobNoticeTexts(BYTE* record) {
-  bool found[kJobNoticeEntries] = {};
+bool UdcLoadJobNoticeTexts(JobNoticeRecord* record) {
+  bool found[JOB_NOTICE_ENTRIES] = {};
   ForEachMessage([&](LONG number, const WCHAR* text) {
-    for (DWORD i = 0; i < kJobNoticeEntries; ++i) {
-      BYTE* slot = record + i * kJobNoticeEntrySize;
-      DWORD wanted;
-      std::memcpy(&wanted, slot, 4);
-      if (LONG(wanted) != number) continue;
-      std::memset(slot + 4, 0, 700);
-      std::memcpy(slot + 4, text, std::min<size_t>(lstrlenW(text), 349) * 2);
+    for (DWORD i = 0; i < JOB_NOTICE_ENTRIES; ++i) {
+      JobNoticeEntry& slot = record->entries[i];
+      if (LONG(slot.number) != number) continue;
+      std::memset(slot.text, 0, sizeof slot.text);
+      std::memcpy(slot.text, text, std::min<size_t>(lstrlenW(text), JOB_NOTICE_TEXT_UNITS - 1) * sizeof(WCHAR));
       found[i] = true;
     }
   });
   return std::all_of(std::begin(found), std::end(found), [](bool f) { return f; });
 }
 
-void UdcComposeJobNotice(const BYTE* record, std::u16string* caption, std::u16string* body) {
+void UdcComposeJobNotice(const JobNoticeRecord* record, std::u16string* caption, std::u16string* body) {
   auto text = [record](DWORD i) {
-    WCHAR units[351] = {};
-    std::memcpy(units, record + i * kJobNoticeEntrySize + 4, 700);
+    WCHAR units[JOB_NOTICE_TEXT_UNITS + 1] = {};
+    std::memcpy(units, record->entries[i].text, sizeof record->entries[i].text);
     return std::u16string(units);
   };
   auto piece = [](std::u16string p) {
@@ -566,9 +564,7 @@ void UdcComposeJobNotice(const BYTE* record, std::u16string* caption, std::u16st
   bool any = false;
   std::u16string items;
   for (DWORD i = 0; i < 10; ++i) {
-    DWORD flag;
-    std::memcpy(&flag, record + i * kJobNoticeEntrySize + 704, 4);
-    if (!flag) continue;
+    if (!record->entries[i].flag) continue;
     any = true;
     items += piece(text(i) + u"\n");
   }

@@ -13,6 +13,7 @@
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "records/fulldmode.h"
+#include "records/job_notice.h"
 
 // Mode flags of the settings operations beyond the spooler's (DM_UPDATE to
 // DM_IN_BUFFER, vlmplat/spooler.h).
@@ -115,24 +116,21 @@ BOOL UdcMakeJobIdAt(const SYSTEMTIME& now, LPWSTR output, DWORD capacity);
 // ---- document events (document_events.cpp) ------------------------------------------------------
 VLM_EXPORT int DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize,
                                 PVOID out);
-// The 13 entries of the start-of-job notice record, flags only (texts empty).
-inline constexpr DWORD kJobNoticeEntries = 13;
-inline constexpr DWORD kJobNoticeEntrySize = 708;
-inline constexpr DWORD kJobNoticeSize = kJobNoticeEntries * kJobNoticeEntrySize;
 struct JobNoticeInputs {
   const OEMDEV* oem;
   const DeviceDescription* desc;  // may be null: no model switch is on
   bool emfSpoolSetting;           // the printer's "EMFSpool" setting
   DWORD excelJobCtrl;             // the user's "ExcelJobCtrl"
 };
-void UdcBuildJobNoticeFlags(const JobNoticeInputs& in, BYTE* record);
+// The 13 entries of the start-of-job notice record, flags only (texts empty).
+void UdcBuildJobNoticeFlags(const JobNoticeInputs& in, JobNoticeRecord* record);
 // The notice's texts (message numbers of the entries, in entry order) into the
 // record; false unless every one is in the description's "MessageStr".
-bool UdcLoadJobNoticeTexts(BYTE* record);
+bool UdcLoadJobNoticeTexts(JobNoticeRecord* record);
 // The box of the notice: caption (entry 10) and body (entry 11, the flagged
 // items, entry 12), each piece at most 351 characters with "\n" as a blank
 // and a line feed, the body at most 4,551. Empty body: nothing flagged.
-void UdcComposeJobNotice(const BYTE* record, std::u16string* caption, std::u16string* body);
+void UdcComposeJobNotice(const JobNoticeRecord* record, std::u16string* caption, std::u16string* body);
 // Which stored pages are blank: page numbers joined by commas, coverage from
 // the 540-byte page records; empty when none.
 struct BlankPageInput {

@@ -21,9 +21,11 @@ constexpr WCHAR kSourceKey[] = u"Software\\Velmora\\JobIdentifier";
 constexpr WCHAR kSourceValue[] = u"Source";
 constexpr DWORD kSourceBytes = 6;
 
-// The installation's source bytes: read from the system root, or drawn and
-// kept there. A root that cannot keep them gets a value for this process.
-bool InstallationSource(BYTE (&out)[kSourceBytes]) {
+// The six bytes of the identifier's adapter part. They are the installation's
+// source bytes, not a network adapter's address: read from the system root,
+// or drawn and kept there. A root that cannot keep them gets a value for this
+// process.
+bool UdcGetAdapterAddress(BYTE (&out)[kSourceBytes]) {
   static std::mutex lock;
   static bool known = false;
   static BYTE cached[kSourceBytes];
@@ -73,7 +75,7 @@ bool NotAfter(const Stamp& a, const Stamp& b) {
 }
 
 // The next unique time stamp of this process for the clock reading `now`.
-Stamp UniqueStamp(const SYSTEMTIME& now) {
+Stamp UdcMakeTimeStamp(const SYSTEMTIME& now) {
   static std::mutex lock;
   static bool any = false;
   static Stamp last{};
@@ -97,8 +99,8 @@ Stamp UniqueStamp(const SYSTEMTIME& now) {
 
 BOOL UdcMakeJobIdAt(const SYSTEMTIME& now, LPWSTR output, DWORD capacity) {
   BYTE source[kSourceBytes];
-  if (!output || capacity == 0 || !InstallationSource(source)) return FALSE;
-  const Stamp t = UniqueStamp(now);
+  if (!output || capacity == 0 || !UdcGetAdapterAddress(source)) return FALSE;
+  const Stamp t = UdcMakeTimeStamp(now);
   char text[40];
   std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X%02X%02X%02X%02X%02X%04X", source[0], source[1],
                 source[2], source[3], source[4], source[5], t.month & 0xFF, t.day & 0xFF, t.hour & 0xFF,

@@ -53,7 +53,7 @@ struct Drawing {
     return true;
   }
 
-  bool Tiled(std::string* note) {
+  bool UdcDrawTiledStamps(std::string* note) {
     const bool framed = page.wmk->wFrame == 2 || page.wmk->wFrame == 3;
     const LONG w = framed ? LONG(0.75 * (extent.cx + framePen / 2)) : extent.cx / 2;
     const LONG v = framed ? LONG(0.75 * (tm.tmHeight + framePen / 2)) : tm.tmHeight / 2;
@@ -155,7 +155,7 @@ BOOL DrawPageStampOn(StampCanvas& canvas, const StampPage& page, std::string* no
     ok = d.One(stamp::SingleCentre(page.width, page.height, w.ptWmkPos.x, w.ptWmkPos.y));
     if (!ok) *note = "watermark not drawn: the printer refused its text";
   } else {
-    ok = d.Tiled(note);
+    ok = d.UdcDrawTiledStamps(note);
   }
   if (ok) {
     canvas.SetTextColour(oldColour);

@@ -71,7 +71,7 @@ BOOL UdcSaveDeviceAddress(LPCWSTR printerName) {
   return stored;
 }
 
-void UdcSkipDllCopy(LPCWSTR where) {
+void UdcCopyDllToSystemDir(LPCWSTR where) {
   WCHAR text[256];
   wsprintfW(text, u"%s: %s is not copied into the system folder: copying a library there with the spooler's "
                   u"rights is not done",
@@ -135,7 +135,7 @@ VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) try {
                     reinterpret_cast<LPBYTE>(const_cast<char16_t*>(value)), 16);
   }
   if (DapiPrintSupport()) {
-    UdcSkipDllCopy(u"printer initialisation");
+    UdcCopyDllToSystemDir(u"printer initialisation");
     SetPrinterDataW(printer, const_cast<LPWSTR>(kDriverApiProc), REG_SZ,
                     reinterpret_cast<LPBYTE>(const_cast<char16_t*>(kDriverApiProcValue)), sizeof kDriverApiProcValue);
   }
@@ -153,7 +153,7 @@ VLM_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*flags*/, 
       return ok;
     }
     case PRINTER_EVENT_CACHE_REFRESH:
-      if (DapiPrintSupport()) UdcSkipDllCopy(u"cache refresh");
+      if (DapiPrintSupport()) UdcCopyDllToSystemDir(u"cache refresh");
       return TRUE;
     case PRINTER_EVENT_ADD_CONNECTION:
     case PRINTER_EVENT_DELETE_CONNECTION:
@@ -165,7 +165,7 @@ VLM_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*flags*/, 
 }
 
 VLM_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {
-  if (DapiPrintSupport()) UdcSkipDllCopy(u"driver upgrade");
+  if (DapiPrintSupport()) UdcCopyDllToSystemDir(u"driver upgrade");
   if (level == 1 && info) return TRUE;
   SetLastError(ERROR_INVALID_PARAMETER);
   return FALSE;

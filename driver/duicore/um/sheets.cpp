@@ -155,31 +155,39 @@ void UdcResetSheetState(PropSheetData* context, ResetKind kind) {
   }
 }
 
+// The COMPROPSHEETUI and DLGPAGE of page `pageIndex`, over the OPTITEMs added
+// since the previous page; the next page's items start after them.
+BOOL UdcFillComPropSheetUI(PropSheetData* context, LONG pageIndex) {
+  auto* tables = static_cast<TreeTables*>(context->native.treeTables);
+  auto& ui = context->native.pageUi[pageIndex];
+  PCOMPROPSHEETUI c = &ui.ui;
+  std::memset(c, 0, sizeof *c);
+  c->cbSize = sizeof(COMPROPSHEETUI);
+  c->Flags = context->permission ? CPSUIF_UPDATE_PERMISSION : 0;
+  c->hInstCaller = Dui().module;
+  c->pCallerName = const_cast<LPWSTR>(u"");
+  c->UserData = reinterpret_cast<ULONG_PTR>(context);
+  c->pHelpFile = context->helpFilePath;
+  c->pOptItem = reinterpret_cast<POPTITEM>(tables->items.base) + tables->firstItemOfPage;
+  c->pDlgPage = &ui.dlgPage;
+  c->cOptItem = static_cast<WORD>(tables->items.used - tables->firstItemOfPage);
+  c->cDlgPage = 1;
+  c->pOptItemName = const_cast<LPWSTR>(u"");
+  c->CallerVersion = UdcDriverVersion();
+  ui.dlgPage = DLGPAGE{};
+  ui.dlgPage.cbSize = 20;
+  ui.dlgPage.DlgProc = context->native.pageProcs[pageIndex];
+  ui.dlgPage.DlgTemplateID = static_cast<WORD>(context->pages[pageIndex].templateId);
+  tables->firstItemOfPage = tables->items.used;
+  return TRUE;
+}
+
 BOOL AddRootItems(PropSheetData* context) {
   auto* tables = static_cast<TreeTables*>(context->native.treeTables);
   for (LONG i = 0; i < context->pageCount; ++i) {
     UdcAddRootOptItem(tables, i);
     if (!UdcTreeTableReportError(tables)) return FALSE;
-    auto& ui = context->native.pageUi[i];
-    PCOMPROPSHEETUI c = &ui.ui;
-    std::memset(c, 0, sizeof *c);
-    c->cbSize = sizeof(COMPROPSHEETUI);
-    c->Flags = context->permission ? CPSUIF_UPDATE_PERMISSION : 0;
-    c->hInstCaller = Dui().module;
-    c->pCallerName = const_cast<LPWSTR>(u"");
-    c->UserData = reinterpret_cast<ULONG_PTR>(context);
-    c->pHelpFile = context->helpFilePath;
-    c->pOptItem = reinterpret_cast<POPTITEM>(tables->items.base) + tables->firstItemOfPage;
-    c->pDlgPage = &ui.dlgPage;
-    c->cOptItem = static_cast<WORD>(tables->items.used - tables->firstItemOfPage);
-    c->cDlgPage = 1;
-    c->pOptItemName = const_cast<LPWSTR>(u"");
-    c->CallerVersion = UdcDriverVersion();
-    ui.dlgPage = DLGPAGE{};
-    ui.dlgPage.cbSize = 20;
-    ui.dlgPage.DlgProc = context->native.pageProcs[i];
-    ui.dlgPage.DlgTemplateID = static_cast<WORD>(context->pages[i].templateId);
-    tables->firstItemOfPage = tables->items.used;
+    UdcFillComPropSheetUI(context, i);
   }
   return TRUE;
 }

@@ -112,6 +112,8 @@ BOOL UdcSetInitializeData(LPCWSTR printerName, DWORD flag);
 // "IPAddress" (REG_SZ) when the port gives a valid one; TRUE when the data
 // holds it afterwards. Needs the right to administer the printer.
 BOOL UdcSaveDeviceAddress(LPCWSTR printerName);
-// The device-API interface library is not copied into the system folder
-// with the spooler's rights: each place that would copy it records why.
-void UdcSkipDllCopy(LPCWSTR where);
+// The step that would copy the device-API interface library into the system
+// folder. A library placed there with the spooler's rights is a way into the
+// spooler for whoever can write the driver folder, so the copy is not made:
+// each place that would copy it records why.
+void UdcCopyDllToSystemDir(LPCWSTR where);

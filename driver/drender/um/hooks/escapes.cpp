@@ -34,6 +34,7 @@
 #include "model/device_options.h"
 #include "coremodel/model.h"
 #include "records/interim_ui.h"
+#include "records/job_notice.h"
 #include "records/oemdev.h"
 #include "records/oemdev_values.h"
 #include "records/user_auth.h"
@@ -345,18 +346,14 @@ ULONG OutputMethodToBox(const EscapeCall& c) {
   return 1;
 }
 
-constexpr DWORD kNoticeEntries = 13;
-constexpr DWORD kNoticeEntry = 708;
-constexpr DWORD kNoticeSize = kNoticeEntries * kNoticeEntry;
-
 ULONG KeepNotice(const EscapeCall& c) {
-  auto* copy = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, kNoticeSize));
+  auto* copy = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, sizeof(JobNoticeRecord)));
   if (!copy) {
     // The notice's changes to the job would be left out.
     Core_FailDocument(c.p, ERROR_NOT_ENOUGH_MEMORY);
     return 0;
   }
-  std::memcpy(copy, c.in, kNoticeSize);
+  std::memcpy(copy, c.in, sizeof(JobNoticeRecord));
   GlobalFree(c.p->native.jobNotice);
   c.p->native.jobNotice = copy;
   return 1;
@@ -369,10 +366,10 @@ ULONG FreeNotice(const EscapeCall& c) {
 }
 
 ULONG ApplyNotice(const EscapeCall& c) {
-  const BYTE* notice = c.p->native.jobNotice;
+  const auto* notice = reinterpret_cast<const JobNoticeRecord*>(c.p->native.jobNotice);
   if (!notice) return 0;
   OEMDEV& o = CoreOemDev(c.p);
-  auto applies = [notice](DWORD entry) { return U32(notice + entry * kNoticeEntry + 704) != 0; };
+  auto applies = [notice](DWORD entry) { return notice->entries[entry].flag != 0; };
   if (applies(0)) o.bWmk = 0;
   if (applies(2)) o.CoverPrinter.bSeparator = 0;
   if (applies(3)) o.bCopyProtect = 0;
@@ -493,7 +490,7 @@ constexpr EscapeRule kEscapes[] = {
   {vlmdrvxx::kEscCopyProtect, kOemDev, 0, kNeedIn | kGuarded, TakeCopyProtect},
   {vlmdrvxx::kEscWatermarkExchange, kWatermarkPair, kWatermarkPair, kNeedIn | kOutIfGiven | kGuarded, ExchangeWatermark},
   {vlmdrvxx::kEscOutputMethodToBox, 4, 0, kNeedIn | kGuarded, OutputMethodToBox},
-  {vlmdrvxx::kEscKeepNotice, kNoticeSize, 0, kNeedIn, KeepNotice},
+  {vlmdrvxx::kEscKeepNotice, sizeof(JobNoticeRecord), 0, kNeedIn, KeepNotice},
   {vlmdrvxx::kEscFreeNotice, 0, 0, 0, FreeNotice},
   {vlmdrvxx::kEscApplyNotice, 0, 0, kGuarded, ApplyNotice},
   {vlmdrvxx::kEscKeepHandle, 4, 0, kNeedIn, KeepHandle},

@@ -118,8 +118,9 @@ TEST(JobNotice, FlagsFollowSystemConnectionAndSwitches) {
     o.bWmk = c.wmk;
     o.bPPTRmvWhiteBkg = c.ppt;
     o.nFormListPos = -1;
-    std::vector<BYTE> record(kJobNoticeSize, 0xEE);
-    UdcBuildJobNoticeFlags(JobNoticeInputs{&o, nullptr, false, c.excel}, record.data());
+    std::vector<BYTE> record(sizeof(JobNoticeRecord), 0xEE);
+    UdcBuildJobNoticeFlags(JobNoticeInputs{&o, nullptr, false, c.excel},
+                           reinterpret_cast<JobNoticeRecord*>(record.data()));
     static constexpr DWORD kNumbers[] = {201, 202, 203, 204, 205, 206, 207, 208, 209, 210, 8, 602, 603};
     for (int i = 0; i < 13; ++i) {
       DWORD number, flag;
@@ -135,7 +136,7 @@ TEST(JobNotice, FlagsFollowSystemConnectionAndSwitches) {
 // The box's body: each piece cut at 351 characters before "\n" becomes a
 // blank and a line feed; a body without a flagged item is empty.
 TEST(JobNotice, BodyPiecesAreCutAndTheirLineBreaksTurned) {
-  std::vector<BYTE> record(kJobNoticeSize, 0);
+  std::vector<BYTE> record(sizeof(JobNoticeRecord), 0);
   auto put = [&](DWORD entry, const std::u16string& text, DWORD flag) {
     BYTE* slot = record.data() + entry * 708;
     std::memcpy(slot + 4, text.data(), std::min<size_t>(text.size(), 349) * 2);
@@ -145,12 +146,12 @@ TEST(JobNotice, BodyPiecesAreCutAndTheirLineBreaksTurned) {
   put(11, u"Open\\n", 0);
   put(12, u"Close", 0);
   std::u16string caption, body;
-  UdcComposeJobNotice(record.data(), &caption, &body);
+  UdcComposeJobNotice(reinterpret_cast<const JobNoticeRecord*>(record.data()), &caption, &body);
   EXPECT_EQ(caption, u"Caption");
   EXPECT_EQ(body, u"");
   put(0, std::u16string(349, u'x'), 1);  // with its line feed, 350: stays whole
   put(5, u"Slides\\nremoved", 1);
-  UdcComposeJobNotice(record.data(), &caption, &body);
+  UdcComposeJobNotice(reinterpret_cast<const JobNoticeRecord*>(record.data()), &caption, &body);
   EXPECT_EQ(body, u"Open \n" + std::u16string(349, u'x') + u"\nSlides \nremoved\n\nClose\n");
 }
 

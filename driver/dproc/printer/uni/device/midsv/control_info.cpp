@@ -97,18 +97,31 @@ void NumberDefaultText(const BYTE* d, char* text, size_t size) { snprintf(text, 
   offsetof(ControlInfoField, member), sizeof(ControlInfoField::member), cipherSize, \
       offsetof(ControlInfoField, member##Length)
 
+// A field's head in both forms, in the order of the fields: a plain byte
+// (cipherSize 0) is carried as it is, a text enciphered in the cached field.
+struct HeadPart {
+  size_t source, width;                         // in the source field
+  size_t at, bufferSize, cipherSize, lengthAt;  // in the cached field
+};
+#define HEAD_BYTE(member) {offsetof(MiddleServerField, member), 1, offsetof(ControlInfoField, member), 1, 0, 0}
+#define HEAD_TEXT(member, cipherSize) \
+  {offsetof(MiddleServerField, member), sizeof(MiddleServerField::member), FIELD_TEXT(member, cipherSize)}
+constexpr HeadPart kFieldHead[] = {
+    HEAD_BYTE(flag), HEAD_TEXT(label, 81), HEAD_TEXT(secondText, 273), HEAD_TEXT(fieldId, 49),
+    HEAD_BYTE(displayAttribute), HEAD_TEXT(shortText, 17), HEAD_BYTE(inputAttribute), HEAD_BYTE(kind)};
+#undef HEAD_BYTE
+#undef HEAD_TEXT
+
 void PackField(HANDLE printer, const MiddleServerField& f, ControlInfoField& cached) {
   const BYTE* raw = reinterpret_cast<const BYTE*>(&f);
   BYTE* e = reinterpret_cast<BYTE*>(&cached);
   char text[260];
-  cached.flag = f.flag;
-  PutText(printer, e, FIELD_TEXT(label, 81), f.label, 64);
-  PutText(printer, e, FIELD_TEXT(secondText, 273), f.secondText, 256);
-  PutText(printer, e, FIELD_TEXT(fieldId, 49), f.fieldId, 32);
-  cached.displayAttribute = f.displayAttribute;
-  PutText(printer, e, FIELD_TEXT(shortText, 17), f.shortText, 8);
-  cached.inputAttribute = f.inputAttribute;
-  cached.kind = f.kind;
+  for (const HeadPart& p : kFieldHead)
+    if (p.cipherSize)
+      PutText(printer, e, p.at, p.bufferSize, p.cipherSize, p.lengthAt, reinterpret_cast<const char*>(raw + p.source),
+              p.width);
+    else
+      e[p.at] = raw[p.source];
   BYTE* c = cached.descriptor;
   const BYTE* d = f.kind <= 10 ? raw + kSrcDescriptor[f.kind] : nullptr;
   switch (f.kind) {
@@ -172,14 +185,12 @@ void UnpackField(HANDLE printer, const ControlInfoField& cached, MiddleServerFie
   const BYTE* e = reinterpret_cast<const BYTE*>(&cached);
   memset(raw, 0, sizeof f);
   char text[64];
-  f.flag = cached.flag;
-  GetText(printer, e, FIELD_TEXT(label, 81), f.label, 64);
-  GetText(printer, e, FIELD_TEXT(secondText, 273), f.secondText, 256);
-  GetText(printer, e, FIELD_TEXT(fieldId, 49), f.fieldId, 32);
-  f.displayAttribute = cached.displayAttribute;
-  GetText(printer, e, FIELD_TEXT(shortText, 17), f.shortText, 8);
-  f.inputAttribute = cached.inputAttribute;
-  f.kind = cached.kind;
+  for (const HeadPart& p : kFieldHead)
+    if (p.cipherSize)
+      GetText(printer, e, p.at, p.bufferSize, p.cipherSize, p.lengthAt, reinterpret_cast<char*>(raw + p.source),
+              p.width);
+    else
+      raw[p.source] = e[p.at];
   const BYTE* c = cached.descriptor;
   BYTE* d = f.kind <= 10 ? raw + kSrcDescriptor[f.kind] : nullptr;
   switch (f.kind) {

@@ -24,16 +24,14 @@ AuthDialogState* AuthDialog_State(HWND dialog) { return PopupKit_State<AuthDialo
 
 void AuthDialog_Attach(HWND dialog, LPARAM param) {
   SetWindowLongPtrW(dialog, DWLP_USER, param);
-  if (AuthDialogState* state = AuthDialog_State(dialog))
-    state->popup = PopupCtx_FromHandle(reinterpret_cast<void*>(param), POPUP_KIND_AUTHENTICATION) != nullptr;
+  if (PopupCtx_FromHandle(reinterpret_cast<void*>(param), POPUP_KIND_AUTHENTICATION)) PopupCtx_MarkWindow(dialog);
 }
 
 bool AuthDialog_Data(HWND dialog, AuthDialogData* out) {
   *out = AuthDialogData{};
   void* param = reinterpret_cast<void*>(GetWindowLongPtrW(dialog, DWLP_USER));
   if (!param) return false;
-  const AuthDialogState* state = AuthDialog_State(dialog);
-  if (state && state->popup) {
+  if (PopupCtx_IsPopupWindow(dialog)) {
     auto* context = PopupCtx_FromHandle(param, POPUP_KIND_AUTHENTICATION);
     // The server dialog names the work area instead while it runs.
     if (!context) context = PopupCtx_FromHandle(&static_cast<PopupWorkArea*>(param)->context, POPUP_KIND_AUTHENTICATION);

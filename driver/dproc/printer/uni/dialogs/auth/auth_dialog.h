@@ -44,7 +44,6 @@ struct AuthDialogData {
 // What an authentication dialog keeps between messages, in its popup slot
 // (the dialogs run through RunPopupProc).
 struct AuthDialogState {
-  bool popup = false;  // opened at print time with a popup context in its user slot
   // The OEMDEV as the dialog found it, so a dialog opened from another undoes
   // only its own changes; wiped when dropped (it holds passwords).
   std::unique_ptr<OEMDEV> copy;
@@ -60,8 +59,8 @@ AuthDialogState* AuthDialog_State(HWND dialog);
 
 // The records of the dialog from its user slot; false when it holds none.
 bool AuthDialog_Data(HWND dialog, AuthDialogData* out);
-// Keeps the parameter in the user slot and, in the dialog's state, whether it
-// is a print-time popup context.
+// Keeps the parameter in the user slot and marks the window as a print-time
+// popup when it is a popup context.
 void AuthDialog_Attach(HWND dialog, LPARAM param);
 
 // The saved OEMDEV of the dialog (its state's copy). Drop wipes it.

@@ -12,6 +12,7 @@
 #include "stores/uiquery/ui_query.h"
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
+#include "uikit/uictl/uictl.h"
 
 namespace {
 
@@ -82,11 +83,11 @@ INT_PTR Prc_ColorSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     if (!GetWindowLongPtrW(dialog, DWLP_USER)) SetWindowLongPtrW(dialog, DWLP_USER, lParam);
     const OEMDEV* d = Sheet_GetOEMDEV(SlotContext(dialog));
     if (d && !OpenedCopy(dialog))
-      SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new OEMDEV(*d)));
+      SetWindowUserData(dialog, reinterpret_cast<LONG_PTR>(new OEMDEV(*d)));
   }
   if (message == WM_NCDESTROY) {
     delete OpenedCopy(dialog);
-    SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+    SetWindowUserData(dialog, 0);
   }
   if (handled) return answer;
   switch (message) {

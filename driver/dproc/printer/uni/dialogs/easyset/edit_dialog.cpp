@@ -26,6 +26,7 @@
 #include "stores/localize/tables.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/msgbox/msgbox.h"
+#include "uikit/uictl/uictl.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ void ShowPreview(HWND dialog, EditCtx* c) {
   if (!EasySet_ReadWhole(c->page, LineRecord(dialog, c->current), block.get()))
     std::memcpy(block.get(), c->savedOemdev.data(), sizeof(OEMDEV));
   std::memcpy(oemdev, block.get(), sizeof(OEMDEV));
-  for (int id : {ctl::kPreviewPane, ctl::kHintIcon}) InvalidateRect(GetDlgItem(dialog, id), nullptr, FALSE);
+  for (int id : {ctl::kPreviewPane, ctl::kHintIcon}) InvalidateWindow(GetDlgItem(dialog, id));
 }
 
 void ShowFields(HWND dialog, EditCtx* c) {

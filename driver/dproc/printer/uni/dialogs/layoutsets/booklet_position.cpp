@@ -67,7 +67,7 @@ void BookletChange(const PopupCtx& c, int id, WORD) {
     Sheet_NormBookletOrder(c.page);
     ShowBooklet(c);
   }
-  InvalidateRect(c.dialog, nullptr, FALSE);
+  InvalidateWindow(c.dialog);
 }
 
 void BookletDefault(const PopupCtx& c) {
@@ -82,7 +82,7 @@ void BookletDefault(const PopupCtx& c) {
   ShowBooklet(c);
   DoConstraints(0, c.dialog, LayoutTooltip(c), 0, -1, 0);
   DispHintControl(c.dialog, c.page, kBooklet);
-  InvalidateRect(c.dialog, nullptr, FALSE);
+  InvalidateWindow(c.dialog);
 }
 
 void DrawPane(const PopupCtx& c, int dialogId, const DRAWITEMSTRUCT* item) {
@@ -170,7 +170,7 @@ void PositionClick(const PopupCtx& c, int id, WORD) {
   change.Test();
   DispHintControl(c.dialog, c.page, kPosition);
   ShowRadios(c);
-  InvalidateRect(c.dialog, nullptr, FALSE);
+  InvalidateWindow(c.dialog);
 }
 
 void PositionDefault(const PopupCtx& c) {
@@ -179,7 +179,7 @@ void PositionDefault(const PopupCtx& c) {
   DoConstraints(0, c.dialog, LayoutTooltip(c), 0, -1, 0);
   DispHintControl(c.dialog, c.page, kPosition);
   ShowRadios(c);
-  InvalidateRect(c.dialog, nullptr, FALSE);
+  InvalidateWindow(c.dialog);
 }
 
 BOOL PositionDraw(const PopupCtx& c, const DRAWITEMSTRUCT* item) {

@@ -97,7 +97,7 @@ void ShowChecks(const PopupCtx& c) {
 void Refresh(const PopupCtx& c) {
   DispHintControl(c.dialog, c.page, kTemplate);
   ApplyVisibility(c);
-  InvalidateRect(c.dialog, nullptr, FALSE);
+  InvalidateWindow(c.dialog);
 }
 
 BOOL OnInit(const PopupCtx& c) {
@@ -113,7 +113,7 @@ BOOL OnInit(const PopupCtx& c) {
   // The save area takes the page order as normalised here, so Cancel keeps
   // the normalisation the opening made.
   PopupKit_Save(c);
-  InvalidateRect(dialog, nullptr, FALSE);
+  InvalidateWindow(dialog);
   return TRUE;
 }
 

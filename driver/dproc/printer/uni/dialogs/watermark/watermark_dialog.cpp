@@ -147,7 +147,7 @@ void SelectFace(HWND dialog, const WatermarkRecord& r) {
 
 void RefreshPreview(HWND dialog, Ctx& c) {
   WatermarkSheet_Refresh(c.page, *c.d, c.d->WmkInfo);
-  InvalidateRect(GetDlgItem(dialog, ctl::kWmkPreview), nullptr, FALSE);
+  InvalidateWindow(GetDlgItem(dialog, ctl::kWmkPreview));
 }
 
 void ShowValues(HWND dialog, Ctx& c) {
@@ -181,7 +181,7 @@ void ShowValues(HWND dialog, Ctx& c) {
   PageKit_SetCheck(dialog, ctl::kWmkFirstPageOnly, r.bFstPg != 0);
   PageKit_SetCheck(dialog, ctl::kWmkRepeat, r.bMultiStamp != 0);
   PageKit_SetCheck(dialog, ctl::kWmkSharing, c.shareFlags == kSharedFlag);
-  InvalidateRect(GetDlgItem(dialog, ctl::kWmkSwatch), nullptr, FALSE);
+  InvalidateWindow(GetDlgItem(dialog, ctl::kWmkSwatch));
   RefreshPreview(dialog, c);
 }
 
@@ -673,7 +673,7 @@ void OnSharing(HWND dialog, Ctx& c) {
     c.shareFlags = oldFlags;
     if (item) item->shared = oldShared;
   }
-  InvalidateRect(List(dialog), nullptr, FALSE);
+  InvalidateWindow(List(dialog));
   UpdateStates(dialog, c);
 }
 
@@ -834,7 +834,7 @@ void OnScroll(HWND dialog, Ctx& c, HWND bar) {
   if (id == ctl::kWmkDensity) {
     const BYTE grey = BYTE(255 - pos);
     c.d->WmkInfo.crColor = RGB(grey, grey, grey);
-    InvalidateRect(GetDlgItem(dialog, ctl::kWmkSwatch), nullptr, FALSE);
+    InvalidateWindow(GetDlgItem(dialog, ctl::kWmkSwatch));
     RefreshPreview(dialog, c);
   } else if (id == ctl::kWmkXBar) {
     SetNumber(dialog, c, ctl::kWmkX, pos);

@@ -343,7 +343,7 @@ INT_PTR OnOrientation(PageCtx& c, int id) {
     PushOrientation(c);
   }
   change.Finish(turned ? kPassesOfOrientation : 0);
-  InvalidateRect(GetDlgItem(c.window, ctl::kOrientationPicture), nullptr, FALSE);
+  InvalidateWindow(GetDlgItem(c.window, ctl::kOrientationPicture));
   return 1;
 }
 
@@ -648,7 +648,7 @@ INT_PTR OnAuthentication(PageCtx& c) {
       return 1;
     SendMessageW(GetParent(c.window), PSM_CHANGED, reinterpret_cast<WPARAM>(c.window), 0);
     PageKit_Update(c);
-    InvalidateRect(c.window, nullptr, FALSE);
+    InvalidateWindow(c.window);
     return 1;
   }
   Sheet_SetUpdating(c.page, 1);
@@ -658,7 +658,7 @@ INT_PTR OnAuthentication(PageCtx& c) {
     SendMessageW(GetParent(c.window), PSM_CHANGED, reinterpret_cast<WPARAM>(c.window), 0);
     PageKit_Update(c);
   }
-  InvalidateRect(c.window, nullptr, FALSE);
+  InvalidateWindow(c.window);
   return 1;
 }
 
@@ -695,7 +695,7 @@ INT_PTR OnCheck(PageCtx& c, int id) {
     Sheet_SetOptItemExtChecked(c.page, kPubCopies, d.bCollate);
   }
   change.Finish();
-  if (picture) InvalidateRect(GetDlgItem(c.window, picture), nullptr, FALSE);
+  if (picture) InvalidateWindow(GetDlgItem(c.window, picture));
   return 1;
 }
 

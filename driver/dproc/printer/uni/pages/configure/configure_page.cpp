@@ -536,7 +536,7 @@ void OnValueChosen(PageCtx& c) {
   PageState_SetValue(c.page, PageValue::ConfigureLastValueSel, LONG(ComboGetCurSel(c.window, ctl::kOptionValueCombo)));
   if (std::memcmp(kept, x.dev->optionIndex, sizeof kept) != 0) NotifySettingChanged(c.window, c.page);
   Update(c);
-  InvalidateRect(c.window, nullptr, FALSE);
+  InvalidateWindow(c.window);
 }
 
 void OnToolChosen(PageCtx& c) {
@@ -597,7 +597,7 @@ void OnRefresh(PageCtx& c) {
     Update(c);
     ApplyTrays(x, r.q);
   }
-  InvalidateRect(c.window, nullptr, FALSE);
+  InvalidateWindow(c.window);
   MediaTypeList_Fill(c.window, c.page, ctl::kDevMediaList);
 }
 
@@ -629,7 +629,7 @@ void OnAcquisitionSetting(PageCtx& c) {
   }
   DoConstraints(0, c.window, c.tooltip, ctl::kRefreshOptions, -1, 0);
   Update(c);
-  InvalidateRect(c.window, nullptr, FALSE);
+  InvalidateWindow(c.window);
 }
 
 // Start Up: the device's own web page, when the tool is the web connection

@@ -166,7 +166,7 @@ void CopyFrontTrayToBack(PageCtx& c) {
   Select(c, ctl::kBackCoverTray);
 }
 
-void RepaintItem(HWND w, int id) { InvalidateRect(GetDlgItem(w, id), nullptr, FALSE); }
+void RepaintItem(HWND w, int id) { InvalidateWindow(GetDlgItem(w, id)); }
 
 INT_PTR OnCheck(PageCtx& c, int id) {
   OEMDEV& d = *c.oemdev;

@@ -323,7 +323,7 @@ INT_PTR OnPerfectBinding(PageCtx& c) {
     NMHDR activate{GetParent(c.window), 0, UINT(PSN_SETACTIVE)};
     SendMessageW(c.window, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&activate));
     PageKit_Update(c);
-    InvalidateRect(c.window, nullptr, FALSE);
+    InvalidateWindow(c.window);
     return 1;
   }
   change.Restore();

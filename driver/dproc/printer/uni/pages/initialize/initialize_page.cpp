@@ -153,7 +153,7 @@ INT_PTR OnDefault(PageCtx& c) {
   Check(c.window, ctl::kEmailNotify, d.byEmailNotify != 0);
   ShowNumber(c, *defaults);
   PageKit_Update(c);
-  InvalidateRect(c.window, nullptr, FALSE);
+  InvalidateWindow(c.window);
   return 1;
 }
 

@@ -40,6 +40,7 @@
 #include "stores/uiquery/ui_query.h"
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
+#include "uikit/uictl/uictl.h"
 #include "exports/export_guard.h"
 
 namespace {
@@ -485,7 +486,7 @@ INT_PTR ChildCommand(HWND child, WPARAM wParam, LPARAM lParam) {
   if (id == ctl::kDefaultButton && c->resultFlags == 0) return 1;
   MyTab_RefreshAfterChange(child, page, 0, TRUE, TRUE, 0xFF);
   DispatchActivation(child, page, c, kMyTabFollowUpRefresh);
-  InvalidateRect(GetParent(child), nullptr, FALSE);
+  InvalidateWindow(GetParent(child));
   return 1;
 }
 

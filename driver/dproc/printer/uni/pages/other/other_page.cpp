@@ -243,7 +243,7 @@ INT_PTR OnExcelJobCtrl(PageCtx& c) {
   DispHintControl(c.window, c.page, c.def.dialogId);
   if (changed) NotifySettingChanged(c.window, c.page);
   PageKit_Update(c);
-  InvalidateRect(c.window, nullptr, FALSE);
+  InvalidateWindow(c.window);
   return 1;
 }
 
@@ -289,7 +289,7 @@ INT_PTR OnVersion(PageCtx& c) {
   Popup_VersionDlg(c.window, reinterpret_cast<LPARAM>(c.page));
   Sheet_SetUpdating(c.page, 0);
   PageKit_Update(c);
-  InvalidateRect(c.window, nullptr, FALSE);
+  InvalidateWindow(c.window);
   return 1;
 }
 
@@ -342,7 +342,7 @@ INT_PTR OnDefault(PageCtx& c) {
     if (favourite) EasySet_MarkChanged(w, c.oemdev);
   }
   PageKit_Update(c);
-  InvalidateRect(w, nullptr, FALSE);
+  InvalidateWindow(w);
   return 1;
 }
 

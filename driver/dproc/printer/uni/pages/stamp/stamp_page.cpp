@@ -69,7 +69,7 @@ void Changed(PageCtx& c) {
   EasySet_MarkChanged(c.window, c.oemdev);
 }
 
-void Repaint(HWND w, int id) { InvalidateRect(GetDlgItem(w, id), nullptr, FALSE); }
+void Repaint(HWND w, int id) { InvalidateWindow(GetDlgItem(w, id)); }
 
 // A plug-in host inside the 32-bit printing host of 64-bit Windows, printing
 // to a connection, cannot draw the driver's watermark.

@@ -365,15 +365,6 @@ void DisableFixedItems(Run& run) {
 // ---- marks ---------------------------------------------------------------------------------------
 namespace {
 
-bool InMarkList(Run& run, const OptionRecord* row) {
-  auto& list = run.state->conflictMarks;
-  return std::find(list.begin(), list.end(), row) != list.end();
-}
-
-void AddToMarkList(Run& run, OptionRecord* row) {
-  if (!InMarkList(run, row)) run.state->conflictMarks.push_back(row);
-}
-
 OptionRecord* FindItemOption(Run& run, const char* itemKeyword, const char* optionKeyword) {
   for (LONG i = 0; run.items && run.items[i].keyword[0]; ++i) {
     if (!ItemKeywordIs(&run.items[i], itemKeyword)) continue;
@@ -391,10 +382,9 @@ void MarkUserPaperOptions(Run& run, LONG itemIndex, LONG state, LONG mark) {
   const SpecialItemIndexes& special = GetSpecialItemIndexes();
   SettingItem* item = ItemAt(itemIndex);
   if (!item || !item->optionList || (itemIndex != special.paperSize && itemIndex != special.outPaperSize)) return;
-  const int wanted = state == STATE_USER_PAPER ? 1 : state == STATE_LONG_PAPER ? 2 : 3;
   for (OptionRecord* row = item->optionList; row && row->keyword[0]; row = OptionAt(row, 1)) {
     if (row->id != 256 && !IsCustomOrFormPaper(row->id)) continue;
-    if (UserPaperClassOf(run, itemIndex, row->id) == wanted) row->iconShown = mark ? 1 : 0;
+    if (SelectedPaperClassMatches(run, itemIndex, state, row->id)) row->iconShown = mark ? 1 : 0;
   }
 }
 
@@ -407,7 +397,7 @@ bool SetOptionMark(Run& run, const char* itemKeyword, const char* optionKeyword,
     row->iconShown = 1;
     return true;
   }
-  if (!InMarkList(run, row)) row->iconShown = 0;
+  if (!PtrList_Find(run.state->conflictMarks, row)) row->iconShown = 0;
   return false;
 }
 
@@ -444,7 +434,7 @@ void RecordOptionMark(Run& run, LONG item, LONG state, LONG outcome, DWORD /*use
   OptionRecord* row = it ? OptionAt(it->optionList, state) : nullptr;
   if (!row || !row->keyword[0]) return;
   row->iconShown = mark ? 1 : 0;
-  AddToMarkList(run, row);
+  PtrList_AddUnique(run.state->conflictMarks, row);
 }
 
 void ResetOverlayAndCopyMarks(Run& run) {

@@ -5,6 +5,7 @@
 
 #include <vlmplat/hostfacts.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -32,6 +33,16 @@ inline bool IsUserPaperState(LONG s) { return s >= STATE_LARGE_PAPER && s <= STA
 
 // The options a rule marked as conflicting since the last refresh, in order.
 using ConflictMarkList = std::vector<OptionRecord*>;
+// The list's node of `row`, or null.
+inline OptionRecord* const* PtrList_Find(const ConflictMarkList& list, const OptionRecord* row) {
+  const auto at = std::find(list.begin(), list.end(), row);
+  return at == list.end() ? nullptr : &*at;
+}
+// Appends `row` when the list does not hold it yet.
+inline void PtrList_AddUnique(ConflictMarkList& list, OptionRecord* row) {
+  if (!PtrList_Find(list, row)) list.push_back(row);
+}
+inline void PtrList_Clear(ConflictMarkList& list) { list.clear(); }
 
 // The state a sheet keeps from one run to the next.
 struct SheetEngineState {
@@ -102,6 +113,9 @@ LONG GetChangedItem(Run& run);
 bool ControlOnDialog(Run& run, DWORD controlId);
 int UserPaperClassOf(Run& run, LONG itemIndex, LONG paperId);
 bool UserPaperClassMatches(Run& run, const WCHAR* keyword, LONG state, bool* isCustom);
+// Whether paper `paperId` of the PaperSize or OutPaperSize item is of the size
+// class of user-paper `state`.
+bool SelectedPaperClassMatches(Run& run, LONG itemIndex, LONG state, LONG paperId);
 bool IsCustomOrFormPaper(LONG id);
 
 // ---- actions (actions.cpp) ----------------------------------------------------------------------

@@ -20,7 +20,7 @@
 
 namespace {
 
-LONG g_ohpInterleaveAllowed;
+LONG OhpInterleaveAllowed;
 
 
 struct Icon {
@@ -179,7 +179,7 @@ void AddDevicePasswordReasons(Run& run, StopIconRow& row) {
 
 }  // namespace
 
-LONG GetOhpInterleaveAllowed() { return g_ohpInterleaveAllowed; }
+LONG GetOhpInterleaveAllowed() { return OhpInterleaveAllowed; }
 
 // The change of icon 1154 is made as a forced change, announced like the
 // others, instead of silently while the icon is drawn.
@@ -263,11 +263,11 @@ constexpr IconRule kIconRules[] = {
   {.icon = ctl::kOhpInterleaveIcon, .decide = [](IconCase& c) {
      if (c.m->OHP_Interleave) {
        SettingItem* ohp = ItemAt(FindItemByControl(c.run.items, ctl::kOhpInterleave));
-       g_ohpInterleaveAllowed = ohp && !ohp->ruleDisabled;
+       OhpInterleaveAllowed = ohp && !ohp->ruleDisabled;
      }
      if (OhpInterleaveRefused(c.run)) {
        c.icon.Show(132);
-       g_ohpInterleaveAllowed = 0;
+       OhpInterleaveAllowed = 0;
      }
    }},
   {.icon = ctl::kSeparatorIcon, .decide = [](IconCase& c) {

@@ -20,6 +20,7 @@
 #include "records/paperlist.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/hostquery/host_queries.h"
+#include "uikit/uictl/uictl.h"
 #include "exports/export_guard.h"
 
 namespace {
@@ -272,8 +273,12 @@ bool UserPaperClassMatches(Run& run, const WCHAR* keyword, LONG state, bool* isC
     return false;
   }
   if (isCustom) *isCustom = IsCustomOrFormPaper(paper);
+  return SelectedPaperClassMatches(run, item, state, paper);
+}
+
+bool SelectedPaperClassMatches(Run& run, LONG itemIndex, LONG state, LONG paperId) {
   const int wanted = state == STATE_USER_PAPER ? 1 : state == STATE_LONG_PAPER ? 2 : 3;
-  return UserPaperClassOf(run, item, paper) == wanted;
+  return UserPaperClassOf(run, itemIndex, paperId) == wanted;
 }
 
 // ---- conditions ----------------------------------------------------------------------------------
@@ -408,7 +413,7 @@ LONG RunConstraintRules(Run& run) {
   run.conflictText.clear();
   run.changeText.clear();
 
-  if (!run.changeFlag) run.state->conflictMarks.clear();
+  if (!run.changeFlag) PtrList_Clear(run.state->conflictMarks);
   ResetOverlayAndCopyMarks(run);
 
   if (run.changeFlag) {
@@ -517,7 +522,7 @@ LONG RunConstraintRules(Run& run) {
   CheckLayoutWarnings(run, false);
   DisableFixedItems(run);
   RunDeviceItemRules(run);
-  if (run.dialog) InvalidateRect(run.dialog, nullptr, FALSE);
+  if (run.dialog) InvalidateWindow(run.dialog);
   return CST_RESULT_DONE;
 }
 
@@ -530,7 +535,7 @@ LONG RunConstraintRules(Run& run) {
 LONG DoConstraintsMain(Run& run) {
   GatherFacts(run);
   if (run.controlId) {
-    InvalidateRect(run.dialog, nullptr, FALSE);
+    InvalidateWindow(run.dialog);
     run.changeFlag = true;
   }
   const LONG result = RunConstraintRules(run);

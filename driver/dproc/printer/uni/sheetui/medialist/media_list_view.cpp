@@ -12,6 +12,7 @@
 #include "stores/papers/media_list.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/uictl/listview_rows.h"
+#include "uikit/uictl/uictl.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ ListState* State(HWND list) {
 // The list's own procedure back, and its state freed.
 void Release(HWND list, ListState* state) {
   if (state->previous) SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(state->previous));
-  SetWindowLongPtrW(list, GWLP_USERDATA, 0);
+  SetWindowUserData(list, 0);
   delete state;
 }
 
@@ -110,7 +111,7 @@ HICON TrayIcon(WORD id) {
 void MediaTypeList_Subclass(HWND list) {
   if (!list || State(list)) return;
   auto* state = new ListState;
-  SetWindowLongPtrW(list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
+  SetWindowUserData(list, reinterpret_cast<LONG_PTR>(state));
   state->previous = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WholeRowPainter)));
 }

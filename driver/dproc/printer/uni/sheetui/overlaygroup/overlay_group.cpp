@@ -89,7 +89,7 @@ LRESULT CALLBACK GroupListProc(HWND list, UINT message, WPARAM wParam, LPARAM lP
   if (!own) return DefWindowProcW(list, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
-    SetWindowLongPtrW(list, GWLP_USERDATA, 0);
+    SetWindowUserData(list, 0);
     delete held;
   }
   return CallWindowProcW(own, list, message, wParam, lParam);
@@ -104,7 +104,7 @@ GroupState& Group(const PageCtx& c) {
   auto* held = reinterpret_cast<HeldGroup*>(GetWindowLongPtrW(list, GWLP_USERDATA));
   if (!held) {
     held = new HeldGroup;
-    SetWindowLongPtrW(list, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(held));
+    SetWindowUserData(list, reinterpret_cast<LONG_PTR>(held));
     held->list = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(list, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&GroupListProc)));
   }
@@ -271,7 +271,7 @@ void Refresh(PageCtx& c) {
   ShowSelection(c);
   ShowText(c);
   OverlayGroup_Update(c);
-  InvalidateRect(c.window, nullptr, FALSE);
+  InvalidateWindow(c.window);
 }
 
 bool ItemOff(const PageCtx& c, int id) {

@@ -147,7 +147,7 @@ void SettingChange::Finish(DWORD passes) {
     if (favourites_) EasySet_MarkChanged(c_.window, c_.oemdev);
   }
   PageKit_Update(c_);
-  InvalidateRect(c_.window, nullptr, FALSE);
+  InvalidateWindow(c_.window);
 }
 
 void PageKit_Update(PageCtx& c) {

@@ -77,6 +77,15 @@ INT_PTR RunPopupProc(const PopupDef& def, HWND dialog, UINT message, WPARAM wPar
 // definition filled in); the empty context before WM_INITDIALOG.
 PopupCtx PopupKit_Context(HWND dialog);
 
+// ---- the print-time popup mark -----------------------------------------------------------------
+// A popup opened at print time (with a popup context instead of a page) is
+// marked, so code that would notify a sheet or refresh a page can tell. The
+// window's user data already holds the kit's slot, so the mark is kept there
+// rather than as the context's tag value. Nothing for a window RunPopupProc
+// does not run; such a window is never marked.
+void PopupCtx_MarkWindow(HWND dialog);
+BOOL PopupCtx_IsPopupWindow(HWND dialog);
+
 // ---- the popup's own state --------------------------------------------------------------------
 // Each popup window has one slot (its window user data) that the kit frees at
 // WM_NCDESTROY; what a popup keeps between messages is one object of its own

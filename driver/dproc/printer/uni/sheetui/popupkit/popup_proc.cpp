@@ -10,6 +10,7 @@
 #include "sheetui/combotips/combotips.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/sheet/sheet.h"
+#include "uikit/uictl/uictl.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ struct PopupSlot {
   LPARAM param = 0;
   std::unique_ptr<OEMDEV> copy;  // the settings as the popup found them
   std::unique_ptr<PopupStateBase> state;
+  bool printTimePopup = false;  // PopupCtx_MarkWindow
 };
 
 PopupSlot* Slot(HWND dialog) {
@@ -27,7 +29,7 @@ PopupSlot* Slot(HWND dialog) {
 
 void FreeSlot(HWND dialog) {
   delete Slot(dialog);
-  SetWindowLongPtrW(dialog, GWLP_USERDATA, 0);
+  SetWindowUserData(dialog, 0);
 }
 
 PopupCtx Context(HWND dialog, const PopupSlot* slot) {
@@ -86,6 +88,15 @@ BOOL Command(const PopupDef& def, const PopupCtx& c, int id, WORD code) {
 
 PopupCtx PopupKit_Context(HWND dialog) { return Context(dialog, Slot(dialog)); }
 
+void PopupCtx_MarkWindow(HWND dialog) {
+  if (PopupSlot* slot = Slot(dialog)) slot->printTimePopup = true;
+}
+
+BOOL PopupCtx_IsPopupWindow(HWND dialog) {
+  const PopupSlot* slot = Slot(dialog);
+  return slot && slot->printTimePopup;
+}
+
 PopupStateBase* PopupKit_StateSlot(HWND dialog) {
   PopupSlot* slot = Slot(dialog);
   return slot ? slot->state.get() : nullptr;
@@ -123,7 +134,7 @@ INT_PTR RunPopupProc(const PopupDef& def, HWND dialog, UINT message, WPARAM wPar
     auto* slot = new PopupSlot;
     slot->def = &def;
     slot->param = lParam;
-    SetWindowLongPtrW(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(slot));
+    SetWindowUserData(dialog, reinterpret_cast<LONG_PTR>(slot));
   }
   if (def.modelLibrary) {
     INT_PTR result = 0;

@@ -49,7 +49,7 @@ void Scroll(int bar, WPARAM request, HWND pane) {
   info.fMask = SIF_POS;
   info.nPos = pos;
   SetScrollInfo(pane, bar, &info, TRUE);
-  if (pos != old) InvalidateRect(pane, nullptr, FALSE);
+  if (pos != old) InvalidateWindow(pane);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ char g_loadError[160];
 
 // The four tables and the header block, owned by the library from attach to detach.
 ConstraintHeader g_header;
-ConstraintRule* g_rules;
+ConstraintRule* ConstraintRules;
 ConstraintCondition* g_conditions;
 DWORD* g_ids;
 ConstraintAction* g_actions;
@@ -77,7 +77,7 @@ const char* GetConstraintLoadError() { return g_loadError; }
 
 ConstraintHeader* GetConstraintHeader() { return &g_header; }
 
-ConstraintRule* GetConstraintRules() { return g_rules; }
+ConstraintRule* GetConstraintRules() { return ConstraintRules; }
 ConstraintCondition* GetConstraintConditions() { return g_conditions; }
 DWORD* GetConstraintIds() { return g_ids; }
 ConstraintAction* GetConstraintActions() { return g_actions; }
@@ -93,7 +93,7 @@ DataFile* OpenConstraintFile(HMODULE module) {
 }
 
 void FreeConstraintTables(ConstraintHeader* header) {
-  FreeBlock(g_rules);
+  FreeBlock(ConstraintRules);
   FreeBlock(g_conditions);
   FreeBlock(g_ids);
   FreeBlock(g_actions);
@@ -103,19 +103,19 @@ void FreeConstraintTables(ConstraintHeader* header) {
 
 void InitEmptyConstraintTables(ConstraintHeader* header) {
   FreeConstraintTables(header);
-  g_rules = static_cast<ConstraintRule*>(AllocZeroed(sizeof(ConstraintRule)));
+  ConstraintRules = static_cast<ConstraintRule*>(AllocZeroed(sizeof(ConstraintRule)));
   g_conditions = static_cast<ConstraintCondition*>(AllocZeroed(sizeof(ConstraintCondition)));
   g_ids = static_cast<DWORD*>(AllocZeroed(sizeof(DWORD)));
   g_actions = static_cast<ConstraintAction*>(AllocZeroed(sizeof(ConstraintAction)));
-  if (!g_rules || !g_conditions || !g_ids || !g_actions) {
+  if (!ConstraintRules || !g_conditions || !g_ids || !g_actions) {
     FreeConstraintTables(header);
     return;
   }
   // The single zero rows only make the pointers valid for code that follows
   // them before looking at the rule count (which stays 0).
-  g_rules->conditions = g_conditions;
-  g_rules->ids = g_ids;
-  g_rules->actions = g_actions;
+  ConstraintRules->conditions = g_conditions;
+  ConstraintRules->ids = g_ids;
+  ConstraintRules->actions = g_actions;
 }
 
 void LoadConstraintTablesFromFile(DataFile* file, ConstraintHeader* header) {
@@ -146,11 +146,11 @@ void LoadConstraintTablesFromFile(DataFile* file, ConstraintHeader* header) {
   // Each table gets one zero row more than it holds: a rule whose rows end
   // with its table (or that has none) still points at readable memory.
   ConstraintRuleRow* scratch = static_cast<ConstraintRuleRow*>(AllocZeroed(SIZE_T(header->ruleCount + 1) * CST_RULE_ROW_SIZE));
-  g_rules = static_cast<ConstraintRule*>(AllocZeroed(SIZE_T(header->ruleCount + 1) * sizeof(ConstraintRule)));
+  ConstraintRules = static_cast<ConstraintRule*>(AllocZeroed(SIZE_T(header->ruleCount + 1) * sizeof(ConstraintRule)));
   g_conditions = static_cast<ConstraintCondition*>(AllocZeroed(SIZE_T(header->conditionCount + 1) * CST_CONDITION_ROW_SIZE));
   g_ids = static_cast<DWORD*>(AllocZeroed(SIZE_T(header->idCount + 1) * CST_ID_SIZE));
   g_actions = static_cast<ConstraintAction*>(AllocZeroed(SIZE_T(header->actionCount + 1) * CST_ACTION_ROW_SIZE));
-  if (!scratch || !g_rules || !g_conditions || !g_ids || !g_actions) {
+  if (!scratch || !ConstraintRules || !g_conditions || !g_ids || !g_actions) {
     FreeBlock(scratch);
     DataFile_Close(file);
     InitEmptyConstraintTables(header);
@@ -180,7 +180,7 @@ void LoadConstraintTablesFromFile(DataFile* file, ConstraintHeader* header) {
         idsUsed + DWORD(row.idCount) > header->idCount || actionsUsed + row.actionCount > header->actionCount) {
       break;
     }
-    ConstraintRule& rule = g_rules[kept];
+    ConstraintRule& rule = ConstraintRules[kept];
     rule.ruleGroup = row.ruleGroup;
     rule.conditionCount = row.conditionCount;
     rule.idCount = row.idCount;
@@ -200,7 +200,7 @@ void LoadConstraintTablesFromFile(DataFile* file, ConstraintHeader* header) {
   // engine's memory: such a file is refused as a whole.
   for (DWORD i = 0; i < kept; ++i) {
     char reason[96];
-    if (!ValidateConstraintProgram(g_rules[i], reason, sizeof reason)) {
+    if (!ValidateConstraintProgram(ConstraintRules[i], reason, sizeof reason)) {
       InitEmptyConstraintTables(header);
       std::snprintf(g_loadError, sizeof g_loadError, "rule %lu: %s", static_cast<unsigned long>(i), reason);
       return;

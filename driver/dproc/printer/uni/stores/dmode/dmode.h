@@ -19,7 +19,7 @@ struct OEMDEV;
 // bytes) gives the installed options; `printerName` may be none.
 VLM_EXPORT void Prc_MergeDMode(DEVMODEW* target, OEMDEV* block, DWORD passThrough, const DEVMODEW* incoming,
                                LPCWSTR printerName, const DevOption* devOption);
-// Writes the public fields that mirror the block. `devDMode` and
+// Writes the public fields that mirror the block (the CmnDModeArea). `devDMode` and
 // `printerName` may be none.
 VLM_EXPORT void Prc_UpdateCmnDModeArea(DEVMODEW* target, OEMDEV* block, DevDMode* devDMode, DWORD passThrough,
                                        LPCWSTR printerName);

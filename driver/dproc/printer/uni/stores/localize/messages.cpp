@@ -28,7 +28,7 @@ struct DeviceMessageRow {
   WCHAR* text;  // owned; null until loaded
 };
 
-DeviceMessageRow gMessages[] = {
+DeviceMessageRow DeviceMessageTable[] = {
     {MATCH_CODE, 0, nullptr, 420, nullptr},
     {MATCH_CODE, 1, nullptr, 424, nullptr},
     {MATCH_CODE, 6, nullptr, 424, nullptr},
@@ -55,13 +55,13 @@ DeviceMessageRow gMessages[] = {
 
 // ---- version texts -------------------------------------------------------------------------------
 const char16_t* const kVersionBuiltIn[kVersionTextCount] = {u"6", u"6", u"6", u"6", u"1.2.6", u"5"};
-WCHAR gVersionTexts[kVersionTextCount][VERSION_TEXT_UNITS];
+WCHAR VersionTexts[kVersionTextCount][VERSION_TEXT_UNITS];
 WCHAR gNoticeLines[3][VERSION_NOTICE_UNITS];
 bool gVersionTextsReady = false;
 
 void EnsureVersionTexts() {
   if (gVersionTextsReady) return;
-  for (int i = 0; i < kVersionTextCount; ++i) CopyWideCut(gVersionTexts[i], VERSION_TEXT_UNITS, kVersionBuiltIn[i]);
+  for (int i = 0; i < kVersionTextCount; ++i) CopyWideCut(VersionTexts[i], VERSION_TEXT_UNITS, kVersionBuiltIn[i]);
   gVersionTextsReady = true;
 }
 
@@ -78,7 +78,7 @@ void ReadVersionSection(DataFile* file, const char* const* keys, const VersionTe
       if (!EqualsNoCase(key, keys[i])) continue;
       WCHAR text[VERSION_TEXT_UNITS] = {};
       if (ReadElementText(file, at, text, VERSION_TEXT_UNITS))
-        std::memcpy(gVersionTexts[ids[i]], text, sizeof text);
+        std::memcpy(VersionTexts[ids[i]], text, sizeof text);
     }
   }
 }
@@ -95,7 +95,7 @@ UIEncryptionSetting gEncryption = kUIEncryptionDefault;
 // ---- device messages ---------------------------------------------------------------------------------
 
 void FreeMessageStrTable() {
-  for (DeviceMessageRow& row : gMessages) {
+  for (DeviceMessageRow& row : DeviceMessageTable) {
     delete[] row.text;
     row.text = nullptr;
   }
@@ -114,7 +114,7 @@ BOOL LoadMessageStrTable(DataFile* file) {
     while (*digits && (*digits < '0' || *digits > '9')) ++digits;
     if (*digits == 0) continue;  // no number: no row has it
     LONG number = DataFile_ParseInt(digits);
-    for (DeviceMessageRow& row : gMessages) {
+    for (DeviceMessageRow& row : DeviceMessageTable) {
       if (row.message != number) continue;
       WCHAR* text = new (std::nothrow) WCHAR[MESSAGE_TEXT_UNITS]();
       if (!text) {
@@ -136,13 +136,13 @@ BOOL LoadMessageStrTable(DataFile* file) {
 }
 
 LPCWSTR GetMessageStrById(LONG number) {
-  for (const DeviceMessageRow& row : gMessages)
+  for (const DeviceMessageRow& row : DeviceMessageTable)
     if (row.message == number) return row.text;
   return nullptr;
 }
 
 LPCWSTR FindMessageStr(LONG code, LPCSTR key) {
-  for (const DeviceMessageRow& row : gMessages) {
+  for (const DeviceMessageRow& row : DeviceMessageTable) {
     bool codeOk = (row.flags & MATCH_CODE) == 0 || row.code == code;
     bool keyOk = (row.flags & MATCH_KEY) == 0 || (key && row.key && EqualsNoCase(row.key, key));
     if (codeOk && keyOk) {
@@ -187,7 +187,7 @@ SHORT ParseEncryptionKeyKind(LPCSTR text) {
 LPCWSTR GetVersionText(VersionTextId id) {
   EnsureVersionTexts();
   if (id < 0 || id >= kVersionTextCount) return nullptr;
-  return gVersionTexts[id];
+  return VersionTexts[id];
 }
 
 LPCWSTR GetVersionNoticeLine(int line) {
@@ -244,7 +244,7 @@ void ReadCommandVersionText(HMODULE uiModule) {
         if (!EqualsNoCase(key, "Ver_Command")) continue;
         WCHAR text[VERSION_TEXT_UNITS] = {};
         if (ReadElementText(file, element, text, VERSION_TEXT_UNITS))
-          std::memcpy(gVersionTexts[kVerCommand], text, sizeof text);
+          std::memcpy(VersionTexts[kVerCommand], text, sizeof text);
       }
       break;
     }
@@ -259,7 +259,7 @@ static_assert(CST_VERSION_TEXT_UNITS == VERSION_TEXT_UNITS);
 void ReadConstraintVersionText(const ConstraintHeader* header) {
   EnsureVersionTexts();
   WCHAR text[CST_VERSION_TEXT_UNITS] = {};
-  if (GetConstraintVersionText(header, text)) std::memcpy(gVersionTexts[kVerCst], text, sizeof text);
+  if (GetConstraintVersionText(header, text)) std::memcpy(VersionTexts[kVerCst], text, sizeof text);
 }
 
 void LoadVersionInfoStrings(DataFile* file) {

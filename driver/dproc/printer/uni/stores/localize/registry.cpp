@@ -263,19 +263,22 @@ constexpr Row146 FlagRow(const char* key, LONG id, BYTE device) {
 }
 TABLE(gCopyProtectType, Row144, OROW(Row144, "CP_CopyGuard", 1), OROW(Row144, "CP_PasswordCopy", 2),
       OROW(Row144, "CP_CopyProtect", 3), OROW(Row144, "CP_RepeatableStamp", 4), OEND(Row144))
+// The copy-protect and copy-security string lists: eight fixed strings, then
+// the device's eight registered slots, whose ids start after `slotBase`. The
+// keys are the prefix and the string's name.
+#define COPY_STRING_ROWS(prefix, slotBase)                                                                        \
+  FlagRow(prefix "InvalidCopy", 1, 0), FlagRow(prefix "COPY", 2, 0), FlagRow(prefix "Invalid", 3, 0),             \
+      FlagRow(prefix "InternalUse", 4, 0), FlagRow(prefix "Confidential", 5, 0), FlagRow(prefix "DRAFT", 6, 0),   \
+      FlagRow(prefix "TopSecret", 7, 0), FlagRow(prefix "IllegalCopy", 8, 0),                                     \
+      FlagRow(prefix "MachineSetting1", (slotBase) + 1, 1), FlagRow(prefix "MachineSetting2", (slotBase) + 2, 1), \
+      FlagRow(prefix "MachineSetting3", (slotBase) + 3, 1), FlagRow(prefix "MachineSetting4", (slotBase) + 4, 1), \
+      FlagRow(prefix "MachineSetting5", (slotBase) + 5, 1), FlagRow(prefix "MachineSetting6", (slotBase) + 6, 1), \
+      FlagRow(prefix "MachineSetting7", (slotBase) + 7, 1), FlagRow(prefix "MachineSetting8", (slotBase) + 8, 1), \
+      OEND(Row146)
 // The second table keeps the strings as the description named them, beside
 // the working table that the device's registered strings change.
-#define CPE_STRING_ROWS                                                                                       \
-  FlagRow("CPE_InvalidCopy", 1, 0), FlagRow("CPE_COPY", 2, 0), FlagRow("CPE_Invalid", 3, 0),                  \
-      FlagRow("CPE_InternalUse", 4, 0), FlagRow("CPE_Confidential", 5, 0), FlagRow("CPE_DRAFT", 6, 0),        \
-      FlagRow("CPE_TopSecret", 7, 0), FlagRow("CPE_IllegalCopy", 8, 0), FlagRow("CPE_MachineSetting1", 1, 1), \
-      FlagRow("CPE_MachineSetting2", 2, 1), FlagRow("CPE_MachineSetting3", 3, 1),                             \
-      FlagRow("CPE_MachineSetting4", 4, 1), FlagRow("CPE_MachineSetting5", 5, 1),                             \
-      FlagRow("CPE_MachineSetting6", 6, 1), FlagRow("CPE_MachineSetting7", 7, 1),                             \
-      FlagRow("CPE_MachineSetting8", 8, 1), OEND(Row146)
-TABLE(gCopyProtectString, Row146, CPE_STRING_ROWS)
-TABLE(gCopyProtectStringSaved, Row146, CPE_STRING_ROWS)
-#undef CPE_STRING_ROWS
+TABLE(gCopyProtectString, Row146, COPY_STRING_ROWS("CPE_", 0))
+TABLE(gCopyProtectStringSaved, Row146, COPY_STRING_ROWS("CPE_", 0))
 TABLE(gCopyProtectPattern, Row146, FlagRow("CPE_CP_Pattern1", 1, 1), FlagRow("CPE_CP_Pattern2", 2, 1),
       FlagRow("CPE_CP_Pattern3", 3, 1), FlagRow("CPE_CP_Pattern4", 4, 1), FlagRow("CPE_CP_Pattern5", 5, 1),
       FlagRow("CPE_CP_Pattern6", 6, 1), FlagRow("CPE_CP_Pattern7", 7, 1), FlagRow("CPE_CP_Pattern8", 8, 1),
@@ -430,17 +433,9 @@ TABLE(gCopySecurityEdit, DispStringItem, DCAPTION("Dlg_CopyProtect2Edit"), DROW(
       DROW(3201, "CSE_CP_ColorSetting"), DROW(3203, "CSE_CP_Placement"), DROW(3206, "CSE_CP_Pattern"),
       DROW(3209, "CSE_CP_Effect"), DEND)
 // The copy-security strings: the registered slots are ids 101 to 108.
-#define CSE_STRING_ROWS                                                                                         \
-  FlagRow("CSE_InvalidCopy", 1, 0), FlagRow("CSE_COPY", 2, 0), FlagRow("CSE_Invalid", 3, 0),                    \
-      FlagRow("CSE_InternalUse", 4, 0), FlagRow("CSE_Confidential", 5, 0), FlagRow("CSE_DRAFT", 6, 0),          \
-      FlagRow("CSE_TopSecret", 7, 0), FlagRow("CSE_IllegalCopy", 8, 0), FlagRow("CSE_MachineSetting1", 101, 1), \
-      FlagRow("CSE_MachineSetting2", 102, 1), FlagRow("CSE_MachineSetting3", 103, 1),                           \
-      FlagRow("CSE_MachineSetting4", 104, 1), FlagRow("CSE_MachineSetting5", 105, 1),                           \
-      FlagRow("CSE_MachineSetting6", 106, 1), FlagRow("CSE_MachineSetting7", 107, 1),                           \
-      FlagRow("CSE_MachineSetting8", 108, 1), OEND(Row146)
-TABLE(gCopySecurityString, Row146, CSE_STRING_ROWS)
-TABLE(gCopySecurityStringSaved, Row146, CSE_STRING_ROWS)
-#undef CSE_STRING_ROWS
+TABLE(gCopySecurityString, Row146, COPY_STRING_ROWS("CSE_", 100))
+TABLE(gCopySecurityStringSaved, Row146, COPY_STRING_ROWS("CSE_", 100))
+#undef COPY_STRING_ROWS
 // The radio groups of the Basics page: each button stands for one row, whose
 // id is the value of the field the buttons set.
 // The Overlay Information dialog's pages and placement lists.

@@ -12,6 +12,7 @@
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
 #include "stores/uiquery/ui_query.h"
+#include "uikit/uictl/uictl.h"
 
 namespace {
 
@@ -78,6 +79,6 @@ BOOL UpdateFinishingFigure(HWND window, const PROPSHEETPAGEW* page, int controlI
   const DeviceDescription* desc = GetDeviceDescription();
   if (!desc || desc->BindingEdge) return TRUE;
   if (const OEMDEV* d = Sheet_GetOEMDEV(page)) MarkFinishingConflicts(desc, *d, controlId);
-  InvalidateRect(window, nullptr, FALSE);
+  InvalidateWindow(window);
   return TRUE;
 }

@@ -324,13 +324,30 @@ OEMDEV* Sheet_GetDefaultOEMDEV(const PROPSHEETPAGEW* page) {
 
 DocPluginContext* Sheet_GetDocPluginContext(const PROPSHEETPAGEW* page) { return DocumentSide(Resolve(page)); }
 
+PaperListEntry* Sheet_GetPaperSizeList(const PROPSHEETPAGEW* page) {
+  const UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
+  return native ? static_cast<PaperListEntry*>(native->pPaperSizeList) : nullptr;
+}
+
+LONG Sheet_GetPaperSizeCount(const PROPSHEETPAGEW* page) {
+  const UIWorkArea* work = Sheet_GetWorkArea(page);
+  return work ? static_cast<LONG>(work->nPaperSizes) : 0;
+}
+
+PaperListEntry* Sheet_GetOutPaperSizeList(const PROPSHEETPAGEW* page) {
+  const UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
+  return native ? static_cast<PaperListEntry*>(native->pOutPaperSizeList) : nullptr;
+}
+
+LONG Sheet_GetOutPaperSizeCount(const PROPSHEETPAGEW* page) {
+  const UIWorkArea* work = Sheet_GetWorkArea(page);
+  return work ? static_cast<LONG>(work->nOutPaperSizes) : 0;
+}
+
 PaperList Sheet_PaperList(const PROPSHEETPAGEW* page, BOOL output) {
   PaperList list;
-  const UIWorkArea* work = Sheet_GetWorkArea(page);
-  const UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
-  if (!work || !native) return list;
-  list.entries = static_cast<PaperListEntry*>(output ? native->pOutPaperSizeList : native->pPaperSizeList);
-  list.count = static_cast<LONG>(output ? work->nOutPaperSizes : work->nPaperSizes);
+  list.entries = output ? Sheet_GetOutPaperSizeList(page) : Sheet_GetPaperSizeList(page);
+  list.count = output ? Sheet_GetOutPaperSizeCount(page) : Sheet_GetPaperSizeCount(page);
   if (!list.entries) list.count = 0;
   return list;
 }

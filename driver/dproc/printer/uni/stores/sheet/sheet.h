@@ -70,8 +70,15 @@ DocPluginContext* Sheet_GetDocPluginContext(const PROPSHEETPAGEW* page);
 // The host's working OEMDEV (OEMUIPSPARAM pOEMDM) of a document plug-in
 // context.
 OEMDEV* Sheet_GetPluginOEMDM(const DocPluginContext* context);
-// The sheet's paper list (output: the OutPaperSize list) as the sheet built
-// it (stores/papers/papers.h); empty for no context.
+// The sheet's PaperSize and OutPaperSize lists as the sheet built them
+// (stores/papers/papers.h): null when not built or without a work area; the
+// counts 0 without a work area.
+PaperListEntry* Sheet_GetPaperSizeList(const PROPSHEETPAGEW* page);
+LONG Sheet_GetPaperSizeCount(const PROPSHEETPAGEW* page);
+PaperListEntry* Sheet_GetOutPaperSizeList(const PROPSHEETPAGEW* page);
+LONG Sheet_GetOutPaperSizeCount(const PROPSHEETPAGEW* page);
+// The PaperSize list (output: the OutPaperSize list) with its count; empty
+// when not built or for no context.
 PaperList Sheet_PaperList(const PROPSHEETPAGEW* page, BOOL output);
 // GetDeviceHostName (stores/uiquery/ui_query.h) into the sheet's work area
 // (szDeviceHost) with the sheet's printer and DevOption.

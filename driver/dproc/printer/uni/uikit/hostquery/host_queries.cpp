@@ -1,22 +1,10 @@
 // Whether the printing host runs the library, and finding an installed TrueType face.
+#include <cstring>
 #include <initializer_list>
 
 #include "uikit/hostquery/host_queries.h"
 
 namespace {
-
-// The host executable's file name (after the last separator).
-bool HostFileName(WCHAR (&name)[MAX_PATH]) {
-  WCHAR path[520] = {};
-  const DWORD n = GetModuleFileNameW(nullptr, path, 520);
-  if (n == 0 || n >= 520) return false;
-  const WCHAR* start = path;
-  for (DWORD i = 0; i < n; ++i)
-    if (path[i] == u'\\' || path[i] == u'/') start = path + i + 1;
-  lstrcpynW(name, start, MAX_PATH);
-  return true;
-}
-
 
 struct FaceSearch {
   LOGFONTW wanted;
@@ -37,16 +25,33 @@ int FaceCallback(const LOGFONTW* font, const TEXTMETRICW*, DWORD type, LPARAM lP
 
 }  // namespace
 
+BOOL GetHostExePath(WCHAR* path, DWORD size) {
+  if (!path || size == 0) return FALSE;
+  std::memset(path, 0, size * sizeof(WCHAR));
+  const DWORD n = GetModuleFileNameW(nullptr, path, size);
+  return n != 0 && n < size;
+}
+
+BOOL GetHostExeName(WCHAR* name, DWORD size) {
+  WCHAR path[520];
+  if (!name || size == 0 || !GetHostExePath(path, 520)) return FALSE;
+  const WCHAR* start = path;
+  for (const WCHAR* at = path; *at; ++at)
+    if (*at == u'\\' || *at == u'/') start = at + 1;
+  lstrcpynW(name, start, int(size));
+  return TRUE;
+}
+
 BOOL IsSplwow64ExeName(LPCWSTR exeName) { return exeName && lstrcmpiW(exeName, u"SPLWOW64.EXE") == 0; }
 
 BOOL IsHostSplwow64() {
   WCHAR name[MAX_PATH];
-  return HostFileName(name) && IsSplwow64ExeName(name);
+  return GetHostExeName(name, MAX_PATH) && IsSplwow64ExeName(name);
 }
 
 BOOL IsHostExplorer() {
   WCHAR name[MAX_PATH];
-  return HostFileName(name) && lstrcmpiW(name, u"explorer.exe") == 0;
+  return GetHostExeName(name, MAX_PATH) && lstrcmpiW(name, u"explorer.exe") == 0;
 }
 
 BOOL FindFontFace(HDC dc, LPVOID, LPCWSTR face, BYTE italic, LOGFONTW* out) {

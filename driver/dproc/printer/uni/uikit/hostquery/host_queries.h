@@ -5,6 +5,11 @@
 
 #include <vlmplat/windows.h>
 
+// The full path of the process's executable, and its file name and extension
+// (after the last separator); 0 when the path does not fit (the path in 520
+// units, the name cut to `size`).
+BOOL GetHostExePath(WCHAR* path, DWORD size);
+BOOL GetHostExeName(WCHAR* name, DWORD size);
 // 1 when the process's executable is SPLWOW64.EXE, the 32-bit printing host
 // of 64-bit Windows. (Whether it is the spreadsheet: IsHostExcel, dmode.h.)
 BOOL IsHostSplwow64();

@@ -60,6 +60,12 @@ void EnableDlgItem(HWND dialog, int controlId, BOOL enable);
 BOOL IsKeyDown(int virtualKey);
 BOOL IsEnterKeyDown();
 
+// ---- window data and repainting ------------------------------------------------------------------
+// Sets the window's user data (GWLP_USERDATA).
+void SetWindowUserData(HWND window, LONG_PTR value);
+// Marks the whole client area for repainting, keeping the background.
+void InvalidateWindow(HWND window);
+
 // ---- owner-drawn items ----------------------------------------------------------------------------
 // A system icon (0: none) at the item height, then the text.
 void DrawIconListItem(const DRAWITEMSTRUCT* item, UINT iconId, LPCWSTR text);

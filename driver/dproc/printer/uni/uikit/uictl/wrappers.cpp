@@ -103,3 +103,6 @@ void EnableDlgItem(HWND dialog, int controlId, BOOL enable) { EnableVisibleWindo
 
 BOOL IsKeyDown(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 BOOL IsEnterKeyDown() { return IsKeyDown(VK_RETURN); }
+
+void SetWindowUserData(HWND window, LONG_PTR value) { SetWindowLongPtrW(window, GWLP_USERDATA, value); }
+void InvalidateWindow(HWND window) { InvalidateRect(window, nullptr, FALSE); }

@@ -89,6 +89,28 @@ TEST(PopupState, OneTypedSlotFreedWithTheWindow) {
   EXPECT_EQ(Counted::alive, 0);
 }
 
+// The print-time mark is the window's own: a popup the kit runs carries it
+// once marked, beside its state; any other window never does.
+TEST(PopupState, PrintTimeMarkStaysWithItsWindow) {
+  HWND marked = NewPopup(), other = NewPopup();
+  ASSERT_TRUE(marked && other);
+  EXPECT_FALSE(PopupCtx_IsPopupWindow(marked));
+  PopupCtx_MarkWindow(marked);
+  EXPECT_TRUE(PopupCtx_IsPopupWindow(marked));
+  EXPECT_FALSE(PopupCtx_IsPopupWindow(other));
+  EXPECT_NE(PopupKit_State<Counted>(marked), nullptr);
+  EXPECT_TRUE(PopupCtx_IsPopupWindow(marked));
+  DestroyWindow(marked);
+  DestroyWindow(other);
+
+  HWND plain = CreateWindowExW(0, u"STATIC", u"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  PopupCtx_MarkWindow(plain);
+  EXPECT_FALSE(PopupCtx_IsPopupWindow(plain));
+  EXPECT_EQ(GetWindowLongPtrW(plain, GWLP_USERDATA), 0);
+  DestroyWindow(plain);
+  EXPECT_FALSE(PopupCtx_IsPopupWindow(nullptr));
+}
+
 // A popup that keeps its window id stays unknown to the rules by its
 // template, from either source.
 const PopupDef kOwnKeepsId{.templateId = 4243, .source = PopupSource::Own, .modelLibrary = false,

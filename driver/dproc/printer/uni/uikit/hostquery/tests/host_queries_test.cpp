@@ -15,6 +15,21 @@ TEST(HostQueries, PrintingHostByExecutableName) {
   VlmSetProcessImageName(nullptr);
 }
 
+// The name is what follows the last separator of the path, cut to the
+// caller's room; a path that does not fit gives nothing.
+TEST(HostQueries, ExecutablePathAndName) {
+  VlmSetProcessImageName(u"C:\\Program Files\\Office\\EXCEL.EXE");
+  WCHAR path[MAX_PATH], name[MAX_PATH], cut[4];
+  ASSERT_TRUE(GetHostExePath(path, MAX_PATH));
+  EXPECT_EQ(std::u16string(path), u"C:\\Program Files\\Office\\EXCEL.EXE");
+  ASSERT_TRUE(GetHostExeName(name, MAX_PATH));
+  EXPECT_EQ(std::u16string(name), u"EXCEL.EXE");
+  ASSERT_TRUE(GetHostExeName(cut, 4));
+  EXPECT_EQ(std::u16string(cut), u"EXC");
+  EXPECT_FALSE(GetHostExePath(path, 10));
+  VlmSetProcessImageName(nullptr);
+}
+
 TEST(HostQueries, TrueTypeFaceWithItalicPreferred) {
   HDC dc = GetDC(nullptr);
   LOGFONTW lf{};
