@@ -299,7 +299,7 @@ void OnEdit(const PopupCtx& c, int id, WORD) {
 
 void OnHelpButton(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEXT, kHelpContext); }
 
-const HelpIdPair kPairs[] = {
+const HelpIdPair HelpIdPairs[] = {
     {ctl::kAdjDensityBar, kHelpContext},    {ctl::kAdjDensityEdit, kHelpContext},
     {ctl::kAdjDensitySpin, kHelpContext},   {ctl::kAdjBrightnessBar, kHelpContext},
     {ctl::kAdjBrightnessEdit, kHelpContext}, {ctl::kAdjBrightnessSpin, kHelpContext},
@@ -334,7 +334,7 @@ PopupDef Def() {
   return PopupDef{
       .templateId = F.dialogId,
       .dispTable = F.table,
-      .helpPairs = kPairs,
+      .helpPairs = HelpIdPairs,
       .windowId = false,
       .init = Init<F>,
       .commands = kCommands,

@@ -755,7 +755,7 @@ bool HostOk(const PopupCtx& c) { return PageOf(c.dialog) && SendMessageW(PageOf(
 void HostCancel(const PopupCtx& c) { EndDialog(c.dialog, IDCANCEL); }
 void HostHelp(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEXT, kHelpContext); }
 
-const HelpIdPair kHostHelp[] = {{ctl::kProfileTabs, kHelpContext}, {0, 0}};
+const HelpIdPair HelpIdPairs[] = {{ctl::kProfileTabs, kHelpContext}, {0, 0}};
 
 // Neither message is taken: the dialog manager still sees them.
 BOOL HostMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM, INT_PTR*) {
@@ -775,7 +775,7 @@ const PopupDef kHostDef{
     .templateId = tpl::kProfileManager,
     .dispTable = "Dlg_ManageProfile",
     .dropDowns = true,
-    .helpPairs = kHostHelp,
+    .helpPairs = HelpIdPairs,
     .windowId = false,
     .init = OnHostInit,
     .commands = kHostCommands,

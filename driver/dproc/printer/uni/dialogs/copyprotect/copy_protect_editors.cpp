@@ -466,10 +466,11 @@ BOOL DrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
   return TRUE;
 }
 
-const HelpIdPair kHelpPairs[] = {{ctl::kCPStringCheck, kDriverEditorHelp}, {ctl::kCopyProtectString, kDriverEditorHelp},
-                                 {ctl::kCPFreeText, kDriverEditorHelp},    {ctl::kCPFontList, kDriverEditorHelp},
-                                 {ctl::kCPDateCheck, kDriverEditorHelp},   {ctl::kCPShareCheck, kDriverEditorHelp},
-                                 {ctl::kCPMethodPattern, kDriverEditorHelp}, {0, 0}};
+const HelpIdPair HelpIdPairs[] = {
+    {ctl::kCPStringCheck, kDriverEditorHelp}, {ctl::kCopyProtectString, kDriverEditorHelp},
+    {ctl::kCPFreeText, kDriverEditorHelp},    {ctl::kCPFontList, kDriverEditorHelp},
+    {ctl::kCPDateCheck, kDriverEditorHelp},   {ctl::kCPShareCheck, kDriverEditorHelp},
+    {ctl::kCPMethodPattern, kDriverEditorHelp}, {0, 0}};
 
 // ---- the tabbed editor (2124) and its two pages -------------------------------------------------
 
@@ -975,7 +976,7 @@ BOOL DriverMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam
     *result = TRUE;
     return TRUE;
   }
-  return PopupEdit_HelpMessage<kHelpPairs, kDriverEditorHelp>(c, message, wParam, lParam, result);
+  return PopupEdit_HelpMessage<HelpIdPairs, kDriverEditorHelp>(c, message, wParam, lParam, result);
 }
 
 const PopupDef kDriverDef{

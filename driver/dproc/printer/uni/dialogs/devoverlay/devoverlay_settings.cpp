@@ -64,7 +64,7 @@ constexpr SideControls kBack = {
     ctl::kDevOvlBackDensityRange, ctl::kDevOvlBackPlacementLabel, ctl::kDevOvlBackPlacement,
     "DevOvlSurfaceSelName.2", "DevOvlBackSelColor",          "DevOvlBackSelPlacement"};
 
-const HelpIdPair kHelpPairs[] = {
+const HelpIdPair HelpIdPairs[] = {
     {ctl::kDevOvlListLabel, kHelpContext}, {ctl::kDevOvlList, kHelpContext},   {ctl::kDevOvlFetch, kHelpContext},
     {ctl::kDevOvlFrontGroup, kHelpContext}, {ctl::kDevOvlBackGroup, kHelpContext},
     {ctl::kDevOvlFrontPrint, kHelpContext}, {ctl::kDevOvlFrontNo, kHelpContext},
@@ -611,7 +611,7 @@ const PopupCommand kCommands[] = {
 const PopupDef kDef{
     .templateId = kTemplate,
     .dispTable = "Dlg_DevOverlayInfo",
-    .helpPairs = kHelpPairs,
+    .helpPairs = HelpIdPairs,
     .windowId = false,
     .init = OnInitDialog,
     .commands = kCommands,

@@ -35,7 +35,7 @@ constexpr UINT kGroupItemHeight = 13;
 constexpr int kMarkerWidth = 14, kMarkerHeight = 11;  // the column markers' own size
 constexpr LONG kZoomKey = 1178, kDateKey = 2113, kTimeKey = 2114, kNumberingKey = 2338;
 
-const HelpIdPair kHelp[] = {
+const HelpIdPair HelpIdPairs[] = {
     {DWORD(ctl::kMyTabGroupLabel), 211}, {DWORD(ctl::kMyTabGroupList), 211}, {DWORD(ctl::kMyTabPageTabs), 220},
     {DWORD(ctl::kMyTabAddLeft), 212},    {DWORD(ctl::kMyTabAddRight), 213},  {DWORD(ctl::kMyTabColumnTab), 221},
     {DWORD(ctl::kMyTabLeftLabel), 214},  {DWORD(ctl::kMyTabLeftList), 214},  {DWORD(ctl::kMyTabLeftMarker), 214},
@@ -439,7 +439,7 @@ const PopupDef kDef{
     .modelLibrary = false,
     .helpContext = kHelpEditor,
     .helpButton = ctl::kHelpButton,
-    .helpPairs = kHelp,
+    .helpPairs = HelpIdPairs,
     .windowId = false,
     .init = Init,
     .commands = kCommands,

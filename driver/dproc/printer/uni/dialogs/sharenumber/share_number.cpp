@@ -120,7 +120,7 @@ void Default(HWND dialog) {
   Show(dialog);
 }
 
-const HelpIdPair kHelpPairs[] = {{ctl::kShareNumberEdit, kHelp}, {ctl::kShareEightDigits, kHelp},
+const HelpIdPair HelpIdPairs[] = {{ctl::kShareNumberEdit, kHelp}, {ctl::kShareEightDigits, kHelp},
                                  {ctl::kShareAsNeeded, kHelp},   {ctl::kShareNumberPreview, kHelp},
                                  {0, 0}};
 
@@ -151,7 +151,7 @@ const PopupDef kDef{
     .defaults = OnDefault,
     .ok = OnOk,
     .cancel = EditorPopup_Cancel,
-    .message = EditorPopup_Help<kHelpPairs, kHelp>,
+    .message = EditorPopup_Help<HelpIdPairs, kHelp>,
 };
 
 }  // namespace

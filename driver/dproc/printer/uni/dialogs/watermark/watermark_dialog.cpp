@@ -767,7 +767,7 @@ void OnCancel(HWND dialog, Ctx& c) {
   EndDialog(dialog, IDCANCEL);
 }
 
-constexpr HelpIdPair kHelp[] = {{ctl::kWmkTransparent, 5030}, {ctl::kWmkFirstPageOnly, 5040},
+constexpr HelpIdPair HelpIdPairs[] = {{ctl::kWmkTransparent, 5030}, {ctl::kWmkFirstPageOnly, 5040},
                                 {ctl::kWmkRepeat, 5050},      {0, 0}};
 
 // A control's handler runs while the user may edit the sheet.
@@ -937,7 +937,7 @@ BOOL OnMessage(const PopupCtx& p, UINT message, WPARAM wParam, LPARAM lParam, IN
       return TRUE;
     case WM_HELP:
     case WM_CONTEXTMENU:
-      *result = ShowDialogContextHelp(message, wParam, lParam, kHelp);
+      *result = ShowDialogContextHelp(message, wParam, lParam, HelpIdPairs);
       return TRUE;
     default:
       return FALSE;

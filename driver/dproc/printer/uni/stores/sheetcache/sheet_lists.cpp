@@ -191,7 +191,7 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
   // rather than put built-in ones in their place. The output method stays the
   // one the settings carry, which the Basics page shows and checks. And the
   // middle server's last entries as the sheet's working copy.
-  if (d && !c.work->bAuthUserLoaded) {
+  if (d && !c.work->bUserAuthLoaded) {
     auto stored = std::make_unique<OEMDEV>(*d);
     if (AuthReg_LoadUserSettings(c.printer, maker, stored.get(), GetDeviceDescription(), Sheet_GetDevOption(page),
                                  GetDeviceOptionTable())) {
@@ -199,16 +199,16 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
       *d = *stored;
     }
     SecureZero(stored.get(), sizeof(OEMDEV));
-    c.work->bAuthUserLoaded = 1;
+    c.work->bUserAuthLoaded = 1;
   }
-  if (!c.work->bInterimUICopied) {
+  if (!c.work->bInterimUIChecked) {
     const DeviceDescription* model = GetDeviceDescription();
     DWORD count = 0;
     if (model && model->InterimAuthenticSetting && MidSvReg_GetInterimUI(c.printer, maker, c.work->InterimUI)) {
       MidSvReg_SetInterimUITmp(c.printer, maker, c.work->InterimUI);
-      if (MidSvReg_GetUpdateCount(c.printer, maker, &count)) c.work->nInterimUIStamp = count;
+      if (MidSvReg_GetUpdateCount(c.printer, maker, &count)) c.work->nInterimUpdateCount = count;
     }
-    c.work->bInterimUICopied = 1;
+    c.work->bInterimUIChecked = 1;
   }
 
   // Copy protect of a shared printer before Vista is made by the server's
@@ -252,14 +252,14 @@ BOOL SaveSheetLists(const PROPSHEETPAGEW* page) {
   // the next job reads them; a sheet that never read the store leaves it alone
   // rather than overwrite it with what its settings happened to hold.
   const OEMDEV* d = Sheet_GetOEMDEV(page);
-  if (d && c.work->bAuthUserLoaded) ok &= AuthReg_SaveUserSettings(c.printer, maker, d) != FALSE;
+  if (d && c.work->bUserAuthLoaded) ok &= AuthReg_SaveUserSettings(c.printer, maker, d) != FALSE;
   // The middle server's entries of this sheet, while they belong to the
   // server's current field list.
   const DeviceDescription* desc = GetDeviceDescription();
   DWORD count = 0;
   if (desc && desc->InterimAuthenticSetting &&
       IsInterServerAuth(desc, Sheet_GetDevOption(page), GetDeviceOptionTable()) &&
-      MidSvReg_GetUpdateCount(c.printer, maker, &count) && count != 0 && count == c.work->nInterimUIStamp) {
+      MidSvReg_GetUpdateCount(c.printer, maker, &count) && count != 0 && count == c.work->nInterimUpdateCount) {
     ok &= MidSvReg_SetInterimUI(c.printer, maker, c.work->InterimUI) != FALSE;
     ok &= MidSvReg_SetInterimUITmp(c.printer, maker, c.work->InterimUI) != FALSE;
   }

@@ -628,7 +628,7 @@ TEST_F(BidiSheet, OpeningSheetsAcquireOptionsListsAndTheKey) {
   EXPECT_STREQ(Selected("OpFinisher"), "OpInnerFinisher");
   EXPECT_STREQ(Selected("DevUserAuthentication"), "DevUserAuthentic_Engin");
   EXPECT_EQ(work_->szDeviceHost, sim_.Address("device"));
-  EXPECT_EQ(work_->bAuthUserLoaded, 1u);  // the user's stored name came in for the login
+  EXPECT_EQ(work_->bUserAuthLoaded, 1u);  // the user's stored name came in for the login
   EXPECT_EQ(work_->bDevHeaderFooterAcquired, 1u);
   EXPECT_EQ(work_->bDevOverlayAcquired, 1u);
   EXPECT_EQ(work_->bDevUsb, 0u);
@@ -638,7 +638,7 @@ TEST_F(BidiSheet, OpeningSheetsAcquireOptionsListsAndTheKey) {
   fresh.deviceKeyLength = 0;
   fresh.optionIndex[FindDeviceOption(table_, "OpFinisher")->index] = 0;
   DWORD changed[3] = {};
-  work_->bAuthUserLoaded = 0;
+  work_->bUserAuthLoaded = 0;
   EXPECT_EQ(Bidi_DevicePropertySheets_Init(printer_, u"device", record_, &fresh, work_.get(), native_.get(),
                                            oemdev_.get(), &changed[0], &changed[1], &changed[2]), 0);
   EXPECT_EQ(changed[0], 1u);

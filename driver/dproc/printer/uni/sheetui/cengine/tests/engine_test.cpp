@@ -506,7 +506,7 @@ TEST_F(EngineTest, DisabledControlsIconsAndHints) {
   basics->oemdev.bPunch = 1;
   basics->oemdev.nPunchNum = 1;
   EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
-  for (DialogHintRow* row = DialogHintTable; row->dialogId; ++row) {
+  for (HintRow* row = DialogHintTable; row->dialogId; ++row) {
     if (row->dialogId != 110) continue;
     ASSERT_EQ(row->messageCount, 2u);
     auto* numbers = static_cast<DWORD*>(GlobalLock(row->messageBlock));

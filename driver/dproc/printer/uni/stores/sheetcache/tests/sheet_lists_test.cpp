@@ -221,7 +221,7 @@ TEST_F(SheetLists, UserCredentialsComeFromAndGoToThePerUserStore) {
   EXPECT_TRUE(SaveSheetLists(Page()));
   EXPECT_EQ(std::u16string(readBack().szAuthUserName), u"bob");
 
-  Work().bAuthUserLoaded = 0;
+  Work().bUserAuthLoaded = 0;
   lstrcpynW(Oemdev().szAuthUserName, u"eve", 81);
   SaveSheetLists(Page());
   EXPECT_EQ(std::u16string(readBack().szAuthUserName), u"bob");
