@@ -166,7 +166,7 @@ struct UIWorkArea {
   struct {
     DWORD rowsSlot;                      // 172-byte rows
     DWORD count;
-  } residentProfiles[3];                 // 1,373: RGB source, simulation, destination
+  } UserProfileLists[3];                 // 1,373: RGB source, simulation, destination
   struct {
     DWORD listASlot;
     DWORD countA;
@@ -369,9 +369,9 @@ struct UIWorkAreaNative {
   void* pEasySetList;
   void* pPaperSizeList;
   void* pOutPaperSizeList;
-  BYTE* residentProfileRows[3];
-  void* profileMgrListA[3];
-  void* profileMgrListB[3];
+  BYTE* UserProfileLists[3];
+  void* EditProfileLists[3];
+  void* DeviceProfileLists[3];
   InterSheetList* pInterSheetLists[10];
   void* pCbListTip;
   WNDPROC scrollPrevProcs[kScrollSubclassRows];

@@ -179,10 +179,10 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
     InterSheetList_SetDefaults(c.native->pInterSheetLists[i], i + 1);
   }
   for (int k = 0; k < 3; ++k) {
-    if (c.native->residentProfileRows[k]) continue;
+    if (c.native->UserProfileLists[k]) continue;
     DWORD count = 0;
-    kProfileReaders[k](c.printer, &c.native->residentProfileRows[k], &count);
-    c.work->residentProfiles[k].count = count;
+    kProfileReaders[k](c.printer, &c.native->UserProfileLists[k], &count);
+    c.work->UserProfileLists[k].count = count;
   }
 
   // The user's credentials from the per-user store, once per sheet (a sheet
@@ -246,8 +246,8 @@ BOOL SaveSheetLists(const PROPSHEETPAGEW* page) {
       ok &= SaveCurrentUserInterSheetList(maker, c.printerName, c.driverName, i + 1, c.native->pInterSheetLists[i]) !=
             FALSE;
   for (int k = 0; k < 3; ++k)
-    if (c.native->residentProfileRows[k])
-      kProfileWriters[k](c.printer, c.native->residentProfileRows[k], c.work->residentProfiles[k].count);
+    if (c.native->UserProfileLists[k])
+      kProfileWriters[k](c.printer, c.native->UserProfileLists[k], c.work->UserProfileLists[k].count);
   // The user's credentials and output method live in the per-user store, where
   // the next job reads them; a sheet that never read the store leaves it alone
   // rather than overwrite it with what its settings happened to hold.
@@ -287,9 +287,9 @@ BOOL FreeSheetLists(const PROPSHEETPAGEW* page) {
     list = nullptr;
   }
   for (int k = 0; k < 3; ++k) {
-    if (c.native->residentProfileRows[k]) LocalFree(c.native->residentProfileRows[k]);
-    c.native->residentProfileRows[k] = nullptr;
-    c.work->residentProfiles[k].count = 0;
+    if (c.native->UserProfileLists[k]) LocalFree(c.native->UserProfileLists[k]);
+    c.native->UserProfileLists[k] = nullptr;
+    c.work->UserProfileLists[k].count = 0;
   }
   return FALSE;
 }
