@@ -145,6 +145,10 @@ BOOL SettingItemsPending();
 // missing or unreadable.
 DeviceDescription* GetDeviceDescription();
 void SetDeviceDescription(DeviceDescription* desc);
+// The unprintable margins (left, top, right, bottom; 0.1 mm) of the model's
+// "UserPaper" row, for custom sizes, custom papers and forms; zeros without a
+// model record.
+void GetUserPaperMargins(LONG out[4]);
 // The installable-option table; null when not built.
 DeviceOptionTable* GetDeviceOptionTable();
 void SetDeviceOptionTable(DeviceOptionTable* table);

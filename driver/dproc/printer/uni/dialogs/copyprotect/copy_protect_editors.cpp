@@ -664,7 +664,7 @@ bool SignedNumber(HWND dialog, int edit, LONG* value) {
 void SetupPair(HWND dialog, int slider, int edit, int spin, LONG minimum, LONG maximum, LONG value) {
   SendDlgItemMessageW(dialog, edit, EM_LIMITTEXT, 2, 0);
   SendDlgItemMessageW(dialog, spin, UDM_SETBASE, 10, 0);
-  SendDlgItemMessageW(dialog, spin, UDM_SETRANGE32, WPARAM(minimum), LPARAM(maximum));
+  UpDown_SetRange32(dialog, spin, maximum, minimum);
   SendDlgItemMessageW(dialog, slider, TBM_SETRANGE, TRUE, MAKELONG(WORD(SHORT(minimum)), WORD(SHORT(maximum))));
   SendDlgItemMessageW(dialog, slider, TBM_SETPOS, TRUE, value);
   SetDlgItemInt(dialog, edit, UINT(value), TRUE);

@@ -14,6 +14,7 @@
 #include "uikit/limits/model_limits.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
+#include "uikit/uictl/uictl.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ BOOL Init(const PopupCtx& c) {
     ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
   SendDlgItemMessageW(dialog, ctl::kShareNumberEdit, EM_LIMITTEXT, 8, 0);
   SendDlgItemMessageW(dialog, ctl::kShareNumberSpin, UDM_SETBASE, 10, 0);
-  SendDlgItemMessageW(dialog, ctl::kShareNumberSpin, UDM_SETRANGE32, WPARAM(kMinimum), LPARAM(kMaximum));
+  UpDown_SetRange32(dialog, ctl::kShareNumberSpin, kMaximum, kMinimum);
   Show(dialog);
   static const int kReadOnly[] = {ctl::kShareNumberEdit, ctl::kShareNumberSpin, ctl::kShareEightDigits,
                                   ctl::kShareAsNeeded, ctl::kDefaultButton, 0};

@@ -706,10 +706,10 @@ void SetRanges(HWND dialog, Ctx& c) {
   SendDlgItemMessageW(dialog, ctl::kWmkDensity, TBM_SETRANGE, TRUE, MAKELONG(0, 255));
   SendDlgItemMessageW(dialog, ctl::kWmkDensity, TBM_SETPAGESIZE, 0, 32);
   SendDlgItemMessageW(dialog, ctl::kWmkDensity, TBM_SETTICFREQ, 32, 0);
-  SendDlgItemMessageW(dialog, ctl::kWmkXSpin, UDM_SETRANGE32, WPARAM(kMinPos), kMaxPos);
-  SendDlgItemMessageW(dialog, ctl::kWmkYSpin, UDM_SETRANGE32, WPARAM(kMinPos), kMaxPos);
-  SendDlgItemMessageW(dialog, ctl::kWmkAngleSpin, UDM_SETRANGE32, WPARAM(kMinAngle), kMaxAngle);
-  SendDlgItemMessageW(dialog, ctl::kWmkSizeSpin, UDM_SETRANGE32, WPARAM(kMinSize), kMaxSize);
+  UpDown_SetRange32(dialog, ctl::kWmkXSpin, kMaxPos, kMinPos);
+  UpDown_SetRange32(dialog, ctl::kWmkYSpin, kMaxPos, kMinPos);
+  UpDown_SetRange32(dialog, ctl::kWmkAngleSpin, kMaxAngle, kMinAngle);
+  UpDown_SetRange32(dialog, ctl::kWmkSizeSpin, kMaxSize, kMinSize);
 }
 
 bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
