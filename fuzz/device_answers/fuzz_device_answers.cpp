@@ -52,8 +52,8 @@ void MapAsConfigure(const ModelLibOptionEntry* options, DWORD nOptions, const Mo
   DevOption tmpl{}, dev{};
   ApplyOptionAnswers(table, options, nOptions, &dev);
   ApplyTrayAnswers(trays, nTrays, &lists, TrayMediaGates{true, true}, tmpl, &dev);
-  if (dev.optionIndex[0] > 1 || dev.optionIndex[1] > 1) __builtin_trap();
-  for (const DevOptionTray& t : dev.trays)
+  if (dev.OptionIndex[0] > 1 || dev.OptionIndex[1] > 1) __builtin_trap();
+  for (const DevOptionTray& t : dev.InTrayInfo)
     if (t.paperId < 0 || t.paperId > 2 || t.prePunched > 2) __builtin_trap();
 }
 

@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     LPCSTR value = SelectedDeviceOption(&table[i], &devOption);
     std::printf("option %s = %s\n", table[i].keyword, value ? value : "?");
   }
-  for (const DevOptionTray& tray : devOption.trays)
+  for (const DevOptionTray& tray : devOption.InTrayInfo)
     if (tray.keyword[0])
       std::printf("tray %.31s id %ld size %d orientation %u type %d\n", tray.keyword, long(tray.trayId),
                   tray.paperId, unsigned(tray.trayFlag), tray.mediaType);

@@ -577,7 +577,7 @@ void PrintOptions(const std::string& driver, const DevOption& options) {
 // The paper each tray holds as stored for the printer (ids of the model's
 // media lists; the device's answer when the sheet asked it).
 void PrintTrays(const DevOption& o) {
-  for (const DevOptionTray& t : o.trays) {
+  for (const DevOptionTray& t : o.InTrayInfo) {
     if (!t.keyword[0]) continue;
     std::printf("tray %.*s size %d orientation %d type %d weight %d colour %d hole %d\n", int(strnlen(t.keyword, 32)),
                 t.keyword, t.paperId, SHORT(t.trayFlag), t.mediaType, t.mediaWeight, t.mediaColor, t.prePunched);

@@ -58,7 +58,7 @@ void FreeDeviceOptionTable(DeviceOptionTable* table) {
 DeviceOptionTable* LoadDeviceOptionTable(DataFile* file, const DeviceDescription* desc, DevOption* tmpl) {
   if (tmpl) {
     tmpl->optionCount = 0;
-    std::memset(tmpl->optionIndex, 0, sizeof tmpl->optionIndex);
+    std::memset(tmpl->OptionIndex, 0, sizeof tmpl->OptionIndex);
   }
   ListEntry entry;
   if (!OpenListEntry(file, "DeviceOption", sizeof(DeviceOptionFileRecord), &entry)) return nullptr;
@@ -88,7 +88,7 @@ DeviceOptionTable* LoadDeviceOptionTable(DataFile* file, const DeviceDescription
     }
     // The DevOption keeps a value index for the first 64 options only; the
     // rows past them stay in the table without a stored value.
-    if (tmpl && i < DEVOPTION_MAX_OPTIONS) tmpl->optionIndex[i] = defaultIndex;
+    if (tmpl && i < DEVOPTION_MAX_OPTIONS) tmpl->OptionIndex[i] = defaultIndex;
   }
   table[entry.count].rowSize = DEVICE_OPTION_ROW_SIZE;
   if (tmpl) tmpl->optionCount = entry.count < DEVOPTION_MAX_OPTIONS ? entry.count : DEVOPTION_MAX_OPTIONS;
@@ -133,7 +133,7 @@ void LoadDevOptionDefaults(DataFile* file, const DeviceDescription* desc, LPCSTR
   DefaultRecordId(file, "MediaWeight", sizeof(VpdOptionRecord), offsetof(VpdOptionRecord, id), &weight);
   DefaultRecordId(file, "MediaColor", sizeof(VpdOptionRecord), offsetof(VpdOptionRecord, id), &colour);
   DefaultRecordId(file, "MediaPrePunched", sizeof(VpdOptionRecord), offsetof(VpdOptionRecord, id), &punched);
-  for (DevOptionTray& tray : tmpl->trays) {
+  for (DevOptionTray& tray : tmpl->InTrayInfo) {
     if (paper) tray.paperId = static_cast<SHORT>(paper);
     if (mediaType) tray.mediaType = static_cast<SHORT>(mediaType);
     if (weight) tray.mediaWeight = static_cast<SHORT>(weight);
@@ -165,7 +165,7 @@ BOOL IsDevOptionSet(const DevOption* devOption, const DeviceOptionTable* table, 
   for (const DeviceOptionRow* row = table; row && row->keyword[0]; ++row) {
     if (std::strcmp(row->keyword, option) != 0) continue;
     if (row->index < 0 || row->index >= DEVOPTION_MAX_OPTIONS) continue;
-    DWORD current = devOption->optionIndex[row->index];
+    DWORD current = devOption->OptionIndex[row->index];
     DWORD position = 0;
     for (const OptionRecord* v = row->values; v && v->keyword[0]; v = NextOptionRow(v), ++position) {
       if (position == current && std::strcmp(v->keyword, value) == 0) return TRUE;
@@ -176,7 +176,7 @@ BOOL IsDevOptionSet(const DevOption* devOption, const DeviceOptionTable* table, 
 
 LPCSTR SelectedDeviceOption(const DeviceOptionRow* row, const DevOption* devOption) {
   if (!row || !devOption || row->index < 0 || row->index >= DEVOPTION_MAX_OPTIONS) return nullptr;
-  const OptionRecord* value = OptionRowAt(row->values, int(devOption->optionIndex[row->index]));
+  const OptionRecord* value = OptionRowAt(row->values, int(devOption->OptionIndex[row->index]));
   return value ? value->keyword : nullptr;
 }
 

@@ -38,7 +38,7 @@ typedef DeviceOptionRow DeviceOptionTable;
 // first 64 options into `tmpl`. None when the entry is missing, memory runs
 // out (ERROR_NOT_ENOUGH_MEMORY) or an option's value entry is missing. Rows
 // from index 64 on have no value in a DevOption: every reader of
-// optionIndex[row->index] checks it.
+// OptionIndex[row->index] checks it.
 DeviceOptionTable* LoadDeviceOptionTable(DataFile* file, const DeviceDescription* desc, DevOption* tmpl);
 // The value list of installable option `keyword`; *outDefault (when given)
 // receives the position of the entry's default value. None when the entry is

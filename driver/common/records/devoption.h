@@ -39,11 +39,11 @@ static_assert(offsetof(DevOptionTray, prePunched) == 46);
 
 // The printer-wide installed options and device settings (1,504 bytes, packed).
 struct DevOption {
-  DevOptionTray trays[DEVOPTION_TRAY_COUNT];
+  DevOptionTray InTrayInfo[DEVOPTION_TRAY_COUNT];
   SHORT encryptionKey;        // 480: device key flag ("EncryptionKey")
-  BYTE deviceKeyText[73];     // 482: enciphered printer-encryption key
+  BYTE EncryptionKeyData[73]; // 482: enciphered printer-encryption key
   BYTE reserved555;
-  SHORT deviceKeyLength;      // 556
+  SHORT EncryptionKeyLen;     // 556
   BYTE tellarex;              // 558
   BYTE reserved559;
   SHORT autoAcquisition;      // 560
@@ -51,7 +51,7 @@ struct DevOption {
   BYTE reserved563;
   WCHAR acqAddress[64];       // 564: the device's address when the mode is 2
   DWORD optionCount;          // 692: installed options in use, at most 64
-  DWORD optionIndex[DEVOPTION_MAX_OPTIONS];  // 696: value index of installed option k
+  DWORD OptionIndex[DEVOPTION_MAX_OPTIONS];  // 696: value index of installed option k
   SHORT emfSpool;             // 952
   SHORT displayConstMsg;      // 954
   SHORT useServerForm;        // 956
@@ -68,14 +68,14 @@ struct DevOption {
 };
 static_assert(sizeof(DevOption) == DEVOPTION_SIZE);
 static_assert(offsetof(DevOption, encryptionKey) == 480);
-static_assert(offsetof(DevOption, deviceKeyText) == 482);
-static_assert(offsetof(DevOption, deviceKeyLength) == 556);
+static_assert(offsetof(DevOption, EncryptionKeyData) == 482);
+static_assert(offsetof(DevOption, EncryptionKeyLen) == 556);
 static_assert(offsetof(DevOption, tellarex) == 558);
 static_assert(offsetof(DevOption, autoAcquisition) == 560);
 static_assert(offsetof(DevOption, destCustomize) == 562);
 static_assert(offsetof(DevOption, acqAddress) == 564);
 static_assert(offsetof(DevOption, optionCount) == 692);
-static_assert(offsetof(DevOption, optionIndex) == 696);
+static_assert(offsetof(DevOption, OptionIndex) == 696);
 static_assert(offsetof(DevOption, emfSpool) == 952);
 static_assert(offsetof(DevOption, confirmFaxNumber) == 966);
 static_assert(offsetof(DevOption, fixSecurePrint) == 968);
@@ -83,7 +83,7 @@ static_assert(offsetof(DevOption, overlayShared) == 976);
 static_assert(sizeof(DevOption) == kDevOptionSize);
 static_assert(alignof(DevOption) == 1);
 static_assert(std::is_standard_layout_v<DevOption> && std::is_trivially_copyable_v<DevOption>);
-static_assert(offsetof(DevOption, trays) == 0);
+static_assert(offsetof(DevOption, InTrayInfo) == 0);
 static_assert(offsetof(DevOptionTray, trayFlag) == 38);
 static_assert(offsetof(DevOptionTray, reserved2) == 47);
 static_assert(offsetof(DevOption, reserved555) == 555);
@@ -153,7 +153,7 @@ static_assert(offsetof(FixSettingRecord, rows) == 4);
 // The built-in DevOption before the model description adjusts it.
 inline void DevOptionLoadBuiltInDefaults(DevOption& block) {
   std::memset(&block, 0, sizeof block);
-  for (DevOptionTray& tray : block.trays) {
+  for (DevOptionTray& tray : block.InTrayInfo) {
     tray.paperId = 9;
     tray.trayFlag = 1;
     tray.mediaType = 256;

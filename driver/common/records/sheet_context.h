@@ -166,7 +166,7 @@ struct UIWorkArea {
   struct {
     DWORD rowsSlot;                      // 172-byte rows
     DWORD count;
-  } residentProfiles[3];                 // 1,373: RGB source, simulation, destination
+  } UserProfileLists[3];                 // 1,373: RGB source, simulation, destination
   struct {
     DWORD listASlot;
     DWORD countA;
@@ -193,7 +193,7 @@ struct UIWorkArea {
   DWORD bMyTabEnabled;                   // 3,392
   DWORD bMyTabOnly;                      // 3,396
   BYTE InterimUI[kInterimUIRecordSize];  // 3,400: `InterimUIRecord`
-  DWORD nInterimUIStamp;                 // 7,872
+  DWORD nInterimUpdateCount;             // 7,872
   DWORD bDevHeaderFooterAcquired;        // 7,876
   DWORD nDevHeaderFooterSize;            // 7,880
   DWORD pDevHeaderFooterSlot;            // 7,884
@@ -217,8 +217,8 @@ struct UIWorkArea {
   DWORD bMyTabCapture;                   // 66,400
   RECT rcMyTabGuide;                     // 66,404
   DWORD pMyTabGroupRectsSlot[7];         // 66,420
-  DWORD bAuthUserLoaded;                 // 66,448: the user's authentication store was read into the sheet
-  DWORD bInterimUICopied;                // 66,452: the middle-server login record was copied for this sheet
+  DWORD bUserAuthLoaded;                 // 66,448: the user's authentication store was read into the sheet
+  DWORD bInterimUIChecked;               // 66,452: the middle-server login record was copied for this sheet
   BYTE reserved66456[28];
   // Device-information credentials.
   char szDevInfoPassEnc[73];             // 66,484: enciphered, code page 1252
@@ -369,9 +369,9 @@ struct UIWorkAreaNative {
   void* pEasySetList;
   void* pPaperSizeList;
   void* pOutPaperSizeList;
-  BYTE* residentProfileRows[3];
-  void* profileMgrListA[3];
-  void* profileMgrListB[3];
+  BYTE* UserProfileLists[3];
+  void* EditProfileLists[3];
+  void* DeviceProfileLists[3];
   InterSheetList* pInterSheetLists[10];
   void* pCbListTip;
   WNDPROC scrollPrevProcs[kScrollSubclassRows];
@@ -488,7 +488,7 @@ static_assert(offsetof(UIWorkArea, nDevOverlaySize) == 7896);
 static_assert(offsetof(UIWorkArea, pDevOverlaySlot) == 7900);
 static_assert(offsetof(UIWorkArea, FixSetting) == 65920);
 static_assert(offsetof(UIWorkArea, pDeviceSessionSlot) == 66380);
-static_assert(offsetof(UIWorkArea, bAuthUserLoaded) == 66448);
+static_assert(offsetof(UIWorkArea, bUserAuthLoaded) == 66448);
 static_assert(offsetof(UIWorkArea, szDevInfoPassEnc) == 66484);
 static_assert(offsetof(UIWorkArea, nDevInfoPassEncLen) == 66558);
 static_assert(offsetof(UIWorkArea, szDevInfoPass) == 66564);

@@ -83,7 +83,7 @@ LONG UserAuthenticationOption(const DevOption& option) {
   const DeviceOptionTable* table = UdcInstalledOptions();
   const DeviceOptionRow* row = table ? FindDeviceOption(table, "DevUserAuthentication") : nullptr;
   if (!row || row->index < 0 || row->index >= LONG(DEVOPTION_MAX_OPTIONS)) return -1;
-  return LONG(option.optionIndex[row->index]);
+  return LONG(option.OptionIndex[row->index]);
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ void QueryDevice(PropSheetData* context, bool printerSheet) {
   BidiInitResult& bidi = context->bidi;
   bidi.valid = 1;
   bidi.optionCount = buffer.optionCount > DEVOPTION_MAX_OPTIONS ? DEVOPTION_MAX_OPTIONS : buffer.optionCount;
-  std::memcpy(bidi.optionIds, buffer.optionIndex, bidi.optionCount * sizeof(DWORD));
+  std::memcpy(bidi.optionIds, buffer.OptionIndex, bidi.optionCount * sizeof(DWORD));
   std::memcpy(bidi.devOptionHead, &buffer, sizeof bidi.devOptionHead);
   if (printerSheet && !(changed[0] || changed[1] || changed[2])) return;
   std::memcpy(&option, &buffer, sizeof option);

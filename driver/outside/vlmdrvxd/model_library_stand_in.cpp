@@ -75,7 +75,7 @@ struct Config {
   bool stapleMessage = false;
   bool punchMessage = false;
   std::vector<ModelLibOverlayRecord> overlays;
-  std::vector<std::pair<int, ModelLibProfileRecord>> profiles;
+  std::vector<std::pair<int, ResidentProfileInfo>> profiles;
 };
 
 Config* g_config = nullptr;
@@ -143,8 +143,8 @@ void ParseLine(const std::string& line, Config& cfg) {
     CopyText(record.displayName, sizeof record.displayName, display);
     cfg.overlays.push_back(record);
   } else if (key == "profile" && w.size() == 6 && ParseLong(w[1], &a) && a >= 0 && a < 3 && ParseLong(w[2], &b)) {
-    ModelLibProfileRecord r = {};
-    CopyText(r.location, sizeof r.location, w[3]);
+    ResidentProfileInfo r = {};
+    CopyText(r.szLocation, sizeof r.szLocation, w[3]);
     CopyText(r.downloadName, sizeof r.downloadName, w[4]);
     CopyText(r.profileName, sizeof r.profileName, w[5]);
     r.kind = static_cast<DWORD>(b);
@@ -454,10 +454,10 @@ VLM_EXPORT void MIB_FreeOverlayInfo(ModelLibOverlayInfo* info) {
 VLM_EXPORT void* MIB_ProfileRequest(LPCSTR address) {
   if (Cfg().network || !MIB_IsAccessOK(address)) return nullptr;
   const auto& rows = Cfg().profiles;
-  void* block = std::calloc(1, sizeof(ModelLibProfileInfo) + rows.size() * sizeof(ModelLibProfileRecord));
+  void* block = std::calloc(1, sizeof(ModelLibProfileInfo) + rows.size() * sizeof(ResidentProfileInfo));
   if (!block) return nullptr;
   auto* list = static_cast<ModelLibProfileInfo*>(block);
-  auto* next = reinterpret_cast<ModelLibProfileRecord*>(list + 1);
+  auto* next = reinterpret_cast<ResidentProfileInfo*>(list + 1);
   for (int group = 0; group < 3; ++group) {
     list->groups[group].records = next;
     for (const auto& [g, record] : rows)

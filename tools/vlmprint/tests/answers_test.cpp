@@ -107,7 +107,7 @@ TEST(Answers, FillTheAuthenticationPopup) {
   std::memset(oem.get(), 0, sizeof(OEMDEV));
   DevOption option{};
   option.optionCount = 8;
-  option.optionIndex[7] = 1;  // the sample model's eighth option, DevAccountTrack: on
+  option.OptionIndex[7] = 1;  // the sample model's eighth option, DevAccountTrack: on
   HANDLE printer = nullptr;
   vlmdrvxu::AuthPopupRequest request{oem.get(), &option, &printer, nullptr};
   EXPECT_EQ(popup(&request), IDOK);

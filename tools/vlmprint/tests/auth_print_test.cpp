@@ -45,8 +45,8 @@ void SetUpAuthenticatingPrinter(const vlmprint::HostOptions& options) {
   ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &admin));
   auto block = std::make_unique<DevDMode>();
   ASSERT_TRUE(ReadChunkedPrinterData(printer, u"Private DevMode", 1, block.get(), sizeof(DevDMode)));
-  block->devOption.optionIndex[kUserAuthenticationOption] = 1;
-  block->devOption.optionIndex[kAccountTrackOption] = 1;
+  block->devOption.OptionIndex[kUserAuthenticationOption] = 1;
+  block->devOption.OptionIndex[kAccountTrackOption] = 1;
   ASSERT_TRUE(WriteChunkedPrinterData(printer, u"Private DevMode", 1, block.get(), sizeof(DevDMode)));
   ClosePrinter(printer);
 }

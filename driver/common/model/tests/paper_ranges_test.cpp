@@ -61,7 +61,7 @@ struct Options {
     }
     rows[static_cast<size_t>(position)].values = &values[0].head;
     devOption.optionCount = optionCount;
-    devOption.optionIndex[position] = value;
+    devOption.OptionIndex[position] = value;
   }
   const DeviceOptionTable* table() const { return rows.data(); }
 };

@@ -22,7 +22,7 @@ TEST(DeviceOptions, SampleModelTableAndDefaultIndexes) {
   Desc desc = NewDesc();
   desc->InterimAuthenticSetting = 1;
   DevOption tmpl = {};
-  tmpl.optionIndex[20] = 99;  // cleared by the build
+  tmpl.OptionIndex[20] = 99;  // cleared by the build
   Table table(LoadDeviceOptionTable(file, desc.get(), &tmpl));
   ASSERT_TRUE(table);
   ASSERT_EQ(CountDeviceOptions(table.get()), 8);
@@ -35,9 +35,9 @@ TEST(DeviceOptions, SampleModelTableAndDefaultIndexes) {
   EXPECT_EQ(Narrow(hdd->displayName), "Hard disk");
   EXPECT_EQ(Values(hdd), "DisOpHDD=0,EnaOpHDD=1");
   EXPECT_EQ(hdd->values->iconId, OPTION_ICON_WARNING);
-  EXPECT_EQ(tmpl.optionIndex[4], 1u);  // EnaOpHDD
-  EXPECT_EQ(tmpl.optionIndex[0], 0u);
-  EXPECT_EQ(tmpl.optionIndex[20], 0u);
+  EXPECT_EQ(tmpl.OptionIndex[4], 1u);  // EnaOpHDD
+  EXPECT_EQ(tmpl.OptionIndex[0], 0u);
+  EXPECT_EQ(tmpl.OptionIndex[20], 0u);
   EXPECT_EQ(Values(FindDeviceOption(table.get(), "DevUserAuthentication")),
             "DevUserAuthentic_Dis=0,DevUserAuthentic_Engin=1,DevUserAuthentic_InterSV=2,DevUserAuthentic_GeneralSV=3");
   // Without fixed-secure-print mode 2 the option keeps no values.
@@ -93,8 +93,8 @@ end
     ASSERT_TRUE(table);
     EXPECT_EQ(Values(&table.get()[0]), c.auth);
     EXPECT_EQ(Values(&table.get()[1]), c.fixed);
-    EXPECT_EQ(tmpl.optionIndex[0], c.authDefault);
-    EXPECT_EQ(tmpl.optionIndex[1], c.fixedDefault);
+    EXPECT_EQ(tmpl.OptionIndex[0], c.authDefault);
+    EXPECT_EQ(tmpl.OptionIndex[1], c.fixedDefault);
   }
 }
 
@@ -111,13 +111,13 @@ TEST(DeviceOptions, MoreThan64OptionsKeepTheTable) {
     }
     OpenFile file(source + "end\n" + values);
     DevOption tmpl = {};
-    tmpl.optionIndex[0] = 7;
+    tmpl.OptionIndex[0] = 7;
     Table table(LoadDeviceOptionTable(file, nullptr, &tmpl));
     ASSERT_TRUE(table) << count;
     EXPECT_EQ(CountDeviceOptions(table.get()), count);
     EXPECT_EQ(tmpl.optionCount, 64u);
-    EXPECT_EQ(tmpl.optionIndex[0], 1u);
-    EXPECT_EQ(tmpl.optionIndex[63], 1u);
+    EXPECT_EQ(tmpl.OptionIndex[0], 1u);
+    EXPECT_EQ(tmpl.OptionIndex[63], 1u);
     EXPECT_EQ(tmpl.emfSpool, 0);  // nothing behind the 64 indexes was touched
     // A row past the 64 keeps its values but holds none in a DevOption.
     const DeviceOptionRow* last = FindDeviceOption(table.get(), ("Op" + std::to_string(count - 1)).c_str());
@@ -167,11 +167,11 @@ end
     PatchU32(broken, values + 56, static_cast<uint32_t>(broken.size()) - 2);
     OpenFile file(broken);
     DevOption tmpl = {};
-    tmpl.optionIndex[0] = 5;
+    tmpl.OptionIndex[0] = 5;
     Table table(LoadDeviceOptionTable(file, nullptr, &tmpl));
     ASSERT_TRUE(table);
     EXPECT_EQ(Values(table.get()), "A1=0,A2=1");
-    EXPECT_EQ(tmpl.optionIndex[0], 0u);
+    EXPECT_EQ(tmpl.OptionIndex[0], 0u);
   }
   {
     // A huge option count: the rows behind the real one name no value entry,
@@ -194,20 +194,20 @@ TEST(DeviceOptions, IsDevOptionSetComparesExactly) {
   DevOption dev = {};
   Table table(LoadDeviceOptionTable(file, desc.get(), &dev));
   ASSERT_TRUE(table);
-  dev.optionIndex[1] = 1;  // OpA3Unit = DisOpA3Unit
+  dev.OptionIndex[1] = 1;  // OpA3Unit = DisOpA3Unit
   EXPECT_TRUE(IsDevOptionSet(&dev, table.get(), "OpA3Unit", "DisOpA3Unit"));
   EXPECT_FALSE(IsDevOptionSet(&dev, table.get(), "OpA3Unit", "EnaOpA3Unit"));
   EXPECT_FALSE(IsDevOptionSet(&dev, table.get(), "opa3unit", "DisOpA3Unit"));
   EXPECT_FALSE(IsDevOptionSet(&dev, table.get(), "OpA3Unit", "disopa3unit"));
-  dev.optionIndex[1] = 7;  // no such value
+  dev.OptionIndex[1] = 7;  // no such value
   EXPECT_FALSE(IsDevOptionSet(&dev, table.get(), "OpA3Unit", "DisOpA3Unit"));
   EXPECT_FALSE(IsDevOptionSet(&dev, nullptr, "OpA3Unit", "DisOpA3Unit"));
 
   // Forced secure printing by the model's mode.
   desc->FixSecurePrintMode = 2;
-  dev.optionIndex[5] = 1;  // EnaOpFixSecurePrint
+  dev.OptionIndex[5] = 1;  // EnaOpFixSecurePrint
   EXPECT_TRUE(IsFixSecurePrint(desc.get(), &dev, table.get()));
-  dev.optionIndex[5] = 0;
+  dev.OptionIndex[5] = 0;
   EXPECT_FALSE(IsFixSecurePrint(desc.get(), &dev, table.get()));
   desc->FixSecurePrintMode = 1;
   EXPECT_FALSE(IsFixSecurePrint(desc.get(), &dev, table.get()));
@@ -242,10 +242,10 @@ TEST(DeviceOptions, TemplateDefaults) {
     Desc desc = NewDesc();
     desc->Overlay_Shared = c.overlaySwitch;
     DevOption tmpl = {};
-    for (DevOptionTray& tray : tmpl.trays) tray.trayFlag = 1;
+    for (DevOptionTray& tray : tmpl.InTrayInfo) tray.trayFlag = 1;
     tmpl.autoAcquisition = 1;
     LoadDevOptionDefaults(file, desc.get(), c.paper, &tmpl);
-    for (const DevOptionTray& tray : tmpl.trays) {
+    for (const DevOptionTray& tray : tmpl.InTrayInfo) {
       EXPECT_EQ(+tray.paperId, c.paperId);
       EXPECT_EQ(+tray.mediaType, 256);
       EXPECT_EQ(+tray.mediaWeight, 257);
@@ -269,13 +269,13 @@ entry EMFSpool records record28 default=Off
 end
 )"));
   DevOption tmpl = {};
-  tmpl.trays[3].mediaType = 256;
-  tmpl.trays[3].paperId = 9;
+  tmpl.InTrayInfo[3].mediaType = 256;
+  tmpl.InTrayInfo[3].paperId = 9;
   tmpl.emfSpool = 5;
   tmpl.autoAcquisition = 1;
   LoadDevOptionDefaults(sparse, nullptr, "A4", &tmpl);
-  EXPECT_EQ(+tmpl.trays[3].mediaType, 256);
-  EXPECT_EQ(+tmpl.trays[3].paperId, 9);
+  EXPECT_EQ(+tmpl.InTrayInfo[3].mediaType, 256);
+  EXPECT_EQ(+tmpl.InTrayInfo[3].paperId, 9);
   EXPECT_EQ(+tmpl.emfSpool, 0);  // the entry exists: its default replaces
   EXPECT_EQ(+tmpl.autoAcquisition, 1);
 }

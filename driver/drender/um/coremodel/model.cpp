@@ -270,7 +270,7 @@ LPCSTR Model_SelectedOption(const DevOption& dev, const DeviceOptionTable* table
   DWORD count = dev.optionCount < DEVOPTION_MAX_OPTIONS ? dev.optionCount : DEVOPTION_MAX_OPTIONS;
   for (DWORD i = 0; i < count && table[i].keyword[0] != 0; ++i) {
     if (lstrcmpiA(table[i].keyword, feature) != 0) continue;
-    const OptionRecord* row = OptionRowAt(table[i].values, static_cast<int>(dev.optionIndex[i]));
+    const OptionRecord* row = OptionRowAt(table[i].values, static_cast<int>(dev.OptionIndex[i]));
     return row != nullptr ? row->keyword : nullptr;
   }
   return nullptr;

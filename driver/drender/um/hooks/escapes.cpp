@@ -222,7 +222,7 @@ ULONG SelectUserAuthentication(const EscapeCall& c) {
   DWORD values = 0;
   for (const OptionRecord* v = row->values; v && v->keyword[0]; v = NextOptionRow(v)) ++values;
   if (index >= values) return 0;
-  CoreDevOption(c.p).optionIndex[row->index] = index;
+  CoreDevOption(c.p).OptionIndex[row->index] = index;
   return 1;
 }
 
@@ -233,7 +233,7 @@ void SelectOption(CorePDEV* p, const char* feature, const char* value) {
   DWORD position = 0;
   for (const OptionRecord* v = row->values; v && v->keyword[0]; v = NextOptionRow(v), ++position) {
     if (std::strcmp(v->keyword, value) == 0) {
-      CoreDevOption(p).optionIndex[row->index] = position;
+      CoreDevOption(p).OptionIndex[row->index] = position;
       return;
     }
   }

@@ -35,7 +35,7 @@ const char* SelectedMachine(const PjlJob* job) {
   if (!job->deviceOptions || !job->devOption) return nullptr;
   const DeviceOptionRow* row = FindDeviceOption(job->deviceOptions, "OpMachine");
   if (!row || row->index < 0 || row->index >= DEVOPTION_MAX_OPTIONS) return nullptr;
-  DWORD choice = job->devOption->optionIndex[row->index];
+  DWORD choice = job->devOption->OptionIndex[row->index];
   const OptionRecord* value = OptionRowAt(row->values, int(choice));
   return value && value->keyword[0] ? value->keyword : nullptr;
 }
@@ -120,9 +120,9 @@ DWORD PJL_EncryptValue(const PjlJob* job, int cipher, BYTE* value, DWORD limit) 
     BYTE deviceKey[kDeviceKeySize + 1] = {};
     const char* keyText = nullptr;
     const DevOption* opt = job->devOption;
-    if (job->desc->EncryptionKey && opt && opt->encryptionKey != 0 && opt->deviceKeyLength > 0) {
-      std::memcpy(deviceKey, opt->deviceKeyText, kDeviceKeySize);
-      PJL_DecryptPassword(job, deviceKey, opt->deviceKeyLength, kDeviceKeySize);
+    if (job->desc->EncryptionKey && opt && opt->encryptionKey != 0 && opt->EncryptionKeyLen > 0) {
+      std::memcpy(deviceKey, opt->EncryptionKeyData, kDeviceKeySize);
+      PJL_DecryptPassword(job, deviceKey, opt->EncryptionKeyLen, kDeviceKeySize);
       if (deviceKey[0]) {
         keyText = reinterpret_cast<const char*>(deviceKey);
         keyId = 0;

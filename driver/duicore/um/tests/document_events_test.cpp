@@ -127,7 +127,7 @@ void AskForCredentialsAtPrintStart(const vlmprint::HostOptions& host) {
     const OptionRecord* v = row->values;
     while (v && v->keyword[0] && std::strcmp(v->keyword, value) != 0) v = NextOptionRow(v), ++position;
     ASSERT_TRUE(v && v->keyword[0]) << value;
-    option.optionIndex[row->index] = DWORD(position);
+    option.OptionIndex[row->index] = DWORD(position);
   }
   FreeDeviceOptionTable(table);
   DestroyDeviceDescription(desc);

@@ -129,7 +129,7 @@ class PrintStart : public ::testing::Test {
     DWORD position = 0;
     for (const OptionRecord* v = row->values; v && v->keyword[0]; v = NextOptionRow(v), ++position)
       if (std::strcmp(v->keyword, value) == 0) {
-        option->optionIndex[row->index] = position;
+        option->OptionIndex[row->index] = position;
         return;
       }
     FAIL() << value;

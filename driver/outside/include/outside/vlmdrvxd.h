@@ -101,16 +101,16 @@ struct ModelLibOverlayInfo {
 // One colour profile stored on the device, as MIB_ProfileRequest lists it
 // (texts NUL-terminated in the ANSI code page).
 #pragma pack(push, 1)
-struct ModelLibProfileRecord {
+struct ResidentProfileInfo {
   char profileName[128];
   char downloadName[128];
-  char location[32];  // the key of a Prof_Location row ("Prof_HDD"), or empty
-  DWORD kind;         // 6 RGB source, 10 CMYK
+  char szLocation[32];  // the key of a Prof_Location row ("Prof_HDD"), or empty
+  DWORD kind;           // 6 RGB source, 10 CMYK
 };
 #pragma pack(pop)
-static_assert(sizeof(ModelLibProfileRecord) == 292);
-static_assert(offsetof(ModelLibProfileRecord, location) == 256);
-static_assert(offsetof(ModelLibProfileRecord, kind) == 288);
+static_assert(sizeof(ResidentProfileInfo) == 292);
+static_assert(offsetof(ResidentProfileInfo, szLocation) == 256);
+static_assert(offsetof(ResidentProfileInfo, kind) == 288);
 
 // Answer of MIB_ProfileRequest: three groups (RGB source, simulation,
 // destination), each a count and its records, in one block with the records
@@ -119,7 +119,7 @@ static_assert(offsetof(ModelLibProfileRecord, kind) == 288);
 // head takes 48 bytes. Released with MIB_FreeProfileInfo by whoever made it.
 struct ModelLibProfileGroup {
   DWORD count;
-  ModelLibProfileRecord* records;
+  ResidentProfileInfo* records;
 };
 struct ModelLibProfileInfo {
   ModelLibProfileGroup groups[3];

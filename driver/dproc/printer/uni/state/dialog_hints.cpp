@@ -4,7 +4,7 @@
 
 #define HINT_ROW(id) {id, 0, nullptr, 0, nullptr}
 
-DialogHintRow DialogHintTable[DIALOG_HINT_ROWS + 1] = {
+HintRow DialogHintTable[DIALOG_HINT_ROWS + 1] = {
     HINT_ROW(200),  HINT_ROW(201), HINT_ROW(202), HINT_ROW(203), HINT_ROW(204), HINT_ROW(205),
     HINT_ROW(206),  HINT_ROW(207), HINT_ROW(208), HINT_ROW(100), HINT_ROW(101), HINT_ROW(110),
     HINT_ROW(112),  HINT_ROW(104), HINT_ROW(2531), HINT_ROW(161), HINT_ROW(102), HINT_ROW(107),
@@ -14,14 +14,14 @@ DialogHintRow DialogHintTable[DIALOG_HINT_ROWS + 1] = {
 };
 
 void AllocDialogHintBlocks() {
-  for (DialogHintRow* row = DialogHintTable; row->dialogId != 0; ++row) {
+  for (HintRow* row = DialogHintTable; row->dialogId != 0; ++row) {
     if (!row->messageBlock) row->messageBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DIALOG_HINT_MESSAGE_BLOCK_BYTES);
     if (!row->extraBlock) row->extraBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, DIALOG_HINT_EXTRA_BLOCK_BYTES);
   }
 }
 
 void FreeDialogHintBlocks() {
-  for (DialogHintRow* row = DialogHintTable; row->dialogId != 0; ++row) {
+  for (HintRow* row = DialogHintTable; row->dialogId != 0; ++row) {
     if (row->messageBlock) GlobalFree(row->messageBlock);
     if (row->extraBlock) GlobalFree(row->extraBlock);
     row->messageBlock = nullptr;

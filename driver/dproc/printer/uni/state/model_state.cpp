@@ -2,6 +2,8 @@
 // indexes, as the library keeps them between attach and detach.
 #include "state/state.h"
 
+#include "model/device_description.h"
+
 #include <mutex>
 
 namespace {
@@ -13,6 +15,9 @@ SpecialItemIndexes g_specialItems = {};
 
 DeviceDescription* GetDeviceDescription() { return g_deviceDescription; }
 void SetDeviceDescription(DeviceDescription* desc) { g_deviceDescription = desc; }
+void GetUserPaperMargins(LONG out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = g_deviceDescription ? g_deviceDescription->UserPaperMargins[i] : 0;
+}
 DeviceOptionTable* GetDeviceOptionTable() { return g_deviceOptionTable; }
 void SetDeviceOptionTable(DeviceOptionTable* table) { g_deviceOptionTable = table; }
 MediaTypeLists* GetMediaTypeLists() { return g_mediaTypeLists; }

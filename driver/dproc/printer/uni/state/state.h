@@ -88,7 +88,7 @@ DWORD GetPoolStringLength(LPCWSTR lockedPool, DWORD slot);
 
 // One dialog that can show constraint hints. The constraint engine and the
 // hint pane fill and read the blocks.
-struct DialogHintRow {
+struct HintRow {
   DWORD dialogId;        // 0 ends the table
   DWORD paneState;       // state word of the hint pane
   HGLOBAL messageBlock;  // DIALOG_HINT_MESSAGE_BLOCK_BYTES
@@ -97,7 +97,7 @@ struct DialogHintRow {
 };
 
 // DIALOG_HINT_ROWS rows and the closing row with dialog id 0.
-extern DialogHintRow DialogHintTable[DIALOG_HINT_ROWS + 1];
+extern HintRow DialogHintTable[DIALOG_HINT_ROWS + 1];
 
 // Allocate (zero-filled, moveable) or free and clear both blocks of every row.
 // A block that cannot be allocated stays null.
@@ -145,6 +145,10 @@ BOOL SettingItemsPending();
 // missing or unreadable.
 DeviceDescription* GetDeviceDescription();
 void SetDeviceDescription(DeviceDescription* desc);
+// The unprintable margins (left, top, right, bottom; 0.1 mm) of the model's
+// "UserPaper" row, for custom sizes, custom papers and forms; zeros without a
+// model record.
+void GetUserPaperMargins(LONG out[4]);
 // The installable-option table; null when not built.
 DeviceOptionTable* GetDeviceOptionTable();
 void SetDeviceOptionTable(DeviceOptionTable* table);

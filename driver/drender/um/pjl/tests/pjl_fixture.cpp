@@ -42,7 +42,7 @@ void SampleModel::SetOption(const char* option, const char* value) {
   ASSERT_NE(row, nullptr) << option;
   int index = FindOptionIndex(row->values, value);
   ASSERT_GE(index, 0) << value;
-  devOption.optionIndex[row->index] = DWORD(index);
+  devOption.OptionIndex[row->index] = DWORD(index);
 }
 
 namespace {

@@ -306,7 +306,8 @@ TEST(PjlPasswords, DeviceKeyGivesKeyIdZero) {
   std::string tableKey = Value(job, "%s{(Password),160,,AES}");
   DevOption withKey = Model().devOption;
   withKey.encryptionKey = 1;
-  withKey.deviceKeyLength = SHORT(pjltest::StorePassword(Model().keys, "12345678901234567890", withKey.deviceKeyText, 73));
+  withKey.EncryptionKeyLen =
+      SHORT(pjltest::StorePassword(Model().keys, "12345678901234567890", withKey.EncryptionKeyData, 73));
   job.job.devOption = &withKey;
   LONG switchSaved = Model().desc->EncryptionKey;
   Model().desc->EncryptionKey = 1;

@@ -180,8 +180,8 @@ void BuildDeviceRequest(const DeviceOptionTable* optionTable, const DeviceDescri
     CopyKeyword(record.keyword, source->keyword);
     trays->push_back(record);
     if (row < DEVOPTION_TRAY_COUNT) {
-      CopyKeyword(devOption->trays[row].keyword, source->keyword);
-      devOption->trays[row].trayId = source->id;
+      CopyKeyword(devOption->InTrayInfo[row].keyword, source->keyword);
+      devOption->InTrayInfo[row].trayId = source->id;
       ++row;
     }
   }
@@ -232,15 +232,15 @@ LONG AcquireDeviceOptions(DWORD request, DWORD secondWord, BOOL onUsb, LPCSTR ad
     const DeviceOptionRow& row = optionTable[i];
     if (row.index < 0 || row.index >= DEVOPTION_MAX_OPTIONS) continue;
     int index = FindKeyword(row.values, options[i].answer, sizeof options[i].answer);
-    if (index < 0 || copy.optionIndex[row.index] == DWORD(index)) continue;
-    copy.optionIndex[row.index] = DWORD(index);
+    if (index < 0 || copy.OptionIndex[row.index] == DWORD(index)) continue;
+    copy.OptionIndex[row.index] = DWORD(index);
     optionsMoved = TRUE;
   }
   const OptionRecord* lists[6] = {mediaLists ? mediaLists->sizes : nullptr,   mediaLists ? mediaLists->orientations : nullptr,
                                   mediaLists ? mediaLists->types : nullptr,   mediaLists ? mediaLists->weights : nullptr,
                                   mediaLists ? mediaLists->colours : nullptr, mediaLists ? mediaLists->prePunched : nullptr};
   for (size_t t = 0; t < trays.size() && t < DEVOPTION_TRAY_COUNT; ++t) {
-    DevOptionTray& tray = copy.trays[t];
+    DevOptionTray& tray = copy.InTrayInfo[t];
     SHORT* fields[5] = {&tray.paperId, reinterpret_cast<SHORT*>(&tray.trayFlag), &tray.mediaType, &tray.mediaWeight,
                         &tray.mediaColor};
     for (int k = 0; k < 6; ++k) {

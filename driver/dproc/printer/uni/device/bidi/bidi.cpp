@@ -47,8 +47,8 @@ bool SetOptionByKeyword(const BidiModel& m, DevOption* devOption, LPCSTR row, LP
   int i = 0;
   for (const OptionRecord* v = r->values; v && v->keyword[0]; v = NextOptionRow(v), ++i)
     if (strcasecmp(v->keyword, keyword) == 0) {
-      if (devOption->optionIndex[r->index] != DWORD(i)) {
-        devOption->optionIndex[r->index] = DWORD(i);
+      if (devOption->OptionIndex[r->index] != DWORD(i)) {
+        devOption->OptionIndex[r->index] = DWORD(i);
         if (changed) *changed = TRUE;
       }
       return true;
@@ -282,7 +282,7 @@ BOOL Bidi_FetchEncryptionKey(QapiSession* s, HANDLE printer, const BidiModel& m,
   }
   if (ok) StoreFetchedKey(printer, &setting, devOption);
   SecureZero(&setting, sizeof setting);
-  return ok && devOption->deviceKeyLength > 0;
+  return ok && devOption->EncryptionKeyLen > 0;
 }
 
 BOOL Bidi_KeyNeededAtPrintStart(const BidiModel& m, const OEMDEV* oemdev, const DevOption* devOption) {

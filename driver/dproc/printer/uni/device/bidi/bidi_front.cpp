@@ -44,18 +44,18 @@ void LoadSheetUserSettings(HANDLE printer, const BidiModel& m, UIWorkArea* work,
                           const DevOption* devOption) {
   if (!work) return;
   DWORD flag = 0;
-  memcpy(&flag, &work->bAuthUserLoaded, sizeof flag);
+  memcpy(&flag, &work->bUserAuthLoaded, sizeof flag);
   if (!flag && oemdev) {
     AuthReg_LoadUserSettings(printer, m.maker, oemdev, m.desc, devOption, m.table);
     flag = 1;
-    memcpy(&work->bAuthUserLoaded, &flag, sizeof flag);
+    memcpy(&work->bUserAuthLoaded, &flag, sizeof flag);
   }
-  memcpy(&flag, &work->bInterimUICopied, sizeof flag);
+  memcpy(&flag, &work->bInterimUIChecked, sizeof flag);
   if (!flag) {
     if (m.desc && m.desc->InterimAuthenticSetting && MidSvReg_GetInterimUI(printer, m.maker, work->InterimUI))
       MidSvReg_SetInterimUITmp(printer, m.maker, work->InterimUI);
     flag = 1;
-    memcpy(&work->bInterimUICopied, &flag, sizeof flag);
+    memcpy(&work->bInterimUIChecked, &flag, sizeof flag);
   }
 }
 
@@ -145,9 +145,9 @@ void RefreshInterim(HANDLE printer, const BidiModel& m, UIWorkArea* work, const 
   if (!MidSvReg_GetUpdateCount(printer, m.maker, &count)) count = 0;
   bool hadReset = MidSvReg_GetResetFlagValue(printer, m.maker, &reset) != FALSE;
   DWORD stamp = 0;
-  memcpy(&stamp, &work->nInterimUIStamp, sizeof stamp);
+  memcpy(&stamp, &work->nInterimUpdateCount, sizeof stamp);
   if (count != stamp || ResetRaised(w, hadReset, reset)) {
-    memcpy(&work->nInterimUIStamp, &count, sizeof count);
+    memcpy(&work->nInterimUpdateCount, &count, sizeof count);
     MidSvReg_GetInterimUI(printer, m.maker, work->InterimUI);
   }
 }
@@ -374,9 +374,9 @@ void Bidi_SyncAuthSettings(HWND owner, HANDLE printer, QapiComRecord* record, De
   if (!MidSvReg_GetUpdateCount(printer, m.maker, &count)) count = 0;
   bool hadReset = MidSvReg_GetResetFlagValue(printer, m.maker, &reset) != FALSE;
   bool raised = ResetRaised(watch, hadReset, reset);
-  memcpy(&stamp, &work->nInterimUIStamp, sizeof stamp);
+  memcpy(&stamp, &work->nInterimUpdateCount, sizeof stamp);
   if (count != stamp || raised) {
-    memcpy(&work->nInterimUIStamp, &count, sizeof count);
+    memcpy(&work->nInterimUpdateCount, &count, sizeof count);
     MidSvReg_GetInterimUI(printer, m.maker, work->InterimUI);
   } else if (bool(interim) != (authType == 4)) {
     if (oemdev) oemdev->nUserType = 0;

@@ -83,12 +83,12 @@ LONG AddressText(LONG code) {
 void ResetDeviceInfo(DevOption* devOption) {
   DevOption defaults{};
   Prc_ResetDevOption(&defaults);
-  memcpy(devOption->trays, defaults.trays, sizeof devOption->trays);
+  memcpy(devOption->InTrayInfo, defaults.InTrayInfo, sizeof devOption->InTrayInfo);
   devOption->encryptionKey = defaults.encryptionKey;
-  memcpy(devOption->deviceKeyText, defaults.deviceKeyText, sizeof devOption->deviceKeyText);
-  devOption->deviceKeyLength = defaults.deviceKeyLength;
+  memcpy(devOption->EncryptionKeyData, defaults.EncryptionKeyData, sizeof devOption->EncryptionKeyData);
+  devOption->EncryptionKeyLen = defaults.EncryptionKeyLen;
   devOption->optionCount = defaults.optionCount;
-  memcpy(devOption->optionIndex, defaults.optionIndex, sizeof devOption->optionIndex);
+  memcpy(devOption->OptionIndex, defaults.OptionIndex, sizeof devOption->OptionIndex);
 }
 
 struct ConfigureRun {

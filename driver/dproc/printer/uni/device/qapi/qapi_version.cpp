@@ -36,7 +36,7 @@ const OptionRecord* Value(const DeviceOptionTable* table, LPCSTR keyword, int in
 LPCSTR Selected(const DevOption* devOption, const DeviceOptionTable* table, LPCSTR keyword) {
   const DeviceOptionRow* row = Row(table, keyword);
   if (!row || !devOption || row->index < 0 || row->index >= DEVOPTION_MAX_OPTIONS) return nullptr;
-  const OptionRecord* value = Value(table, keyword, int(devOption->optionIndex[row->index]));
+  const OptionRecord* value = Value(table, keyword, int(devOption->OptionIndex[row->index]));
   return value ? value->keyword : nullptr;
 }
 

@@ -26,7 +26,7 @@ constexpr int kAddressLimit = 63, kPassLimit = 31, kPassStoredLimit = 72;
 constexpr BYTE kModePort = 0, kModeAddress = 2;
 constexpr ULONG_PTR kHelpContext = 14000;
 // Every setting leads to the dialog's topic; the stop icon has none.
-const HelpIdPair kHelpPairs[] = {
+const HelpIdPair HelpIdPairs[] = {
     {ctl::kAcqAuto, kHelpContext},       {ctl::kAcqDestGroup, kHelpContext},
     {ctl::kAcqPortDevice, kHelpContext}, {ctl::kAcqAddressDevice, kHelpContext},
     {ctl::kAcqAddress, kHelpContext},    {ctl::kAcqPassLabel, kHelpContext},
@@ -259,7 +259,7 @@ const PopupDef kDef{
     .source = PopupSource::Own,
     .helpContext = kHelpContext,
     .helpButton = ctl::kHelpButton,
-    .helpPairs = kHelpPairs,
+    .helpPairs = HelpIdPairs,
     .windowId = false,
     .init = OnInitDialog,
     .commands = kCommands,

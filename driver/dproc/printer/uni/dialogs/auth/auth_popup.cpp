@@ -36,7 +36,7 @@ constexpr DWORD kVerifyErrorUnits = 260;
 constexpr ULONG_PTR kHelpContext = 13002;
 constexpr DWORD kNoHelp = 0xFFFFFFFF;
 // Every field leads to the dialog's topic; the hint pane has none.
-const HelpIdPair kHelpPairs[] = {
+const HelpIdPair HelpIdPairs[] = {
     {ctl::kAuthUserGroup, kHelpContext},
     {ctl::kAuthPublicUser, kHelpContext},
     {ctl::kAuthRecordUser, kHelpContext},
@@ -284,7 +284,7 @@ const PopupCommand kCommands[] = {
 const PopupDef kDef{
     .templateId = tpl::kAuthDept,
     .source = PopupSource::Own,
-    .helpPairs = kHelpPairs,
+    .helpPairs = HelpIdPairs,
     .windowId = false,
     .init = Init,
     .commands = kCommands,

@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kTreeLimit = 80, kExpenseLimit = 8, kExpensePassLimit = 8;
 constexpr ULONG_PTR kHelpContext = 13200;
-const HelpIdPair kHelpPairs[] = {
+const HelpIdPair HelpIdPairs[] = {
     {ctl::kAuthServerLabel, kHelpContext},
     {ctl::kAuthServerList, kHelpContext},
     {ctl::kAuthTreeLabel, kHelpContext},
@@ -223,7 +223,7 @@ const PopupCommand kCommands[] = {
 const PopupDef kDef{
     .templateId = tpl::kAuthServer,
     .source = PopupSource::Own,
-    .helpPairs = kHelpPairs,
+    .helpPairs = HelpIdPairs,
     .windowId = false,
     .init = Init,
     .commands = kCommands,

@@ -19,6 +19,7 @@
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
+#include "uikit/uictl/uictl.h"
 
 namespace {
 
@@ -172,7 +173,7 @@ void ShowValues(HWND dialog, const AdjustState& s, const OEMDEV& d) {
   for (int group = 0; group < kGroups; ++group) {
     const GroupInfo& g = s.groups[group];
     const LONG value = d.*Field(group);
-    SendDlgItemMessageW(dialog, g.controls[kSpin], UDM_SETPOS32, 0, value);
+    UpDown_SetPos32(dialog, g.controls[kSpin], value);
     SetDlgItemInt(dialog, g.controls[kEdit], UINT(value), TRUE);
   }
 }
@@ -216,7 +217,7 @@ void OnInitDialog(const PopupCtx& c, const Form& form) {
     const GroupInfo& g = s.groups[group];
     const LONG lo = s.minimum[group], hi = s.maximum[group];
     SendDlgItemMessageW(dialog, g.controls[kEdit], EM_LIMITTEXT, WPARAM(GetRangeTextLength(lo, hi)), 0);
-    SendDlgItemMessageW(dialog, g.controls[kSpin], UDM_SETRANGE32, WPARAM(lo), LPARAM(hi));
+    UpDown_SetRange32(dialog, g.controls[kSpin], hi, lo);
     UDACCEL accel = {0, UINT(g.step)};
     SendDlgItemMessageW(dialog, g.controls[kSpin], UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
     const HWND bar = GetDlgItem(dialog, g.controls[kBar]);
@@ -244,7 +245,7 @@ void OnScroll(HWND dialog, HWND bar) {
     const GroupInfo& g = s->groups[group];
     if (GetDlgItem(dialog, g.controls[kBar]) != bar) continue;
     const LONG position = LONG(SendMessageW(bar, TBM_GETPOS, 0, 0)) * g.step;
-    SendDlgItemMessageW(dialog, g.controls[kSpin], UDM_SETPOS32, 0, position);
+    UpDown_SetPos32(dialog, g.controls[kSpin], position);
     SetDlgItemInt(dialog, g.controls[kEdit], UINT(position), TRUE);
     OnEditChange(dialog, group);
   }
@@ -299,7 +300,7 @@ void OnEdit(const PopupCtx& c, int id, WORD) {
 
 void OnHelpButton(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEXT, kHelpContext); }
 
-const HelpIdPair kPairs[] = {
+const HelpIdPair HelpIdPairs[] = {
     {ctl::kAdjDensityBar, kHelpContext},    {ctl::kAdjDensityEdit, kHelpContext},
     {ctl::kAdjDensitySpin, kHelpContext},   {ctl::kAdjBrightnessBar, kHelpContext},
     {ctl::kAdjBrightnessEdit, kHelpContext}, {ctl::kAdjBrightnessSpin, kHelpContext},
@@ -334,7 +335,7 @@ PopupDef Def() {
   return PopupDef{
       .templateId = F.dialogId,
       .dispTable = F.table,
-      .helpPairs = kPairs,
+      .helpPairs = HelpIdPairs,
       .windowId = false,
       .init = Init<F>,
       .commands = kCommands,

@@ -19,7 +19,7 @@ namespace {
 constexpr ULONG_PTR kHelpOwnSheet = 6632, kHelpOtherSheet = 6633;
 constexpr LONG kToolTitle = 8, kToolMissing = 410;
 
-const HelpIdPair kHelpPairs[] = {
+const HelpIdPair HelpIdPairs[] = {
     {ctl::kManageProfilesButton, kHelpOwnSheet},
     {ctl::kDownloadManagerButton, kHelpOwnSheet},
     {ctl::kDefaultButton, kHelpOwnSheet},
@@ -95,7 +95,7 @@ INT_PTR Prc_ColorSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       return TRUE;
     case WM_HELP:
     case WM_CONTEXTMENU:
-      ShowDialogContextHelp(message, wParam, lParam, kHelpPairs);
+      ShowDialogContextHelp(message, wParam, lParam, HelpIdPairs);
       return TRUE;
     case WM_COMMAND:
       return OnCommand(dialog, wParam);

@@ -19,7 +19,7 @@ constexpr WORD kTemplate = tpl::kIcm;
 constexpr ULONG_PTR kHelpContext = 6520;
 constexpr BYTE kItemIcmMethod = 10, kItemIcmIntent = 11;  // DMPUB_ICMMETHOD, DMPUB_ICMINTENT
 
-const HelpIdPair kHelpPairs[] = {
+const HelpIdPair HelpIdPairs[] = {
     {ctl::kIcmMethodGroup, kHelpContext},   {ctl::kIcmByHost, kHelpContext},
     {ctl::kIcmByPrinter, kHelpContext},     {ctl::kIcmByPrinterCalibration, kHelpContext},
     {ctl::kIcmIntentGroup, kHelpContext},   {ctl::kIcmIntentPictures, kHelpContext},
@@ -136,7 +136,7 @@ const PopupCommand kCommands[] = {
 const PopupDef kDef{
     .templateId = kTemplate,
     .dispTable = "Dlg_ICM",
-    .helpPairs = kHelpPairs,
+    .helpPairs = HelpIdPairs,
     .windowId = false,
     .init = OnInitDialog,
     .commands = kCommands,

@@ -80,16 +80,16 @@ bool SameNoCase(LPCWSTR a, LPCWSTR b) { return lstrcmpiW(a, b) == 0; }
 struct Lists {
   UIWorkArea* work;
   UIWorkAreaNative* native;
-  ProfileEntry* edit(int k) { return static_cast<ProfileEntry*>(native->profileMgrListA[k]); }
+  ProfileEntry* edit(int k) { return static_cast<ProfileEntry*>(native->EditProfileLists[k]); }
   // The work area is packed: its counts are read and written by value.
   DWORD editCount(int k) const { return work->profileMgrLists[k].countA; }
   void setEditCount(int k, DWORD n) { work->profileMgrLists[k].countA = n; }
-  ProfileEntry* device(int k) { return static_cast<ProfileEntry*>(native->profileMgrListB[k]); }
+  ProfileEntry* device(int k) { return static_cast<ProfileEntry*>(native->DeviceProfileLists[k]); }
   DWORD deviceCount(int k) const { return work->profileMgrLists[k].countB; }
   void setDeviceCount(int k, DWORD n) { work->profileMgrLists[k].countB = n; }
-  ProfileEntry* user(int k) { return reinterpret_cast<ProfileEntry*>(native->residentProfileRows[k]); }
-  DWORD userCount(int k) const { return work->residentProfiles[k].count; }
-  void setUserCount(int k, DWORD n) { work->residentProfiles[k].count = n; }
+  ProfileEntry* user(int k) { return reinterpret_cast<ProfileEntry*>(native->UserProfileLists[k]); }
+  DWORD userCount(int k) const { return work->UserProfileLists[k].count; }
+  void setUserCount(int k, DWORD n) { work->UserProfileLists[k].count = n; }
 };
 
 bool GetLists(HWND window, Lists* out) {
@@ -292,7 +292,7 @@ BOOL Apply(HWND page) {
                                              WriteResidentDestinationProfiles};
   for (int k = 0; k < kProfileListKinds; ++k) {
     if (!l.user(k)) {
-      l.native->residentProfileRows[k] = static_cast<BYTE*>(LocalAlloc(LPTR, kProfileListRows * kProfileEntrySize));
+      l.native->UserProfileLists[k] = static_cast<BYTE*>(LocalAlloc(LPTR, kProfileListRows * kProfileEntrySize));
       if (!l.user(k)) continue;
     }
     const DWORD count = l.editCount(k) < kProfileListRows ? l.editCount(k) : kProfileListRows;
@@ -322,9 +322,9 @@ ModelLibProfileInfo* RequestResidentProfiles(HWND owner, PROPSHEETPAGEW* context
 
 void FreeRows(Lists& l) {
   for (int k = 0; k < kProfileListKinds; ++k) {
-    if (l.native->profileMgrListA[k]) LocalFree(l.native->profileMgrListA[k]);
-    if (l.native->profileMgrListB[k]) LocalFree(l.native->profileMgrListB[k]);
-    l.native->profileMgrListA[k] = l.native->profileMgrListB[k] = nullptr;
+    if (l.native->EditProfileLists[k]) LocalFree(l.native->EditProfileLists[k]);
+    if (l.native->DeviceProfileLists[k]) LocalFree(l.native->DeviceProfileLists[k]);
+    l.native->EditProfileLists[k] = l.native->DeviceProfileLists[k] = nullptr;
     l.setEditCount(k, 0);
     l.setDeviceCount(k, 0);
   }
@@ -350,9 +350,9 @@ void FetchDeviceProfiles(HWND page, Lists& l) {
   }
   if (!list) return;
   for (int k = 0; k < kProfileListKinds; ++k) {
-    if (l.native->profileMgrListB[k]) LocalFree(l.native->profileMgrListB[k]);
+    if (l.native->DeviceProfileLists[k]) LocalFree(l.native->DeviceProfileLists[k]);
     const ProfileRows rows = BuildDeviceProfileRows(*list, k, Locations());
-    l.native->profileMgrListB[k] = rows.rows;
+    l.native->DeviceProfileLists[k] = rows.rows;
     l.setDeviceCount(k, rows.rows ? rows.count : 0);
   }
   // Each list goes back to the allocator that made it.
@@ -448,7 +448,7 @@ BOOL OnPageInit(const PopupCtx& c) {
     FreeRows(l);
     for (int k = 0; k < kProfileListKinds; ++k) {
       auto* rows = static_cast<ProfileEntry*>(LocalAlloc(LPTR, kProfileListRows * sizeof(ProfileEntry)));
-      l.native->profileMgrListA[k] = rows;
+      l.native->EditProfileLists[k] = rows;
       const DWORD count = l.userCount(k) < kProfileListRows ? l.userCount(k) : kProfileListRows;
       if (rows && l.user(k)) std::memcpy(rows, l.user(k), count * sizeof(ProfileEntry));
       l.setEditCount(k, rows && l.user(k) ? count : 0);
@@ -755,7 +755,7 @@ bool HostOk(const PopupCtx& c) { return PageOf(c.dialog) && SendMessageW(PageOf(
 void HostCancel(const PopupCtx& c) { EndDialog(c.dialog, IDCANCEL); }
 void HostHelp(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEXT, kHelpContext); }
 
-const HelpIdPair kHostHelp[] = {{ctl::kProfileTabs, kHelpContext}, {0, 0}};
+const HelpIdPair HelpIdPairs[] = {{ctl::kProfileTabs, kHelpContext}, {0, 0}};
 
 // Neither message is taken: the dialog manager still sees them.
 BOOL HostMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM, INT_PTR*) {
@@ -775,7 +775,7 @@ const PopupDef kHostDef{
     .templateId = tpl::kProfileManager,
     .dispTable = "Dlg_ManageProfile",
     .dropDowns = true,
-    .helpPairs = kHostHelp,
+    .helpPairs = HelpIdPairs,
     .windowId = false,
     .init = OnHostInit,
     .commands = kHostCommands,

@@ -466,10 +466,11 @@ BOOL DrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
   return TRUE;
 }
 
-const HelpIdPair kHelpPairs[] = {{ctl::kCPStringCheck, kDriverEditorHelp}, {ctl::kCopyProtectString, kDriverEditorHelp},
-                                 {ctl::kCPFreeText, kDriverEditorHelp},    {ctl::kCPFontList, kDriverEditorHelp},
-                                 {ctl::kCPDateCheck, kDriverEditorHelp},   {ctl::kCPShareCheck, kDriverEditorHelp},
-                                 {ctl::kCPMethodPattern, kDriverEditorHelp}, {0, 0}};
+const HelpIdPair HelpIdPairs[] = {
+    {ctl::kCPStringCheck, kDriverEditorHelp}, {ctl::kCopyProtectString, kDriverEditorHelp},
+    {ctl::kCPFreeText, kDriverEditorHelp},    {ctl::kCPFontList, kDriverEditorHelp},
+    {ctl::kCPDateCheck, kDriverEditorHelp},   {ctl::kCPShareCheck, kDriverEditorHelp},
+    {ctl::kCPMethodPattern, kDriverEditorHelp}, {0, 0}};
 
 // ---- the tabbed editor (2124) and its two pages -------------------------------------------------
 
@@ -663,7 +664,7 @@ bool SignedNumber(HWND dialog, int edit, LONG* value) {
 void SetupPair(HWND dialog, int slider, int edit, int spin, LONG minimum, LONG maximum, LONG value) {
   SendDlgItemMessageW(dialog, edit, EM_LIMITTEXT, 2, 0);
   SendDlgItemMessageW(dialog, spin, UDM_SETBASE, 10, 0);
-  SendDlgItemMessageW(dialog, spin, UDM_SETRANGE32, WPARAM(minimum), LPARAM(maximum));
+  UpDown_SetRange32(dialog, spin, maximum, minimum);
   SendDlgItemMessageW(dialog, slider, TBM_SETRANGE, TRUE, MAKELONG(WORD(SHORT(minimum)), WORD(SHORT(maximum))));
   SendDlgItemMessageW(dialog, slider, TBM_SETPOS, TRUE, value);
   SetDlgItemInt(dialog, edit, UINT(value), TRUE);
@@ -975,7 +976,7 @@ BOOL DriverMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam
     *result = TRUE;
     return TRUE;
   }
-  return PopupEdit_HelpMessage<kHelpPairs, kDriverEditorHelp>(c, message, wParam, lParam, result);
+  return PopupEdit_HelpMessage<HelpIdPairs, kDriverEditorHelp>(c, message, wParam, lParam, result);
 }
 
 const PopupDef kDriverDef{

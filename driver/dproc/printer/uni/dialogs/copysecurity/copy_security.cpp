@@ -450,7 +450,7 @@ BOOL EditorNotify(HWND dialog, const NMHDR* header) {
   return FALSE;
 }
 
-const HelpIdPair kHelpPairs[] = {{ctl::kCSTypeList, kHelp}, {ctl::kCSPasswordEdit, kHelp}, {0, 0}};
+const HelpIdPair HelpIdPairs[] = {{ctl::kCSTypeList, kHelp}, {ctl::kCSPasswordEdit, kHelp}, {0, 0}};
 
 BOOL EditorOpen(const PopupCtx& c) {
   PopupEdit_Open(c.dialog, c.param);
@@ -471,7 +471,7 @@ BOOL EditorMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam
     *result = TRUE;
     return TRUE;
   }
-  return PopupEdit_HelpMessage<kHelpPairs, kHelp>(c, message, wParam, lParam, result);
+  return PopupEdit_HelpMessage<HelpIdPairs, kHelp>(c, message, wParam, lParam, result);
 }
 
 INT_PTR EditorNotified(const PopupCtx& c, const NMHDR* header) { return EditorNotify(c.dialog, header); }

@@ -52,7 +52,7 @@ UIWorkArea* Work(HWND dialog) { return Sheet_GetWorkArea(PopupEdit_Page(dialog))
 void LimitNumberEdit(HWND dialog, int edit, int spin, LONG minimum, LONG maximum) {
   SendDlgItemMessageW(dialog, edit, EM_LIMITTEXT, WPARAM(DecimalDigits(maximum)), 0);
   SendDlgItemMessageW(dialog, spin, UDM_SETBASE, 10, 0);
-  SendDlgItemMessageW(dialog, spin, UDM_SETRANGE32, WPARAM(minimum), LPARAM(maximum));
+  UpDown_SetRange32(dialog, spin, maximum, minimum);
 }
 
 void ShowNumber(HWND dialog, int edit, LONG value) {

@@ -22,7 +22,7 @@ constexpr ULONG_PTR kHelpContext = 13480;
 constexpr UINT kRowHeight = 16;
 // The header's sort marks, in the order of the steps that show them.
 constexpr WORD kAscendingIcon = 1092, kDescendingIcon = 1091;
-const HelpIdPair kHelpPairs[] = {
+const HelpIdPair HelpIdPairs[] = {
     {ctl::kDevOvlFileLabel, kHelpContext}, {ctl::kDevOvlFileList, kHelpContext}, {0, 0}};
 
 struct Column {
@@ -261,7 +261,7 @@ const PopupCommand kCommands[] = {{ctl::kHelpButton, kAnyCode, Help}, {}};
 const PopupDef kDef{
     .templateId = kTemplate,
     .dispTable = "Dlg_DevOvlDevFile",
-    .helpPairs = kHelpPairs,
+    .helpPairs = HelpIdPairs,
     .windowId = false,
     .init = OnInitDialog,
     .commands = kCommands,

@@ -64,7 +64,7 @@ constexpr SideControls kBack = {
     ctl::kDevOvlBackDensityRange, ctl::kDevOvlBackPlacementLabel, ctl::kDevOvlBackPlacement,
     "DevOvlSurfaceSelName.2", "DevOvlBackSelColor",          "DevOvlBackSelPlacement"};
 
-const HelpIdPair kHelpPairs[] = {
+const HelpIdPair HelpIdPairs[] = {
     {ctl::kDevOvlListLabel, kHelpContext}, {ctl::kDevOvlList, kHelpContext},   {ctl::kDevOvlFetch, kHelpContext},
     {ctl::kDevOvlFrontGroup, kHelpContext}, {ctl::kDevOvlBackGroup, kHelpContext},
     {ctl::kDevOvlFrontPrint, kHelpContext}, {ctl::kDevOvlFrontNo, kHelpContext},
@@ -144,7 +144,7 @@ LONG Rules(HWND dialog, int control) { return DoConstraints(0, dialog, dialog, D
 void SetDensity(HWND dialog, const SideControls& s, LONG value) {
   SetWriting(dialog, true);
   SetDlgItemInt(dialog, s.density, UINT(value), FALSE);
-  SendDlgItemMessageW(dialog, s.spin, UDM_SETPOS32, 0, value);
+  UpDown_SetPos32(dialog, s.spin, value);
   SetWriting(dialog, false);
 }
 
@@ -279,9 +279,8 @@ BOOL OnInitDialog(const PopupCtx& c) {
     SendDlgItemMessageW(dialog, s->density, EM_LIMITTEXT, GetRangeTextLength(kDensityMin, kDensityMax), 0);
     SendDlgItemMessageW(dialog, s->spin, UDM_SETBASE, 10, 0);
     const bool front = s == &kFront;
-    SendDlgItemMessageW(dialog, s->spin, UDM_SETRANGE32,
-                        front ? Range_DevOvlFrontDensityMin() : Range_DevOvlBackDensityMin(),
-                        front ? Range_DevOvlFrontDensityMax() : Range_DevOvlBackDensityMax());
+    UpDown_SetRange32(dialog, s->spin, front ? Range_DevOvlFrontDensityMax() : Range_DevOvlBackDensityMax(),
+                      front ? Range_DevOvlFrontDensityMin() : Range_DevOvlBackDensityMin());
   }
   InitTable(dialog);
   FillNumbers(dialog, kFront);
@@ -611,7 +610,7 @@ const PopupCommand kCommands[] = {
 const PopupDef kDef{
     .templateId = kTemplate,
     .dispTable = "Dlg_DevOverlayInfo",
-    .helpPairs = kHelpPairs,
+    .helpPairs = HelpIdPairs,
     .windowId = false,
     .init = OnInitDialog,
     .commands = kCommands,

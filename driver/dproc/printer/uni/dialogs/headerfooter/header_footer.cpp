@@ -260,7 +260,7 @@ BOOL DrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
   return FALSE;
 }
 
-const HelpIdPair kHelpPairs[] = {{ctl::kHFDeviceSettingList, kHelp}, {ctl::kHFDetailList, kHelp},
+const HelpIdPair HelpIdPairs[] = {{ctl::kHFDeviceSettingList, kHelp}, {ctl::kHFDetailList, kHelp},
                                  {ctl::kHFPrintHeaderCheck, kHelp},  {ctl::kHFPrintFooterCheck, kHelp},
                                  {ctl::kHFShareNumberButton, kHelp}, {ctl::kHFPagesList, kHelp},
                                  {ctl::kHFHeaderPosList, kHelp},     {ctl::kHFFooterPosList, kHelp},
@@ -313,7 +313,7 @@ const PopupDef kDef{
     .templateId = kTemplate,
     .helpContext = kHelp,
     .helpButton = ctl::kHelpButton,
-    .helpPairs = kHelpPairs,
+    .helpPairs = HelpIdPairs,
     .windowId = false,
     .init = OnInit,
     .commands = kCommands,

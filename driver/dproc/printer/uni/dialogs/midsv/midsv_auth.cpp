@@ -764,8 +764,8 @@ INT_PTR MidSvAuth_Popup(const PROPSHEETPAGEW* sheet, HWND owner, OEMDEV* oemdev,
       MidSvReg_GetRenewalFlag(printer, &renewal)) {
     DWORD count = 0;
     UIWorkArea* work = sheet ? Sheet_GetWorkArea(sheet) : nullptr;
-    if (work && MidSvReg_GetUpdateCount(printer, c.maker, &count) && work->nInterimUIStamp != count) {
-      work->nInterimUIStamp = count;
+    if (work && MidSvReg_GetUpdateCount(printer, c.maker, &count) && work->nInterimUpdateCount != count) {
+      work->nInterimUpdateCount = count;
       MidSvReg_GetInterimUI(printer, c.maker, work->InterimUI);
     }
   } else {

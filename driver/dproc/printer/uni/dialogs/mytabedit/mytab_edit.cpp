@@ -35,7 +35,7 @@ constexpr UINT kGroupItemHeight = 13;
 constexpr int kMarkerWidth = 14, kMarkerHeight = 11;  // the column markers' own size
 constexpr LONG kZoomKey = 1178, kDateKey = 2113, kTimeKey = 2114, kNumberingKey = 2338;
 
-const HelpIdPair kHelp[] = {
+const HelpIdPair HelpIdPairs[] = {
     {DWORD(ctl::kMyTabGroupLabel), 211}, {DWORD(ctl::kMyTabGroupList), 211}, {DWORD(ctl::kMyTabPageTabs), 220},
     {DWORD(ctl::kMyTabAddLeft), 212},    {DWORD(ctl::kMyTabAddRight), 213},  {DWORD(ctl::kMyTabColumnTab), 221},
     {DWORD(ctl::kMyTabLeftLabel), 214},  {DWORD(ctl::kMyTabLeftList), 214},  {DWORD(ctl::kMyTabLeftMarker), 214},
@@ -60,7 +60,7 @@ const DispStringItem* PageTable(const char* titleKey) {
   return nullptr;
 }
 
-std::u16string WithoutAmpersand(const WCHAR* text) {
+std::u16string CopyTextWithoutAmpersand(const WCHAR* text) {
   std::u16string out;
   for (DWORD i = 0; i < DISP_STRING_TEXT_UNITS && text[i]; ++i)
     if (text[i] != u'&') out.push_back(text[i]);
@@ -108,7 +108,7 @@ std::u16string PageTitle(const MyTabPageRow& row) {
   const DispStringItem* table = PageTable(row.displayTable);
   for (const DispStringItem* r = table; r && r->controlIds[0] != 0; ++r)
     if (r->controlIds[0] == DISP_STRING_CAPTION && std::strcmp(r->key, row.displayTable) == 0 && r->text[0])
-      return WithoutAmpersand(r->text);
+      return CopyTextWithoutAmpersand(r->text);
   return TemplateCaption(row.dialogId);
 }
 
@@ -172,7 +172,7 @@ void ForEachAvailableGroup(const LONG* v, Visit visit) {
   }
 }
 
-void FillGroupList(HWND dialog) {
+void MyTabEdit_FillGroupList(HWND dialog) {
   const MyTabContext* c = ContextOf(dialog);
   if (!c) return;
   ListCall(dialog, ctl::kMyTabGroupList, LB_RESETCONTENT);
@@ -186,7 +186,7 @@ void FillGroupList(HWND dialog) {
 
 // The columns from an arrangement (left, -1, right, 0, within `capacity`);
 // the first time also the tabs.
-void FillLists(HWND dialog, const MyTabContext* c, const LONG* arrangement, DWORD capacity, bool first) {
+void MyTabEdit_FillLists(HWND dialog, const MyTabContext* c, const LONG* arrangement, DWORD capacity, bool first) {
   if (!c || !arrangement) return;
   if (first) {
     TCITEMW item{};
@@ -194,7 +194,7 @@ void FillLists(HWND dialog, const MyTabContext* c, const LONG* arrangement, DWOR
     std::u16string title;
     if (const DispStringItem* own = Table("Property_MT1")) {
       WCHAR text[DISP_STRING_TEXT_UNITS] = {};
-      if (FindDispStringText(own, "Prop_MyTab1", text, DISP_STRING_TEXT_UNITS)) title = WithoutAmpersand(text);
+      if (FindDispStringText(own, "Prop_MyTab1", text, DISP_STRING_TEXT_UNITS)) title = CopyTextWithoutAmpersand(text);
     }
     item.pszText = title.data();
     HIMAGELIST images = ImageList_Create(16, 16, ILC_MASK, 0, 1);
@@ -236,10 +236,10 @@ void FillLists(HWND dialog, const MyTabContext* c, const LONG* arrangement, DWOR
       ListCall(dialog, ctl::kMyTabPageTabs, TCM_INSERTITEMW, WPARAM(index++), reinterpret_cast<LPARAM>(&tab));
     });
   }
-  FillGroupList(dialog);
+  MyTabEdit_FillGroupList(dialog);
 }
 
-void StoreArrangement(HWND dialog) {
+void MyTabEdit_StoreArrangement(HWND dialog) {
   MyTabContext* c = ContextOf(dialog);
   if (!c || !MyTab_MayEdit(PageOf(dialog))) return;
   std::vector<LONG> entries;
@@ -262,7 +262,7 @@ void ShowDefault(HWND dialog) {
   scratch.pArrangement = block.data();
   scratch.arrangementCapacity = DWORD(block.size());
   MyTab_LoadDefaultLayout(PageOf(dialog), &scratch);
-  FillLists(dialog, c, block.data(), DWORD(block.size()), false);
+  MyTabEdit_FillLists(dialog, c, block.data(), DWORD(block.size()), false);
 }
 
 HICON SharedIcon(WORD id, int cx, int cy) {
@@ -271,7 +271,7 @@ HICON SharedIcon(WORD id, int cx, int cy) {
 }
 
 // A group of the list with the marker of the column that holds it.
-void DrawGroupItem(HWND dialog, const DRAWITEMSTRUCT* item) {
+void MyTabEdit_DrawGroupItem(HWND dialog, const DRAWITEMSTRUCT* item) {
   if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
     DrawItemBackground(item, 0);
     const bool selected = item->itemState & ODS_SELECTED;
@@ -375,19 +375,19 @@ BOOL Init(const PopupCtx& p) {
   MyTab_UseCustomDrawnButtons(
       dialog, {ctl::kMyTabAddLeft, ctl::kMyTabAddRight, ctl::kMyTabUp, ctl::kMyTabDown, ctl::kMyTabMoveAcross});
   const MyTabContext* c = ContextOf(dialog);
-  if (c) FillLists(dialog, c, static_cast<const LONG*>(c->pArrangement), c->arrangementCapacity, true);
+  if (c) MyTabEdit_FillLists(dialog, c, static_cast<const LONG*>(c->pArrangement), c->arrangementCapacity, true);
   return FALSE;
 }
 
 bool Ok(const PopupCtx& c) {
-  StoreArrangement(c.dialog);
+  MyTabEdit_StoreArrangement(c.dialog);
   return true;
 }
 
 INT_PTR Notify(const PopupCtx& c, const NMHDR* header) {
   const HWND dialog = c.dialog;
   if (header && header->idFrom == UINT_PTR(ctl::kMyTabPageTabs) && header->code == UINT(TCN_SELCHANGE))
-    FillGroupList(dialog);
+    MyTabEdit_FillGroupList(dialog);
   if (header && header->code == UINT(NM_CUSTOMDRAW)) {
     const auto* draw = reinterpret_cast<const NMCUSTOMDRAW*>(header);
     const WORD icon = ButtonIcon(int(header->idFrom));
@@ -403,7 +403,7 @@ INT_PTR Notify(const PopupCtx& c, const NMHDR* header) {
 BOOL DrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
   if (!item) return FALSE;
   if (int(item->CtlID) == ctl::kMyTabGroupList) {
-    DrawGroupItem(c.dialog, item);
+    MyTabEdit_DrawGroupItem(c.dialog, item);
     return TRUE;
   }
   return MyTab_DrawIconButton(item, ButtonIcon(int(item->CtlID)));
@@ -439,7 +439,7 @@ const PopupDef kDef{
     .modelLibrary = false,
     .helpContext = kHelpEditor,
     .helpButton = ctl::kHelpButton,
-    .helpPairs = kHelp,
+    .helpPairs = HelpIdPairs,
     .windowId = false,
     .init = Init,
     .commands = kCommands,
@@ -458,7 +458,7 @@ std::u16string MyTab_GroupDisplayName(LONG key) {
     const DispStringItem* table = PageTable(rows[p].displayTable);
     const DispStringItem* record = NamingRecord(table, DWORD(key));
     if (!record) continue;
-    std::u16string name = WithoutAmpersand(record->text);
+    std::u16string name = CopyTextWithoutAmpersand(record->text);
     const DispStringItem* next = record + 1;
     if (key == kZoomKey) {
       // The name is the format of the zoom range; only its "%d" are taken.
@@ -467,11 +467,11 @@ std::u16string MyTab_GroupDisplayName(LONG key) {
       VlmSubstituteNumbersW(formatted, DISP_STRING_TEXT_UNITS * 2, name.c_str(), range, 2);
       name = formatted;
     } else if (key == kDateKey && next->controlIds[0] == DWORD(kTimeKey) && next->text[0]) {
-      name += u", " + WithoutAmpersand(next->text);
+      name += u", " + CopyTextWithoutAmpersand(next->text);
     } else if (key == kNumberingKey && next->controlIds[0] == DWORD(kDateKey) &&
                next[1].controlIds[0] == DWORD(kTimeKey)) {
       for (const DispStringItem* with : {next, next + 1})
-        if (with->text[0]) name += u", " + WithoutAmpersand(with->text);
+        if (with->text[0]) name += u", " + CopyTextWithoutAmpersand(with->text);
     }
     return name;
   }

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr DWORD kHelpContext = 8201;
-const HelpIdPair kHelp[] = {{DWORD(ctl::kMyTabShow), 8202}, {DWORD(ctl::kMyTabShare), 8203},
+const HelpIdPair HelpIdPairs[] = {{DWORD(ctl::kMyTabShow), 8202}, {DWORD(ctl::kMyTabShare), 8203},
                             {DWORD(ctl::kMyTabForbidEdit), 8204}, {DWORD(ctl::kMyTabGuide), 8205}, {0, 0}};
 
 bool IsChecked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
@@ -74,7 +74,7 @@ void OnHelpButton(const PopupCtx& c, int, WORD) { ShowHelp(c.dialog, HELP_CONTEX
 
 BOOL ContextMenu(const PopupCtx&, UINT message, WPARAM wParam, LPARAM, INT_PTR* result) {
   if (message != WM_CONTEXTMENU) return FALSE;
-  ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, ULONG_PTR(kHelp));
+  ShowHelp(reinterpret_cast<HWND>(wParam), HELP_CONTEXTMENU, ULONG_PTR(HelpIdPairs));
   *result = TRUE;
   return TRUE;
 }

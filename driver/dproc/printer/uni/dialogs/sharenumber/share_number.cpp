@@ -14,6 +14,7 @@
 #include "uikit/limits/model_limits.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
+#include "uikit/uictl/uictl.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ BOOL Init(const PopupCtx& c) {
     ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(t->rows));
   SendDlgItemMessageW(dialog, ctl::kShareNumberEdit, EM_LIMITTEXT, 8, 0);
   SendDlgItemMessageW(dialog, ctl::kShareNumberSpin, UDM_SETBASE, 10, 0);
-  SendDlgItemMessageW(dialog, ctl::kShareNumberSpin, UDM_SETRANGE32, WPARAM(kMinimum), LPARAM(kMaximum));
+  UpDown_SetRange32(dialog, ctl::kShareNumberSpin, kMaximum, kMinimum);
   Show(dialog);
   static const int kReadOnly[] = {ctl::kShareNumberEdit, ctl::kShareNumberSpin, ctl::kShareEightDigits,
                                   ctl::kShareAsNeeded, ctl::kDefaultButton, 0};
@@ -120,7 +121,7 @@ void Default(HWND dialog) {
   Show(dialog);
 }
 
-const HelpIdPair kHelpPairs[] = {{ctl::kShareNumberEdit, kHelp}, {ctl::kShareEightDigits, kHelp},
+const HelpIdPair HelpIdPairs[] = {{ctl::kShareNumberEdit, kHelp}, {ctl::kShareEightDigits, kHelp},
                                  {ctl::kShareAsNeeded, kHelp},   {ctl::kShareNumberPreview, kHelp},
                                  {0, 0}};
 
@@ -151,7 +152,7 @@ const PopupDef kDef{
     .defaults = OnDefault,
     .ok = OnOk,
     .cancel = EditorPopup_Cancel,
-    .message = EditorPopup_Help<kHelpPairs, kHelp>,
+    .message = EditorPopup_Help<HelpIdPairs, kHelp>,
 };
 
 }  // namespace

@@ -377,12 +377,12 @@ void OnAdd(HWND dialog, State& s) {
     const OEMDEV* def = Sheet_GetDefaultOEMDEV(s.page);
     e.width = (def ? def->sizInUserDefPaperMM.cx : 2100) * 100;
     e.length = (def ? def->sizInUserDefPaperMM.cy : 2970) * 100;
-    const DeviceDescription* desc = GetDeviceDescription();
-    const LONG* m = desc ? desc->UserPaperMargins : nullptr;
-    e.printableLeft = m ? m[0] * 100 : 0;
-    e.printableTop = m ? m[1] * 100 : 0;
-    e.printableRight = e.width - (m ? m[2] * 100 : 0);
-    e.printableBottom = e.length - (m ? m[3] * 100 : 0);
+    LONG m[4];
+    GetUserPaperMargins(m);
+    e.printableLeft = m[0] * 100;
+    e.printableTop = m[1] * 100;
+    e.printableRight = e.width - m[2] * 100;
+    e.printableBottom = e.length - m[3] * 100;
     e.unit = IsUserMeasureInch() ? 1 : 0;
   }
   std::memset(e.name, 0, sizeof e.name);

@@ -249,7 +249,7 @@ void OnDevStatusCopy(HWND dialog, Frame& f, State& s) {
   for (int i = 0; i < s.count; ++i) {
     const char* key = s.trays[i]->keyword;
     const DevOptionTray* from = nullptr;
-    for (const DevOptionTray& t : dev->trays)
+    for (const DevOptionTray& t : dev->InTrayInfo)
       if (t.keyword[0] && same(t.keyword, key)) {
         from = &t;
         break;

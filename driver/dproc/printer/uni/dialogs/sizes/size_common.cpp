@@ -12,6 +12,7 @@
 #include "stores/sheet/sheet.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
+#include "uikit/uictl/uictl.h"
 
 namespace sizedlg {
 namespace {
@@ -72,11 +73,11 @@ void OwnEdit(HWND dialog, int edit, int spin) {
 }
 
 void SetSpin(HWND dialog, int spin, LONG low, LONG high, LONG pos) {
-  SendDlgItemMessageW(dialog, spin, UDM_SETRANGE32, WPARAM(low), LPARAM(high));
+  UpDown_SetRange32(dialog, spin, high, low);
   SetSpinPos(dialog, spin, pos);
 }
 
-void SetSpinPos(HWND dialog, int spin, LONG pos) { SendDlgItemMessageW(dialog, spin, UDM_SETPOS32, 0, LPARAM(pos)); }
+void SetSpinPos(HWND dialog, int spin, LONG pos) { UpDown_SetPos32(dialog, spin, pos); }
 
 LONG SpinTarget(const NMUPDOWN* change) {
   int low = 0, high = 0;

@@ -202,7 +202,7 @@ bool OnOk(HWND dialog) {
   return true;
 }
 
-const HelpIdPair kHelpPairs[] = {{ctl::kPageNumFormatList, kHelpContext}, {ctl::kChapterNumEdit, kHelpContext},
+const HelpIdPair HelpIdPairs[] = {{ctl::kPageNumFormatList, kHelpContext}, {ctl::kChapterNumEdit, kHelpContext},
                                  {ctl::kStartNumEdit, kHelpContext}, {0, 0}};
 
 // Every change shows the preview and the chapter pages again.
@@ -234,7 +234,7 @@ const PopupDef kDef{
     .defaults = Default,
     .ok = Ok,
     .cancel = EditorPopup_Cancel,
-    .message = EditorPopup_Help<kHelpPairs, kHelpContext>,
+    .message = EditorPopup_Help<HelpIdPairs, kHelpContext>,
 };
 
 }  // namespace

@@ -706,10 +706,10 @@ void SetRanges(HWND dialog, Ctx& c) {
   SendDlgItemMessageW(dialog, ctl::kWmkDensity, TBM_SETRANGE, TRUE, MAKELONG(0, 255));
   SendDlgItemMessageW(dialog, ctl::kWmkDensity, TBM_SETPAGESIZE, 0, 32);
   SendDlgItemMessageW(dialog, ctl::kWmkDensity, TBM_SETTICFREQ, 32, 0);
-  SendDlgItemMessageW(dialog, ctl::kWmkXSpin, UDM_SETRANGE32, WPARAM(kMinPos), kMaxPos);
-  SendDlgItemMessageW(dialog, ctl::kWmkYSpin, UDM_SETRANGE32, WPARAM(kMinPos), kMaxPos);
-  SendDlgItemMessageW(dialog, ctl::kWmkAngleSpin, UDM_SETRANGE32, WPARAM(kMinAngle), kMaxAngle);
-  SendDlgItemMessageW(dialog, ctl::kWmkSizeSpin, UDM_SETRANGE32, WPARAM(kMinSize), kMaxSize);
+  UpDown_SetRange32(dialog, ctl::kWmkXSpin, kMaxPos, kMinPos);
+  UpDown_SetRange32(dialog, ctl::kWmkYSpin, kMaxPos, kMinPos);
+  UpDown_SetRange32(dialog, ctl::kWmkAngleSpin, kMaxAngle, kMinAngle);
+  UpDown_SetRange32(dialog, ctl::kWmkSizeSpin, kMaxSize, kMinSize);
 }
 
 bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
@@ -767,7 +767,7 @@ void OnCancel(HWND dialog, Ctx& c) {
   EndDialog(dialog, IDCANCEL);
 }
 
-constexpr HelpIdPair kHelp[] = {{ctl::kWmkTransparent, 5030}, {ctl::kWmkFirstPageOnly, 5040},
+constexpr HelpIdPair HelpIdPairs[] = {{ctl::kWmkTransparent, 5030}, {ctl::kWmkFirstPageOnly, 5040},
                                 {ctl::kWmkRepeat, 5050},      {0, 0}};
 
 // A control's handler runs while the user may edit the sheet.
@@ -937,7 +937,7 @@ BOOL OnMessage(const PopupCtx& p, UINT message, WPARAM wParam, LPARAM lParam, IN
       return TRUE;
     case WM_HELP:
     case WM_CONTEXTMENU:
-      *result = ShowDialogContextHelp(message, wParam, lParam, kHelp);
+      *result = ShowDialogContextHelp(message, wParam, lParam, HelpIdPairs);
       return TRUE;
     default:
       return FALSE;

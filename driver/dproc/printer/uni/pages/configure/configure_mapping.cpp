@@ -92,8 +92,8 @@ bool ApplyOptionAnswers(const DeviceOptionTable* table, const ModelLibOptionEntr
     std::string answer;
     if (!Answer(entries[i].answer, sizeof entries[i].answer, &answer)) continue;
     const int at = FindValue(table[i].values, answer);
-    if (at < 0 || devOption->optionIndex[i] == DWORD(at)) continue;
-    devOption->optionIndex[i] = DWORD(at);
+    if (at < 0 || devOption->OptionIndex[i] == DWORD(at)) continue;
+    devOption->OptionIndex[i] = DWORD(at);
     moved = true;
   }
   return moved;
@@ -106,8 +106,8 @@ void ApplyTrayAnswers(const ModelLibTrayRecord* records, DWORD count, const Medi
                                   lists->weights, lists->colours,    lists->prePunched};
   const bool wanted[6] = {true, true, true, gates.weight, gates.colourPunch, gates.colourPunch};
   for (DWORD t = 0; t < count && t < DEVOPTION_TRAY_COUNT; ++t) {
-    DevOptionTray& row = devOption->trays[t];
-    const DevOptionTray& model = tmpl.trays[t];
+    DevOptionTray& row = devOption->InTrayInfo[t];
+    const DevOptionTray& model = tmpl.InTrayInfo[t];
     const LONG modelIds[6] = {model.paperId, LONG(SHORT(model.trayFlag)), model.mediaType,
                               model.mediaWeight, model.mediaColor, model.prePunched};
     for (int k = 0; k < 6; ++k) {

@@ -115,7 +115,7 @@ void FillOptionList(HWND w, const DevOption& dev) {
     const DeviceOptionRow& row = Table()[i];
     if (ValueCount(row) <= 1) continue;
     WCHAR text[160];
-    RowText(row, dev.optionIndex[i], text, 160);
+    RowText(row, dev.OptionIndex[i], text, 160);
     ListBoxInsertString(w, ctl::kDeviceOptionList, -1, text);
     ListBoxSetItemData(w, ctl::kDeviceOptionList, at, i);
     if (i == keep) selectAt = at;
@@ -139,8 +139,8 @@ void FillValueCombo(PageCtx& c, const DevOption& dev) {
     ComboAddString(w, ctl::kOptionValueCombo, 0, name);
     ComboSetItemData(w, ctl::kOptionValueCombo, i, reinterpret_cast<LPARAM>(v));
   }
-  ComboSetCurSel(w, ctl::kOptionValueCombo, dev.optionIndex[row] < DWORD(i) ? int(dev.optionIndex[row]) : -1);
-  PageState_SetValue(c.page, PageValue::ConfigureLastValueSel, LONG(ComboGetCurSel(w, ctl::kOptionValueCombo)));
+  ComboSetCurSel(w, ctl::kOptionValueCombo, dev.OptionIndex[row] < DWORD(i) ? int(dev.OptionIndex[row]) : -1);
+  PageState_SetValue(c.page, PageValue::nLastValueSel, LONG(ComboGetCurSel(w, ctl::kOptionValueCombo)));
 }
 
 const OptionRecord* ToolTable() {
@@ -166,9 +166,9 @@ void FillToolCombo(HWND w, const DevOption& dev) {
 void StoredKey(const Ctx& x, char (&out)[kKeyLimit + 1]) {
   std::memset(out, 0, sizeof out);
   BYTE buffer[80] = {};
-  const LONG length = x.dev->deviceKeyLength;
+  const LONG length = x.dev->EncryptionKeyLen;
   if (length <= 0 || length > 73) return;
-  std::memcpy(buffer, x.dev->deviceKeyText, size_t(length));
+  std::memcpy(buffer, x.dev->EncryptionKeyData, size_t(length));
   const INT n = DecryptPassword(x.printer, buffer, length, sizeof buffer);
   if (n > 0) std::memcpy(out, buffer, strnlen(reinterpret_cast<char*>(buffer), kKeyLimit));
   SecureZero(buffer, sizeof buffer);
@@ -220,9 +220,9 @@ void StoreKey(const Ctx& x) {
   BYTE buffer[73] = {};
   std::memcpy(buffer, text, strnlen(text, 72));
   const INT n = strnlen(text, 72) ? EncryptPassword(x.printer, buffer, sizeof buffer) : 0;
-  std::memset(x.dev->deviceKeyText, 0, sizeof x.dev->deviceKeyText);
-  if (n > 0) std::memcpy(x.dev->deviceKeyText, buffer, size_t(n) < sizeof buffer ? size_t(n) : sizeof buffer);
-  x.dev->deviceKeyLength = SHORT(n > 0 ? n : 0);
+  std::memset(x.dev->EncryptionKeyData, 0, sizeof x.dev->EncryptionKeyData);
+  if (n > 0) std::memcpy(x.dev->EncryptionKeyData, buffer, size_t(n) < sizeof buffer ? size_t(n) : sizeof buffer);
+  x.dev->EncryptionKeyLen = SHORT(n > 0 ? n : 0);
   SecureZero(buffer, sizeof buffer);
   SecureZero(text, sizeof text);
 }
@@ -386,7 +386,7 @@ void Correct(PageCtx& c) {
     if (x.dev->autoAcquisition) Acquire(x, false);
     else CheckReachable(x);
   }
-  PageState_SetValue(c.page, PageValue::ConfigureWasInterSV,
+  PageState_SetValue(c.page, PageValue::bWasInterSV,
                      IsDevOptionSet(x.dev, Table(), "DevUserAuthentication", "DevUserAuthentic_InterSV"));
 }
 
@@ -491,7 +491,7 @@ void Apply(PageCtx& c) {
       }
     AuthReg_SetAuthType(x.printer, maker, type);
     const LONG interSV = IsDevOptionSet(x.dev, Table(), "DevUserAuthentication", "DevUserAuthentic_InterSV");
-    if (interSV != PageState_Value(c.page, PageValue::ConfigureWasInterSV)) {
+    if (interSV != PageState_Value(c.page, PageValue::bWasInterSV)) {
       ControlInfo_Delete(x.printer, maker);
       MidSvReg_DeleteRenewalFlagValue(x.printer, maker);
       MidSvReg_DeleteInterimUI(x.printer, maker);
@@ -521,20 +521,20 @@ void OnValueChosen(PageCtx& c) {
   const LRESULT at = ComboGetCurSel(c.window, ctl::kOptionValueCombo);
   if (row < 0 || at < 0) return;
   DWORD kept[DEVOPTION_MAX_OPTIONS];
-  std::memcpy(kept, x.dev->optionIndex, sizeof kept);
-  x.dev->optionIndex[row] = DWORD(at);
-  CascadeInTrays(Table(), x.dev->optionIndex, row, DWORD(at));
+  std::memcpy(kept, x.dev->OptionIndex, sizeof kept);
+  x.dev->OptionIndex[row] = DWORD(at);
+  CascadeInTrays(Table(), x.dev->OptionIndex, row, DWORD(at));
   const LONG result = DoConstraints(0, c.window, c.tooltip, ctl::kOptionValueCombo, row, 0);
   if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) {
-    RestoreInTrays(Table(), x.dev->optionIndex, kept);
-    const LONG last = PageState_Value(c.page, PageValue::ConfigureLastValueSel);
+    RestoreInTrays(Table(), x.dev->OptionIndex, kept);
+    const LONG last = PageState_Value(c.page, PageValue::nLastValueSel);
     ComboSetCurSel(c.window, ctl::kOptionValueCombo, last);
-    x.dev->optionIndex[row] = last >= 0 ? DWORD(last) : kept[row];
+    x.dev->OptionIndex[row] = last >= 0 ? DWORD(last) : kept[row];
   }
   DispHintControl(c.window, c.page, tpl::kConfigure);
   FillOptionList(c.window, *x.dev);
-  PageState_SetValue(c.page, PageValue::ConfigureLastValueSel, LONG(ComboGetCurSel(c.window, ctl::kOptionValueCombo)));
-  if (std::memcmp(kept, x.dev->optionIndex, sizeof kept) != 0) NotifySettingChanged(c.window, c.page);
+  PageState_SetValue(c.page, PageValue::nLastValueSel, LONG(ComboGetCurSel(c.window, ctl::kOptionValueCombo)));
+  if (std::memcmp(kept, x.dev->OptionIndex, sizeof kept) != 0) NotifySettingChanged(c.window, c.page);
   Update(c);
   InvalidateWindow(c.window);
 }
@@ -634,7 +634,7 @@ void OnAcquisitionSetting(PageCtx& c) {
 
 // Start Up: the device's own web page, when the tool is the web connection
 // and the host is an address the shell may be given.
-void OnStartUp(PageCtx& c) {
+void OpenDeviceWebPage(PageCtx& c) {
   const Ctx x = Of(c);
   if (x.dev->tellarex != 0 || !x.work->szDeviceHost[0]) return;
   char host[65] = {};
@@ -649,7 +649,7 @@ INT_PTR Command(PageCtx& c, int id, WORD code) {
   switch (id) {
     case ctl::kRefreshOptions: if (code == BN_CLICKED) OnRefresh(c); break;
     case ctl::kAcquisitionSetting: if (code == BN_CLICKED) OnAcquisitionSetting(c); break;
-    case ctl::kDeviceToolStartUp: if (code == BN_CLICKED) OnStartUp(c); break;
+    case ctl::kDeviceToolStartUp: if (code == BN_CLICKED) OpenDeviceWebPage(c); break;
     case ctl::kDeviceOptionList: if (code == LBN_SELCHANGE) OnRowSelected(c); break;
     case ctl::kOptionValueCombo: if (code == CBN_SELENDOK) OnValueChosen(c); break;
     case ctl::kDeviceToolCombo: if (code == CBN_SELENDOK) OnToolChosen(c); break;

@@ -101,7 +101,7 @@ bool Offered(const PROPSHEETPAGEW* page, DWORD id) { return IsControlAvailable(p
 
 // ---- the clones ----------------------------------------------------------------------------------------
 
-LRESULT CALLBACK CloneSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK MyTab_CloneSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 int CloneIndex(const MyTabContext* c, HWND window) {
   if (!c || !c->pCloneWnds) return -1;
@@ -110,7 +110,7 @@ int CloneIndex(const MyTabContext* c, HWND window) {
   return -1;
 }
 
-void LoadTemplates(CloneBuild& build) {
+void MyTab_PatchTemplates(CloneBuild& build) {
   HMODULE library = GetDlgResInst();
   for (WORD pageId : build.layout.hostedPages) {
     const MyTabHostedPage* row = Hosted(pageId);
@@ -134,7 +134,7 @@ LONG CloneHelpId(DWORD id) {
   return -1;
 }
 
-void FreeClones(MyTabContext* c) {
+void MyTab_FreeClones(MyTabContext* c) {
   if (!c) return;
   for (DWORD i = 0; c->pCloneWnds && i < c->nClones; ++i) {
     HWND clone = c->pCloneWnds[i];
@@ -155,7 +155,7 @@ void FreeClones(MyTabContext* c) {
 }
 
 void FreeContext(UIWorkAreaNative* native, MyTabContext* c) {
-  FreeClones(c);
+  MyTab_FreeClones(c);
   delete BuildOf(c);
   if (c->pArrangement) GlobalFree(c->pArrangement);
   if (c->pRights) GlobalFree(c->pRights);
@@ -175,7 +175,7 @@ bool GuideShown(const PROPSHEETPAGEW* page) {
   const UIWorkArea* work = Sheet_GetWorkArea(page);
   if (work && work->bMyTabOnly) return false;
   DWORD size = 0;
-  BYTE* info = MyTab_ReadLayout(Sheet_GetPrinter(page), &size, kMyTabInfo);
+  BYTE* info = MyTab_ReadUserInfo(Sheet_GetPrinter(page), &size);
   DWORD hidden = 0;
   if (info) std::memcpy(&hidden, info, std::min<DWORD>(size, sizeof hidden));
   if (info) GlobalFree(info);
@@ -214,29 +214,37 @@ void PlaceSeparator(HWND child, const MyTabLayout& layout) {
   MoveWindow(line, r.left, r.top, std::max(LONG{1}, r.right - r.left), std::max(LONG{0}, r.bottom - r.top), TRUE);
 }
 
+// The available groups of the context, made once; NULL when out of memory.
+CloneBuild* MyTab_BuildAvailGroups(PROPSHEETPAGEW* page, MyTabContext* c) {
+  CloneBuild* build = BuildOf(c);
+  if (build) return build;
+  build = new (std::nothrow) CloneBuild;
+  if (!build) return nullptr;
+  c->pTemplates = build;
+  build->availableGroups = MyTab_AvailableGroups([&](DWORD id) { return Offered(page, id); });
+  // Pages that are not built offer no groups.
+  std::vector<LONG> offered;
+  const std::vector<LONG>& all = build->availableGroups;
+  for (size_t i = 0; i < all.size() && all[i] != 0;) {
+    const MyTabHostedPage* row = Hosted(WORD(all[i]));
+    size_t end = i;
+    while (end < all.size() && all[end] != -2) ++end;
+    if (row && row->proc) offered.insert(offered.end(), all.begin() + long(i), all.begin() + long(end) + 1);
+    i = end + 1;
+  }
+  offered.push_back(0);
+  build->availableGroups = offered;
+  c->pAvailGroups = build->availableGroups.data();
+  return build;
+}
+
+bool MyTab_CloneControls(PROPSHEETPAGEW* page, MyTabContext* c, HWND child);
+
 // The available groups, the arrangement, the templates, the layout and the
 // clone windows.
-void BuildClones(HWND child, PROPSHEETPAGEW* page, MyTabContext* c) {
-  CloneBuild* build = BuildOf(c);
-  if (!build) {
-    build = new (std::nothrow) CloneBuild;
-    if (!build) return;
-    c->pTemplates = build;
-    build->availableGroups = MyTab_AvailableGroups([&](DWORD id) { return Offered(page, id); });
-    // Pages that are not built offer no groups.
-    std::vector<LONG> offered;
-    const std::vector<LONG>& all = build->availableGroups;
-    for (size_t i = 0; i < all.size() && all[i] != 0;) {
-      const MyTabHostedPage* row = Hosted(WORD(all[i]));
-      size_t end = i;
-      while (end < all.size() && all[end] != -2) ++end;
-      if (row && row->proc) offered.insert(offered.end(), all.begin() + long(i), all.begin() + long(end) + 1);
-      i = end + 1;
-    }
-    offered.push_back(0);
-    build->availableGroups = offered;
-    c->pAvailGroups = build->availableGroups.data();
-  }
+void MyTab_BuildClone(HWND child, PROPSHEETPAGEW* page, MyTabContext* c) {
+  CloneBuild* build = MyTab_BuildAvailGroups(page, c);
+  if (!build) return;
   if (!c->pArrangement) {
     const DWORD ids = DWORD(std::count_if(build->availableGroups.begin(), build->availableGroups.end(),
                                           [](LONG v) { return v > 0; }));
@@ -256,7 +264,7 @@ void BuildClones(HWND child, PROPSHEETPAGEW* page, MyTabContext* c) {
   SetUpGuide(child, page, in.guide);
   // The first pass names the hosted pages; their templates are read once.
   build->layout = MyTab_Layout(in);
-  LoadTemplates(*build);
+  MyTab_PatchTemplates(*build);
   in.findItem = [&](WORD pageId, DWORD id) -> const MyTabTemplateItem* {
     auto it = build->items.find(pageId);
     if (it == build->items.end()) return nullptr;
@@ -265,7 +273,15 @@ void BuildClones(HWND child, PROPSHEETPAGEW* page, MyTabContext* c) {
     return nullptr;
   };
   build->layout = MyTab_Layout(in);
+  if (!MyTab_CloneControls(page, c, child)) return;
+  c->contentHeight = build->layout.contentHeight;
+  PlaceSeparator(child, build->layout);
+}
 
+// One window per clone of the layout, subclassed, with its help id; false
+// when the clone arrays cannot be allocated.
+bool MyTab_CloneControls(PROPSHEETPAGEW* page, MyTabContext* c, HWND child) {
+  CloneBuild* build = BuildOf(c);
   const auto& clones = build->layout.clones;
   const DWORD n = DWORD(clones.size());
   c->nHostedPages = DWORD(build->layout.hostedPages.size());
@@ -273,8 +289,8 @@ void BuildClones(HWND child, PROPSHEETPAGEW* page, MyTabContext* c) {
   c->pCloneWnds = static_cast<HWND*>(GlobalAlloc(GPTR, (n + 1) * sizeof(HWND)));
   c->pCloneProcs = GlobalAlloc(GPTR, (n + 1) * sizeof(WNDPROC));
   if (!c->pCloneList || !c->pCloneWnds || !c->pCloneProcs) {
-    FreeClones(c);
-    return;
+    MyTab_FreeClones(c);
+    return false;
   }
   auto* list = static_cast<MyTabCloneList*>(c->pCloneList);
   auto* procs = static_cast<WNDPROC*>(c->pCloneProcs);
@@ -309,12 +325,11 @@ void BuildClones(HWND child, PROPSHEETPAGEW* page, MyTabContext* c) {
     c->pCloneWnds[i] = window;
     list->entries[i].place = px;
     procs[i] = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CloneSubclassProc)));
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MyTab_CloneSubclassProc)));
   }
   build->help.push_back({0, 0});
   if (UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page)) native->pMyTabHelpIds = build->help.data();
-  c->contentHeight = build->layout.contentHeight;
-  PlaceSeparator(child, build->layout);
+  return true;
 }
 
 // The rectangle (child client pixels, unscrolled) of the group of clone `index`.
@@ -338,7 +353,7 @@ RECT GroupRect(const MyTabContext* c, int index) {
   return all;
 }
 
-LRESULT CALLBACK CloneSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK MyTab_CloneSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   MyTabContext* c = ContextOfChild(GetParent(window));
   const int index = CloneIndex(c, window);
   // Not one of this sheet's clones: it gets the default handling rather
@@ -416,7 +431,7 @@ INT_PTR ChildInit(HWND child, PROPSHEETPAGEW* page) {
   }
   c->hChild = child;
   c->flags |= kMyTabBuilding;
-  BuildClones(child, page, c);
+  MyTab_BuildClone(child, page, c);
   c->flags &= ~kMyTabBuilding;
   c->tag = kMyTabTag;
   MyTab_Dispatch(child, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(page), page);
@@ -436,7 +451,7 @@ void ChildDestroy(HWND child) {
   c->tag = kMyTabTag;
   MyTab_Dispatch(child, WM_DESTROY, 0, 0, page);
   c->tag = tag;
-  FreeClones(c);
+  MyTab_FreeClones(c);
   if (c->pRights) GlobalFree(c->pRights);
   c->pRights = nullptr;
   if (!(c->flags & kMyTabRebuilding)) FreeContext(native, c);
@@ -528,9 +543,11 @@ void Rebuild(HWND child) {
   InvalidateRect(child, nullptr, TRUE);
 }
 
+void MyTab_ChildWindow(HWND window, PROPSHEETPAGEW* page, bool rebuild, bool create);
+
 // A right click in the child: on a clone (a disabled one found by its
 // place), the My Tab menu; elsewhere, help.
-void ChildContextMenu(HWND child, HWND named, LPARAM lParam) {
+void MyTab_ChildContextMenu(HWND child, HWND named, LPARAM lParam) {
   PROPSHEETPAGEW* page = PageOfChild(child);
   MyTabContext* c = page ? MyTab_GetContext(nullptr, page) : nullptr;
   if (!c) return;
@@ -554,7 +571,7 @@ void ChildContextMenu(HWND child, HWND named, LPARAM lParam) {
           CreateDialogParamW(reinterpret_cast<HINSTANCE>(GetDlgResInst()), MAKEINTRESOURCEW(tpl::kMytabWaiting), child,
                              Prc_DocMyTabWaitingProc, reinterpret_cast<LPARAM>(page));
       if (work) work->hMyTabWaitWnd = SheetHandleValue(waiting);
-      Rebuild(child);
+      MyTab_ChildWindow(GetParent(child), page, true, false);
       if (waiting) DestroyWindow(waiting);
       if (work) work->hMyTabWaitWnd = 0;
     }
@@ -625,7 +642,16 @@ HWND ChildOf(HWND window) {
   return c && IsWindow(c->hChild) ? c->hChild : nullptr;
 }
 
-void CreateChild(HWND window, PROPSHEETPAGEW* page) {
+// Page 800's child: made (create), made again from the current arrangement
+// (rebuild), or destroyed (neither).
+void MyTab_ChildWindow(HWND window, PROPSHEETPAGEW* page, bool rebuild, bool create) {
+  if (!create) {
+    HWND child = ChildOf(window);
+    if (child && rebuild) Rebuild(child);
+    else if (child) DestroyWindow(child);
+    return;
+  }
+  if (!page) page = Sheet_FromWindow(window);
   HMODULE library = GetDlgResInst();
   HWND child = CreateDialogParamW(reinterpret_cast<HINSTANCE>(library), MAKEINTRESOURCEW(tpl::kMytabChild), window,
                                   Prc_DocMyTabChildProc, reinterpret_cast<LPARAM>(page));
@@ -647,14 +673,15 @@ void ShowEditButton(HWND window, PROPSHEETPAGEW* page) {
 }
 
 // Edit My Tab; its OK has stored the arrangement, which the clones follow.
-void PopupEditDialog(HWND window) {
-  PROPSHEETPAGEW* page = Sheet_FromWindow(window);
+int Popup_MyTabEditDlg(HWND window, PROPSHEETPAGEW* page) {
   HWND child = ChildOf(window);
   // The button is hidden from a caller who may not edit; a click sent to it anyway opens nothing.
-  if (Sheet_IsPlaceholder(page) || !child || !MyTab_MayEdit(page)) return;
+  if (Sheet_IsPlaceholder(page) || !child || !MyTab_MayEdit(page)) return 0;
   const INT_PTR result = MyDialogBox(reinterpret_cast<HINSTANCE>(GetDlgResInst()), window, tpl::kMytabEditor,
                                      FindPopupProc("Prc_MyTabEditProc"), reinterpret_cast<LPARAM>(page));
-  if (result == IDOK) Rebuild(child);
+  if (result != IDOK) return 0;
+  MyTab_ChildWindow(window, page, true, false);
+  return 1;
 }
 
 // The Edit button's caption stage on systems that paint it through custom
@@ -689,7 +716,7 @@ INT_PTR PageNotify(HWND window, WPARAM wParam, LPARAM lParam) {
       HWND hide = child ? GetDlgItem(child, ctl::kMyTabGuideHide) : nullptr;
       if (hide && IsWindowEnabled(hide) && IsWindowVisible(hide)) {
         const DWORD flag = SendMessageW(hide, BM_GETCHECK, 0, 0) == BST_CHECKED ? 1 : 0;
-        MyTab_WriteLayout(Sheet_GetPrinter(page), &flag, sizeof flag, kMyTabInfo);
+        MyTab_WriteUserInfo(Sheet_GetPrinter(page), flag);
       }
       return 0;
     }
@@ -698,7 +725,7 @@ INT_PTR PageNotify(HWND window, WPARAM wParam, LPARAM lParam) {
         c->tag = kMyTabTag;
         c->popupOpen = 0;
         // Another page's menu changed the arrangement.
-        if ((c->flags & kMyTabRebuild) && child) Rebuild(child);
+        if ((c->flags & kMyTabRebuild) && child) MyTab_ChildWindow(window, page, true, false);
       }
       HWND sheet = GetParent(window);
       PostMessageW(sheet, WM_NEXTDLGCTL, WPARAM(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0)), TRUE);
@@ -821,7 +848,7 @@ INT_PTR Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lP
     case WM_MEASUREITEM: return MyTab_Dispatch(child, message, wParam, lParam, nullptr);
     case WM_NOTIFY: return ChildNotify(child, wParam, lParam);
     case WM_COMMAND: return ChildCommand(child, wParam, lParam);
-    case WM_CONTEXTMENU: ChildContextMenu(child, reinterpret_cast<HWND>(wParam), lParam); return 0;
+    case WM_CONTEXTMENU: MyTab_ChildContextMenu(child, reinterpret_cast<HWND>(wParam), lParam); return 0;
     case WM_HELP: {
       const auto* info = reinterpret_cast<const HELPINFO*>(lParam);
       PROPSHEETPAGEW* page = PageOfChild(child);
@@ -838,8 +865,7 @@ INT_PTR Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lP
 VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) try {
   // The hosted pages leave with the child, before the hooks free the sheet's
   // lists they may still reach.
-  if (message == WM_DESTROY)
-    if (HWND child = ChildOf(window)) DestroyWindow(child);
+  if (message == WM_DESTROY) MyTab_ChildWindow(window, nullptr, false, false);
   // The shared hooks see every message first, whatever the page then does
   // with it: the favourites strip saves at OK on a sheet the user never left.
   INT_PTR taken = 0;
@@ -851,7 +877,7 @@ VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LP
       if (Sheet_IsPlaceholder(page)) return result;
       MyTab_LoadManagement(page, 1);
       MyTab_UseCustomDrawnButtons(window, {ctl::kMyTabEditButton});
-      CreateChild(window, page);
+      MyTab_ChildWindow(window, page, false, true);
       ShowEditButton(window, page);
       return result;
     }
@@ -864,7 +890,7 @@ VLM_EXPORT INT_PTR Prc_DocMyTabProc(HWND window, UINT message, WPARAM wParam, LP
       break;
     case WM_COMMAND:
       if (LOWORD(wParam) == ctl::kMyTabEditButton && HIWORD(wParam) == BN_CLICKED) {
-        PopupEditDialog(window);
+        Popup_MyTabEditDlg(window, Sheet_FromWindow(window));
         return TRUE;
       }
       if (LOWORD(wParam) == ctl::kDefaultButton && HIWORD(wParam) == BN_CLICKED) {

@@ -207,11 +207,11 @@ INT_PTR OnFolder(PageCtx& c) {
   return 1;
 }
 
-INT_PTR OnMyTabSetting(PageCtx& c) {
-  const INT_PTR result = MyDialogBox(reinterpret_cast<HINSTANCE>(GetDlgResInst()), c.window, tpl::kMytabSetting,
-                                     FindPopupProc(kMyTabSettingProc), reinterpret_cast<LPARAM>(c.page));
-  if (result == 1) Changed(c.window);
-  return 1;
+INT_PTR Popup_MyTabSettingDlg(HWND window, PROPSHEETPAGEW* page) {
+  const INT_PTR result = MyDialogBox(reinterpret_cast<HINSTANCE>(GetDlgResInst()), window, tpl::kMytabSetting,
+                                     FindPopupProc(kMyTabSettingProc), reinterpret_cast<LPARAM>(page));
+  if (result == 1) Changed(window);
+  return result;
 }
 
 INT_PTR Command(PageCtx& c, int id, WORD code) {
@@ -220,7 +220,7 @@ INT_PTR Command(PageCtx& c, int id, WORD code) {
     case ctl::kEmfSpool: return OnBox(c, *FindBox(id), true);
     case ctl::kOverlayShared: return OnSharedForm(c);
     case ctl::kOverlayFolderButton: return OnFolder(c);
-    case ctl::kMyTabSettingButton: return OnMyTabSetting(c);
+    case ctl::kMyTabSettingButton: Popup_MyTabSettingDlg(c.window, c.page); return 1;
     case ctl::kCustomPaperButton: Popup_CustomPaperDlg(c.window, reinterpret_cast<LPARAM>(c.page)); return 1;
     default: break;
   }

@@ -582,7 +582,7 @@ bool RunRuleActions(Run& run, LONG i, LONG item, LONG state, bool* applied, LONG
 
 // ---- hints ---------------------------------------------------------------------------------------
 void ResetDialogHintLists() {
-  for (DialogHintRow* row = DialogHintTable; row->dialogId; ++row) {
+  for (HintRow* row = DialogHintTable; row->dialogId; ++row) {
     row->paneState = 0;
     row->messageCount = 0;
   }

@@ -547,7 +547,7 @@ void BindItemsToSettings(HWND dialog, DWORD controlWord, SettingItem* table, con
         if (NoCase(keyword, optionTable[k].keyword)) {
           // An installable option is a printer-wide setting: the rules whose
           // subject it is must also run on the printer sheet that edits it.
-          Bind(*item, &devOption->optionIndex[k], 8);
+          Bind(*item, &devOption->OptionIndex[k], 8);
           item->isDeviceItem = 1;
           break;
         }

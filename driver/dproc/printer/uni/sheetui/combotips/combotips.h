@@ -50,9 +50,9 @@ struct CbListTipSlot {
   WNDPROC previous;
 };
 struct CbListTipBlock {
-  DWORD count;
+  DWORD nCbListTipSlots;
   HWND tooltip;
-  CbListTipSlot slots[1];  // count + 1
+  CbListTipSlot pCbListTipSlots[1];  // nCbListTipSlots + 1
 };
 
 // Reserves `count` slots (undoing an earlier subclassing first); FALSE when

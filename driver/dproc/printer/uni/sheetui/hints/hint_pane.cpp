@@ -36,8 +36,8 @@ struct HintPaneLayout {
 };
 static_assert(sizeof(HintPaneLayout) == DIALOG_HINT_EXTRA_BLOCK_BYTES);
 
-DialogHintRow* FindHintRow(DWORD dialogId) {
-  for (DialogHintRow* row = DialogHintTable; row->dialogId; ++row)
+HintRow* FindHintRow(DWORD dialogId) {
+  for (HintRow* row = DialogHintTable; row->dialogId; ++row)
     if (row->dialogId == dialogId) return row;
   return nullptr;
 }
@@ -52,7 +52,7 @@ RECT ClientRectInDialog(HWND dialog, int id) {
 }
 
 // The pane's two rectangles, computed once per dialog id.
-bool Layout(HWND dialog, DialogHintRow* row, HintPaneLayout* out) {
+bool Layout(HWND dialog, HintRow* row, HintPaneLayout* out) {
   if (!row || !row->extraBlock) return false;
   auto* layout = static_cast<HintPaneLayout*>(GlobalLock(row->extraBlock));
   if (!layout) return false;
@@ -75,7 +75,7 @@ void MoveTo(HWND dialog, int id, const RECT& r) {
     MoveWindow(control, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
-void ShowPane(HWND dialog, DialogHintRow* row, bool show) {
+void PlacePane(HWND dialog, HintRow* row, bool show) {
   HintPaneLayout layout{};
   if (!Layout(dialog, row, &layout)) return;
   // The rectangles are in device units of the dialog.
@@ -89,6 +89,10 @@ void ShowPane(HWND dialog, DialogHintRow* row, bool show) {
     ReleaseDC(dialog, dc);
   }
 }
+
+void ShowHintPane(HWND dialog, HintRow* row) { PlacePane(dialog, row, true); }
+
+void HideHintPane(HWND dialog, HintRow* row) { PlacePane(dialog, row, false); }
 
 std::u16string HintText(LPCWSTR pool, DWORD slot) { return pool ? GetPoolStringAddress(pool, slot) : u""; }
 
@@ -278,7 +282,7 @@ BOOL ComposeHintReason(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
 }
 
 void AddDialogHintReasons(DWORD dialogId, const DWORD* slots, int count) {
-  for (DialogHintRow* row = DialogHintTable; row->dialogId; ++row) {
+  for (HintRow* row = DialogHintTable; row->dialogId; ++row) {
     if (row->dialogId != dialogId || !row->messageBlock) continue;
     auto* numbers = static_cast<DWORD*>(GlobalLock(row->messageBlock));
     if (!numbers) continue;
@@ -315,20 +319,20 @@ void DispHintControlEx(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
   auto* pool = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;
   WCHAR text[HINT_TEXT_UNITS] = {};
   const bool own = ComposeHintReason(dialog, page, dialogId, text);
-  DialogHintRow* row = FindHintRow(HintRowDialogId(dialogId));
+  HintRow* row = FindHintRow(HintRowDialogId(dialogId));
   if (row && row->paneState && row->messageBlock) {
     if (auto* numbers = static_cast<const DWORD*>(GlobalLock(row->messageBlock))) {
       for (DWORD i = 0; i < row->messageCount && numbers[i]; ++i)
         AppendTextLine(text, HINT_TEXT_UNITS, HintText(pool, numbers[i]).c_str());
       GlobalUnlock(row->messageBlock);
     }
-    ShowPane(dialog, row, true);
+    ShowHintPane(dialog, row);
     SetHintText(dialog, ctl::kHintText, text, HINT_TEXT_BYTES);
   } else if (own) {
-    ShowPane(dialog, row, true);
+    ShowHintPane(dialog, row);
     SetHintText(dialog, ctl::kHintText, text, HINT_TEXT_BYTES);
   } else {
-    ShowPane(dialog, row, false);
+    HideHintPane(dialog, row);
   }
   if (pool) GlobalUnlock(block);
 }

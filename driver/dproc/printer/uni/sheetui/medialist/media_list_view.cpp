@@ -164,8 +164,8 @@ bool MediaTypeList_TakeAcquiredTrays(const PROPSHEETPAGEW* sheet) {
   const BidiInitResult* bidi = Sheet_GetBidiInitResult(sheet);
   DevOption* devOption = Sheet_GetDevOption(sheet);
   if (!bidi || !devOption || bidi->valid != 1) return false;
-  static_assert(sizeof bidi->devOptionHead == sizeof devOption->trays);
-  std::memcpy(devOption->trays, bidi->devOptionHead, sizeof devOption->trays);
+  static_assert(sizeof bidi->devOptionHead == sizeof devOption->InTrayInfo);
+  std::memcpy(devOption->InTrayInfo, bidi->devOptionHead, sizeof devOption->InTrayInfo);
   return true;
 }
 
@@ -189,7 +189,7 @@ int MediaTypeList_Fill(HWND window, const PROPSHEETPAGEW* sheet, int listId) {
     marks->count = count;
   }
   for (int i = 0; i < count; ++i) {
-    const DevOptionTray& tray = devOption->trays[i];
+    const DevOptionTray& tray = devOption->InTrayInfo[i];
     WCHAR name[kNameUnits];
     OptionRowText(sources[i], name, kNameUnits);
     LVITEMW item{};

@@ -87,7 +87,7 @@ const DispStringItem* DisplayTable(const char* name) {
 }
 
 // The page's help pairs from its control map, zero-ended.
-std::vector<HelpIdPair> HelpPairs(const PageDef& def) {
+std::vector<HelpIdPair> HelpIdPairs(const PageDef& def) {
   std::vector<HelpIdPair> pairs;
   for (const PageControl* row = def.controls; row && row->id; ++row)
     if (row->helpContext != 0) pairs.push_back({DWORD(row->id), DWORD(row->helpContext)});
@@ -279,14 +279,14 @@ INT_PTR PageKit_RunSkeleton(const PageDef& def, HWND w, UINT m, WPARAM wp, LPARA
     }
     case WM_HELP: {
       const auto* info = reinterpret_cast<const HELPINFO*>(lp);
-      if (info) ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, ULONG_PTR(HelpPairs(def).data()));
+      if (info) ShowHelp(static_cast<HWND>(info->hItemHandle), HELP_WM_HELP, ULONG_PTR(HelpIdPairs(def).data()));
       return 0;
     }
     case WM_CONTEXTMENU: {
       const POINT at{SHORT(LOWORD(lp)), SHORT(HIWORD(lp))};
       HWND target = FindPaneHelpTarget(w, reinterpret_cast<HWND>(wp), at, IsControlAvailable);
       if (!MyTab_PageContextMenu(w, def.dialogId, target, lp))
-        ShowHelp(target, HELP_CONTEXTMENU, ULONG_PTR(HelpPairs(def).data()));
+        ShowHelp(target, HELP_CONTEXTMENU, ULONG_PTR(HelpIdPairs(def).data()));
       return 0;
     }
     default: break;

@@ -22,8 +22,8 @@ enum PageFlag : DWORD {
 
 // Named per-sheet values a page remembers between messages.
 enum class PageValue : BYTE {
-  ConfigureLastValueSel,  // Configure: the value list's selection after the last refresh
-  ConfigureWasInterSV,    // Configure: intermediate-server authentication when the page was last shown
+  nLastValueSel,  // Configure: the value list's selection after the last refresh
+  bWasInterSV,    // Configure: intermediate-server authentication when the page was last shown
   ConfigurePasswordTyped,  // Configure: the device-information password was changed in the popup since the last apply
   Count,
 };

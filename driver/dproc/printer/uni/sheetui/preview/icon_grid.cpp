@@ -32,7 +32,9 @@ void Tip(SettingIconCell& c, int slot) {
   if (c.tipCount < 3) c.tips[c.tipCount++] = slot;
 }
 
-SettingIconCell OutputMethod(const SettingIconInputs& in) {
+// The cell painters choose a cell's pictures and tips; DrawSettingIconGrid
+// draws them and places the tooltip, the same way for every cell.
+SettingIconCell DrawOutputMethodCell(const SettingIconInputs& in) {
   SettingIconCell c;
   const OEMDEV& d = *in.oemdev;
   if (FormCreation(*in.model, d)) {
@@ -60,7 +62,19 @@ SettingIconCell OnOff(bool set, UINT on, int onTip, UINT off, int offTip) {
   return c;
 }
 
-SettingIconCell Folding(const SettingIconInputs& in) {
+SettingIconCell DrawImageShiftCell(const SettingIconInputs& in) {
+  return OnOff(in.oemdev->bImgShift, 819, 21, 817, 20);
+}
+
+SettingIconCell DrawChapterCell(const SettingIconInputs& in) {
+  return OnOff(in.oemdev->bChapterMode, 823, 31, 821, 30);
+}
+
+SettingIconCell DrawDivideOutputCell(const SettingIconInputs& in) {
+  return OnOff(in.oemdev->bPageLoop, 827, 41, 825, 40);
+}
+
+SettingIconCell DrawFoldingCell(const SettingIconInputs& in) {
   SettingIconCell c;
   const DeviceDescription& m = *in.model;
   const OEMDEV& d = *in.oemdev;
@@ -97,8 +111,9 @@ SettingIconCell Folding(const SettingIconInputs& in) {
   return c;
 }
 
-SettingIconCell Cover(const OEMDEV& d) {
+SettingIconCell DrawCoverCell(const SettingIconInputs& in) {
   SettingIconCell c;
+  const OEMDEV& d = *in.oemdev;
   auto picture = [](int mode) -> UINT {
     if (mode == 1 || mode == 4) return 1;
     if (mode == 2 || mode == 3 || mode == 5) return 2;
@@ -123,8 +138,9 @@ SettingIconCell Cover(const OEMDEV& d) {
   return c;
 }
 
-SettingIconCell Separator(const OEMDEV& d) {
+SettingIconCell DrawSeparatorCell(const SettingIconInputs& in) {
   SettingIconCell c;
+  const OEMDEV& d = *in.oemdev;
   if (!d.CoverPrinter.bSeparator) Put(c, 885), Tip(c, 120);
   else if (d.CoverPrinter.nSeparatorMode == 1) Put(c, 891), Tip(c, 121);
   else if (d.CoverPrinter.nSeparatorMode == 2) Put(c, 893), Tip(c, 122);
@@ -133,7 +149,7 @@ SettingIconCell Separator(const OEMDEV& d) {
   return c;
 }
 
-SettingIconCell Overlay(const SettingIconInputs& in) {
+SettingIconCell DrawOverlayCell(const SettingIconInputs& in) {
   SettingIconCell c;
   const DeviceDescription& m = *in.model;
   const OEMDEV& d = *in.oemdev;
@@ -154,8 +170,9 @@ SettingIconCell Overlay(const SettingIconInputs& in) {
   return c;
 }
 
-SettingIconCell Colour(const OEMDEV& d) {
+SettingIconCell DrawColorCell(const SettingIconInputs& in) {
   SettingIconCell c;
+  const OEMDEV& d = *in.oemdev;
   const bool colour = oemval::IsColourPictureMode(d.nColorMode);
   static const UINT kColour[10] = {910, 910, 922, 924, 918, 928, 912, 920, 914, 916};
   static const UINT kGrey[10] = {930, 930, 940, 942, 938, 946, 932, 930, 934, 936};
@@ -165,7 +182,7 @@ SettingIconCell Colour(const OEMDEV& d) {
   return c;
 }
 
-SettingIconCell DateTimePage(const SettingIconInputs& in) {
+SettingIconCell DrawDateTimePageCell(const SettingIconInputs& in) {
   SettingIconCell c;
   const auto& p = in.oemdev->DateTimePageNo;
   if (in.model->DateTimePage_DlgType == 4) {
@@ -184,7 +201,7 @@ SettingIconCell DateTimePage(const SettingIconInputs& in) {
   return c;
 }
 
-SettingIconCell HeaderFooter(const SettingIconInputs& in) {
+SettingIconCell DrawHeaderFooterCell(const SettingIconInputs& in) {
   SettingIconCell c;
   const OEMDEV& d = *in.oemdev;
   if (in.deviceHeaderFooterAcquired) {
@@ -207,51 +224,60 @@ SettingIconCell HeaderFooter(const SettingIconInputs& in) {
   return c;
 }
 
+SettingIconCell DrawOHPCell(const SettingIconInputs& in) {
+  SettingIconCell c;
+  const OEMDEV& d = *in.oemdev;
+  if (!d.bOHP) Put(c, 899, 898), Tip(c, 130);
+  else if (d.nOHPMode == 2) Put(c, 900, 898), Tip(c, 132);
+  else Put(c, 897, 898), Tip(c, 131);
+  return c;
+}
+
+SettingIconCell DrawWatermarkCell(const SettingIconInputs& in) {
+  SettingIconCell c;
+  const OEMDEV& d = *in.oemdev;
+  if (WatermarkShown(in)) d.WmkInfo.bBkGrnd ? (Put(c, 909, 906), Tip(c, 151)) : (Put(c, 908, 906), Tip(c, 152));
+  else Put(c, 907, 906), Tip(c, 150);
+  return c;
+}
+
+SettingIconCell DrawCopyProtectCell(const SettingIconInputs& in) {
+  SettingIconCell c;
+  const OEMDEV& d = *in.oemdev;
+  if (!d.bCopyProtect) Put(c, 956), Tip(c, 226);
+  else if (d.bCompositeMethod) Put(c, 11110), Tip(c, 250);
+  else Put(c, 11108), Tip(c, 228);
+  return c;
+}
+
+SettingIconCell DrawUserAuthenticationCell(const SettingIconInputs& in) {
+  return in.userAuthenticationDisabled ? OnOff(true, 948, 200, 0, 0) : OnOff(true, 950, 201, 0, 0);
+}
+
+SettingIconCell DrawAccountTrackCell(const SettingIconInputs& in) {
+  return in.accountTrackEnabled ? OnOff(true, 954, 211, 0, 0) : OnOff(true, 952, 210, 0, 0);
+}
+
 }  // namespace
 
 SettingIconCell SettingIconCellFor(int row, int column, const SettingIconInputs& in) {
   const DeviceDescription& m = *in.model;
-  const OEMDEV& d = *in.oemdev;
   switch (row * 5 + column) {
-    case 0: return m.JobRetention ? OutputMethod(in) : SettingIconCell{};
-    case 1: return m.ImageShift ? OnOff(d.bImgShift, 819, 21, 817, 20) : SettingIconCell{};
-    case 2: return m.Chapter ? OnOff(d.bChapterMode, 823, 31, 821, 30) : SettingIconCell{};
-    case 3: return m.DivideOutput ? OnOff(d.bPageLoop, 827, 41, 825, 40) : SettingIconCell{};
-    case 4: return (m.Folding || m.CenterStaple) ? Folding(in) : SettingIconCell{};
-    case 5: return Cover(d);
-    case 6: return m.SeparatePagePrint ? Separator(d) : SettingIconCell{};
-    case 7: {
-      if (!m.OHP_Interleave) return {};
-      SettingIconCell c;
-      if (!d.bOHP) Put(c, 899, 898), Tip(c, 130);
-      else if (d.nOHPMode == 2) Put(c, 900, 898), Tip(c, 132);
-      else Put(c, 897, 898), Tip(c, 131);
-      return c;
-    }
-    case 8: {
-      if (m.Overlay) return Overlay(in);
-      SettingIconCell c;
-      if (WatermarkShown(in)) d.WmkInfo.bBkGrnd ? (Put(c, 909, 906), Tip(c, 151)) : (Put(c, 908, 906), Tip(c, 152));
-      else Put(c, 907, 906), Tip(c, 150);
-      return c;
-    }
-    case 9: {
-      if (m.CopyProtect != oemval::kCopyProtectDriver) return {};
-      SettingIconCell c;
-      if (!d.bCopyProtect) Put(c, 956), Tip(c, 226);
-      else if (d.bCompositeMethod) Put(c, 11110), Tip(c, 250);
-      else Put(c, 11108), Tip(c, 228);
-      return c;
-    }
-    case 10: return Colour(d);
-    case 11:
-      if (!m.UserAuthentication) return {};
-      return in.userAuthenticationDisabled ? OnOff(true, 948, 200, 0, 0) : OnOff(true, 950, 201, 0, 0);
-    case 12:
-      if (!m.AccountTrackSetting) return {};
-      return in.accountTrackEnabled ? OnOff(true, 954, 211, 0, 0) : OnOff(true, 952, 210, 0, 0);
-    case 13: return m.DateTimePage ? DateTimePage(in) : SettingIconCell{};
-    case 14: return m.HeaderFooterNumberHF ? HeaderFooter(in) : SettingIconCell{};
+    case 0: return m.JobRetention ? DrawOutputMethodCell(in) : SettingIconCell{};
+    case 1: return m.ImageShift ? DrawImageShiftCell(in) : SettingIconCell{};
+    case 2: return m.Chapter ? DrawChapterCell(in) : SettingIconCell{};
+    case 3: return m.DivideOutput ? DrawDivideOutputCell(in) : SettingIconCell{};
+    case 4: return (m.Folding || m.CenterStaple) ? DrawFoldingCell(in) : SettingIconCell{};
+    case 5: return DrawCoverCell(in);
+    case 6: return m.SeparatePagePrint ? DrawSeparatorCell(in) : SettingIconCell{};
+    case 7: return m.OHP_Interleave ? DrawOHPCell(in) : SettingIconCell{};
+    case 8: return m.Overlay ? DrawOverlayCell(in) : DrawWatermarkCell(in);
+    case 9: return m.CopyProtect == oemval::kCopyProtectDriver ? DrawCopyProtectCell(in) : SettingIconCell{};
+    case 10: return DrawColorCell(in);
+    case 11: return m.UserAuthentication ? DrawUserAuthenticationCell(in) : SettingIconCell{};
+    case 12: return m.AccountTrackSetting ? DrawAccountTrackCell(in) : SettingIconCell{};
+    case 13: return m.DateTimePage ? DrawDateTimePageCell(in) : SettingIconCell{};
+    case 14: return m.HeaderFooterNumberHF ? DrawHeaderFooterCell(in) : SettingIconCell{};
     default: return {};
   }
 }

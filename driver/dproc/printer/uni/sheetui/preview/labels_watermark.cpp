@@ -3,6 +3,7 @@
 // watermark in every cell.
 #include <vlmplat/text.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -103,6 +104,22 @@ void DrawLabel(HDC dc, const Label& l, bool outerCorner, int corner) {
   DrawLibraryPicture(dc, id, id + 1, x, y, SRCCOPY);
 }
 
+// Labels of one page into its cells, at the bottom centre (top centre upside
+// down); with outer corners, cell i keeps to corner i (TL, TR, BL, BR).
+void DrawCellLabels(int count, bool outerCorners, HDC dc, const RECT* cells, const int* labels, bool upsideDown) {
+  for (int i = 0; i < count; ++i) DrawLabel(dc, {cells[i], labels[i], upsideDown}, outerCorners, i);
+}
+
+// Only the plain rule's labels 1-7, 9, 13 and 16, upright at the bottom
+// centre of each cell.
+int DrawPageNumberLabels(const RECT* cells, HDC dc, int count, const int* labels) {
+  for (int i = 0; i < count; ++i) {
+    const int v = labels[i];
+    if ((v >= 1 && v <= 7) || v == 9 || v == 13 || v == 16) DrawLabel(dc, {cells[i], v, false}, false, 0);
+  }
+  return count;
+}
+
 // The two pages of a divided frame; the cells next to the line between them
 // stop one pixel short of it.
 void SplitPages(const RECT& f, BOOL landscape, RECT* first, RECT* second) {
@@ -163,8 +180,7 @@ bool DrawTwoPageLabels(const RECT& frame, HDC dc, const OEMDEV& d, BOOL landscap
     KeepOffLine(cells, frame, landscape, p == 0);
     const std::vector<int>& labels = p == 0 ? firstLabels : secondLabels;
     const bool down = p == 0 ? firstDown : secondDown;
-    for (size_t i = 0; i < cells.size() && i < labels.size(); ++i)
-      DrawLabel(dc, {cells[i], labels[i], down}, outer && !down, int(i));
+    DrawCellLabels(int(std::min(cells.size(), labels.size())), outer && !down, dc, cells.data(), labels.data(), down);
   }
   return true;
 }
@@ -201,13 +217,8 @@ void DrawPageOrderLabels(const RECT& frame, HDC dc, const OEMDEV& d, BOOL landsc
   if (drawn) return;
   const std::vector<int> labels = BaseLabels(n, landscape, d.nPageLayout);
   if (n == 2 || n == 4 || n == 5 || n == 3 || n == 1 || n == 0) {
-    // The plain rule draws upright labels 1-7, 9, 13 and 16 at the bottom
-    // centre of each cell.
     const std::vector<RECT> cells = PageCells(frame, n, landscape);
-    for (size_t i = 0; i < cells.size() && i < labels.size(); ++i) {
-      const int v = labels[i];
-      if ((v >= 1 && v <= 7) || v == 9 || v == 13 || v == 16) DrawLabel(dc, {cells[i], v, false}, false, 0);
-    }
+    DrawPageNumberLabels(cells.data(), dc, int(std::min(cells.size(), labels.size())), labels.data());
   }
 }
 

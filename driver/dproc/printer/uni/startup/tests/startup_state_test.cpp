@@ -61,7 +61,7 @@ class Attached {
 std::vector<HGLOBAL> AllBlocks() {
   std::vector<HGLOBAL> blocks;
   for (int i = 0; i < MESSAGE_POOL_COUNT; ++i) blocks.push_back(GetMessagePool(static_cast<MessagePool>(i)));
-  for (const DialogHintRow* row = DialogHintTable; row->dialogId; ++row) {
+  for (const HintRow* row = DialogHintTable; row->dialogId; ++row) {
     blocks.push_back(row->messageBlock);
     blocks.push_back(row->extraBlock);
   }
@@ -108,7 +108,7 @@ TEST(UiStartupState, EmptyFolderAttachesWithEmptyTablesAndDetachFreesEveryBlock)
                            161, 102, 107, 131, 2171, 163, 127, 158, 160, 159, 115, 168, 187, 151};
   static_assert(sizeof dialogs / sizeof dialogs[0] == DIALOG_HINT_ROWS);
   for (int i = 0; i < DIALOG_HINT_ROWS; ++i) {
-    const DialogHintRow& row = DialogHintTable[i];
+    const HintRow& row = DialogHintTable[i];
     EXPECT_EQ(row.dialogId, dialogs[i]) << "row " << i;
     EXPECT_EQ(GlobalSize(row.messageBlock), SIZE_T(400)) << "dialog " << row.dialogId;
     EXPECT_EQ(GlobalSize(row.extraBlock), SIZE_T(36)) << "dialog " << row.dialogId;

@@ -66,8 +66,8 @@ LONG StoreEncryptionKey(HANDLE printer, LPCSTR keyText, DWORD length, SHORT kind
   if (keyText) memcpy(buffer, keyText, strnlen(keyText, length < kDeviceKeyBytes ? length : kDeviceKeyBytes));
   INT n = EncryptPassword(printer, buffer, kDeviceKeyBytes);
   if (n > 0) {
-    memcpy(devOption->deviceKeyText, buffer, DWORD(n));
-    devOption->deviceKeyLength = SHORT(n);
+    memcpy(devOption->EncryptionKeyData, buffer, DWORD(n));
+    devOption->EncryptionKeyLen = SHORT(n);
   }
   devOption->encryptionKey = (kind == 2 && n > 0) ? 1 : 0;
   SecureZero(buffer, sizeof buffer);

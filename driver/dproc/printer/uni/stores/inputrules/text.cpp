@@ -143,7 +143,7 @@ void ShowMessage(HWND dialog, LONG controlId, LONG caption, LONG text, const std
   g_host->setFocus(dialog, controlId);
 }
 
-void ShowRangeMessage(HWND dialog, LONG controlId, const FieldRule& rule, LONG maximum, int storageUnit, int shownUnit) {
+void ShowFieldRangeMessage(HWND dialog, LONG controlId, const FieldRule& rule, LONG maximum, int storageUnit, int shownUnit) {
   bool inch = shownUnit == FIELD_UNIT_INCH100 || shownUnit == FIELD_UNIT_INCH1000;
   std::u16string line = Substitute(PoolText(inch ? rule.rangeLineInch : rule.rangeLineMm),
                                    MessageBound(rule.minimum, storageUnit, shownUnit, FieldRounding::Up),
@@ -330,7 +330,7 @@ LONG ValidateFieldText(HWND dialog, LPVOID page, LONG controlId, BOOL numeric, i
     }
     if (!refused && text.empty() && rule->minLength > 0) refused = true;
     if (refused) {
-      ShowRangeMessage(dialog, controlId, *rule, maximum, storageUnit, shownUnit);
+      ShowFieldRangeMessage(dialog, controlId, *rule, maximum, storageUnit, shownUnit);
       return 0;
     }
     std::u16string cut = text;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "uikit/msgbox/msgbox.h"
+#include "uikit/uictl/uictl.h"
 #include "stores/sheet/sheet.h"
 
 namespace {
@@ -40,7 +41,7 @@ void LimitText(HWND dialog, LONG controlId, LONG characters) {
 }
 
 void SetUpDownRange(HWND dialog, LONG controlId, LONG maximum, LONG minimum) {
-  SendDlgItemMessageW(dialog, int(controlId), UDM_SETRANGE32, WPARAM(minimum), LPARAM(maximum));
+  UpDown_SetRange32(dialog, int(controlId), maximum, minimum);
 }
 
 void WarningBox(HWND dialog, const std::u16string& text, const std::u16string& caption) {

@@ -189,7 +189,7 @@ BYTE* MyTab_LoadManagement(const PROPSHEETPAGEW* page, int flag, DWORD* size) {
     if (MyTabMngByte(option, kMyTabMngShare) == 0) {
       DWORD guide = 0;
       DWORD bytes = 0;
-      BYTE* info = MyTab_ReadLayout(Sheet_GetPrinter(page), &bytes, kMyTabInfo);
+      BYTE* info = MyTab_ReadUserInfo(Sheet_GetPrinter(page), &bytes);
       if (info && bytes >= 4) std::memcpy(&guide, info, 4);
       if (info) GlobalFree(info);
       MyTabMngByte(Sheet_GetDevOption(page), kMyTabMngGuide) = guide == 0 ? 1 : 0;
@@ -238,7 +238,7 @@ void MyTab_PublishArrangement(const PROPSHEETPAGEW* page, int flag) {
   const HANDLE printer = Sheet_GetPrinter(page);
   if (flag == 1 && MyTabMngByte(option, kMyTabMngShare) == 0) {
     const DWORD guide = MyTabMngByte(option, kMyTabMngGuide) == 0 ? 1 : 0;
-    MyTab_WriteLayout(printer, &guide, sizeof guide, kMyTabInfo);
+    MyTab_WriteUserInfo(printer, guide);
     return;
   }
   if (MyTabMngByte(option, kMyTabMngShare) == 0) return;

@@ -74,6 +74,12 @@ BOOL MyTab_WriteLayout(HANDLE printer, const void* data, DWORD size, int which) 
   return ok;
 }
 
+BYTE* MyTab_ReadUserInfo(HANDLE printer, DWORD* size) { return MyTab_ReadLayout(printer, size, kMyTabInfo); }
+
+BOOL MyTab_WriteUserInfo(HANDLE printer, DWORD flag) {
+  return MyTab_WriteLayout(printer, &flag, sizeof flag, kMyTabInfo);
+}
+
 BYTE* MyTab_ReadPrinterData(HANDLE printer, DWORD* size, int which) {
   if (!printer) return nullptr;
   std::u16string name(ValueName(which));
@@ -131,7 +137,7 @@ BOOL MyTab_XchgSettings(int direction, SettingFile* doc, HANDLE printer, DevOpti
     if (SettingFile_HasValue(doc, kManagement, kMngKeys[i]))
       MyTabMngByte(devOption, MyTabManagement(i)) = static_cast<BYTE>(read(kManagement, kMngKeys[i]));
   const DWORD guide = MyTabMngByte(devOption, kMyTabMngGuide) == 0 ? 1 : 0;
-  MyTab_WriteLayout(printer, &guide, sizeof guide, kMyTabInfo);
+  MyTab_WriteUserInfo(printer, guide);
   if (read(kArrangement, u"Is_MyTab_Arrangement") == 0) return TRUE;
   auto column = [&](const char16_t* format) {
     std::vector<LONG> keys;

@@ -23,6 +23,10 @@ BOOL MyTab_UserKeyPath(HANDLE printer, LPWSTR out, DWORD capacity);
 // missing. Writing creates the key when needed; nothing without data.
 BYTE* MyTab_ReadLayout(HANDLE printer, DWORD* size, int which);
 BOOL MyTab_WriteLayout(HANDLE printer, const void* data, DWORD size, int which);
+// The user's guide flag "MyTabInfo" (not 0: the guide stays hidden), read as
+// above or written as one 32-bit value.
+BYTE* MyTab_ReadUserInfo(HANDLE printer, DWORD* size);
+BOOL MyTab_WriteUserInfo(HANDLE printer, DWORD flag);
 // The printer's data "MyTabData" (or "MyTabInfo"), as above.
 BYTE* MyTab_ReadPrinterData(HANDLE printer, DWORD* size, int which);
 BOOL MyTab_WritePrinterData(HANDLE printer, const void* data, DWORD size, int which);

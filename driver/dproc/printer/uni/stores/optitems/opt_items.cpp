@@ -163,7 +163,7 @@ void Sheet_SyncOptionItems(const PROPSHEETPAGEW* page, const DevOption* devOptio
     const int nameLength = lstrlenW(name);
     const DeviceOptionRow* row = FindDeviceOption(table, option.keyword);
     if (!row) continue;
-    const DWORD index = row->index >= 0 && row->index < DEVOPTION_MAX_OPTIONS ? devOption->optionIndex[row->index] : 0;
+    const DWORD index = row->index >= 0 && row->index < DEVOPTION_MAX_OPTIONS ? devOption->OptionIndex[row->index] : 0;
     for (DWORD i = 0; i < h.param->cDrvOptItems; ++i) {
       POPTITEM item = &h.param->pDrvOptItems[i];
       if (item->Level != 2 || IsResourceName(reinterpret_cast<ULONG_PTR>(item->pName)) || !item->pName[0]) continue;

@@ -49,7 +49,7 @@ int MediaTypeList_WriteTrayRows(const DeviceDescription* desc, DevOption* devOpt
   const OptionRecord* rows[DEVOPTION_TRAY_COUNT] = {};
   const int n = MediaTrayRows(desc, rows);
   for (int i = 0; i < n; ++i) {
-    DevOptionTray& tray = devOption->trays[i];
+    DevOptionTray& tray = devOption->InTrayInfo[i];
     std::memset(tray.keyword, 0, sizeof tray.keyword);
     std::memcpy(tray.keyword, rows[i]->keyword, sizeof tray.keyword - 1);
     tray.trayId = rows[i]->id;

@@ -418,7 +418,8 @@ BOOL DevCaps_GetPaperMargins(const DEVMODEW*, const OEMDEV* oemdev, const DevDMo
   if (!desc || !outMargins) return FALSE;
   auto papers = LibraryCapsPapers(oemdev, devDMode, printer);
   const CapsPaper* p = At(papers, position);
-  std::memcpy(*outMargins, p && p->modelRow ? p->margins : desc->UserPaperMargins, sizeof *outMargins);
+  if (p && p->modelRow) std::memcpy(*outMargins, p->margins, sizeof *outMargins);
+  else GetUserPaperMargins(*outMargins);
   return TRUE;
 }
 

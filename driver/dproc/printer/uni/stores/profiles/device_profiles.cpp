@@ -44,11 +44,11 @@ Sorted SortOf(const ResidentProfileEntry& e) {
   return Sorted::None;
 }
 
-void Fill(ModelLibProfileRecord& out, const ResidentProfileEntry& e, DWORD kind) {
+void Fill(ResidentProfileInfo& out, const ResidentProfileEntry& e, DWORD kind) {
   CopyField(out.profileName, sizeof out.profileName, e.name);
   CopyField(out.downloadName, sizeof out.downloadName, e.fileName);
   const char* key = LocationKey(e.storage);
-  std::memcpy(out.location, key, std::strlen(key) + 1);
+  std::memcpy(out.szLocation, key, std::strlen(key) + 1);
   out.kind = kind;
 }
 
@@ -71,10 +71,10 @@ ModelLibProfileInfo* SortDeviceProfiles(const ResidentProfileList& listing) {
     rgb += s == Sorted::Rgb;
     cmyk += s == Sorted::Cmyk;
   }
-  const size_t bytes = sizeof(ModelLibProfileInfo) + (rgb + 2 * cmyk) * sizeof(ModelLibProfileRecord);
+  const size_t bytes = sizeof(ModelLibProfileInfo) + (rgb + 2 * cmyk) * sizeof(ResidentProfileInfo);
   auto* list = static_cast<ModelLibProfileInfo*>(LocalAlloc(LPTR, bytes));
   if (!list) return nullptr;
-  auto* records = reinterpret_cast<ModelLibProfileRecord*>(list + 1);
+  auto* records = reinterpret_cast<ResidentProfileInfo*>(list + 1);
   list->groups[kProfilesRgb] = {0, records};
   list->groups[kProfilesSimulation] = {0, records + rgb};
   list->groups[kProfilesDestination] = {0, records + rgb + cmyk};
@@ -113,9 +113,9 @@ ProfileRows BuildDeviceProfileRows(const ModelLibProfileInfo& list, int group, c
   out.rows = static_cast<ProfileEntry*>(LocalAlloc(LPTR, (room ? room : 1) * sizeof(ProfileEntry)));
   if (!out.rows) return out;
   for (DWORD i = 0; i < count; ++i) {
-    const ModelLibProfileRecord& r = g.records[i];
-    char key[sizeof r.location + 1] = {};
-    std::memcpy(key, r.location, sizeof r.location);
+    const ResidentProfileInfo& r = g.records[i];
+    char key[sizeof r.szLocation + 1] = {};
+    std::memcpy(key, r.szLocation, sizeof r.szLocation);
     if (!key[0]) continue;
     const OptionRecord* row = nullptr;
     for (int at = 0; !row && at < CountOptionRows(locations); ++at)

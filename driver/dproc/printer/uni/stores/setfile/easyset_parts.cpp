@@ -385,7 +385,7 @@ void XchgDeviceOption(Xchg& x, DevOption& option) {
   for (DWORD u = 0; u < count; ++u) {
     WCHAR key[16];
     VlmFormatW(key, 16, u"Option%u", u + 1);
-    x.Int(u"DeviceOption", key, &option.optionIndex[u]);
+    x.Int(u"DeviceOption", key, &option.OptionIndex[u]);
   }
 }
 
@@ -397,7 +397,7 @@ const Field kTrayRow[] = {
 
 void XchgTrays(Xchg& x, DevOption& option) {
   for (DWORD d = 0; d < DEVOPTION_TRAY_COUNT; ++d)
-    x.Row(u"SourceTraySetting", nullptr, d + 1, reinterpret_cast<BYTE*>(&option.trays[d]), kTrayRow,
+    x.Row(u"SourceTraySetting", nullptr, d + 1, reinterpret_cast<BYTE*>(&option.InTrayInfo[d]), kTrayRow,
           std::size(kTrayRow));
 }
 

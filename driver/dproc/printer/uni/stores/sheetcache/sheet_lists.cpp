@@ -179,10 +179,10 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
     InterSheetList_SetDefaults(c.native->pInterSheetLists[i], i + 1);
   }
   for (int k = 0; k < 3; ++k) {
-    if (c.native->residentProfileRows[k]) continue;
+    if (c.native->UserProfileLists[k]) continue;
     DWORD count = 0;
-    kProfileReaders[k](c.printer, &c.native->residentProfileRows[k], &count);
-    c.work->residentProfiles[k].count = count;
+    kProfileReaders[k](c.printer, &c.native->UserProfileLists[k], &count);
+    c.work->UserProfileLists[k].count = count;
   }
 
   // The user's credentials from the per-user store, once per sheet (a sheet
@@ -191,7 +191,7 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
   // rather than put built-in ones in their place. The output method stays the
   // one the settings carry, which the Basics page shows and checks. And the
   // middle server's last entries as the sheet's working copy.
-  if (d && !c.work->bAuthUserLoaded) {
+  if (d && !c.work->bUserAuthLoaded) {
     auto stored = std::make_unique<OEMDEV>(*d);
     if (AuthReg_LoadUserSettings(c.printer, maker, stored.get(), GetDeviceDescription(), Sheet_GetDevOption(page),
                                  GetDeviceOptionTable())) {
@@ -199,16 +199,16 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
       *d = *stored;
     }
     SecureZero(stored.get(), sizeof(OEMDEV));
-    c.work->bAuthUserLoaded = 1;
+    c.work->bUserAuthLoaded = 1;
   }
-  if (!c.work->bInterimUICopied) {
+  if (!c.work->bInterimUIChecked) {
     const DeviceDescription* model = GetDeviceDescription();
     DWORD count = 0;
     if (model && model->InterimAuthenticSetting && MidSvReg_GetInterimUI(c.printer, maker, c.work->InterimUI)) {
       MidSvReg_SetInterimUITmp(c.printer, maker, c.work->InterimUI);
-      if (MidSvReg_GetUpdateCount(c.printer, maker, &count)) c.work->nInterimUIStamp = count;
+      if (MidSvReg_GetUpdateCount(c.printer, maker, &count)) c.work->nInterimUpdateCount = count;
     }
-    c.work->bInterimUICopied = 1;
+    c.work->bInterimUIChecked = 1;
   }
 
   // Copy protect of a shared printer before Vista is made by the server's
@@ -246,20 +246,20 @@ BOOL SaveSheetLists(const PROPSHEETPAGEW* page) {
       ok &= SaveCurrentUserInterSheetList(maker, c.printerName, c.driverName, i + 1, c.native->pInterSheetLists[i]) !=
             FALSE;
   for (int k = 0; k < 3; ++k)
-    if (c.native->residentProfileRows[k])
-      kProfileWriters[k](c.printer, c.native->residentProfileRows[k], c.work->residentProfiles[k].count);
+    if (c.native->UserProfileLists[k])
+      kProfileWriters[k](c.printer, c.native->UserProfileLists[k], c.work->UserProfileLists[k].count);
   // The user's credentials and output method live in the per-user store, where
   // the next job reads them; a sheet that never read the store leaves it alone
   // rather than overwrite it with what its settings happened to hold.
   const OEMDEV* d = Sheet_GetOEMDEV(page);
-  if (d && c.work->bAuthUserLoaded) ok &= AuthReg_SaveUserSettings(c.printer, maker, d) != FALSE;
+  if (d && c.work->bUserAuthLoaded) ok &= AuthReg_SaveUserSettings(c.printer, maker, d) != FALSE;
   // The middle server's entries of this sheet, while they belong to the
   // server's current field list.
   const DeviceDescription* desc = GetDeviceDescription();
   DWORD count = 0;
   if (desc && desc->InterimAuthenticSetting &&
       IsInterServerAuth(desc, Sheet_GetDevOption(page), GetDeviceOptionTable()) &&
-      MidSvReg_GetUpdateCount(c.printer, maker, &count) && count != 0 && count == c.work->nInterimUIStamp) {
+      MidSvReg_GetUpdateCount(c.printer, maker, &count) && count != 0 && count == c.work->nInterimUpdateCount) {
     ok &= MidSvReg_SetInterimUI(c.printer, maker, c.work->InterimUI) != FALSE;
     ok &= MidSvReg_SetInterimUITmp(c.printer, maker, c.work->InterimUI) != FALSE;
   }
@@ -287,9 +287,9 @@ BOOL FreeSheetLists(const PROPSHEETPAGEW* page) {
     list = nullptr;
   }
   for (int k = 0; k < 3; ++k) {
-    if (c.native->residentProfileRows[k]) LocalFree(c.native->residentProfileRows[k]);
-    c.native->residentProfileRows[k] = nullptr;
-    c.work->residentProfiles[k].count = 0;
+    if (c.native->UserProfileLists[k]) LocalFree(c.native->UserProfileLists[k]);
+    c.native->UserProfileLists[k] = nullptr;
+    c.work->UserProfileLists[k].count = 0;
   }
   return FALSE;
 }

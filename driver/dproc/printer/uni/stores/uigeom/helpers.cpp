@@ -22,7 +22,7 @@ const char* InstalledValue(const DevOption* devOption, const DeviceOptionRow* ta
     if (row->index < 0 || row->index >= DEVOPTION_MAX_OPTIONS) return nullptr;
     DWORD position = 0;
     for (const OptionRecord* v = row->values; v && v->keyword[0]; v = NextOptionRow(v), ++position)
-      if (position == devOption->optionIndex[row->index]) return v->keyword;
+      if (position == devOption->OptionIndex[row->index]) return v->keyword;
     return nullptr;
   }
   return nullptr;

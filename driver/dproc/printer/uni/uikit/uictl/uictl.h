@@ -44,6 +44,10 @@ void UpDownSetRange(HWND dialog, int upDownId, int upper, int lower);
 int UpDownSetPos(HWND dialog, int upDownId, int position);
 // The low 16 bits of the position, zero-extended (the error word dropped).
 int UpDownGetPos(HWND dialog, int upDownId);
+// The 32-bit forms: the range (note the order: the maximum first) and the
+// position; the latter answers the previous position.
+void UpDown_SetRange32(HWND dialog, int upDownId, LONG maximum, LONG minimum);
+LONG UpDown_SetPos32(HWND dialog, int upDownId, LONG position);
 
 // ---- focus and visibility -----------------------------------------------------------------------
 // Moves the focus (and the default button) through the dialog manager.

@@ -64,6 +64,10 @@ int UpDownSetPos(HWND d, int id, int position) {
   return static_cast<SHORT>(LOWORD(Send(d, id, UDM_SETPOS, 0, static_cast<LPARAM>(LOWORD(position)))));
 }
 int UpDownGetPos(HWND d, int id) { return LOWORD(Send(d, id, UDM_GETPOS, 0, 0)); }
+void UpDown_SetRange32(HWND d, int id, LONG maximum, LONG minimum) {
+  Send(d, id, UDM_SETRANGE32, WPARAM(minimum), LPARAM(maximum));
+}
+LONG UpDown_SetPos32(HWND d, int id, LONG position) { return LONG(Send(d, id, UDM_SETPOS32, 0, LPARAM(position))); }
 
 void SetDlgFocus(HWND dialog, int controlId) {
   SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, controlId)), TRUE);

@@ -54,7 +54,7 @@ class Acquire : public ::testing::Test {
     VlmPrinterSetup setup = {name, u"QX380-2 Series", port, attributes};
     ASSERT_TRUE(AddPrinterWithDriverPackage(setup, vlmtest::U16(VLM_TEST_DRIVER_DIR).c_str()));
   }
-  DWORD Index(const char* option) { return devOption_.optionIndex[FindDeviceOption(table_, option)->index]; }
+  DWORD Index(const char* option) { return devOption_.OptionIndex[FindDeviceOption(table_, option)->index]; }
   LONG Run(const char* address, BOOL onUsb, const char16_t* printer, BOOL* options, BOOL* trays) {
     return AcquireDeviceOptions(kAcquireFromSheets, 0, onUsb, address, modelLib_, printer, TRUE, TRUE, model_->desc,
                                 table_, media_, &devOption_, options, trays);
@@ -87,11 +87,11 @@ TEST_F(Acquire, NetworkDeviceAnswersOptionsAndTraysIntoTheDevOption) {
   EXPECT_EQ(Index("OpFinisher"), 2u);
   EXPECT_EQ(Index("OpHDD"), hdd);      // a value the model lacks changes nothing
   // Every non-automatic tray gets its row, in list order.
-  EXPECT_STREQ(devOption_.trays[0].keyword, "InTray1");
-  EXPECT_EQ(devOption_.trays[0].trayId, 257);
-  EXPECT_STREQ(devOption_.trays[4].keyword, "InTrayManual");
-  EXPECT_EQ(devOption_.trays[5].keyword[0], 0);
-  EXPECT_EQ(devOption_.trays[1].trayFlag, OptionRowAt(media_->orientations, 1)->id);  // "Landscape"
+  EXPECT_STREQ(devOption_.InTrayInfo[0].keyword, "InTray1");
+  EXPECT_EQ(devOption_.InTrayInfo[0].trayId, 257);
+  EXPECT_STREQ(devOption_.InTrayInfo[4].keyword, "InTrayManual");
+  EXPECT_EQ(devOption_.InTrayInfo[5].keyword[0], 0);
+  EXPECT_EQ(devOption_.InTrayInfo[1].trayFlag, OptionRowAt(media_->orientations, 1)->id);  // "Landscape"
   EXPECT_EQ(sim_.Count("office", "mib/info"), 1);
 
   // A second acquisition with the same answers changes nothing more.

@@ -126,7 +126,7 @@ class Bidi : public ::testing::Test {
   }
   const char* Selected(const char* option) {
     const DeviceOptionRow* row = FindDeviceOption(table_, option);
-    return OptionRowAt(row->values, int(devOption_.optionIndex[row->index]))->keyword;
+    return OptionRowAt(row->values, int(devOption_.OptionIndex[row->index]))->keyword;
   }
   int Count(const char* printer, const char* request) { return sim_.Count(printer, request); }
 
@@ -159,8 +159,8 @@ TEST_F(Bidi, PrintStartReusesTheCheckAndCapabilityAndStoresTheKey) {
                                                 sizeof error, FALSE),
             0u);
   EXPECT_EQ(devOption_.encryptionKey, 1);  // a user-defined key
-  EXPECT_EQ(devOption_.deviceKeyLength, 20);  // at most 20 characters of it, stored as the model stores passwords
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(devOption_.deviceKeyText), 20), "0123456789abcdefghij");
+  EXPECT_EQ(devOption_.EncryptionKeyLen, 20);  // at most 20 characters of it, stored as the model stores passwords
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(devOption_.EncryptionKeyData), 20), "0123456789abcdefghij");
 
   EXPECT_EQ(Count("device", "check"), 1);
   EXPECT_EQ(Count("device", "capability"), 1);
@@ -189,14 +189,14 @@ TEST_F(Bidi, RefusedLoginIsNeverTheSuccessCode) {
     SetPassword(oemdev_->szAuthUserPass, &oemdev_->wAuthUserPassLen, c.password);
     SetPassword(oemdev_->szDeptPass, &oemdev_->wDeptPassLen, c.department);
     devOption_.encryptionKey = 0;
-    devOption_.deviceKeyLength = 0;
+    devOption_.EncryptionKeyLen = 0;
     char error[64] = {};
     EXPECT_EQ(Bidi_PrintStart_VerifyAndEncryptKey(printer_, address.c_str(), record_, oemdev_.get(), &devOption_,
                                                   error, sizeof error, FALSE),
               c.result)
         << c.name;
     EXPECT_STREQ(error, c.error) << c.name;
-    EXPECT_EQ(devOption_.deviceKeyLength, 0) << c.name;  // no key without a login
+    EXPECT_EQ(devOption_.EncryptionKeyLen, 0) << c.name;  // no key without a login
   }
   // No device at the address: no session, 1.
   QapiComRecord* fresh = QAPICom_Create();
@@ -628,23 +628,23 @@ TEST_F(BidiSheet, OpeningSheetsAcquireOptionsListsAndTheKey) {
   EXPECT_STREQ(Selected("OpFinisher"), "OpInnerFinisher");
   EXPECT_STREQ(Selected("DevUserAuthentication"), "DevUserAuthentic_Engin");
   EXPECT_EQ(work_->szDeviceHost, sim_.Address("device"));
-  EXPECT_EQ(work_->bAuthUserLoaded, 1u);  // the user's stored name came in for the login
+  EXPECT_EQ(work_->bUserAuthLoaded, 1u);  // the user's stored name came in for the login
   EXPECT_EQ(work_->bDevHeaderFooterAcquired, 1u);
   EXPECT_EQ(work_->bDevOverlayAcquired, 1u);
   EXPECT_EQ(work_->bDevUsb, 0u);
 
   DevOption fresh = devOption_;
   fresh.encryptionKey = 0;
-  fresh.deviceKeyLength = 0;
-  fresh.optionIndex[FindDeviceOption(table_, "OpFinisher")->index] = 0;
+  fresh.EncryptionKeyLen = 0;
+  fresh.OptionIndex[FindDeviceOption(table_, "OpFinisher")->index] = 0;
   DWORD changed[3] = {};
-  work_->bAuthUserLoaded = 0;
+  work_->bUserAuthLoaded = 0;
   EXPECT_EQ(Bidi_DevicePropertySheets_Init(printer_, u"device", record_, &fresh, work_.get(), native_.get(),
                                            oemdev_.get(), &changed[0], &changed[1], &changed[2]), 0);
   EXPECT_EQ(changed[0], 1u);
   EXPECT_EQ(changed[2], 1u);
   EXPECT_EQ(fresh.encryptionKey, 1);
-  EXPECT_EQ(fresh.deviceKeyLength, 20);
+  EXPECT_EQ(fresh.EncryptionKeyLen, 20);
 
   // No device behind the printer: the lookup's code, nothing asked.
   VlmPrinterSetup local = {u"local", u"QX380-2 Series", u"LPT1:", PRINTER_ATTRIBUTE_LOCAL};
@@ -721,7 +721,7 @@ TEST_F(BidiConfigure, RefreshReportsEveryFailureAndAsksAboutAnotherMachine) {
   // The device is another machine than the one chosen, with acquisition off.
   HANDLE other = drvtest::OpenAdmin(u"other");
   devOption_.autoAcquisition = 0;
-  devOption_.optionIndex[FindDeviceOption(table_, "OpFinisher")->index] = 2;
+  devOption_.OptionIndex[FindDeviceOption(table_, "OpFinisher")->index] = 2;
   for (int answer : {IDNO, IDYES}) {
     VlmQueueMessageBoxAnswer(answer);
     DWORD cancelled = 0, reset = 0, changed = 0;
@@ -730,7 +730,7 @@ TEST_F(BidiConfigure, RefreshReportsEveryFailureAndAsksAboutAnotherMachine) {
     EXPECT_EQ(Boxes().substr(0, 9), "#8/#438 i") << answer;
     EXPECT_EQ(cancelled, answer == IDNO ? 1u : 0u);
     EXPECT_EQ(reset, answer == IDYES ? 1u : 0u);
-    EXPECT_EQ(devOption_.optionIndex[FindDeviceOption(table_, "OpFinisher")->index], answer == IDNO ? 2u : 0u);
+    EXPECT_EQ(devOption_.OptionIndex[FindDeviceOption(table_, "OpFinisher")->index], answer == IDNO ? 2u : 0u);
   }
   ClosePrinter(other);
 }

@@ -664,7 +664,7 @@ TEST_F(SheetDialogs, AuthDialogEnablesWhatTheDeviceAsksFor) {
     const DeviceOptionRow* row = FindDeviceOption(GetDeviceOptionTable(), option);
     ASSERT_NE(row, nullptr) << option;
     for (int i = 0; const OptionRecord* v = OptionRowAt(row->values, i); ++i)
-      if (std::strcmp(v->keyword, value) == 0) Option().optionIndex[row->index] = DWORD(i);
+      if (std::strcmp(v->keyword, value) == 0) Option().OptionIndex[row->index] = DWORD(i);
     ASSERT_TRUE(IsDevOptionSet(&Option(), GetDeviceOptionTable(), option, value)) << value;
   };
   struct Case {

@@ -1259,7 +1259,7 @@ TEST_F(DeviceTrayMedia, BothPaperSettingsShowTheAcquiredTrays) {
     Open();
     BidiInitResult& bidi = sheet_->data().bidi;
     DevOption answer = *Sheet_GetDevOption(sheet_->context());
-    answer.trays[1].trayFlag = 2;  // tray 2 holds landscape paper
+    answer.InTrayInfo[1].trayFlag = 2;  // tray 2 holds landscape paper
     std::memcpy(bidi.devOptionHead, &answer, sizeof bidi.devOptionHead);
     bidi.valid = acquired ? 1 : 0;
     const OEMDEV before = d();
@@ -1296,11 +1296,11 @@ TEST_F(DeviceTrayMedia, BothPaperSettingsShowTheAcquiredTrays) {
 TEST_F(DeviceTrayMedia, DevStatusCopyTakesWhatTheDeviceReported) {
   Open();
   DevOption& dev = *Sheet_GetDevOption(sheet_->context());
-  dev.trays[0].mediaType = 258;   // Thick 1
-  dev.trays[0].mediaWeight = -1;  // not reported
-  dev.trays[0].prePunched = 255;  // not reported
-  dev.trays[1].mediaType = -1;
-  dev.trays[1].mediaWeight = 259;  // Heavy 1
+  dev.InTrayInfo[0].mediaType = 258;   // Thick 1
+  dev.InTrayInfo[0].mediaWeight = -1;  // not reported
+  dev.InTrayInfo[0].prePunched = 255;  // not reported
+  dev.InTrayInfo[1].mediaType = -1;
+  dev.InTrayInfo[1].mediaWeight = 259;  // Heavy 1
   const OEMDEV before = d();
   std::u16string typeCell, typeCombo;
   DWORD headerStyle = HDS_BUTTONS;

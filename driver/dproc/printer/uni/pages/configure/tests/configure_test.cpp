@@ -112,7 +112,7 @@ TEST(ConfigureMapping, OptionAnswers) {
   const DevOption before = dev;
   EXPECT_TRUE(ApplyOptionAnswers(table, entries.data(), DWORD(entries.size()), &dev));
   EXPECT_STREQ(SelectedDeviceOption(&table[RowOf("OpFinisher")], &dev), "OpSaddleFinisher");
-  dev.optionIndex[RowOf("OpFinisher")] = before.optionIndex[RowOf("OpFinisher")];
+  dev.OptionIndex[RowOf("OpFinisher")] = before.OptionIndex[RowOf("OpFinisher")];
   EXPECT_EQ(std::memcmp(&dev, &before, sizeof dev), 0) << "only the finisher moves";
   EXPECT_FALSE(ApplyOptionAnswers(table, entries.data(), 0, &dev));
 }
@@ -127,15 +127,15 @@ TEST(ConfigureMapping, TrayAnswers) {
   std::memset(records[0].answers[0], 'A', 32);  // unterminated: the field stays
   std::memcpy(records[0].answers[2], "NoSuchMedia", 12);
   DevOption dev = tmpl;
-  dev.trays[1].trayFlag = 77;  // an empty answer stands for the template's own value
-  dev.trays[0].mediaWeight = 55;
+  dev.InTrayInfo[1].trayFlag = 77;  // an empty answer stands for the template's own value
+  dev.InTrayInfo[0].mediaWeight = 55;
   std::memcpy(records[0].answers[3], "", 1);
   ApplyTrayAnswers(records, 11, lists, TrayMediaGates{false, true}, tmpl, &dev);
-  EXPECT_EQ(dev.trays[0].paperId, tmpl.trays[0].paperId);
-  EXPECT_EQ(dev.trays[0].mediaType, tmpl.trays[0].mediaType);
-  EXPECT_EQ(dev.trays[1].trayFlag, tmpl.trays[1].trayFlag);
-  EXPECT_EQ(dev.trays[0].mediaWeight, 55) << "weight answers only with media dialog type 1";
-  EXPECT_NE(dev.trays[0].trayFlag, tmpl.trays[0].trayFlag) << "the landscape answer";
+  EXPECT_EQ(dev.InTrayInfo[0].paperId, tmpl.InTrayInfo[0].paperId);
+  EXPECT_EQ(dev.InTrayInfo[0].mediaType, tmpl.InTrayInfo[0].mediaType);
+  EXPECT_EQ(dev.InTrayInfo[1].trayFlag, tmpl.InTrayInfo[1].trayFlag);
+  EXPECT_EQ(dev.InTrayInfo[0].mediaWeight, 55) << "weight answers only with media dialog type 1";
+  EXPECT_NE(dev.InTrayInfo[0].trayFlag, tmpl.InTrayInfo[0].trayFlag) << "the landscape answer";
 }
 
 // The printer sheet with the Configure page; no device answers.
@@ -165,8 +165,8 @@ TEST(ConfigurePage, ListsOptionsAndReportsOnlyChangesThatStay) {
   };
   selectRow("OpInTray3");
   ASSERT_TRUE(s.sheet.Select(ctl::kOptionValueCombo, u"Yes"));
-  EXPECT_EQ(s.dev().optionIndex[RowOf("OpInTray1")], 1u);
-  EXPECT_EQ(s.dev().optionIndex[RowOf("OpInTray2")], 1u);
+  EXPECT_EQ(s.dev().OptionIndex[RowOf("OpInTray1")], 1u);
+  EXPECT_EQ(s.dev().OptionIndex[RowOf("OpInTray2")], 1u);
   EXPECT_EQ(s.sheet.changed().size(), 1u);
   // The saddle finisher without the A3 unit is refused by the rules with a
   // warning: nothing moves and nothing is reported.
@@ -199,10 +199,10 @@ TEST(ConfigurePage, ApplySkipsTheNextQueryAndTwoSheetsKeepTheirOwnState) {
   EXPECT_EQ(DWORD(wa->bSkipAcquire), 1u) << "the activation after apply asks no device";
   ASSERT_TRUE(a.sheet.Leave());
   EXPECT_EQ(DWORD(wa->bSkipAcquire), 0u);
-  PageState_SetValue(a.sheet.context(), PageValue::ConfigureLastValueSel, 5);
-  PageState_SetValue(b.sheet.context(), PageValue::ConfigureLastValueSel, 2);
-  EXPECT_EQ(PageState_Value(a.sheet.context(), PageValue::ConfigureLastValueSel), 5);
-  EXPECT_EQ(PageState_Value(b.sheet.context(), PageValue::ConfigureLastValueSel), 2);
+  PageState_SetValue(a.sheet.context(), PageValue::nLastValueSel, 5);
+  PageState_SetValue(b.sheet.context(), PageValue::nLastValueSel, 2);
+  EXPECT_EQ(PageState_Value(a.sheet.context(), PageValue::nLastValueSel), 5);
+  EXPECT_EQ(PageState_Value(b.sheet.context(), PageValue::nLastValueSel), 2);
 }
 
 TEST(ConfigurePage, StartUpOpensOnlyAnAddress) {
@@ -339,7 +339,7 @@ TEST(ConfigurePage, SixtyFiveOptionsListTheFirst64) {
   EXPECT_EQ(before.optionCount, 64u);
   SendMessageW(s.sheet.sheet(), PSM_APPLY, 0, 0);
   VlmDrainMessages(0);
-  EXPECT_EQ(std::memcmp(before.optionIndex, s.dev().optionIndex, sizeof before.optionIndex), 0);
+  EXPECT_EQ(std::memcmp(before.OptionIndex, s.dev().OptionIndex, sizeof before.OptionIndex), 0);
   EXPECT_EQ(before.emfSpool, s.dev().emfSpool);
 }
 
@@ -371,9 +371,9 @@ TEST(ConfigurePage, TrayListShowsEachTraysMedia) {
   const std::vector<std::u16string> trays = {u"Tray 1", u"Tray 2", u"Tray 3", u"Tray 4", u"Bypass tray"};
   ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), LRESULT(trays.size()));
   for (size_t i = 0; i < trays.size(); ++i) EXPECT_EQ(Cell(list, int(i), 0), trays[i]);
-  EXPECT_STREQ(s.dev().trays[0].keyword, "InTray1");
-  EXPECT_EQ(s.dev().trays[0].trayId, 257);
-  EXPECT_STREQ(s.dev().trays[4].keyword, "InTrayManual");
+  EXPECT_STREQ(s.dev().InTrayInfo[0].keyword, "InTray1");
+  EXPECT_EQ(s.dev().InTrayInfo[0].trayId, 257);
+  EXPECT_STREQ(s.dev().InTrayInfo[4].keyword, "InTrayManual");
   // Tray, size, orientation, type, then weight and hole: no colour on this model.
   const std::vector<std::u16string> row = {u"Tray 1",      u"Letter (8.5 x 11 in)", u"Portrait",
                                            u"Plain paper", u"Normal (60-90 g/m2)",  u"Not punched"};
@@ -381,8 +381,8 @@ TEST(ConfigurePage, TrayListShowsEachTraysMedia) {
   EXPECT_EQ(SendMessageW(list, LVM_GETCOLUMNWIDTH, 6, 0), 0) << "six columns";
   EXPECT_EQ(MediaTypeList_Fill(s.sheet.page(), s.sheet.context(), ctl::kDevMediaList), 6);
 
-  s.dev().trays[1].trayFlag = 2;
-  s.dev().trays[2].trayFlag = 0xFFFF;  // the device did not know: the list's "unknown" row, id -1
+  s.dev().InTrayInfo[1].trayFlag = 2;
+  s.dev().InTrayInfo[2].trayFlag = 0xFFFF;  // the device did not know: the list's "unknown" row, id -1
   EXPECT_EQ(Cell(list, 1, 2), u"Portrait");
   SendMessageW(s.sheet.page(), WM_COMMAND, Command(ctl::kTrayListRefresh, BN_CLICKED),
                reinterpret_cast<LPARAM>(s.sheet.item(ctl::kTrayListRefresh)));
@@ -392,13 +392,13 @@ TEST(ConfigurePage, TrayListShowsEachTraysMedia) {
   // The sheet's answer from its opening replaces the tray rows only when it is valid.
   BidiInitResult& bidi = s.sheet.data().bidi;
   DevOption acquired = s.dev();
-  acquired.trays[0].mediaType = 42;
+  acquired.InTrayInfo[0].mediaType = 42;
   std::memcpy(bidi.devOptionHead, &acquired, sizeof bidi.devOptionHead);
   EXPECT_FALSE(MediaTypeList_TakeAcquiredTrays(s.sheet.context()));
-  EXPECT_NE(s.dev().trays[0].mediaType, 42);
+  EXPECT_NE(s.dev().InTrayInfo[0].mediaType, 42);
   bidi.valid = 1;
   EXPECT_TRUE(MediaTypeList_TakeAcquiredTrays(s.sheet.context()));
-  EXPECT_EQ(s.dev().trays[0].mediaType, 42);
+  EXPECT_EQ(s.dev().InTrayInfo[0].mediaType, 42);
 }
 
 // The tray list draws its own rows: the header names the columns without
@@ -429,9 +429,9 @@ TEST(ConfigurePage, TrayRowsCarryTheirIcons) {
   ASSERT_GE(MediaTrayRows(GetDeviceDescription(), sources), 5);
   auto* marked = const_cast<OptionRecord*>(sources[3]);
   marked->iconShown = 1;
-  s.dev().trays[0].trayFlag = 1;
-  s.dev().trays[1].trayFlag = 2;
-  s.dev().trays[2].trayFlag = 0xFFFF;
+  s.dev().InTrayInfo[0].trayFlag = 1;
+  s.dev().InTrayInfo[1].trayFlag = 2;
+  s.dev().InTrayInfo[2].trayFlag = 0xFFFF;
   MediaTypeList_Fill(s.sheet.page(), s.sheet.context(), ctl::kDevMediaList);
   marked->iconShown = 0;
 

@@ -395,7 +395,7 @@ TEST_F(MyTabSheet, TheGuideShowsUntilTheUserHidesItAndApplyStoresIt) {
   SendMessageW(sheet->page(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&apply));
   auto guideFlag = [&] {
     DWORD size = 0, flag = 7;
-    BYTE* info = MyTab_ReadLayout(printer, &size, kMyTabInfo);
+    BYTE* info = MyTab_ReadUserInfo(printer, &size);
     if (info && size == sizeof flag) std::memcpy(&flag, info, sizeof flag);
     if (info) GlobalFree(info);
     return flag;

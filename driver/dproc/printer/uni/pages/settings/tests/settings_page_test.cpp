@@ -155,7 +155,7 @@ TEST_F(SettingsPage, CancelledFolderLeavesTheSharedFormOff) {
 TEST_F(SettingsPage, MyTabManagementFollowsTheUserAndIsPublishedOnApply) {
   auto guideFlag = [&] {
     DWORD size = 0, flag = 7;
-    BYTE* info = MyTab_ReadLayout(printer_, &size, kMyTabInfo);
+    BYTE* info = MyTab_ReadUserInfo(printer_, &size);
     if (info && size == sizeof flag) std::memcpy(&flag, info, sizeof flag);
     if (info) GlobalFree(info);
     return flag;

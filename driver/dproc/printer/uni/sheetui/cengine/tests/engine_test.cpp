@@ -500,13 +500,13 @@ TEST_F(EngineTest, DisabledControlsIconsAndHints) {
 
   // Stapling and punching together: the hint rule names its messages for
   // the dialogs of its first condition's item (the Finishing page).
-  basics->devOption.optionIndex[OptionRow(options_, "OpFinisher")] = 1;
+  basics->devOption.OptionIndex[OptionRow(options_, "OpFinisher")] = 1;
   basics->oemdev.bStaple = 1;
   basics->oemdev.nStapleMode = 3;
   basics->oemdev.bPunch = 1;
   basics->oemdev.nPunchNum = 1;
   EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
-  for (DialogHintRow* row = DialogHintTable; row->dialogId; ++row) {
+  for (HintRow* row = DialogHintTable; row->dialogId; ++row) {
     if (row->dialogId != 110) continue;
     ASSERT_EQ(row->messageCount, 2u);
     auto* numbers = static_cast<DWORD*>(GlobalLock(row->messageBlock));
@@ -561,7 +561,7 @@ TEST_F(EngineTest, OptionStatesAndComparableValues) {
 TEST_F(EngineTest, SubjectWithAValueLeavesOutTheLastCondition) {
   LoadRules("");
   TestSheet* finishing = OpenPage(110);
-  finishing->devOption.optionIndex[OptionRow(options_, "OpFinisher")] = 1;
+  finishing->devOption.OptionIndex[OptionRow(options_, "OpFinisher")] = 1;
   finishing->oemdev.nPaperSize = 256;
   finishing->oemdev.sizInUserDefPaperMM = OemSizeS{2100, 2970};
   finishing->oemdev.nStapleMode = 3;  // not the saddle stitch the rule names
@@ -579,12 +579,12 @@ TEST_F(EngineTest, InstallableOptionRule) {
   TestSheet* basics = OpenPage(100);
   const LONG hdd = OptionRow(options_, "OpHDD");
   ASSERT_GE(hdd, 0);
-  EXPECT_EQ(basics->devOption.optionIndex[hdd], 1u);  // the model's default: installed
+  EXPECT_EQ(basics->devOption.OptionIndex[hdd], 1u);  // the model's default: installed
   basics->oemdev.nOutputMethod = 1;
   EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
   EXPECT_EQ(basics->oemdev.nOutputMethod, 1);
   EXPECT_TRUE(IsWindowEnabled(GetDlgItem(basics->dialog, 1138)));
-  basics->devOption.optionIndex[hdd] = 0;
+  basics->devOption.OptionIndex[hdd] = 0;
   EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
   EXPECT_EQ(basics->oemdev.nOutputMethod, 0);
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(basics->dialog, 1138)));
@@ -623,7 +623,7 @@ TEST_F(EngineTest, SampleRulesMarkRadioButtonsAndInstallableOptions) {
     TestSheet* sheet = OpenPage(c.page);
     sheet->printer = c.printer;
     sheet->oemdev.nPaperSize = c.paper;
-    sheet->devOption.optionIndex[a3] = c.a3Value;
+    sheet->devOption.OptionIndex[a3] = c.a3Value;
     VlmResetMessageBoxes();
     ASSERT_EQ(Run(sheet, 0), CST_RESULT_DONE) << c.name;
     const OptionRecord* row = c.optionRow < 0 ? OptionAt(GetSettingItemTable()[landscape].optionList, 1)
@@ -637,7 +637,7 @@ TEST_F(EngineTest, SampleRulesMarkRadioButtonsAndInstallableOptions) {
       sheet->oemdev.nOrientation = 2;
       result = Run(sheet, 1023);
     } else {
-      sheet->devOption.optionIndex[c.optionRow] = 2;
+      sheet->devOption.OptionIndex[c.optionRow] = 2;
       result = DoConstraints(0, sheet->dialog, nullptr, 1081, options_[c.optionRow].index, 0);
     }
     EXPECT_EQ(result, c.result) << c.name;
@@ -675,7 +675,7 @@ TEST_F(EngineTest, HintPaneShownAndHidden) {
   SetText(MessagePool::HintStr, 210, u"Stapled and punched.");
   SetText(MessagePool::HintStr, 211, u"Check the holes\\nand staples.");
   TestSheet* finishing = OpenPage(110);
-  finishing->devOption.optionIndex[OptionRow(options_, "OpFinisher")] = 1;
+  finishing->devOption.OptionIndex[OptionRow(options_, "OpFinisher")] = 1;
   finishing->oemdev.bStaple = 1;
   finishing->oemdev.nStapleMode = 3;
   finishing->oemdev.bPunch = 1;
@@ -831,7 +831,7 @@ TEST_F(EngineTest, StaplePositionClashingWithTheBindingIsRefused) {
   LoadRules("");
   SetText(MessagePool::CstMessageStr, 110, u"Top left clashes with the binding.");
   TestSheet* finishing = OpenPage(110);
-  finishing->devOption.optionIndex[OptionRow(options_, "OpFinisher")] = 1;
+  finishing->devOption.OptionIndex[OptionRow(options_, "OpFinisher")] = 1;
   finishing->oemdev.bStaple = 1;
   finishing->oemdev.nStapleMode = 3;
   finishing->oemdev.nBinding = 15;  // left edge
@@ -863,11 +863,11 @@ TEST_F(EngineTest, AuthenticationSpoolingIconWithItsHeading) {
   model_.desc->EMFSpool = 1;
   TestSheet* basics = OpenPage(100);
   basics->devOption.emfSpool = 1;
-  basics->devOption.optionIndex[OptionRow(options_, "DevAccountTrack")] = 0;  // account track off
+  basics->devOption.OptionIndex[OptionRow(options_, "DevAccountTrack")] = 0;  // account track off
   EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
   ASSERT_NE(FindStopIconRow(basics, 2504), nullptr);
   EXPECT_EQ(FindStopIconRow(basics, 2504)->shown, 0u);
-  basics->devOption.optionIndex[OptionRow(options_, "DevUserAuthentication")] = 1;  // device authentication
+  basics->devOption.OptionIndex[OptionRow(options_, "DevUserAuthentication")] = 1;  // device authentication
   EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
   EXPECT_EQ(FindStopIconRow(basics, 2504)->shown, 1u);
   EXPECT_EQ(std::u16string(FindStopIconRow(basics, 2504)->reason), u"Note:\r\nAuthentication needs the printer to spool.");
@@ -1014,7 +1014,7 @@ TEST_F(EngineTest, FixedSecurePrintAnnouncedOnAConnection) {
     const LONG row = OptionRow(options_, "OpFixSecurePrint");
     if (c.enabledOption) {
       ASSERT_GE(row, 0);
-      sheet->devOption.optionIndex[row] = 1;
+      sheet->devOption.OptionIndex[row] = 1;
     }
     VlmQueueMessageBoxAnswer(IDYES);
     Run(sheet, c.control);

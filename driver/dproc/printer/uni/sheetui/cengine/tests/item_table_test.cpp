@@ -184,7 +184,7 @@ TEST_F(ItemTableTest, InstallableOptionsBecomeOneItemEach) {
   EXPECT_EQ(hdd->controlId, 1081u);
   EXPECT_EQ(hdd->isInstallableOption, 1u);
   BindItemsToSettings(nullptr, 0, GetSettingItemTable(), model_.desc, &oemdev_, &devOption_, nullptr, rows);
-  EXPECT_EQ(hdd->boundField, &devOption_.optionIndex[1]);
+  EXPECT_EQ(hdd->boundField, &devOption_.OptionIndex[1]);
   EXPECT_EQ(hdd->valueType, 8u);
 }
 

@@ -218,7 +218,7 @@ TEST_F(HintsTest, IconPaintedWithMaskThenImage) {
   RefreshStopIcons(page, GlobalStopIconTable());
   // The pane lists the reason the engine left for the page.
   SetText(MessagePool::HintStr, 5, u"Paper Source is fixed:\\nthe tray settings choose the tray.");
-  for (DialogHintRow* hint = DialogHintTable; hint->dialogId; ++hint) {
+  for (HintRow* hint = DialogHintTable; hint->dialogId; ++hint) {
     if (hint->dialogId != 100) continue;
     auto* numbers = static_cast<DWORD*>(GlobalLock(hint->messageBlock));
     numbers[0] = 5;
@@ -324,7 +324,7 @@ TEST_F(HintsTest, ReasonListCappedWithoutDuplicates) {
   const DWORD first[] = {7, 3, 7, 3};
   AddDialogHintReasons(101, first, 4);
   AddDialogHintReasons(101, slots.data(), int(slots.size()));
-  for (DialogHintRow* row = DialogHintTable; row->dialogId; ++row) {
+  for (HintRow* row = DialogHintTable; row->dialogId; ++row) {
     if (row->dialogId != 101) continue;
     EXPECT_EQ(row->paneState, 1u);
     ASSERT_EQ(row->messageCount, 100u);

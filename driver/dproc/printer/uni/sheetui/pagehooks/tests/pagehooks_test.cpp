@@ -194,7 +194,7 @@ TEST_F(Notices, AuthenticationWarningOncePerSheet) {
     SCOPED_TRACE(r.name);
     VlmResetMessageBoxes();
     sheet_.sheet->work.bStartNoticeShown = 0;
-    Options().optionIndex[0] = r.value;
+    Options().OptionIndex[0] = r.value;
     Oemdev().nUserType = r.userType;
     lstrcpynW(Oemdev().szAuthUserName, r.user, 81);
     Init();

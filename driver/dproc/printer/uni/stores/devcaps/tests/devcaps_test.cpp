@@ -295,7 +295,7 @@ TEST_F(SampleCaps, OtherAnswers) {
   EXPECT_EQ(Ask(DC_ORIENTATION, nullptr, nullptr), 270);
 
   // The machine in use refines the print rates: QX550-2 prints 55 images a minute.
-  devDMode_.devOption.optionIndex[0] = 2;
+  devDMode_.devOption.OptionIndex[0] = 2;
   EXPECT_EQ(Ask(DC_PRINTRATE, nullptr, nullptr), 55);
   EXPECT_EQ(Ask(DC_PRINTRATEUNIT, nullptr, nullptr), PRINTRATEUNIT_IPM);
   EXPECT_EQ(Ask(DC_PRINTRATEPPM, nullptr, nullptr), 55);
@@ -368,7 +368,7 @@ end
   EXPECT_EQ(ask(DC_PRINTRATEUNIT, &devDMode), PRINTRATEUNIT_PPM);
   EXPECT_EQ(ask(DC_PRINTRATEPPM, &devDMode), 44);
   // A machine name that no row carries keeps the device facts.
-  devDMode.devOption.optionIndex[0] = 1;
+  devDMode.devOption.OptionIndex[0] = 1;
   EXPECT_EQ(ask(DC_PRINTRATE, &devDMode), 20);
   EXPECT_EQ(ask(DC_PRINTRATEUNIT, &devDMode), PRINTRATEUNIT_CPS);
 }

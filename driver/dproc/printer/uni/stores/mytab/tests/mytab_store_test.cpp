@@ -79,7 +79,7 @@ TEST_F(MyTab, ArrangementAndManagementTravelThroughTheFile) {
   DWORD size = 0;
   EXPECT_EQ(Record(MyTab_ReadLayout(p2_, &size, kMyTabData), &size), (std::vector<LONG>{1008, 1063, -1, 1779, 0}));
   // The guide is shown, so the user's flag says it was not dismissed.
-  EXPECT_EQ(Record(MyTab_ReadLayout(p2_, &size, kMyTabInfo), &size), (std::vector<LONG>{0}));
+  EXPECT_EQ(Record(MyTab_ReadUserInfo(p2_, &size), &size), (std::vector<LONG>{0}));
   EXPECT_EQ(MyTab_ReadPrinterData(p2_, &size, kMyTabData), nullptr);
 
   // Exporting again replaces the arrangement whole: no key of the longer

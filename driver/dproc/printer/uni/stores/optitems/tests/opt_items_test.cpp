@@ -206,9 +206,9 @@ TEST_F(InstalledOptions, MirroredIntoCoreItems) {
     DocPluginFixture doc(0);
     host.Attach(doc);
     DevOption d{};
-    d.optionIndex[0] = c.memory;
-    d.optionIndex[1] = c.duplex;
-    d.optionIndex[2] = c.disk;
+    d.OptionIndex[0] = c.memory;
+    d.OptionIndex[1] = c.duplex;
+    d.OptionIndex[2] = c.disk;
     g_announced.clear();
     Sheet_SyncOptionItems(&doc.page, &d);
     EXPECT_EQ(host.items[4].Sel, c.memorySel);

@@ -72,7 +72,7 @@ class Papers : public ::testing::Test {
   Papers() : model_(papers_test::Compile(folder_, kModel)) {}
   DevOption A3UnitDisabled() const {
     DevOption d = model_.devOption;
-    d.optionIndex[0] = 1;
+    d.OptionIndex[0] = 1;
     return d;
   }
   vlmtest::TempDir folder_;

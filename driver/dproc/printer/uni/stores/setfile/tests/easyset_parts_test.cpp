@@ -102,10 +102,10 @@ struct KnownParts {
 
     DevOptionLoadBuiltInDefaults(parts->devOption);
     parts->devOption.optionCount = 3;
-    parts->devOption.optionIndex[0] = 2;
-    parts->devOption.optionIndex[2] = 5;
-    parts->devOption.trays[1].paperId = 9;
-    parts->devOption.trays[9].prePunched = 1;
+    parts->devOption.OptionIndex[0] = 2;
+    parts->devOption.OptionIndex[2] = 5;
+    parts->devOption.InTrayInfo[1].paperId = 9;
+    parts->devOption.InTrayInfo[9].prePunched = 1;
     parts->devOption.autoAcquisition = 1;
     parts->devOption.destCustomize = 2;
     memcpy(parts->devOption.acqAddress, u"192.0.2.7", 20);

@@ -93,20 +93,20 @@ std::string DumpOemDev(const OEMDEV& block) {
 std::string DumpDevOption(const DevOption& d) {
   std::ostringstream out;
   for (int k = 0; k < DEVOPTION_TRAY_COUNT; ++k) {
-    const DevOptionTray& t = d.trays[k];
+    const DevOptionTray& t = d.InTrayInfo[k];
     out << "DevOption.trays[" << k << "] paper=" << t.paperId << " flag=" << t.trayFlag << " media=" << t.mediaType
         << " weight=" << t.mediaWeight << " colour=" << t.mediaColor << " prePunched=" << int(t.prePunched)
         << " reserved=" << (AllZero(reinterpret_cast<const BYTE*>(t.keyword), sizeof t.keyword) && t.trayId == 0 && t.reserved2 == 0 ? "0" : "set") << "\n";
   }
   out << "DevOption.encryptionKey @480 = " << d.encryptionKey << "\n";
-  out << "DevOption.deviceKeyText @482 = " << Field(d.deviceKeyText, sizeof d.deviceKeyText, OemDevKind::Bytes) << "\n";
-  out << "DevOption.deviceKeyLength @556 = " << d.deviceKeyLength << "\n";
+  out << "DevOption.deviceKeyText @482 = " << Field(d.EncryptionKeyData, sizeof d.EncryptionKeyData, OemDevKind::Bytes) << "\n";
+  out << "DevOption.deviceKeyLength @556 = " << d.EncryptionKeyLen << "\n";
   out << "DevOption.tellarex @558 = " << int(d.tellarex) << "\n";
   out << "DevOption.autoAcquisition @560 = " << d.autoAcquisition << "\n";
   out << "DevOption.destCustomize @562 = " << int(d.destCustomize) << "\n";
   out << "DevOption.optionCount @692 = " << d.optionCount << "\n";
   out << "DevOption.optionIndex @696 =";
-  for (DWORD v : d.optionIndex) out << " " << v;
+  for (DWORD v : d.OptionIndex) out << " " << v;
   out << "\n";
   struct Named {
     const char* name;

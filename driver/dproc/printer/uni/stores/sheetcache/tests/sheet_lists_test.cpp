@@ -171,7 +171,7 @@ TEST_F(SheetLists, LoadsOnceSavesAndFrees) {
   EXPECT_EQ(std::u16string(user[0].szFontName), u"Arial") << "a face that is not installed";
   EXPECT_EQ(+Work().nWmkOrder, 32u);
   for (InterSheetList* list : Native().pInterSheetLists) EXPECT_NE(list, nullptr);
-  ASSERT_NE(Native().residentProfileRows[0], nullptr);
+  ASSERT_NE(Native().UserProfileLists[0], nullptr);
 
   // A second page finds the lists loaded and reads nothing again.
   ASSERT_TRUE(WriteSharedWatermarks(u"Office", shared.data(), 3));
@@ -180,9 +180,9 @@ TEST_F(SheetLists, LoadsOnceSavesAndFrees) {
 
   // Changes reach the stores on save, and come back after free and load.
   Native().pInterSheetLists[2]->TabPaper.nGap = 77;
-  BYTE* rgb = Native().residentProfileRows[0];
+  BYTE* rgb = Native().UserProfileLists[0];
   std::memset(rgb, 0x41, kProfileEntrySize);
-  Work().residentProfiles[0].count = 1;
+  Work().UserProfileLists[0].count = 1;
   EXPECT_TRUE(SaveSheetLists(Page()));
   EXPECT_FALSE(FreeSheetLists(Page()));
   EXPECT_EQ(Native().pSharedWmks, nullptr);
@@ -191,8 +191,8 @@ TEST_F(SheetLists, LoadsOnceSavesAndFrees) {
   LoadSheetLists(Page());
   EXPECT_EQ(+Work().nSharedWmks, 30u) << "the sheet's 30 were written back";
   EXPECT_EQ(+Native().pInterSheetLists[2]->TabPaper.nGap, 77);
-  EXPECT_EQ(+Work().residentProfiles[0].count, 1u);
-  EXPECT_EQ(Native().residentProfileRows[0][171], 0x41);
+  EXPECT_EQ(+Work().UserProfileLists[0].count, 1u);
+  EXPECT_EQ(Native().UserProfileLists[0][171], 0x41);
 }
 
 // The user's credentials: read from the per-user store into the sheet once,
@@ -221,7 +221,7 @@ TEST_F(SheetLists, UserCredentialsComeFromAndGoToThePerUserStore) {
   EXPECT_TRUE(SaveSheetLists(Page()));
   EXPECT_EQ(std::u16string(readBack().szAuthUserName), u"bob");
 
-  Work().bAuthUserLoaded = 0;
+  Work().bUserAuthLoaded = 0;
   lstrcpynW(Oemdev().szAuthUserName, u"eve", 81);
   SaveSheetLists(Page());
   EXPECT_EQ(std::u16string(readBack().szAuthUserName), u"bob");

@@ -114,7 +114,7 @@ TEST(ModelCalls, PrinterViewShowsTheInstalledOptions) {
   // Paints the view with the feeder and finisher values and `tray`; the
   // pixels, and the GDI calls in `calls`.
   auto paint = [&](DWORD feederValue, DWORD finisherValue, const char* tray, std::string* calls) {
-    dev->optionIndex[0] = feederValue, dev->optionIndex[1] = finisherValue;
+    dev->OptionIndex[0] = feederValue, dev->OptionIndex[1] = finisherValue;
     PrinterViewInfo info{};
     info.bytes[0] = 1;
     std::strncpy(reinterpret_cast<char*>(info.bytes + 9), tray, 31);
