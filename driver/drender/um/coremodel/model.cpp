@@ -115,7 +115,7 @@ bool BuildLocked(ModelRecord& r, LPCWSTR folder, DataFile* file) {
   r.uiEncryption = ModelUiEncryption{ui.mode, ui.encKeyId, ui.modelId};
   Model_DefaultCopyProtectTexts(r.copyProtectTexts);
   if (r.desc->CopyProtect == oemval::kCopyProtectDriver) {
-    Model_ApplyCopyProtectSection(file, r.copyProtectTexts);
+    Model_LoadOptionSection(file, r.copyProtectTexts);
     Model_ReadWatermarkFace(file, r.watermarkFace, 32);
   }
   return true;
@@ -285,6 +285,35 @@ BOOL Model_HasMemoryCard(const DevOption& dev, const DeviceOptionTable* table) {
   return v != nullptr && lstrcmpiA(v, "EnaOpMemoryCard1COK") == 0;
 }
 
+BOOL Model_SetOptionByName(DevOption& dev, const DeviceOptionTable* table, LPCSTR feature, LPCSTR option) {
+  const DeviceOptionRow* row = FindDeviceOption(table, feature);
+  if (!row || row->index < 0 || row->index >= DEVOPTION_MAX_OPTIONS) return FALSE;
+  DWORD position = 0;
+  for (const OptionRecord* v = row->values; v && v->keyword[0]; v = NextOptionRow(v), ++position) {
+    if (std::strcmp(v->keyword, option) == 0) {
+      dev.optionIndex[row->index] = position;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL Model_SetOptionIndex(DWORD index, DevOption& dev, const DeviceOptionTable* table, LPCSTR feature) {
+  const DeviceOptionRow* row = FindDeviceOption(table, feature);
+  if (!row || row->index < 0 || row->index >= DEVOPTION_MAX_OPTIONS) return FALSE;
+  DWORD values = 0;
+  for (const OptionRecord* v = row->values; v && v->keyword[0]; v = NextOptionRow(v)) ++values;
+  if (index >= values) return FALSE;
+  dev.optionIndex[row->index] = index;
+  return TRUE;
+}
+
+int Model_OutputMethodFixed(HANDLE printer) {
+  FixSettingRecord fixed{};
+  if (!GetFixSetting(printer, &fixed)) return 0;
+  return (IsFixSettingKey(&fixed, "OutputMethod") ? 1 : 0) | (IsFixSettingKey(&fixed, "SelectColor") ? 2 : 0);
+}
+
 // ---- lookups ------------------------------------------------------------------------------------------
 
 namespace {
@@ -299,6 +328,10 @@ int IndexOfId(const OptionRecord* list, LONG id) {
 int Model_FindPaper(const DeviceDescription* d, LONG id) { return d ? IndexOfId(d->PaperSizeList, id) : -1; }
 
 const PaperRow* Model_FindPaperRow(const DeviceDescription* d, LONG id) { return FindPaperRow(d, id); }
+
+const OutPaperRow* Model_FindOutPaperRow(const DeviceDescription* d, LONG id) {
+  return d ? reinterpret_cast<const OutPaperRow*>(FindOptionById(d->OutPaperSizeList, id)) : nullptr;
+}
 
 void Model_GetUserPaperMargins(const DeviceDescription* d, LONG dpi, LONG out[4]) {
   out[0] = out[1] = out[2] = out[3] = 0;
@@ -353,7 +386,7 @@ BOOL Model_IsOutputPaperNeeded(const DeviceDescription* d, const OEMDEV& o) {
   if (o.nPaperSize == DMPAPER_USER || (o.nPaperSize & 0x1000) != 0)
     return d->UseLargeCustomPaper != 0 &&
            ClassifyCustomPaperSize(d, o.sizPaper.cx, o.sizPaper.cy) == CUSTOM_PAPER_LARGE;
-  return FindOptionById(d->OutPaperSizeList, o.nPaperSize) == nullptr;
+  return Model_FindOutPaperRow(d, o.nPaperSize) == nullptr;
 }
 
 LONG Model_GetFitScale(const OEMDEV& o, LONG outW, LONG outL) {

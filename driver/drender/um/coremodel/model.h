@@ -108,7 +108,7 @@ inline constexpr int kCopyProtectTextRows = 9;
 void Model_DefaultCopyProtectTexts(CopyProtectText* rows);
 // Reorders and names `rows` (kCopyProtectTextRows) by the "CPDE_String"
 // entry of an open file: its rows first, in its order, then the others.
-void Model_ApplyCopyProtectSection(DataFile* file, CopyProtectText* rows);
+void Model_LoadOptionSection(DataFile* file, CopyProtectText* rows);
 // The default face of the "WM_Font" entry (the watermark and copy-protect
 // font); "Arial" when the entry is missing or names no default.
 void Model_ReadWatermarkFace(DataFile* file, WCHAR* face, DWORD capacity);
@@ -142,6 +142,12 @@ BOOL Model_HasHDD(const DevOption& dev, const DeviceOptionTable* table);
 BOOL Model_HasMemoryCard(const DevOption& dev, const DeviceOptionTable* table);
 // The keyword of the option selected for installed feature `feature`; none when absent.
 LPCSTR Model_SelectedOption(const DevOption& dev, const DeviceOptionTable* table, LPCSTR feature);
+// Select the option of installed feature `feature` by keyword (byte for byte)
+// or by its position in the feature's list; FALSE when there is no such one.
+BOOL Model_SetOptionByName(DevOption& dev, const DeviceOptionTable* table, LPCSTR feature, LPCSTR option);
+BOOL Model_SetOptionIndex(DWORD index, DevOption& dev, const DeviceOptionTable* table, LPCSTR feature);
+// What the printer's fixed settings hold: bit 1 "OutputMethod", bit 2 "SelectColor".
+int Model_OutputMethodFixed(HANDLE printer);
 
 // ---- duplex and binding ------------------------------------------------------------------------
 // The paper that comes out: layout::kOutPaperDoubleSize the double-size
@@ -163,6 +169,7 @@ SHORT Model_PublicDuplex(const DeviceDescription* desc, const OEMDEV& o, SHORT c
 // ---- lookups ----------------------------------------------------------------------------------
 int Model_FindPaper(const DeviceDescription* desc, LONG id);
 const PaperRow* Model_FindPaperRow(const DeviceDescription* desc, LONG id);
+const OutPaperRow* Model_FindOutPaperRow(const DeviceDescription* desc, LONG id);
 // The user-paper margins in dots at dpi (left, top, right, bottom).
 void Model_GetUserPaperMargins(const DeviceDescription* desc, LONG dpi, LONG out[4]);
 // The value of item `key` (whole key, letter case ignored) of the machine row

@@ -207,7 +207,7 @@ void Model_DefaultCopyProtectTexts(CopyProtectText* rows) {
   rows[8].number = 100;
 }
 
-void Model_ApplyCopyProtectSection(DataFile* file, CopyProtectText* rows) {
+void Model_LoadOptionSection(DataFile* file, CopyProtectText* rows) {
   CopyProtectText ordered[kCopyProtectTextRows] = {};
   bool taken[kCopyProtectTextRows] = {};
   int next = 0;

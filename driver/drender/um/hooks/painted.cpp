@@ -3,6 +3,8 @@
 // page bitmap and the share of set pixels is kept with the recorded page.
 #include <cstring>
 
+#include <vlmplat/gdifont.h>
+
 #include "hooks/hooks.h"
 
 BOOL Page_PaintedListActive(const CorePDEV* p) {
@@ -36,6 +38,12 @@ void Page_AddPaintedRect(CorePDEV* p, const RECTL* rect, const RECTL* clip) {
     n.paintedCapacity = capacity;
   }
   n.paintedRects[n.paintedCount++] = RECT{r.left, r.top, r.right, r.bottom};
+}
+
+// A text run counts by its background box.
+void Page_RecordTextArea(CorePDEV* p, const CLIPOBJ* clip, const STROBJ* str) {
+  if (str == nullptr || !Page_PaintedListActive(p)) return;
+  Page_AddPaintedRect(p, &str->rclBkGround, clip ? &clip->rclBounds : nullptr);
 }
 
 void Page_FreePaintedRects(CorePDEV* p) {

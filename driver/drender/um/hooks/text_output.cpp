@@ -467,7 +467,6 @@ BOOL Text_Output(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL*,
     XL_Text(f, wide, glyphIndex, doubleByte, static_cast<const BYTE*>(codes) + at * unit, xs.data() + at,
             ys.data() + at, n);
   }
-  // The run's box counts as painted for the blank-page measure.
-  if (Page_PaintedListActive(p)) Page_AddPaintedRect(p, &str->rclBkGround, clip ? &clip->rclBounds : nullptr);
+  Page_RecordTextArea(p, clip, str);
   return TRUE;
 }

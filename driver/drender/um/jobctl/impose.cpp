@@ -99,7 +99,7 @@ namespace {
 
 // The paper a page is printed on, when it is not the page's own.
 BOOL OnOtherPaper(const CorePDEV* pdev, const PageSettings& ps, PagePaper* paper) {
-  Page_ResolveOutputPaper(pdev, ps, paper);
+  Model_GetOutputPaperForPage(pdev, ps, paper);
   return paper->width != ps.sizPaperCx || paper->length != ps.sizPaperCy;
 }
 
