@@ -329,6 +329,34 @@ int Model_FindPaper(const DeviceDescription* d, LONG id) { return d ? IndexOfId(
 
 const PaperRow* Model_FindPaperRow(const DeviceDescription* d, LONG id) { return FindPaperRow(d, id); }
 
+namespace {
+const PaperRow* PaperRowAt(const DeviceDescription* d, int index) {
+  return d && index >= 0 ? reinterpret_cast<const PaperRow*>(OptionRowAt(d->PaperSizeList, index)) : nullptr;
+}
+}  // namespace
+
+BOOL Model_GetPaperName(const DeviceDescription* d, int index, WCHAR* buffer, int n) {
+  const PaperRow* row = PaperRowAt(d, index);
+  if (row == nullptr) return FALSE;
+  Str_CopyWideTerm(buffer, row->displayName, n);
+  return TRUE;
+}
+
+BOOL Model_GetPaperSize(const DeviceDescription* d, int index, LONG* width, LONG* length) {
+  const PaperRow* row = PaperRowAt(d, index);
+  if (row == nullptr) return FALSE;
+  *width = row->width;
+  *length = row->length;
+  return TRUE;
+}
+
+BOOL Model_GetPaperMargins(const DeviceDescription* d, int index, LONG margins[4]) {
+  const PaperRow* row = PaperRowAt(d, index);
+  if (row == nullptr) return FALSE;
+  for (int i = 0; i < 4; ++i) margins[i] = row->margins[i];
+  return TRUE;
+}
+
 const OutPaperRow* Model_FindOutPaperRow(const DeviceDescription* d, LONG id) {
   return d ? reinterpret_cast<const OutPaperRow*>(FindOptionById(d->OutPaperSizeList, id)) : nullptr;
 }
@@ -468,6 +496,22 @@ void Str_CopyWideTerm(WCHAR* dst, const WCHAR* src, int n) {
   if (src != nullptr)
     for (; i < n - 1 && src[i] != 0; ++i) dst[i] = src[i];
   dst[i] = 0;
+}
+
+int Str_Compare(const char* a, const char* b) { return std::strcmp(a, b); }
+
+void Str_AppendWide(WCHAR* dst, const WCHAR* src, int n) {
+  int at = 0;
+  while (at < n && dst[at] != 0) ++at;
+  if (at < n) Str_CopyWideTerm(dst + at, src, n - at);
+}
+
+int Core_WideToMultiByte(int codePage, const WCHAR* src, char* dst, int n) {
+  if (n <= 0) return 0;
+  std::memset(dst, 0, n);
+  if (src == nullptr) return 0;
+  const UINT cp = codePage == -1 ? CP_ACP : static_cast<UINT>(codePage);
+  return WideCharToMultiByte(cp, 0, src, -1, dst, n - 1, nullptr, nullptr);
 }
 
 void Core_CopyPrinterName(WCHAR* dst, const WCHAR* src, int n, int mode) {

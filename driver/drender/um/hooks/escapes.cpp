@@ -153,7 +153,7 @@ ULONG ReadSuppress(const EscapeCall& c) {
 
 // ---- job values ----------------------------------------------------------------------------
 
-ULONG SetUiDrawing(const EscapeCall& c) { return c.p->uiDrawing = U32(c.in), 1; }
+ULONG SetUiDrawing(const EscapeCall& c) { return c.p->InWatermark = U32(c.in), 1; }
 ULONG SetTabPaper(const EscapeCall& c) { return c.p->tabPaper = U32(c.in), 1; }
 ULONG Set20004(const EscapeCall& c) { return c.p->esc20004 = U32(c.in), 1; }
 ULONG Set20011(const EscapeCall& c) { return c.p->esc20011 = U32(c.in), 1; }

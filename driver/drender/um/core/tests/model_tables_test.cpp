@@ -122,7 +122,7 @@ end
 }
 
 TEST(ModelTables, SeparatorTexts) {
-  SeparatorText defaults[kSepTextCount];
+  SeparatorTextRecord defaults[kSepTextCount];
   Model_DefaultSeparatorTexts(defaults);
   EXPECT_EQ(std::u16string(defaults[kSepStartTitle].text), u"SeparatorPage(Start)");
   EXPECT_EQ(std::u16string(defaults[kSepEndTitle].text), u"SeparatorPage(End)");
@@ -138,7 +138,7 @@ entry SeparatorPage records option_record
   row key=SeparatorPage_HostName id=12
 end
 )VPD");
-  SeparatorText rows[kSepTextCount];
+  SeparatorTextRecord rows[kSepTextCount];
   Model_DefaultSeparatorTexts(rows);
   Model_ApplySeparatorSection(f.file, rows);
   struct Expect {
