@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
   }
   Model_FreeColorSettingCmds(table);
-  SeparatorText rows[kSepTextCount];
+  SeparatorTextRecord rows[kSepTextCount];
   Model_DefaultSeparatorTexts(rows);
   Model_ApplySeparatorSection(file, rows);
-  for (const SeparatorText& r : rows)
+  for (const SeparatorTextRecord& r : rows)
     if (r.text[31] != 0 || r.key[31] != 0) __builtin_trap();
   DataFile_Close(file);
   return 0;

@@ -157,7 +157,7 @@ inline void Settle(JpegScanWriter& w) {
 }
 
 template <bool Measuring>
-__attribute__((always_inline)) inline void CodeDc(JpegScanWriter& w, const JpegHuffTable& table, int diff) {
+__attribute__((always_inline)) inline void Jpeg_EncodeDc(JpegScanWriter& w, const JpegHuffTable& table, int diff) {
   unsigned magnitude = static_cast<unsigned>(diff < 0 ? -diff : diff);
   unsigned s = Category(magnitude);
   unsigned extra = static_cast<unsigned>(diff < 0 ? diff - 1 : diff) & ((1u << s) - 1);
@@ -184,7 +184,8 @@ __attribute__((always_inline)) inline uint64_t NonZeroMask(const int16_t zigzag[
 }
 
 template <bool Measuring>
-__attribute__((always_inline)) inline void CodeAc(JpegScanWriter& w, const JpegHuffTable& table, const int16_t zigzag[64]) {
+__attribute__((always_inline)) inline void Jpeg_EncodeAc(JpegScanWriter& w, const JpegHuffTable& table,
+                                                          const int16_t zigzag[64]) {
   uint64_t mask = NonZeroMask(zigzag);
   unsigned previous = 0;  // zigzag position of the last coded coefficient
   while (mask != 0) {
@@ -308,8 +309,8 @@ __attribute__((always_inline)) inline bool EncodeBlockBody(JpegScanWriter& w, Jp
   // otherwise alias the writer, which would then live in memory, not registers.
   if (w.measuring) {
     JpegScanWriter local = w;
-    CodeDc<true>(local, dc, diff);
-    CodeAc<true>(local, ac, zigzag);
+    Jpeg_EncodeDc<true>(local, dc, diff);
+    Jpeg_EncodeAc<true>(local, ac, zigzag);
     w = local;
     return true;
   }
@@ -319,13 +320,13 @@ __attribute__((always_inline)) inline bool EncodeBlockBody(JpegScanWriter& w, Jp
   }
   if (!w.checked) {
     JpegScanWriter local = w;
-    CodeDc<false>(local, dc, diff);
-    CodeAc<false>(local, ac, zigzag);
+    Jpeg_EncodeDc<false>(local, dc, diff);
+    Jpeg_EncodeAc<false>(local, ac, zigzag);
     w = local;
     return true;
   }
-  return CheckedCall(w, [&](JpegScanWriter& l) { CodeDc<false>(l, dc, diff); }) &&
-         CheckedCall(w, [&](JpegScanWriter& l) { CodeAc<false>(l, ac, zigzag); });
+  return CheckedCall(w, [&](JpegScanWriter& l) { Jpeg_EncodeDc<false>(l, dc, diff); }) &&
+         CheckedCall(w, [&](JpegScanWriter& l) { Jpeg_EncodeAc<false>(l, ac, zigzag); });
 }
 
 __attribute__((always_inline)) inline bool EncodeChunkBody(JpegScanWriter& w, JpegComponent* const component[],

@@ -29,7 +29,7 @@ BOOL CallingUser(void*, WCHAR* out, DWORD units) {
 }
 
 // The user who started the spooler job.
-BOOL JobOwner(void*, HANDLE printer, DWORD jobId, WCHAR* out, DWORD units) {
+BOOL PJL_GetJobOwner(void*, HANDLE printer, DWORD jobId, WCHAR* out, DWORD units) {
   if (printer == nullptr || jobId == 0 || units == 0) return FALSE;
   DWORD needed = 0;
   GetJobW(printer, jobId, 2, nullptr, 0, &needed);
@@ -115,7 +115,7 @@ void FillJob(CorePDEV* p, PjlJob& job, PjlColorSettingRow* colorRows) {
     job.customMaxLength = high.length;
   }
   job.getCallingUser = &CallingUser;
-  job.getJobOwner = &JobOwner;
+  job.getJobOwner = &PJL_GetJobOwner;
   job.write = &WriteThroughJob;
   job.writeUser = p;
 }

@@ -81,7 +81,7 @@ HANDLE MapFontLibrary(HANDLE printer) {
     if (path[i] == u'\\' || path[i] == u'/') cut = i + 1;
   if (cut + 13 >= MAX_PATH) return nullptr;
   path[cut] = 0;
-  lstrcatW(path, u"VLMDRVXF.DLL");
+  Str_AppendWide(path, u"VLMDRVXF.DLL", MAX_PATH + 16);
   return EngLoadModule(path);
 }
 
@@ -319,9 +319,10 @@ static void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* f, HANDLE prin
   const DWORD fields = AnnouncedFields(f);
   if (fields & DM_ORIENTATION) dmmerge::MergeOrientation(o, f->dmOrientation);
   if ((fields & DM_PAPERSIZE) && (o.nPaperSize != f->dmPaperSize || f->dmPaperSize == DMPAPER_USER)) {
-    if (const PaperRow* row = Model_FindPaperRow(desc, f->dmPaperSize)) {
+    const int index = Model_FindPaper(desc, f->dmPaperSize);
+    LONG w = 0, l = 0, margins[4];
+    if (Model_GetPaperSize(desc, index, &w, &l) && Model_GetPaperMargins(desc, index, margins)) {
       o.nPaperSize = f->dmPaperSize;
-      LONG w = row->width, l = row->length;
       if (f->dmPaperSize == DMPAPER_USER) {
         w = f->dmPaperWidth;
         l = f->dmPaperLength;
@@ -330,16 +331,15 @@ static void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* f, HANDLE prin
           if (limit > 0 && w > limit) w = limit;
         }
       }
-      SetMargins(o, row->margins);
+      SetMargins(o, margins);
       o.sizPaper.cx = static_cast<SHORT>(w);
       o.sizPaper.cy = static_cast<SHORT>(l);
     } else if (f->dmPaperSize & 0x1000) {
-      LONG w = 0, l = 0;
       if (Core_GetDeviceCapabilities(dm, f->dmPaperSize, &w, &l, printerName)) {
         o.nPaperSize = f->dmPaperSize;
         o.sizPaper.cx = static_cast<SHORT>(w);
         o.sizPaper.cy = static_cast<SHORT>(l);
-        if (const PaperRow* user = Model_FindPaperRow(desc, DMPAPER_USER)) SetMargins(o, user->margins);
+        if (Model_GetPaperMargins(desc, Model_FindPaper(desc, DMPAPER_USER), margins)) SetMargins(o, margins);
       }
     }
   }
@@ -376,7 +376,7 @@ static void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* f, HANDLE prin
   pub.dmTTOption = 1;
   pub.dmICMMethod = 1;
   pub.dmICMIntent = 2;
-  if (const PaperRow* row = Model_FindPaperRow(desc, o.nPaperSize)) Str_CopyWideTerm(pub.dmFormName, row->displayName, CCHFORMNAME);
+  Model_GetPaperName(desc, Model_FindPaper(desc, o.nPaperSize), pub.dmFormName, CCHFORMNAME);
 }
 
 static BOOL Core_LoadDevmode(FullDMode* target, const DEVMODEW* app, HANDLE printer, LPCWSTR printerName) {
@@ -561,11 +561,11 @@ CorePDEV* EnableRecord(DEVMODEW* app, LPWSTR logicalAddress, ULONG patternCount,
   p->fontBlockCount = 0;
   p->native.fontBlocks = nullptr;
   p->fontMemoryLess8 = p->fontMemory - 8;
-  p->horzRes = 0;
+  p->HorzResolution = 0;
   Core_FillGdiInfo(gdiInfo, gdiInfoSize, p);
   if (gdiInfo != nullptr && gdiInfoSize >= offsetof(GDIINFO, ulVertRes) + sizeof(ULONG)) {
     const GDIINFO* g = reinterpret_cast<const GDIINFO*>(gdiInfo);
-    p->horzRes = g->ulHorzRes;
+    p->HorzResolution = g->ulHorzRes;
     p->vertRes = g->ulVertRes;
   }
   Core_FillDevInfo(devInfo, devInfoSize, p);

@@ -115,7 +115,7 @@ bool BuildLocked(ModelRecord& r, LPCWSTR folder, DataFile* file) {
   r.uiEncryption = ModelUiEncryption{ui.mode, ui.encKeyId, ui.modelId};
   Model_DefaultCopyProtectTexts(r.copyProtectTexts);
   if (r.desc->CopyProtect == oemval::kCopyProtectDriver) {
-    Model_ApplyCopyProtectSection(file, r.copyProtectTexts);
+    Model_LoadOptionSection(file, r.copyProtectTexts);
     Model_ReadWatermarkFace(file, r.watermarkFace, 32);
   }
   return true;
@@ -285,6 +285,35 @@ BOOL Model_HasMemoryCard(const DevOption& dev, const DeviceOptionTable* table) {
   return v != nullptr && lstrcmpiA(v, "EnaOpMemoryCard1COK") == 0;
 }
 
+BOOL Model_SetOptionByName(DevOption& dev, const DeviceOptionTable* table, LPCSTR feature, LPCSTR option) {
+  const DeviceOptionRow* row = FindDeviceOption(table, feature);
+  if (!row || row->index < 0 || row->index >= DEVOPTION_MAX_OPTIONS) return FALSE;
+  DWORD position = 0;
+  for (const OptionRecord* v = row->values; v && v->keyword[0]; v = NextOptionRow(v), ++position) {
+    if (std::strcmp(v->keyword, option) == 0) {
+      dev.optionIndex[row->index] = position;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+BOOL Model_SetOptionIndex(DWORD index, DevOption& dev, const DeviceOptionTable* table, LPCSTR feature) {
+  const DeviceOptionRow* row = FindDeviceOption(table, feature);
+  if (!row || row->index < 0 || row->index >= DEVOPTION_MAX_OPTIONS) return FALSE;
+  DWORD values = 0;
+  for (const OptionRecord* v = row->values; v && v->keyword[0]; v = NextOptionRow(v)) ++values;
+  if (index >= values) return FALSE;
+  dev.optionIndex[row->index] = index;
+  return TRUE;
+}
+
+int Model_OutputMethodFixed(HANDLE printer) {
+  FixSettingRecord fixed{};
+  if (!GetFixSetting(printer, &fixed)) return 0;
+  return (IsFixSettingKey(&fixed, "OutputMethod") ? 1 : 0) | (IsFixSettingKey(&fixed, "SelectColor") ? 2 : 0);
+}
+
 // ---- lookups ------------------------------------------------------------------------------------------
 
 namespace {
@@ -299,6 +328,38 @@ int IndexOfId(const OptionRecord* list, LONG id) {
 int Model_FindPaper(const DeviceDescription* d, LONG id) { return d ? IndexOfId(d->PaperSizeList, id) : -1; }
 
 const PaperRow* Model_FindPaperRow(const DeviceDescription* d, LONG id) { return FindPaperRow(d, id); }
+
+namespace {
+const PaperRow* PaperRowAt(const DeviceDescription* d, int index) {
+  return d && index >= 0 ? reinterpret_cast<const PaperRow*>(OptionRowAt(d->PaperSizeList, index)) : nullptr;
+}
+}  // namespace
+
+BOOL Model_GetPaperName(const DeviceDescription* d, int index, WCHAR* buffer, int n) {
+  const PaperRow* row = PaperRowAt(d, index);
+  if (row == nullptr) return FALSE;
+  Str_CopyWideTerm(buffer, row->displayName, n);
+  return TRUE;
+}
+
+BOOL Model_GetPaperSize(const DeviceDescription* d, int index, LONG* width, LONG* length) {
+  const PaperRow* row = PaperRowAt(d, index);
+  if (row == nullptr) return FALSE;
+  *width = row->width;
+  *length = row->length;
+  return TRUE;
+}
+
+BOOL Model_GetPaperMargins(const DeviceDescription* d, int index, LONG margins[4]) {
+  const PaperRow* row = PaperRowAt(d, index);
+  if (row == nullptr) return FALSE;
+  for (int i = 0; i < 4; ++i) margins[i] = row->margins[i];
+  return TRUE;
+}
+
+const OutPaperRow* Model_FindOutPaperRow(const DeviceDescription* d, LONG id) {
+  return d ? reinterpret_cast<const OutPaperRow*>(FindOptionById(d->OutPaperSizeList, id)) : nullptr;
+}
 
 void Model_GetUserPaperMargins(const DeviceDescription* d, LONG dpi, LONG out[4]) {
   out[0] = out[1] = out[2] = out[3] = 0;
@@ -353,7 +414,7 @@ BOOL Model_IsOutputPaperNeeded(const DeviceDescription* d, const OEMDEV& o) {
   if (o.nPaperSize == DMPAPER_USER || (o.nPaperSize & 0x1000) != 0)
     return d->UseLargeCustomPaper != 0 &&
            ClassifyCustomPaperSize(d, o.sizPaper.cx, o.sizPaper.cy) == CUSTOM_PAPER_LARGE;
-  return FindOptionById(d->OutPaperSizeList, o.nPaperSize) == nullptr;
+  return Model_FindOutPaperRow(d, o.nPaperSize) == nullptr;
 }
 
 LONG Model_GetFitScale(const OEMDEV& o, LONG outW, LONG outL) {
@@ -435,6 +496,22 @@ void Str_CopyWideTerm(WCHAR* dst, const WCHAR* src, int n) {
   if (src != nullptr)
     for (; i < n - 1 && src[i] != 0; ++i) dst[i] = src[i];
   dst[i] = 0;
+}
+
+int Str_Compare(const char* a, const char* b) { return std::strcmp(a, b); }
+
+void Str_AppendWide(WCHAR* dst, const WCHAR* src, int n) {
+  int at = 0;
+  while (at < n && dst[at] != 0) ++at;
+  if (at < n) Str_CopyWideTerm(dst + at, src, n - at);
+}
+
+int Core_WideToMultiByte(int codePage, const WCHAR* src, char* dst, int n) {
+  if (n <= 0) return 0;
+  std::memset(dst, 0, n);
+  if (src == nullptr) return 0;
+  const UINT cp = codePage == -1 ? CP_ACP : static_cast<UINT>(codePage);
+  return WideCharToMultiByte(cp, 0, src, -1, dst, n - 1, nullptr, nullptr);
 }
 
 void Core_CopyPrinterName(WCHAR* dst, const WCHAR* src, int n, int mode) {

@@ -77,17 +77,17 @@ void Model_FreeColorSettingCmds(ColorSettingCmd* table);
 enum SeparatorTextRow {
   kSepStartTitle, kSepEndTitle, kSepUserName, kSepHostName, kSepAccessNumber, kSepSheetNumber, kSepTextCount
 };
-struct SeparatorText {
+struct SeparatorTextRecord {
   char key[32];
   WCHAR text[32];
   LONG value;  // point size
 };
 // The built-in rows (`out` holds kSepTextCount).
-void Model_DefaultSeparatorTexts(SeparatorText* out);
+void Model_DefaultSeparatorTexts(SeparatorTextRecord* out);
 // Applies the "SeparatorPage" entry of an open file to `rows` (kSepTextCount).
-void Model_ApplySeparatorSection(DataFile* file, SeparatorText* rows);
+void Model_ApplySeparatorSection(DataFile* file, SeparatorTextRecord* rows);
 // The library-wide texts (a copy; several device contexts read them).
-void Model_GetSeparatorTexts(SeparatorText* out);
+void Model_GetSeparatorTexts(SeparatorTextRecord* out);
 
 // Reopens VLMDRVXD.VPD from `folder` (with a trailing separator): the
 // colour-setting command table (returned; none when there is none) and the
@@ -108,7 +108,7 @@ inline constexpr int kCopyProtectTextRows = 9;
 void Model_DefaultCopyProtectTexts(CopyProtectText* rows);
 // Reorders and names `rows` (kCopyProtectTextRows) by the "CPDE_String"
 // entry of an open file: its rows first, in its order, then the others.
-void Model_ApplyCopyProtectSection(DataFile* file, CopyProtectText* rows);
+void Model_LoadOptionSection(DataFile* file, CopyProtectText* rows);
 // The default face of the "WM_Font" entry (the watermark and copy-protect
 // font); "Arial" when the entry is missing or names no default.
 void Model_ReadWatermarkFace(DataFile* file, WCHAR* face, DWORD capacity);
@@ -142,6 +142,12 @@ BOOL Model_HasHDD(const DevOption& dev, const DeviceOptionTable* table);
 BOOL Model_HasMemoryCard(const DevOption& dev, const DeviceOptionTable* table);
 // The keyword of the option selected for installed feature `feature`; none when absent.
 LPCSTR Model_SelectedOption(const DevOption& dev, const DeviceOptionTable* table, LPCSTR feature);
+// Select the option of installed feature `feature` by keyword (byte for byte)
+// or by its position in the feature's list; FALSE when there is no such one.
+BOOL Model_SetOptionByName(DevOption& dev, const DeviceOptionTable* table, LPCSTR feature, LPCSTR option);
+BOOL Model_SetOptionIndex(DWORD index, DevOption& dev, const DeviceOptionTable* table, LPCSTR feature);
+// What the printer's fixed settings hold: bit 1 "OutputMethod", bit 2 "SelectColor".
+int Model_OutputMethodFixed(HANDLE printer);
 
 // ---- duplex and binding ------------------------------------------------------------------------
 // The paper that comes out: layout::kOutPaperDoubleSize the double-size
@@ -163,6 +169,13 @@ SHORT Model_PublicDuplex(const DeviceDescription* desc, const OEMDEV& o, SHORT c
 // ---- lookups ----------------------------------------------------------------------------------
 int Model_FindPaper(const DeviceDescription* desc, LONG id);
 const PaperRow* Model_FindPaperRow(const DeviceDescription* desc, LONG id);
+const OutPaperRow* Model_FindOutPaperRow(const DeviceDescription* desc, LONG id);
+// The paper row at `index` of the paper list (Model_FindPaper): its display
+// name (at most n - 1 characters), its size and its four margins (0.1 mm);
+// FALSE, with nothing written, when there is no such row.
+BOOL Model_GetPaperName(const DeviceDescription* desc, int index, WCHAR* buffer, int n);
+BOOL Model_GetPaperSize(const DeviceDescription* desc, int index, LONG* width, LONG* length);
+BOOL Model_GetPaperMargins(const DeviceDescription* desc, int index, LONG margins[4]);
 // The user-paper margins in dots at dpi (left, top, right, bottom).
 void Model_GetUserPaperMargins(const DeviceDescription* desc, LONG dpi, LONG out[4]);
 // The value of item `key` (whole key, letter case ignored) of the machine row
@@ -197,7 +210,7 @@ struct OutputPaper {
 // its row gives; user sizes, custom papers and forms keep their own size.
 OutputPaper Model_GetOutputPaperSize(const DeviceDescription* desc, LONG paperId, SHORT paperCx, SHORT paperCy,
                                      LONG outId, SHORT outCx, SHORT outCy);
-inline OutputPaper Model_GetOutputPaperSize(const DeviceDescription* desc, const OEMDEV& o) {
+inline OutputPaper Model_GetOutputPaperRow(const DeviceDescription* desc, const OEMDEV& o) {
   return Model_GetOutputPaperSize(desc, o.nPaperSize, o.sizPaper.cx, o.sizPaper.cy, o.nOutPaperSize, o.sizOutPaper.cx,
                                   o.sizOutPaper.cy);
 }
@@ -212,6 +225,13 @@ inline LONG Core_TenthMmToDotsFine(LONG v, LONG dpi) { return dpi * ((v * 1000 +
 LONG Core_GetConfigValue(int n);
 void Str_CopyWideN(WCHAR* dst, const WCHAR* src, int n);
 void Str_CopyWideTerm(WCHAR* dst, const WCHAR* src, int n);
+// Byte strings in strcmp order (0 when equal).
+int Str_Compare(const char* a, const char* b);
+// Appends `src` to the text in `dst` (`n` units in all), always terminated.
+void Str_AppendWide(WCHAR* dst, const WCHAR* src, int n);
+// UTF-16 into code page `codePage` (-1 for the ANSI code page): at most n - 1
+// bytes, the rest of `dst` zeroed, so it is always terminated.
+int Core_WideToMultiByte(int codePage, const WCHAR* src, char* dst, int n);
 // Mode 1 stops at the first comma; mode 2 drops everything up to the last backslash.
 void Core_CopyPrinterName(WCHAR* dst, const WCHAR* src, int n, int mode);
 SHORT Gfx_SinX1000(LONG tenthDegrees);

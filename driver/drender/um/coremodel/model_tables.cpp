@@ -60,7 +60,7 @@ const struct {
 struct SeparatorState {
   std::mutex mu;
   bool loaded = false;
-  SeparatorText rows[kSepTextCount];
+  SeparatorTextRecord rows[kSepTextCount];
 };
 
 SeparatorState& Separators() {
@@ -112,9 +112,9 @@ void Model_FreeColorSettingCmds(ColorSettingCmd* table) {
   FreeRows(table, rows);
 }
 
-void Model_DefaultSeparatorTexts(SeparatorText* out) {
+void Model_DefaultSeparatorTexts(SeparatorTextRecord* out) {
   for (int i = 0; i < kSepTextCount; ++i) {
-    SeparatorText& r = out[i];
+    SeparatorTextRecord& r = out[i];
     std::memset(&r, 0, sizeof r);
     std::strncpy(r.key, kSeparatorDefaults[i].key, sizeof r.key - 1);
     Str_CopyWideTerm(r.text, kSeparatorDefaults[i].text, 32);
@@ -157,7 +157,7 @@ void ForEachListRow(DataFile* file, const char* name, Visit visit) {
 
 }  // namespace
 
-void Model_ApplySeparatorSection(DataFile* file, SeparatorText* rows) {
+void Model_ApplySeparatorSection(DataFile* file, SeparatorTextRecord* rows) {
   ForEachListRow(file, "SeparatorPage", [&](const ListRow& row) {
     for (int r = 0; r < kSepTextCount; ++r) {
       if (strcasecmp(rows[r].key, row.key) != 0) continue;
@@ -169,7 +169,7 @@ void Model_ApplySeparatorSection(DataFile* file, SeparatorText* rows) {
   });
 }
 
-void Model_GetSeparatorTexts(SeparatorText* out) {
+void Model_GetSeparatorTexts(SeparatorTextRecord* out) {
   SeparatorState& s = Separators();
   std::lock_guard<std::mutex> lock(s.mu);
   if (!s.loaded) Model_DefaultSeparatorTexts(out);
@@ -177,7 +177,7 @@ void Model_GetSeparatorTexts(SeparatorText* out) {
 }
 
 ColorSettingCmd* Model_LoadColorSettingCmds(LPCWSTR folder) {
-  SeparatorText rows[kSepTextCount];
+  SeparatorTextRecord rows[kSepTextCount];
   Model_DefaultSeparatorTexts(rows);
   ColorSettingCmd* table = nullptr;
   WCHAR path[MAX_PATH + 16];
@@ -207,7 +207,7 @@ void Model_DefaultCopyProtectTexts(CopyProtectText* rows) {
   rows[8].number = 100;
 }
 
-void Model_ApplyCopyProtectSection(DataFile* file, CopyProtectText* rows) {
+void Model_LoadOptionSection(DataFile* file, CopyProtectText* rows) {
   CopyProtectText ordered[kCopyProtectTextRows] = {};
   bool taken[kCopyProtectTextRows] = {};
   int next = 0;

@@ -144,7 +144,7 @@ BOOL Decor_TileCopyProtect(CorePDEV* pdev, BYTE phase) {
     }
   }
   const SheetMetrics m =
-      Nup_SheetMetrics(pdev, pdev->pageSettings, Nup_GetSheetOrientation(pdev, pdev->pageSettings.nOrientation));
+      Page_GetPaperMetrics(pdev, pdev->pageSettings, Nup_GetSheetOrientation(pdev, pdev->pageSettings.nOrientation));
   const LONG startX = m.left, startY = m.top;
   const LONG endX = m.left + m.printWidth, endY = m.top + m.printHeight;
   XLWriter* w = Job_GetWriter(pdev);

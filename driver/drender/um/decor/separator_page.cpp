@@ -195,7 +195,7 @@ BOOL Decor_DrawOutlineText(XLGfx* g, HDC dc, LPCWSTR text, LONG h, LONG x, LONG 
 
 void Decor_BuildSeparatorLines(CorePDEV* pdev, DWORD sheets, SeparatorLines* lines) {
   std::memset(lines, 0, sizeof *lines);
-  SeparatorText rows[kSepTextCount];
+  SeparatorTextRecord rows[kSepTextCount];
   Model_GetSeparatorTexts(rows);
   const DeviceDescription* d = pdev->native.desc;
   WCHAR user[129] = {};
@@ -226,9 +226,9 @@ BOOL Decor_DrawSeparatorPage(CorePDEV* pdev, LONG left, LONG top, LONG width, LO
   if (!display.dc) return FALSE;
   XLGfx* g = &pdev->native.gfx;
   const OEMDEV& o = CoreOemDev(pdev);
-  SeparatorText rows[kSepTextCount];
+  SeparatorTextRecord rows[kSepTextCount];
   Model_GetSeparatorTexts(rows);
-  const SeparatorText& titleRow = rows[end ? kSepEndTitle : kSepStartTitle];
+  const SeparatorTextRecord& titleRow = rows[end ? kSepEndTitle : kSepStartTitle];
 
   auto titleFont = Fit(pdev, display.dc, titleRow.value, {titleRow.text}, width, 0);
   if (!titleFont) return FALSE;

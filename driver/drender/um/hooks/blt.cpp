@@ -43,7 +43,7 @@ BRUSHOBJ DestinationOnlyBrush(BYTE rop3) {
 
 BOOL BlackOnlyJob(CorePDEV* p) {
   const OEMDEV& o = CoreOemDev(p);
-  return o.bPrintBlack && o.nPrintBlack == 1 && !p->uiDrawing;
+  return o.bPrintBlack && o.nPrintBlack == 1 && !p->InWatermark;
 }
 
 // The per-call context of the image and brush code, from the record.
@@ -173,7 +173,7 @@ DrawImageContext ImageContextOf(CorePDEV* p, BOOL form, WCHAR* jpegPath) {
     const bool overlay = (dialog == 1 && (o.bCreateForm || o.bOverlay)) ||
                          (dialog == 2 && (o.nOverlay_Switch_op == 1 || o.nOverlay_Switch_op == 2 ||
                                           o.nOverlay_Switch_op == 4));
-    c.blackOnly = o.bPrintBlack && !overlay && !p->uiDrawing;
+    c.blackOnly = o.bPrintBlack && !overlay && !p->InWatermark;
   }
   return c;
 }

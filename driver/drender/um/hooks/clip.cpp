@@ -13,7 +13,7 @@ namespace {
 const OEMDEV& Oem(CorePDEV* p) { return CoreOemDev(p); }
 
 // The printer-interface library draws (escape 0x20001).
-bool UiDrawing(const CorePDEV* p) { return p->uiDrawing != 0; }
+bool UiDrawing(const CorePDEV* p) { return p->InWatermark != 0; }
 
 }  // namespace
 

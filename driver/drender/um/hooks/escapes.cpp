@@ -154,7 +154,7 @@ ULONG ReadSuppress(const EscapeCall& c) {
 
 // ---- job values ----------------------------------------------------------------------------
 
-ULONG SetUiDrawing(const EscapeCall& c) { return c.p->uiDrawing = U32(c.in), 1; }
+ULONG SetUiDrawing(const EscapeCall& c) { return c.p->InWatermark = U32(c.in), 1; }
 ULONG SetTabPaper(const EscapeCall& c) { return c.p->tabPaper = U32(c.in), 1; }
 ULONG Set20004(const EscapeCall& c) { return c.p->esc20004 = U32(c.in), 1; }
 ULONG Set20011(const EscapeCall& c) { return c.p->esc20011 = U32(c.in), 1; }
@@ -216,27 +216,7 @@ ULONG TakeUserAuth(const EscapeCall& c) {
 }
 
 ULONG SelectUserAuthentication(const EscapeCall& c) {
-  DWORD index = U32(c.in);
-  const DeviceOptionRow* row = FindDeviceOption(c.p->native.deviceOptions, "DevUserAuthentication");
-  if (!row || row->index < 0 || row->index >= DEVOPTION_MAX_OPTIONS) return 0;
-  DWORD values = 0;
-  for (const OptionRecord* v = row->values; v && v->keyword[0]; v = NextOptionRow(v)) ++values;
-  if (index >= values) return 0;
-  CoreDevOption(c.p).OptionIndex[row->index] = index;
-  return 1;
-}
-
-// Sets installed option `feature` to its value `value`; nothing when either is missing.
-void SelectOption(CorePDEV* p, const char* feature, const char* value) {
-  const DeviceOptionRow* row = FindDeviceOption(p->native.deviceOptions, feature);
-  if (!row || row->index < 0 || row->index >= DEVOPTION_MAX_OPTIONS) return;
-  DWORD position = 0;
-  for (const OptionRecord* v = row->values; v && v->keyword[0]; v = NextOptionRow(v), ++position) {
-    if (std::strcmp(v->keyword, value) == 0) {
-      CoreDevOption(p).OptionIndex[row->index] = position;
-      return;
-    }
-  }
+  return Model_SetOptionIndex(U32(c.in), CoreDevOption(c.p), c.p->native.deviceOptions, "DevUserAuthentication");
 }
 
 // ---- drawing brackets and job state --------------------------------------------------------
@@ -308,8 +288,10 @@ ULONG EmfSpoolAuthenticationOff(const EscapeCall& c) {
   const DeviceDescription* d = p->native.desc;
   DevOption& dev = CoreDevOption(p);
   if (!d || !d->EMFSpool || !dev.emfSpool) return 1;
-  if (d->UserAuthenticationSetting) SelectOption(p, "DevUserAuthentication", "DevUserAuthentic_Dis");
-  if (d->AccountTrackSetting) SelectOption(p, "DevAccountTrack", "DevAccountTrack_Dis");
+  if (d->UserAuthenticationSetting)
+    Model_SetOptionByName(dev, p->native.deviceOptions, "DevUserAuthentication", "DevUserAuthentic_Dis");
+  if (d->AccountTrackSetting)
+    Model_SetOptionByName(dev, p->native.deviceOptions, "DevAccountTrack", "DevAccountTrack_Dis");
   if (d->VerifyAuthentic) dev.verifyAuthentic = 0;
   dev.popupAuthenticDlg = 0;
   return 1;
@@ -337,9 +319,7 @@ ULONG ExchangeWatermark(const EscapeCall& c) {
 
 ULONG OutputMethodToBox(const EscapeCall& c) {
   if (U32(c.in) == 0) return 1;
-  FixSettingRecord fixed{};
-  BOOL haveFixed = GetFixSetting(CorePrinter(c.p), &fixed);
-  if (!haveFixed || !IsFixSettingKey(&fixed, "OutputMethod")) {
+  if ((Model_OutputMethodFixed(CorePrinter(c.p)) & 1) == 0) {
     CoreOemDev(c.p).nOutputMethod = oemval::kOutputSecurePrint;
     OemDevStoreChecksum(CoreOemDev(c.p));
   }

@@ -18,6 +18,7 @@ inline bool Hook_OutputFailed(const CorePDEV* p) {
 
 // The band layout for `bands` bands over the printable page.
 void Core_SetBandLayout(CorePDEV* p, DWORD bands);
+HSURF Core_CreateBandSurface(CorePDEV* p);
 
 // ---- painted-area list of the page (the blank-page check) -------------------------------------
 // 1 while the job keeps the list: no EMF spooling, no form creation, no
@@ -25,6 +26,7 @@ void Core_SetBandLayout(CorePDEV* p, DWORD bands);
 BOOL Page_PaintedListActive(const CorePDEV* p);
 // Adds what a drawing hook painted (page coordinates), cut to `clip` when given.
 void Page_AddPaintedRect(CorePDEV* p, const RECTL* rect, const RECTL* clip);
+void Page_RecordTextArea(CorePDEV* p, const CLIPOBJ* clip, const STROBJ* str);
 void Page_FreePaintedRects(CorePDEV* p);
 // Measures the listed area into `lastPage` (the last recorded page's
 // settings) and empties the list; without a recorded page, or while the list

@@ -3,6 +3,8 @@
 // page bitmap and the share of set pixels is kept with the recorded page.
 #include <cstring>
 
+#include <vlmplat/gdifont.h>
+
 #include "hooks/hooks.h"
 
 BOOL Page_PaintedListActive(const CorePDEV* p) {
@@ -38,6 +40,12 @@ void Page_AddPaintedRect(CorePDEV* p, const RECTL* rect, const RECTL* clip) {
   n.paintedRects[n.paintedCount++] = RECT{r.left, r.top, r.right, r.bottom};
 }
 
+// A text run counts by its background box.
+void Page_RecordTextArea(CorePDEV* p, const CLIPOBJ* clip, const STROBJ* str) {
+  if (str == nullptr || !Page_PaintedListActive(p)) return;
+  Page_AddPaintedRect(p, &str->rclBkGround, clip ? &clip->rclBounds : nullptr);
+}
+
 void Page_FreePaintedRects(CorePDEV* p) {
   GlobalFree(p->native.paintedRects);
   p->native.paintedRects = nullptr;
@@ -51,7 +59,7 @@ namespace {
 // cover; below 0 when the page has no size, -2 when memory ran out (for the
 // page bitmap, or for a rectangle of the list).
 float MeasureList(const CorePDEV* p) {
-  const LONG width = static_cast<LONG>(p->horzRes), height = static_cast<LONG>(p->vertRes);
+  const LONG width = static_cast<LONG>(p->HorzResolution), height = static_cast<LONG>(p->vertRes);
   if (width <= 0 || height <= 0) return -1.0f;
   if (p->native.paintedShort) return -2.0f;
   HBITMAP bitmap = EngCreateBitmap(SIZEL{width, height}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr);

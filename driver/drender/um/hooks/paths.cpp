@@ -52,18 +52,23 @@ bool EnumeratePath(PATHOBJ* path, PathList* out) {
   }
 }
 
-// Device coordinate of a 28.4 value: arithmetic shift, no narrowing.
-inline LONG ToDevice(FIX v) { return v >> 4; }
-// During UI-side drawing the values are kept within the 16-bit range.
-inline LONG ToDeviceClamped(FIX v) {
-  if (v < -0x7FFF0) return -32767;
-  if (v >= 0x80000) return 32767;
-  return v >> 4;
-}
-
 struct DevPoint {
   LONG x, y;
 };
+
+// Device coordinates of 28.4 values: arithmetic shift, no narrowing.
+void Gfx_PointsToDevice(const POINTFIX* points, DevPoint* out, DWORD count) {
+  for (DWORD i = 0; i < count; ++i) out[i] = DevPoint{points[i].x >> 4, points[i].y >> 4};
+}
+// During UI-side drawing the values are kept within the 16-bit range.
+void Gfx_PointsToDeviceClamped(const POINTFIX* points, DevPoint* out, DWORD count) {
+  auto clamp = [](FIX v) -> LONG {
+    if (v < -0x7FFF0) return -32767;
+    if (v >= 0x80000) return 32767;
+    return v >> 4;
+  };
+  for (DWORD i = 0; i < count; ++i) out[i] = DevPoint{clamp(points[i].x), clamp(points[i].y)};
+}
 
 inline bool FitsS16(LONG v) { return v >= -32768 && v <= 32767; }
 inline bool FitsS8(LONG v) { return v >= -128 && v <= 127; }
@@ -86,13 +91,20 @@ bool Deltas(const DevPoint* points, DWORD count, DevPoint start, bool bezier, st
   *pointType = bytes ? XL_POINT_SBYTE : XL_POINT_SINT16;
   return true;
 }
+bool Gfx_LineDeltas(const DevPoint* points, DWORD count, DevPoint start, std::vector<XLPoint>* out, BYTE* pointType) {
+  return Deltas(points, count, start, false, out, pointType);
+}
+bool Gfx_BezierDeltas(const DevPoint* points, DWORD count, DevPoint start, std::vector<XLPoint>* out,
+                      BYTE* pointType) {
+  return Deltas(points, count, start, true, out, pointType);
+}
 
 // The points a record writes and the point its deltas start from.
 void RecordPoints(const PathRecord& r, bool clamp, std::vector<DevPoint>* pts) {
   pts->resize(r.points.size());
-  for (size_t i = 0; i < r.points.size(); ++i)
-    (*pts)[i] = clamp ? DevPoint{ToDeviceClamped(r.points[i].x), ToDeviceClamped(r.points[i].y)}
-                      : DevPoint{ToDevice(r.points[i].x), ToDevice(r.points[i].y)};
+  const DWORD n = static_cast<DWORD>(r.points.size());
+  if (clamp) Gfx_PointsToDeviceClamped(r.points.data(), pts->data(), n);
+  else Gfx_PointsToDevice(r.points.data(), pts->data(), n);
 }
 
 // Walks a path's records as the relative operators see them: `start` gets
@@ -121,13 +133,15 @@ bool WalkRecords(const PathList& list, bool clamp, Start start, Draw draw) {
 
 // 1 when every delta the relative operators would write fits 16 bits (the
 // first point of a subpath is reached by SetCursor and is not tested).
-bool PathFitsRelative(const PathList& list) {
+bool Gfx_PathFitsRelative(const PathList& list) {
   std::vector<XLPoint> deltas;
   return WalkRecords(
       list, false, [](const DevPoint&) {},
       [&](const PathRecord& r, const DevPoint* first, DWORD count, DevPoint end) {
         BYTE type;
-        return !count || Deltas(first, count, end, (r.flags & PD_BEZIERS) != 0, &deltas, &type);
+        if (!count) return true;
+        return (r.flags & PD_BEZIERS) ? Gfx_BezierDeltas(first, count, end, &deltas, &type)
+                                      : Gfx_LineDeltas(first, count, end, &deltas, &type);
       });
 }
 
@@ -143,7 +157,8 @@ BOOL WritePoints(XLGfx* g, const DevPoint* points, DWORD count, DevPoint start, 
   while (count) {
     const DWORD n = std::min(count, kMaxPointsPerOperator);
     BYTE type = XL_POINT_SINT16;
-    if (!absolute && Deltas(points, n, start, bezier, &out, &type)) {
+    if (!absolute && (bezier ? Gfx_BezierDeltas(points, n, start, &out, &type)
+                              : Gfx_LineDeltas(points, n, start, &out, &type))) {
       ok = (bezier ? XL_BezierRelPath(g, out.data(), n, type) : XL_LineRelPath(g, out.data(), n, type)) && ok;
     } else {
       // Absolute points, each within the operator's range.
@@ -389,7 +404,7 @@ bool PreparePath(CorePDEV* p, PATHOBJ* path, PathCut cut, PathList* out, bool* w
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return false;
   }
-  return PathFitsRelative(*out);
+  return Gfx_PathFitsRelative(*out);
 }
 
 BOOL WriteList(CorePDEV* p, const PathList& list, int mode);
@@ -420,7 +435,7 @@ BOOL RealizePattern(CorePDEV* p, BRUSHOBJ* brush, SURFOBJ* pattern, XLATEOBJ* xl
   if (oem.nColorMode == oemval::kColorModeGrey && bits > 8) {
     grey = EngCreateBitmap(SIZEL{cx, cy}, 0, BMF_8BPP, BMF_TOPDOWN, nullptr);
     greySurface = grey ? EngLockSurface(reinterpret_cast<HSURF>(grey)) : nullptr;
-    const bool blackOnly = oem.bPrintBlack && oem.nPrintBlack == 1 && p->uiDrawing == 0;
+    const bool blackOnly = oem.bPrintBlack && oem.nPrintBlack == 1 && p->InWatermark == 0;
     if (greySurface && (blackOnly ? Gfx_ConvertToBinary8(pattern, cx, cy, POINTL{0, 0}, xlo, greySurface)
                                   : Gfx_ConvertToGrey8(pattern, cx, cy, POINTL{0, 0}, xlo, greySurface))) {
       source = greySurface;
@@ -527,7 +542,7 @@ BOOL WriteList(CorePDEV* p, const PathList& list, int mode) {
 
   // Clip paths reach any coordinate the region has: they are clamped as in
   // UI-side drawing, and written absolute where a delta would not fit.
-  const bool ui = p->uiDrawing != 0;
+  const bool ui = p->InWatermark != 0;
   const bool clamp = ui || mode == GFX_PATH_CLIP;
   BOOL ok = TRUE;
   WalkRecords(
@@ -550,7 +565,7 @@ void FillImageContext(CorePDEV* p, DrawImageContext* c) {
   const OEMDEV& oem = CoreOemDev(p);
   c->g = Core_Gfx(p);
   c->grey = oem.nColorMode == oemval::kColorModeGrey;
-  c->blackOnly = oem.bPrintBlack && oem.nPrintBlack == 1 && p->uiDrawing == 0;
+  c->blackOnly = oem.bPrintBlack && oem.nPrintBlack == 1 && p->InWatermark == 0;
   c->pdev = Page_PaintedListActive(p) ? p : nullptr;
   c->raster.compressKind = p->compressMode;
   if (p->native.desc) {
@@ -640,7 +655,7 @@ VLM_EXPORT BOOL DrvFillPath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, BRUSHOBJ*
   Rops rops = MixRops(mix);
   Gfx_SelectFillBrush(p, brush, origin);
   BYTE rop = rops.fore;
-  if (p->uiDrawing && Oem(p).WmkInfo.bBkGrnd && p->native.desc && p->native.desc->Watermark_DrawType == 2) rop = 0xA8;
+  if (p->InWatermark && Oem(p).WmkInfo.bBkGrnd && p->native.desc && p->native.desc->Watermark_DrawType == 2) rop = 0xA8;
   XL_SelectROP(g, rop);
   TransparencyGuard transparency(p, rops, brush);
   Gfx_SelectPen(g, nullptr, 0, nullptr, 0);

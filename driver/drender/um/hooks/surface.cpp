@@ -41,7 +41,7 @@ void FreeWorkBuffers(CorePDEV* p) {
   p->native.workBlock = p->native.halftoneA = p->native.halftoneB = p->native.buffer9 = p->native.outputBlock = nullptr;
 }
 
-bool AllocWorkBuffers(CorePDEV* p) {
+bool Core_AllocWorkBuffers(CorePDEV* p) {
   const DWORD outSize = RoundBand(p->outCapacity + kOutputReserve, 1, 65536);
   BYTE* block = static_cast<BYTE*>(GlobalAlloc(GPTR, kBuffer7 + kBuffer8 + kBuffer9 + outSize));
   if (block == nullptr) return false;
@@ -105,12 +105,8 @@ void Core_SetBandLayout(CorePDEV* p, DWORD bands) {
   p->currentBand = 0;
 }
 
-VLM_EXPORT HSURF DrvEnableSurface(DHPDEV dhpdev) try {
-  auto* p = reinterpret_cast<CorePDEV*>(dhpdev);
-  if (!Core_IsValidPDEV(p)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
+// Tries one band count after another until a surface of the band size can be made.
+HSURF Core_CreateBandSurface(CorePDEV* p) {
   const DWORD first = p->bandLayout.firstTry < 1 ? 1 : p->bandLayout.firstTry;
   const DWORD last = p->bandLayout.maximum > kMaxBands ? kMaxBands : p->bandLayout.maximum;
   HSURF surface = nullptr;
@@ -137,11 +133,19 @@ VLM_EXPORT HSURF DrvEnableSurface(DHPDEV dhpdev) try {
       p->banding = 1;
     }
   }
-  if (surface == nullptr) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  if (surface == nullptr) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  return surface;
+}
+
+VLM_EXPORT HSURF DrvEnableSurface(DHPDEV dhpdev) try {
+  auto* p = reinterpret_cast<CorePDEV*>(dhpdev);
+  if (!Core_IsValidPDEV(p)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  if (!AllocWorkBuffers(p)) {
+  HSURF surface = Core_CreateBandSurface(p);
+  if (surface == nullptr) return nullptr;
+  if (!Core_AllocWorkBuffers(p)) {
     EngDeleteSurface(surface);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;

@@ -49,8 +49,7 @@ void NarrowFaceName(const IFIMETRICS* ifi, char* out, int size) {
   const UINT cp = ifi->jWinCharSet == ANSI_CHARSET      ? 1252
                   : ifi->jWinCharSet == SHIFTJIS_CHARSET ? 932
                                                          : CP_ACP;
-  std::memset(out, 0, size);
-  WideCharToMultiByte(cp, 0, FamilyName(ifi), -1, out, size - 1, nullptr, nullptr);
+  Core_WideToMultiByte(static_cast<int>(cp), FamilyName(ifi), out, size);
 }
 
 // What the run is printed with.
@@ -159,8 +158,8 @@ SHORT GlyphWidth(CorePDEV* p, FONTOBJ* font, bool device, HGLYPH g) {
 
 // The advances between consecutive glyph origins (the last glyph's stay 0);
 // in a run of fixed cells, each glyph's own width along the angle.
-void Spacing(CorePDEV* p, FONTOBJ* font, bool device, const STROBJ* str, const std::vector<GLYPHPOS>& glyphs,
-             LONG angle, std::vector<SHORT>* x, std::vector<SHORT>* y) {
+void Text_GetSpacing(CorePDEV* p, FONTOBJ* font, bool device, const STROBJ* str,
+                     const std::vector<GLYPHPOS>& glyphs, LONG angle, std::vector<SHORT>* x, std::vector<SHORT>* y) {
   const size_t count = glyphs.size();
   x->assign(count, 0);
   y->assign(count, 0);
@@ -199,7 +198,7 @@ std::vector<GLYPHPOS> Glyphs(STROBJ* str) {
 }
 
 bool UnderWatermarkBackground(CorePDEV* p) {
-  return p->native.desc && p->native.desc->Watermark_DrawType == 2 && p->uiDrawing &&
+  return p->native.desc && p->native.desc->Watermark_DrawType == 2 && p->InWatermark &&
          CoreOemDev(p).WmkInfo.bBkGrnd;
 }
 
@@ -227,9 +226,9 @@ void Download(CorePDEV* p, FONTOBJ* font, const IFIMETRICS* ifi, DWORD key, BYTE
   const TrueTypeImage* img = bitmap || !image.file ? nullptr : &image;
   Font_MakeDownloadName(key, faceStyle, glyphIndex, face, name, 64, bitmap);
   const SHORT reso = CoreOemDev(p).nResoV;
-  const DWORD limit = p->fontMemorySize;
+  const DWORD limit = p->FontMemoryLimit;
   if (limit == 0) {
-    f->downloadBytes = 0;
+    f->FontMemoryUsed = 0;
   } else {
     DWORD cost = 0;
     if (!Font_IsDownloaded(f, name, key, faceStyle, glyphIndex, bitmap)) {
@@ -238,9 +237,9 @@ void Download(CorePDEV* p, FONTOBJ* font, const IFIMETRICS* ifi, DWORD key, BYTE
                                                      glyphIndex, TRUE);
       cost += 1;
     }
-    if (f->downloadBytes + cost >= limit) {
+    if (f->FontMemoryUsed + cost >= limit) {
       Font_RemoveDownloaded(f);
-      f->downloadBytes = 0;
+      f->FontMemoryUsed = 0;
       cost = 0;
     }
     DWORD total = cost + 3;
@@ -249,9 +248,9 @@ void Download(CorePDEV* p, FONTOBJ* font, const IFIMETRICS* ifi, DWORD key, BYTE
       total += bitmap ? Font_DownloadBitmapChar(f, &glyphs[i], font, name, codes[i], TRUE)
                       : Font_DownloadTrueTypeChar(f, font, name, codes[i], glyphs[i].hg, FALSE, img, glyphIndex, TRUE);
     }
-    if (f->downloadBytes + total + 1 >= limit) {
+    if (f->FontMemoryUsed + total + 1 >= limit) {
       Font_RemoveDownloaded(f);
-      f->downloadBytes = 0;
+      f->FontMemoryUsed = 0;
     }
   }
   if (!Font_SelectDownload(f, name, key, faceStyle, glyphIndex, bitmap)) {
@@ -413,19 +412,19 @@ BOOL Text_Output(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL*,
   } else {
     std::memcpy(rec.name, name, sizeof name);
   }
-  if (key != f->lastFontKey || font->iUniq == 0 || std::memcmp(rec.name, f->lastFontName, 64) != 0) {
+  if (key != f->LastFontKey || font->iUniq == 0 || std::memcmp(rec.name, f->LastFontName, 64) != 0) {
     LONG height = Text_GetCharHeight(font, xo, ch.unitsPerEm ? ch.unitsPerEm : ch.ifi->fwdUnitsPerEm);
     rec.size = static_cast<WORD>(height < 1 ? 1 : height > 0xFFFF ? 0xFFFF : height);
     rec.symbolSet = dev ? ch.symbolSet : 0;
     XL_SetFont(f, &rec, FALSE);
-    std::memcpy(f->lastFontName, rec.name, 64);
+    std::memcpy(f->LastFontName, rec.name, 64);
   }
-  f->lastFontKey = key;
+  f->LastFontKey = key;
 
   XL_SetCursor(g, glyphs[0].ptl.x, glyphs[0].ptl.y);
   std::vector<SHORT> xs, ys;
   const bool directDevice = font->iFace >= 1 && font->iFace <= deviceCount && (font->flFontType & FO_TYPE_DEVICE);
-  Spacing(p, font, directDevice, str, glyphs, angle, &xs, &ys);
+  Text_GetSpacing(p, font, directDevice, str, glyphs, angle, &xs, &ys);
 
   bool wide = true, doubleByte = false;
   std::vector<BYTE> bytes;
@@ -467,7 +466,6 @@ BOOL Text_Output(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL*,
     XL_Text(f, wide, glyphIndex, doubleByte, static_cast<const BYTE*>(codes) + at * unit, xs.data() + at,
             ys.data() + at, n);
   }
-  // The run's box counts as painted for the blank-page measure.
-  if (Page_PaintedListActive(p)) Page_AddPaintedRect(p, &str->rclBkGround, clip ? &clip->rclBounds : nullptr);
+  Page_RecordTextArea(p, clip, str);
   return TRUE;
 }

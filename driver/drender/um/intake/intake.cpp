@@ -193,8 +193,8 @@ BOOL Job_ApplySettings(CorePDEV* pdev, FullDMode* dm, int kind) {
     std::memset(pdev->stateCaches, 0, sizeof pdev->stateCaches);
     pdev->pageHasMarks = 0;
     pdev->downloadState = 0;
-    pdev->fontMemorySize = Job_FontMemorySize(pdev->native.desc, pdev->native.deviceOptions, dm->devDMode.devOption);
-    pdev->uiDrawing = 0;
+    pdev->FontMemoryLimit = Job_FontMemorySize(pdev->native.desc, pdev->native.deviceOptions, dm->devDMode.devOption);
+    pdev->InWatermark = 0;
     ImageCompression c = Job_ImageCompression(o.nCompressMode, o.nJpegSamplingRate, o.nJpegCompressRatio);
     pdev->compressMode = c.mode;
     pdev->jpegSampling = c.sampling;

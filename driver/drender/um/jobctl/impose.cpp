@@ -46,7 +46,7 @@ int Nup_Kind(const CorePDEV* pdev) {
 
 int Nup_KindOf(const PageSettings& ps) { return oemval::ListedNup(ps.bNup, ps.nNup); }
 
-const SheetLayout& Nup_LayoutOf(int kind) {
+const SheetLayout& Nup_GetLayout(int kind) {
   if (kind == kNupBooklet) return kBookletLayout;
   return kLayouts[kind >= 0 && kind <= 5 ? kind : 0];
 }
@@ -54,14 +54,14 @@ const SheetLayout& Nup_LayoutOf(int kind) {
 BYTE Nup_GetSheetOrientation(CorePDEV* pdev, BYTE pageOrientation) {
   const int kind = Nup_Kind(pdev);
   if (kind == 0) return pageOrientation == 2 ? 2 : 1;
-  const SheetLayout& l = Nup_LayoutOf(kind);
+  const SheetLayout& l = Nup_GetLayout(kind);
   return static_cast<BYTE>(pageOrientation == 2 ? l.sheetForLandscape : l.sheetForPortrait);
 }
 
 // Layout 5 fills columns from the upper left, 6 rows from the upper right, 7
 // columns from the upper right, every other value rows from the upper left;
 // 2-up and the booklet only know right-to-left (1, 3) and left-to-right.
-DWORD Nup_CellOrder(int kind, BYTE pageLayout, DWORD cols, DWORD rows, BYTE* order) {
+DWORD Nup_GetCellOrder(int kind, BYTE pageLayout, DWORD cols, DWORD rows, BYTE* order) {
   if (kind == oemval::kNup2 || kind == kNupBooklet) {
     BOOL reversed = pageLayout == 1 || pageLayout == 3;
     order[0] = reversed ? 1 : 0;
@@ -99,7 +99,7 @@ namespace {
 
 // The paper a page is printed on, when it is not the page's own.
 BOOL OnOtherPaper(const CorePDEV* pdev, const PageSettings& ps, PagePaper* paper) {
-  Page_ResolveOutputPaper(pdev, ps, paper);
+  Model_GetOutputPaperForPage(pdev, ps, paper);
   return paper->width != ps.sizPaperCx || paper->length != ps.sizPaperCy;
 }
 
@@ -118,7 +118,7 @@ struct SinglePlacement {
   LONG fitScale;  // 1,000,000 = 1.0
 };
 
-SinglePlacement GetPlacement(const CorePDEV* pdev, const PageSettings& ps) {
+SinglePlacement Page_GetPlacement(const CorePDEV* pdev, const PageSettings& ps) {
   const BYTE orientation = ps.nOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   const SheetMetrics page = Nup_Metrics(pdev, orientation);
   SinglePlacement place{page.left, page.top, kScaleOne};
@@ -147,7 +147,7 @@ SinglePlacement GetPlacement(const CorePDEV* pdev, const PageSettings& ps) {
 
 }  // namespace
 
-SheetMetrics Nup_SheetMetrics(const CorePDEV* pdev, const PageSettings& ps, BYTE orientation) {
+SheetMetrics Page_GetPaperMetrics(const CorePDEV* pdev, const PageSettings& ps, BYTE orientation) {
   PagePaper paper;
   return OnOtherPaper(pdev, ps, &paper) ? MetricsOf(pdev, paper, orientation) : Nup_Metrics(pdev, orientation);
 }
@@ -158,7 +158,7 @@ LONG Page_GetFitPercent(CorePDEV* pdev) {
   if (!Job_IsNupOrBooklet(pdev) || Model_IsSameAsInputPaper(desc, o.nPaperSize, o.nOutPaperSize)) return 100;
   const BYTE orientation = o.nOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   const SheetMetrics page = Nup_Metrics(pdev, orientation);
-  const SheetMetrics sheet = MetricsOf(pdev, Model_GetOutputPaperSize(desc, o), orientation);
+  const SheetMetrics sheet = MetricsOf(pdev, Model_GetOutputPaperRow(desc, o), orientation);
   if (page.printWidth <= 0 || page.printHeight <= 0) return 100;
   auto percent = [](LONGLONG out, LONGLONG in) { return (out * 1000 / in + 5) / 10; };
   return static_cast<LONG>(
@@ -172,7 +172,7 @@ void Page_GetPrintableArea(CorePDEV* pdev, PrintableArea* area) {
   area->scaleAuto = o.bScaleAuto ? TRUE : FALSE;
   area->scalePercent = o.nScale;
   area->fitPercent = Page_GetFitPercent(pdev);
-  const OutputPaper out = Model_GetOutputPaperSize(desc, o);
+  const OutputPaper out = Model_GetOutputPaperRow(desc, o);
   area->samePaper = Model_IsSameAsInputPaper(desc, o.nPaperSize, o.nOutPaperSize) ||
                     (out.width == o.sizPaper.cx && out.length == o.sizPaper.cy);
   const BYTE pageOrientation = o.nOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
@@ -210,7 +210,7 @@ void Page_GetPrintableArea(CorePDEV* pdev, PrintableArea* area) {
 void Page_PlaceSingle(CorePDEV* pdev, const PageSettings& ps, BOOL withZoom) {
   XLWriter* w = &pdev->native.job->xl;
   const OEMDEV& o = pdev->job.oemdev;
-  const SinglePlacement place = GetPlacement(pdev, ps);
+  const SinglePlacement place = Page_GetPlacement(pdev, ps);
   // Without imposition the sheet takes the page's own orientation.
   const BYTE sheetOrientation = ps.nOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   const BOOL backSide = (pdev->native.job->sideCounter & 1) != 0;
@@ -248,7 +248,7 @@ static BOOL PageIsTurned(const NupState* s, BYTE pageOrientation) {
 }
 
 void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, const PageSettings& ps) {
-  const SheetLayout& l = Nup_LayoutOf(kind);
+  const SheetLayout& l = Nup_GetLayout(kind);
   const BYTE pageOrientation = ps.nOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   s->kind = kind;
   s->cells = l.cells;
@@ -260,7 +260,7 @@ void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, const PageSettings&
   s->rows = rows;
   // The cells divide the sheet the pages are printed on; each page keeps
   // the proportions of its own paper.
-  SheetMetrics sheet = Nup_SheetMetrics(pdev, ps, s->sheetOrientation);
+  SheetMetrics sheet = Page_GetPaperMetrics(pdev, ps, s->sheetOrientation);
   LONG marginX = std::max(sheet.left, sheet.width - sheet.printWidth - sheet.left);
   LONG marginY = std::max(sheet.top, sheet.height - sheet.printHeight - sheet.top);
   s->cellWidth = (sheet.width - 2 * marginX) / static_cast<LONG>(cols);
@@ -286,7 +286,7 @@ void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, const PageSettings&
     s->cellX[i] = sheet.left + static_cast<LONG>(i % cols) * s->cellWidth;
     s->cellY[i] = sheet.top + static_cast<LONG>((i / cols) % rows) * s->cellHeight;
   }
-  Nup_CellOrder(kind, ps.nPageLayout, cols, rows, s->order);
+  Nup_GetCellOrder(kind, ps.nPageLayout, cols, rows, s->order);
 }
 
 int Page_MapBindingEdge(int edge, BYTE sheetOrientation, BOOL turnedLeft) {
@@ -333,23 +333,32 @@ int EdgeDirection(int edge, int* axis) {
 
 // Binding-margin and image shifts of a page on a front or back side (dots).
 // Under binding shrink the margin is made by the shrink instead.
-void Page_GetShifts(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation, BOOL backSide, LONG* dx,
-                    LONG* dy) {
-  *dx = *dy = 0;
-  const OEMDEV& o = pdev->job.oemdev;
-  const LONG res = o.nResoH ? o.nResoH : 600;
+void Page_ApplyBindingShift(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation, BOOL backSide,
+                            LONG* dx, LONG* dy) {
+  if (pdev->job.oemdev.nBindingMode == 1) return;
   LONG d = 0;
   const int edge = BindingEdge(pdev, ps, sheetOrientation, backSide, &d);
   int axis = 0;
   const int direction = EdgeDirection(edge, &axis) * (backSide ? -1 : 1);
-  if (direction != 0 && o.nBindingMode != 1) (axis == 0 ? *dx : *dy) += direction * d;
-  if (ps.bImgShift && Model_IsImageShiftJob(pdev->native.desc, pdev->job.oemdev)) {
-    SHORT vx = backSide ? ps.nBackImgShiftX : ps.nFrontImgShiftX;
-    SHORT vy = backSide ? ps.nBackImgShiftY : ps.nFrontImgShiftY;
-    auto dots = [res](SHORT v) { return (res * (v < 0 ? -v : v) + 253) / 254; };
-    *dx += vx < 0 ? -dots(vx) : dots(vx);
-    *dy -= vy < 0 ? -dots(vy) : dots(vy);
-  }
+  if (direction != 0) (axis == 0 ? *dx : *dy) += direction * d;
+}
+
+void Page_ApplyImageShift(const CorePDEV* pdev, const PageSettings& ps, BOOL backSide, LONG* dx, LONG* dy) {
+  if (!ps.bImgShift || !Model_IsImageShiftJob(pdev->native.desc, pdev->job.oemdev)) return;
+  const OEMDEV& o = pdev->job.oemdev;
+  const LONG res = o.nResoH ? o.nResoH : 600;
+  SHORT vx = backSide ? ps.nBackImgShiftX : ps.nFrontImgShiftX;
+  SHORT vy = backSide ? ps.nBackImgShiftY : ps.nFrontImgShiftY;
+  auto dots = [res](SHORT v) { return (res * (v < 0 ? -v : v) + 253) / 254; };
+  *dx += vx < 0 ? -dots(vx) : dots(vx);
+  *dy -= vy < 0 ? -dots(vy) : dots(vy);
+}
+
+void Page_GetShifts(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation, BOOL backSide, LONG* dx,
+                    LONG* dy) {
+  *dx = *dy = 0;
+  Page_ApplyBindingShift(pdev, ps, sheetOrientation, backSide, dx, dy);
+  Page_ApplyImageShift(pdev, ps, backSide, dx, dy);
 }
 
 BindingShrink Page_GetBindingScale(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation,
@@ -360,7 +369,7 @@ BindingShrink Page_GetBindingScale(const CorePDEV* pdev, const PageSettings& ps,
   const int edge = BindingEdge(pdev, ps, sheetOrientation, backSide, &d);
   int axis = 0;
   const int direction = EdgeDirection(edge, &axis) * (backSide ? -1 : 1);
-  const SheetMetrics m = Nup_SheetMetrics(pdev, ps, sheetOrientation);
+  const SheetMetrics m = Page_GetPaperMetrics(pdev, ps, sheetOrientation);
   const LONG along = axis == 0 ? m.printWidth : m.printHeight, across = axis == 0 ? m.printHeight : m.printWidth;
   if (direction == 0 || d <= 0 || along <= 0 || d >= along) return shrink;
   // The page keeps its proportions: the axis across the edge loses the

@@ -41,13 +41,13 @@ struct NupState {
 int Nup_Kind(const CorePDEV* pdev);
 // The N-up kind a page's own settings ask for (0 none or poster).
 int Nup_KindOf(const PageSettings& ps);
-const SheetLayout& Nup_LayoutOf(int kind);
+const SheetLayout& Nup_GetLayout(int kind);
 // The k-th page placed on a sheet goes to cell order[k]; the count of cells.
-DWORD Nup_CellOrder(int kind, BYTE pageLayout, DWORD cols, DWORD rows, BYTE* order);
+DWORD Nup_GetCellOrder(int kind, BYTE pageLayout, DWORD cols, DWORD rows, BYTE* order);
 // The page's own paper (the record's geometry) in an orientation.
 SheetMetrics Nup_Metrics(const CorePDEV* pdev, BYTE orientation);
 // The sheet a page is printed on: its output paper in an orientation.
-SheetMetrics Nup_SheetMetrics(const CorePDEV* pdev, const PageSettings& ps, BYTE orientation);
+SheetMetrics Page_GetPaperMetrics(const CorePDEV* pdev, const PageSettings& ps, BYTE orientation);
 // The cells of a sheet of N-up kind `kind` (or the booklet) for the page
 // settings of its first page.
 void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, const PageSettings& ps);
@@ -65,7 +65,11 @@ void Nup_DrawCellBorder(CorePDEV* pdev, const NupState* s, const PageSettings& p
 // The binding edge as the sheet's orientation sees it (codes 0-7; others
 // stay); `turnedLeft` when the landscape page is turned to the left.
 int Page_MapBindingEdge(int edge, BYTE sheetOrientation, BOOL turnedLeft);
-// Binding-margin and image shifts of a page (dots).
+// Binding-margin and image shifts of a page (dots), added to (dx, dy).
+void Page_ApplyBindingShift(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation, BOOL backSide,
+                            LONG* dx, LONG* dy);
+void Page_ApplyImageShift(const CorePDEV* pdev, const PageSettings& ps, BOOL backSide, LONG* dx, LONG* dy);
+// Both shifts of a page (dots).
 void Page_GetShifts(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation, BOOL backSide, LONG* dx,
                     LONG* dy);
 // Binding shrink (nBindingMode 1): the page shrinks by `factor` (1,000,000 =

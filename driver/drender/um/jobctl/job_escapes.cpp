@@ -32,7 +32,7 @@ void Job_ApplyPageSettings(const PageSettings& ps, OEMDEV* oem) { PageSettings_T
 
 namespace {
 
-void WriteTabMarker(CorePDEV* pdev, const char* name) {
+void Job_WriteTabMarker(CorePDEV* pdev, const char* name) {
   Font_RemoveDownloaded(&pdev->native.font);
   XL_ExecStream(&pdev->native.job->xl, name);
   XL_RemoveStream(&pdev->native.job->xl, name);
@@ -42,7 +42,7 @@ void WriteTabMarker(CorePDEV* pdev, const char* name) {
 
 void Job_WritePendingTabMarker(CorePDEV* pdev) {
   if (!pdev->native.job || !pdev->esc20011 || !pdev->esc20012) return;
-  WriteTabMarker(pdev, "TABPROC");
+  Job_WriteTabMarker(pdev, "TABPROC");
   pdev->esc20011 = pdev->esc20012 = 0;
 }
 
@@ -53,7 +53,7 @@ BOOL Job_WritePendingTabPostPage(CorePDEV* pdev) {
   // sheet count does not see.
   const DWORD side = job->sideCounter, weighted = job->weightedSides, mirrored = pdev->sheetSideCounter;
   Page_WriteBeginPage(pdev, pdev->pageSettings);
-  WriteTabMarker(pdev, "TABPROCPOST");
+  Job_WriteTabMarker(pdev, "TABPROCPOST");
   Page_WriteEndPage(pdev, job->lastCopies ? job->lastCopies : 1);
   Job_ResetPageState(pdev);
   job->sideCounter = side;

@@ -127,7 +127,7 @@ const char* Model_MediaKeyword(const CorePDEV* pdev, LONG media) {
   return Desc(pdev) ? KeywordOf(Desc(pdev)->MediaTypeList, media) : nullptr;
 }
 
-void Page_ResolveOutputPaper(const CorePDEV* pdev, const PageSettings& ps, PagePaper* out) {
+void Model_GetOutputPaperForPage(const CorePDEV* pdev, const PageSettings& ps, PagePaper* out) {
   *out = Model_GetOutputPaperSize(Desc(pdev), ps.nPaperSize, ps.sizPaperCx, ps.sizPaperCy, ps.nOutPaperSize,
                                   ps.sizOutPaperCx, ps.sizOutPaperCy);
 }

@@ -53,11 +53,11 @@ void BindGraphics(CorePDEV* pdev) {
   XLGfx* g = &pdev->native.gfx;
   if (g->w) Gfx_Release(g);
   DownloadedFontTable* table = pdev->native.font.table;
-  DWORD downloadBytes = pdev->native.font.downloadBytes;
-  Gfx_Init(g, &pdev->native.job->xl, GraphicsFacts(pdev), &pdev->blankMarks, &pdev->uiDrawing);
+  DWORD downloadBytes = pdev->native.font.FontMemoryUsed;
+  Gfx_Init(g, &pdev->native.job->xl, GraphicsFacts(pdev), &pdev->blankMarks, &pdev->InWatermark);
   Font_Init(&pdev->native.font, g);
   pdev->native.font.table = table;
-  pdev->native.font.downloadBytes = downloadBytes;
+  pdev->native.font.FontMemoryUsed = downloadBytes;
   pdev->native.job->xl.forgetGraphicsState = ForgetGraphicsState;
 }
 
@@ -132,7 +132,7 @@ BOOL MovePageBuffer(JobControl* job, DWORD* start) {
 }
 
 // Sends one stored range through Out_Write in 64 KB pieces.
-BOOL SendRange(CorePDEV* pdev, const StoredPage& entry, BYTE* scratch) {
+BOOL Store_SendRange(CorePDEV* pdev, const StoredPage& entry, BYTE* scratch) {
   DWORD done = 0;
   while (done < entry.length) {
     DWORD piece = entry.length - done < kStoreBlockSize ? entry.length - done : kStoreBlockSize;
@@ -533,7 +533,7 @@ BOOL ReplaySingle(Replay& r, const StoredPage& page) {
   Page_WriteBeginPage(r.pdev, page.settings);
   Overlay_Apply(r.pdev, kFormUnderPage);
   PlaceSingle(r.pdev);
-  BOOL ok = SendRange(r.pdev, page, r.scratch);
+  BOOL ok = Store_SendRange(r.pdev, page, r.scratch);
   Overlay_Apply(r.pdev, kFormOverPage);
   // Tab sheets carry their markers where the application marked them.
   if (page.settings.tabPaperMark == 1) Job_WritePendingTabMarker(r.pdev);
@@ -651,7 +651,7 @@ BOOL ReplayBookletSheets(Replay& r, const DWORD* positions, DWORD count, const P
       // A placeholder is no page of the document: it stays blank.
       if (page) {
         Overlay_Apply(pdev, kFormUnderPage, &cell);
-        ok = SendRange(pdev, *page, r.scratch);
+        ok = Store_SendRange(pdev, *page, r.scratch);
         Overlay_Apply(pdev, kFormOverPage, &cell);
       }
       if (CoreOemDev(pdev).bBookletBorder) Nup_DrawCellBorder(pdev, &job->nup, settings, k, cell.backSide, FALSE);
@@ -700,7 +700,7 @@ BOOL ReplayNupPage(Replay& r, const StoredPage& page, int kind) {
   const OverlayCell cell{&job->nup, &page.settings, job->cellsPlaced, (job->sideCounter & 1) != 0};
   Nup_PlacePage(pdev, &job->nup, page.settings, cell.n, cell.backSide);
   Overlay_Apply(pdev, kFormUnderPage, &cell);
-  BOOL ok = SendRange(pdev, page, r.scratch);
+  BOOL ok = Store_SendRange(pdev, page, r.scratch);
   Overlay_Apply(pdev, kFormOverPage, &cell);
   DrawNupBorder(pdev, page.settings, job->cellsPlaced);
   Job_ResetPageState(pdev);
@@ -737,7 +737,7 @@ BOOL ReplayCover(Replay& r, SHORT tray, DWORD first, DWORD count) {
     if (count) {
       Overlay_Apply(pdev, kFormUnderPage);
       PlaceSingle(pdev);
-      ok = SendRange(pdev, job->pages[first + i], r.scratch);
+      ok = Store_SendRange(pdev, job->pages[first + i], r.scratch);
       Overlay_Apply(pdev, kFormOverPage);
     }
     Page_WriteEndPage(pdev, r.pageCopies);
@@ -755,7 +755,7 @@ BOOL ReplayCover(Replay& r, SHORT tray, DWORD first, DWORD count) {
 // over its printable area and the content the decoration services draw. A pending front side is closed by a blank back first; on a
 // two-sided job the separator gets a blank back of its own, except after
 // the last copy set.
-void WriteSeparatorSheet(Replay& r, BOOL after, BOOL last) {
+void Job_WriteSeparatorSheet(Replay& r, BOOL after, BOOL last) {
   CorePDEV* pdev = r.pdev;
   JobControl* job = r.job;
   const OEMDEV& o = CoreOemDev(pdev);
@@ -775,7 +775,7 @@ void WriteSeparatorSheet(Replay& r, BOOL after, BOOL last) {
   XLWriter* w = W(pdev);
   XLGfx* g = &pdev->native.gfx;
   XL_SetPageDefaultCTM(w);
-  const SheetMetrics m = Nup_SheetMetrics(pdev, ps, 1);
+  const SheetMetrics m = Page_GetPaperMetrics(pdev, ps, 1);
   w->originX = static_cast<SHORT>(m.left);
   w->originY = static_cast<SHORT>(m.top);
   XL_SetPageOrigin(w);
@@ -875,22 +875,22 @@ BOOL Job_ReplayStoredPages(CorePDEV* pdev) {
 
   BOOL ok = TRUE;
   for (DWORD i = 0; ok && i < job->blockCount; ++i)
-    if (job->blocks[i].kind == 1) ok = SendRange(pdev, job->blocks[i], scratch);
+    if (job->blocks[i].kind == 1) ok = Store_SendRange(pdev, job->blocks[i], scratch);
   if (ok) Overlay_DefineStreams(pdev, scratch);
 
   PageSettings saved = pdev->pageSettings;
   job->sheetOpen = 0;
   const BYTE separators = Model_IsSeparatorJob(pdev->native.desc, oem) && job->pageCount ? oem.CoverPrinter.nSeparatorMode : 0;
-  if (separators == 1) WriteSeparatorSheet(r, FALSE, FALSE);
+  if (separators == 1) Job_WriteSeparatorSheet(r, FALSE, FALSE);
   const DWORD firstSide = job->sideCounter;
   for (DWORD set = 0; ok && set < sets; ++set) {
     // Every set starts where the first did: on a front side, with its pages
     // numbered alike.
     job->sideCounter = firstSide;
-    if (separators == 2) WriteSeparatorSheet(r, FALSE, FALSE);
+    if (separators == 2) Job_WriteSeparatorSheet(r, FALSE, FALSE);
     pdev->native.separatorSheetMark = Job_GetSheetCount(pdev);
     ok = ReplaySet(r);
-    if (ok && separators == 3) WriteSeparatorSheet(r, TRUE, set + 1 == sets);
+    if (ok && separators == 3) Job_WriteSeparatorSheet(r, TRUE, set + 1 == sets);
     // A copy set of a two-sided job that ends on a front side gets a blank
     // back, so the next set starts on a sheet of its own.
     if (ok && set + 1 < sets && (job->sideCounter & 1) && job->duplexState != kDuplexSimplex) {
@@ -902,7 +902,7 @@ BOOL Job_ReplayStoredPages(CorePDEV* pdev) {
   pdev->pageSettings = saved;
 
   for (DWORD i = 0; ok && i < job->blockCount; ++i)
-    if (job->blocks[i].kind == 2) ok = SendRange(pdev, job->blocks[i], scratch);
+    if (job->blocks[i].kind == 2) ok = Store_SendRange(pdev, job->blocks[i], scratch);
   GlobalFree(scratch);
   return ok;
 }
@@ -950,7 +950,7 @@ void Job_OnResetPDEV(CorePDEV* oldPdev, CorePDEV* newPdev) {
   // Each record's operators follow the writer it now holds; the downloaded
   // fonts go with the job.
   std::swap(newPdev->native.font.table, oldPdev->native.font.table);
-  std::swap(newPdev->native.font.downloadBytes, oldPdev->native.font.downloadBytes);
+  std::swap(newPdev->native.font.FontMemoryUsed, oldPdev->native.font.FontMemoryUsed);
   BindGraphics(newPdev);
   BindGraphics(oldPdev);
   ForgetClip(newPdev);

@@ -129,7 +129,7 @@ BOOL Job_UsesHostOverlay(const CorePDEV* pdev);
 
 // The output paper of a page as BeginPage names it.
 using PagePaper = OutputPaper;
-void Page_ResolveOutputPaper(const CorePDEV* pdev, const PageSettings& ps, PagePaper* out);
+void Model_GetOutputPaperForPage(const CorePDEV* pdev, const PageSettings& ps, PagePaper* out);
 // The keyword of a tray / media type in the model's lists, or none.
 const char* Model_TrayKeyword(const CorePDEV* pdev, LONG tray);
 const char* Model_MediaKeyword(const CorePDEV* pdev, LONG media);

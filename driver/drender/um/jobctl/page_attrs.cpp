@@ -134,7 +134,7 @@ BOOL Page_WriteBeginPage(CorePDEV* pdev, const PageSettings& ps) {
   const PjlCommandTemplate* doubleSides = Page_FindTemplateEntry("BP_DoubleSides", pdev);
 
   PagePaper paper;
-  Page_ResolveOutputPaper(pdev, ps, &paper);
+  Model_GetOutputPaperForPage(pdev, ps, &paper);
 
   // The media type of the automatic tray or of a tray that keeps its own type.
   SHORT media = ps.nMediaType;

@@ -256,14 +256,14 @@ struct CorePDEVImage {
   DWORD clipSubpathCount;         // 27,668
   DWORD clipPointsSlot;           // 27,672: pointer slot
   DWORD clipSizesSlot;            // 27,676: pointer slot
-  DWORD uiDrawing;                // 27,680
+  DWORD InWatermark;              // 27,680
   DWORD tabPaper;                 // 27,684
   DWORD pageHasMarks;             // 27,688
   DWORD downloadState;            // 27,692
-  DWORD fontMemorySize;           // 27,696
+  DWORD FontMemoryLimit;          // 27,696
   DWORD reserved27700;
   DWORD pageAreaX, pageAreaY;     // 27,704
-  DWORD horzRes, vertRes;         // 27,712
+  DWORD HorzResolution, vertRes;  // 27,712
   DWORD reserved27720;
   WORD cellCounter;               // 27,724 (read by VLMDRVXC)
   BYTE reserved27726[170];        // 27,726: job and N-up position (kept in CoreNative)
@@ -392,10 +392,10 @@ static_assert(offsetof(CorePDEVImage, colorAdjustment) == 25172);
 static_assert(offsetof(CorePDEVImage, stateCaches) == 26844);
 static_assert(offsetof(CorePDEVImage, pageSettings) == 27144);
 static_assert(offsetof(CorePDEVImage, blankMarks) == 27664);
-static_assert(offsetof(CorePDEVImage, uiDrawing) == 27680);
+static_assert(offsetof(CorePDEVImage, InWatermark) == 27680);
 static_assert(offsetof(CorePDEVImage, pageHasMarks) == 27688);
-static_assert(offsetof(CorePDEVImage, fontMemorySize) == 27696);
-static_assert(offsetof(CorePDEVImage, horzRes) == 27712);
+static_assert(offsetof(CorePDEVImage, FontMemoryLimit) == 27696);
+static_assert(offsetof(CorePDEVImage, HorzResolution) == 27712);
 static_assert(offsetof(CorePDEVImage, cellCounter) == 27724);
 static_assert(offsetof(CorePDEVImage, compressMode) == 27896);
 static_assert(offsetof(CorePDEVImage, jpegModule) == 27908);

@@ -211,6 +211,8 @@ BOOL PJL_WideToNarrow(const WCHAR* text, BOOL utf8, char* out, DWORD capacity, U
 BOOL PJL_ToNarrowValue(const char* text, BOOL utf8, char* out, DWORD capacity, UINT codePage);
 // mode 1 UTF-8, 2 ANSI.
 BOOL PJL_GetUserName(PjlJob* job, char* out, DWORD capacity, int mode);
+// The first 17 units of the job's host name; mode as above.
+BOOL PJL_GetHostName(const PjlJob* job, char* out, DWORD capacity, int mode);
 void PJL_ChapterPageList(const PjlJob* job, const WCHAR* chapterText, char* out, DWORD capacity);
 
 // ---- passwords ----------------------------------------------------------------------------------
@@ -225,4 +227,5 @@ INT PJL_DecryptCacheText(const PjlJob* job, BYTE* buffer, LONG storedLength, DWO
 // bytes, 0 when nothing could be enciphered. With no cipher named by the
 // model, the value stays plain and the result is its length.
 DWORD PJL_EncryptValue(const PjlJob* job, int cipher, BYTE* value, DWORD limit);
-void PJL_SelectKey(const PjlJob* job, BOOL aes, LONG* keyId, LONG* modelId);
+void PJL_SelectKeyAES(const PjlJob* job, LONG* keyId, LONG* modelId);
+void PJL_SelectKeyDES(const PjlJob* job, LONG* keyId, LONG* modelId);

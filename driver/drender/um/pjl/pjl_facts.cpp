@@ -119,6 +119,12 @@ BOOL PJL_GetUserName(PjlJob* job, char* out, DWORD capacity, int mode) {
   return TRUE;
 }
 
+BOOL PJL_GetHostName(const PjlJob* job, char* out, DWORD capacity, int mode) {
+  WCHAR name[260] = {};
+  if (job && job->devDMode) std::memcpy(name, job->devDMode->hostName, 17 * sizeof(WCHAR));
+  return PJL_WideToNarrow(name, mode == 1, out, capacity, CodePage(job));
+}
+
 // ---- chapter page list --------------------------------------------------------------------------
 
 namespace {

@@ -103,7 +103,7 @@ PjlCommandGroup* LoadSection(const Bytes& file, LPCSTR name, DWORD capacity, boo
   return groups;
 }
 
-void LoadEncryption(const Bytes& file, PjlTemplateSet* set) {
+void PJL_LoadEncryptionSettings(const Bytes& file, PjlTemplateSet* set) {
   DWORD section = PJL_FindSection(file.data, file.size, "PJL_Encryption");
   PjlSectionHeader head;
   DWORD table = 0;
@@ -164,7 +164,7 @@ void PJL_LoadTemplatesFromBytes(PjlTemplateSet* set, const BYTE* data, DWORD siz
   set->beginPage = LoadSection(file, "BeginPage", PJL_PAGE_TEXT_SIZE, damaged);
   set->startCommand = LoadSection(file, "PJL_StartCommand", PJL_TEXT_SIZE, damaged);
   set->endCommand = LoadSection(file, "PJL_EndCommand", PJL_TEXT_SIZE, damaged);
-  LoadEncryption(file, set);
+  PJL_LoadEncryptionSettings(file, set);
   set->damaged = damaged ? TRUE : FALSE;
 }
 

@@ -77,7 +77,10 @@ INT PJL_DecryptCacheText(const PjlJob* job, BYTE* buffer, LONG storedLength, DWO
   return UiCipher_DecryptCacheText(job->keys, &setting, buffer, storedLength, bufferSize);
 }
 
-void PJL_SelectKey(const PjlJob* job, BOOL aes, LONG* keyId, LONG* modelId) {
+namespace {
+
+// The identifier pair of the AES or DES table for the job's machine.
+void SelectKey(const PjlJob* job, BOOL aes, LONG* keyId, LONG* modelId) {
   LONG id = job && job->templates ? job->templates->encKeyId : 1;
   LONG model = job && job->templates ? job->templates->modelId : 0;
   const char* machine = job ? SelectedMachine(job) : nullptr;
@@ -109,6 +112,11 @@ void PJL_SelectKey(const PjlJob* job, BOOL aes, LONG* keyId, LONG* modelId) {
   if (modelId) *modelId = model;
 }
 
+}  // namespace
+
+void PJL_SelectKeyAES(const PjlJob* job, LONG* keyId, LONG* modelId) { SelectKey(job, TRUE, keyId, modelId); }
+void PJL_SelectKeyDES(const PjlJob* job, LONG* keyId, LONG* modelId) { SelectKey(job, FALSE, keyId, modelId); }
+
 DWORD PJL_EncryptValue(const PjlJob* job, int cipher, BYTE* value, DWORD limit) {
   if (!job || !value) return 0;
   (void)cipher;  // the model, not the placeholder's word, decides the cipher
@@ -116,7 +124,7 @@ DWORD PJL_EncryptValue(const PjlJob* job, int cipher, BYTE* value, DWORD limit) 
   DWORD result = 0;
   if (machine == 1) {
     LONG keyId = 1, modelId = 0;
-    PJL_SelectKey(job, TRUE, &keyId, &modelId);
+    PJL_SelectKeyAES(job, &keyId, &modelId);
     BYTE deviceKey[kDeviceKeySize + 1] = {};
     const char* keyText = nullptr;
     const DevOption* opt = job->devOption;
@@ -132,7 +140,7 @@ DWORD PJL_EncryptValue(const PjlJob* job, int cipher, BYTE* value, DWORD limit) 
     SecureZero(deviceKey, sizeof deviceKey);
   } else if (machine == 2) {
     LONG keyId = 1, modelId = 0;
-    PJL_SelectKey(job, FALSE, &keyId, &modelId);
+    PJL_SelectKeyDES(job, &keyId, &modelId);
     if (HaveKeys(job)) result = DWORD(EncryptPasswordDES(job->keys, limit, keyId, modelId, value));
   } else {
     return DWORD(strnlen(reinterpret_cast<const char*>(value), limit ? limit : 1));

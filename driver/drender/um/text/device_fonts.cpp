@@ -19,7 +19,7 @@ constexpr FLONG kInfoProportional = 0x82038;
 constexpr FLONG kInfoFixed = 0x483038;
 constexpr FLONG kInfoDbcsFixed = 273162296;
 
-const BYTE* FindFontResource(CorePDEV* p, ULONG id, ULONG type, ULONG* size) {
+const BYTE* Font_FindResource(CorePDEV* p, ULONG id, ULONG type, ULONG* size) {
   *size = 0;
   if (p->hFontModule == 0) return nullptr;
   const BYTE* data = static_cast<const BYTE*>(EngFindResource(CoreHandle<HANDLE>(p->hFontModule), int(id), int(type), size));
@@ -177,7 +177,7 @@ void Font_LoadDeviceFontTable(CorePDEV* p) {
 
 BOOL Font_LoadDeviceFont(CorePDEV* p, DeviceFontRecord* record, ULONG n) {
   ULONG size = 0;
-  const BYTE* data = FindFontResource(p, n + 1, RT_DEVICE_FONT, &size);
+  const BYTE* data = Font_FindResource(p, n + 1, RT_DEVICE_FONT, &size);
   DeviceFontResourceHeader h;
   if (!ReadHeader(data, size, &h)) return 0;
 
@@ -210,7 +210,7 @@ BOOL Font_LoadDeviceFont(CorePDEV* p, DeviceFontRecord* record, ULONG n) {
     record->glyphSet = EngComputeGlyphSet(0, 0, 256);
   } else if (ifi->jWinCharSet == SHIFTJIS_CHARSET) {
     ULONG setSize = 0;
-    const BYTE* set = FindFontResource(p, 1, RT_DEVICE_GLYPHSET, &setSize);
+    const BYTE* set = Font_FindResource(p, 1, RT_DEVICE_GLYPHSET, &setSize);
     if (set) record->glyphSet = NativeGlyphSet(set, setSize);
   }
   Font_LoadWidthTable(p, n);
@@ -233,7 +233,7 @@ void Font_LoadWidthTable(CorePDEV* p, ULONG n) {
   if (!table || n >= DEVICE_FONT_MAX) return;
   DeviceFontRecord& r = table[n];
   ULONG size = 0;
-  const BYTE* data = FindFontResource(p, n + 1, RT_DEVICE_FONT, &size);
+  const BYTE* data = Font_FindResource(p, n + 1, RT_DEVICE_FONT, &size);
   DeviceFontResourceHeader h;
   if (!r.ifi || IsFixedPitch(r.ifi) || !ReadHeader(data, size, &h)) {
     if (r.widths) EngFreeMem(r.widths);

@@ -6,11 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include "coremodel/model.h"
+
 namespace {
 
 DownloadGlyphSet* SetAt(DownloadedFontTable* t, LONG font, LONG block) {
-  if (!t || font < 0 || font >= t->count || block < 0 || block >= t->records[font].blockCount) return nullptr;
-  return static_cast<DownloadGlyphSet*>(t->records[font].blocks[block]);
+  if (!t || font < 0 || font >= t->DownloadFontCount || block < 0 || block >= t->DownloadFonts[font].blockCount)
+    return nullptr;
+  return static_cast<DownloadGlyphSet*>(t->DownloadFonts[font].blocks[block]);
 }
 
 // The matching entry and glyph set; the entry of that name (bitmap) in
@@ -19,9 +22,9 @@ bool Find(DownloadedFontTable* t, const char* name, DWORD key, BYTE style, BOOL 
           LONG* font, LONG* block, LONG* named) {
   *named = -1;
   if (!t) return false;
-  for (LONG i = 0; i < t->count; ++i) {
-    const DownloadedFont& r = t->records[i];
-    if (std::strncmp(r.name, name, sizeof r.name) != 0) continue;
+  for (LONG i = 0; i < t->DownloadFontCount; ++i) {
+    const DownloadFontEntry& r = t->DownloadFonts[i];
+    if (Str_Compare(r.name, name) != 0) continue;
     for (LONG b = 0; b < r.blockCount; ++b) {
       const auto* set = static_cast<const DownloadGlyphSet*>(r.blocks[b]);
       const bool match = bitmap ? set->key == key
@@ -39,7 +42,8 @@ bool Find(DownloadedFontTable* t, const char* name, DWORD key, BYTE style, BOOL 
   return false;
 }
 
-bool Register(XLFont* f, const char* name, DWORD key, BYTE style, BOOL glyphIndexText, BOOL bitmap, LONG named) {
+bool Font_RegisterDownload(XLFont* f, const char* name, DWORD key, BYTE style, BOOL glyphIndexText, BOOL bitmap,
+                           LONG named) {
   DownloadedFontTable* t = f->table;
   const LONG font = named >= 0 ? named : Font_AddDownloaded(f, name);
   if (font < 0) return false;
@@ -48,8 +52,8 @@ bool Register(XLFont* f, const char* name, DWORD key, BYTE style, BOOL glyphInde
   set->key = bitmap ? key : 0;
   set->style = bitmap ? 0 : style;
   set->glyphIndexText = bitmap ? 0 : DWORD(glyphIndexText);
-  t->currentFont = SHORT(font);
-  t->currentBlock = SHORT(t->records[font].blockCount - 1);
+  t->CurrentDownloadFont = SHORT(font);
+  t->CurrentDownloadGlyphs = SHORT(t->DownloadFonts[font].blockCount - 1);
   return true;
 }
 
@@ -76,15 +80,17 @@ BOOL Font_SelectDownload(XLFont* f, const char* name, DWORD key, BYTE style, BOO
   if (!t) return 0;
   LONG font, block, named;
   if (Find(t, name, key, style, glyphIndexText, bitmap, &font, &block, &named)) {
-    t->currentFont = SHORT(font), t->currentBlock = SHORT(block);
+    t->CurrentDownloadFont = SHORT(font), t->CurrentDownloadGlyphs = SHORT(block);
     return 1;
   }
-  if (!Register(f, name, key, style, glyphIndexText, bitmap, named)) t->currentFont = t->currentBlock = -1;
+  if (!Font_RegisterDownload(f, name, key, style, glyphIndexText, bitmap, named))
+    t->CurrentDownloadFont = t->CurrentDownloadGlyphs = -1;
   return 0;
 }
 
 BOOL Font_TestAndMarkGlyph(XLFont* f, WORD code, BOOL measuring) {
-  DownloadGlyphSet* set = f->table ? SetAt(f->table, f->table->currentFont, f->table->currentBlock) : nullptr;
+  DownloadGlyphSet* set =
+      f->table ? SetAt(f->table, f->table->CurrentDownloadFont, f->table->CurrentDownloadGlyphs) : nullptr;
   if (!set) return 0;
   const DWORD bit = 1u << (31 - code % 32);
   if (set->bits[code / 32] & bit) return 1;

@@ -49,18 +49,19 @@ BOOL Font_CreateTable(XLFont* f) {
   if (f->table) return TRUE;
   f->table = static_cast<DownloadedFontTable*>(std::calloc(1, sizeof(DownloadedFontTable)));
   if (!f->table) return FALSE;
-  f->table->records = static_cast<DownloadedFont*>(std::calloc(kDownloadedFontRecords, sizeof(DownloadedFont)));
-  if (!f->table->records) {
+  f->table->DownloadFonts =
+      static_cast<DownloadFontEntry*>(std::calloc(kDownloadedFontRecords, sizeof(DownloadFontEntry)));
+  if (!f->table->DownloadFonts) {
     std::free(f->table);
     f->table = nullptr;
     return FALSE;
   }
   f->table->capacity = kDownloadedFontRecords;
-  f->table->currentFont = f->table->currentBlock = -1;
+  f->table->CurrentDownloadFont = f->table->CurrentDownloadGlyphs = -1;
   return TRUE;
 }
 
-static void FreeRecordBlocks(DownloadedFont& r) {
+static void FreeRecordBlocks(DownloadFontEntry& r) {
   for (WORD b = 0; b < r.blockCount; ++b) std::free(r.blocks[b]);
   std::free(r.blocks);
   r.blocks = nullptr;
@@ -68,13 +69,13 @@ static void FreeRecordBlocks(DownloadedFont& r) {
 }
 
 static void FreeBlocks(DownloadedFontTable* t) {
-  for (WORD i = 0; i < t->count && i < t->capacity; ++i) FreeRecordBlocks(t->records[i]);
+  for (WORD i = 0; i < t->DownloadFontCount && i < t->capacity; ++i) FreeRecordBlocks(t->DownloadFonts[i]);
 }
 
 void Font_FreeTable(XLFont* f) {
   if (!f->table) return;
   FreeBlocks(f->table);
-  std::free(f->table->records);
+  std::free(f->table->DownloadFonts);
   std::free(f->table);
   f->table = nullptr;
 }
@@ -82,32 +83,33 @@ void Font_FreeTable(XLFont* f) {
 LONG Font_AddDownloaded(XLFont* f, const char* name) {
   DownloadedFontTable* t = f->table;
   if (!t) return -1;
-  if (t->count == kDownloadedFontMax) {
+  if (t->DownloadFontCount == kDownloadedFontMax) {
     // The oldest font leaves the printer at once and gives up its row.
-    DownloadedFont& old = t->records[t->next];
+    DownloadFontEntry& old = t->DownloadFonts[t->DownloadFontNext];
     char oldName[sizeof old.name + 1] = {};
     std::memcpy(oldName, old.name, sizeof old.name);
     for (WORD b = 0; b < old.blockCount; ++b) XL_RemoveFont(f, oldName);
     FreeRecordBlocks(old);
-  } else if (t->count >= t->capacity) {
-    auto* grown = static_cast<DownloadedFont*>(std::realloc(t->records, (t->capacity + 1u) * sizeof(DownloadedFont)));
+  } else if (t->DownloadFontCount >= t->capacity) {
+    auto* grown = static_cast<DownloadFontEntry*>(
+        std::realloc(t->DownloadFonts, (t->capacity + 1u) * sizeof(DownloadFontEntry)));
     if (!grown) return -1;
-    t->records = grown;
+    t->DownloadFonts = grown;
     ++t->capacity;
   }
-  const WORD index = t->next;
-  DownloadedFont& r = t->records[index];
+  const WORD index = t->DownloadFontNext;
+  DownloadFontEntry& r = t->DownloadFonts[index];
   std::memset(&r, 0, sizeof r);
   if (name) std::strncpy(r.name, name, sizeof r.name - 1);
-  if (t->count < kDownloadedFontMax) ++t->count;
-  t->next = WORD((t->next + 1) % kDownloadedFontMax);
+  if (t->DownloadFontCount < kDownloadedFontMax) ++t->DownloadFontCount;
+  t->DownloadFontNext = WORD((t->DownloadFontNext + 1) % kDownloadedFontMax);
   return index;
 }
 
 void* Font_AddBlock(XLFont* f, LONG index, DWORD size) {
   DownloadedFontTable* t = f->table;
-  if (!t || index < 0 || index >= t->count || size == 0) return nullptr;
-  DownloadedFont& r = t->records[index];
+  if (!t || index < 0 || index >= t->DownloadFontCount || size == 0) return nullptr;
+  DownloadFontEntry& r = t->DownloadFonts[index];
   if (r.blockCount == 0xFFFF) return nullptr;
   auto** grown = static_cast<void**>(std::realloc(r.blocks, (DWORD(r.blockCount) + 1) * sizeof(void*)));
   if (!grown) return nullptr;
@@ -120,8 +122,8 @@ void* Font_AddBlock(XLFont* f, LONG index, DWORD size) {
 
 namespace {
 void ForgetFontSelection(XLFont* f) {
-  f->lastFontKey = 0;
-  std::memset(f->lastFontName, 0, sizeof f->lastFontName);
+  f->LastFontKey = 0;
+  std::memset(f->LastFontName, 0, sizeof f->LastFontName);
 }
 }  // namespace
 
@@ -144,7 +146,7 @@ BOOL XL_BeginFontHeader(XLFont* f, const char* name) {
   XLSeq s(f->g->w);
   if (!FontName(s, name)) return FALSE;
   s.UByte(XL_FONT_FORMAT).Attr(XLA_FontFormat).Op(XLOP_BeginFontHeader);
-  f->downloadBytes += 7;
+  f->FontMemoryUsed += 7;
   return s.Send();
 }
 
@@ -153,17 +155,17 @@ BOOL XL_ReadFontHeader(XLFont* f, const BYTE* bytes, WORD length) {
   XLSeq s(f->g->w);
   s.UInt16(length).Attr(XLA_FontHeaderLength).Op(XLOP_ReadFontHeader);
   s.DataLength(length).Data(bytes, length);
-  f->downloadBytes += length;
+  f->FontMemoryUsed += length;
   return s.Send();
 }
 
 BOOL XL_EndFontHeader(XLFont* f) {
-  f->downloadBytes += 1;
+  f->FontMemoryUsed += 1;
   return FOp(f, XLOP_EndFontHeader);
 }
 
 BOOL XL_OpenChar(XLFont* f, const char* name) {
-  f->downloadBytes += 3;
+  f->FontMemoryUsed += 3;
   if (f->charBlockOpen) return TRUE;
   XLSeq s(f->g->w);
   if (!FontName(s, name)) return FALSE;
@@ -174,7 +176,7 @@ BOOL XL_OpenChar(XLFont* f, const char* name) {
 BOOL XL_CloseChar(XLFont* f) {
   if (!f->charBlockOpen) return TRUE;
   f->charBlockOpen = 0;
-  f->downloadBytes += 1;
+  f->FontMemoryUsed += 1;
   return FOp(f, XLOP_EndChar);
 }
 
@@ -201,11 +203,11 @@ BOOL XL_DownloadChar(XLFont* f, const char* name, const BYTE* glyph, DWORD byteC
   s.UInt16(code).Attr(XLA_CharCode);
   s.UInt32(size).Attr(XLA_CharDataSize);
   s.Op(XLOP_ReadChar);
-  f->downloadBytes += 13;
+  f->FontMemoryUsed += 13;
 
   if (bitmap) s.DataLengthFor(size);
   else s.DataLength(size);
-  f->downloadBytes += bitmap && size < 256 ? 2 : 5;
+  f->FontMemoryUsed += bitmap && size < 256 ? 2 : 5;
 
   // The character header is the font format's own record, big-endian.
   BYTE head[10];
@@ -226,7 +228,7 @@ BOOL XL_DownloadChar(XLFont* f, const char* name, const BYTE* glyph, DWORD byteC
     head[8] = static_cast<BYTE>(id >> 8), head[9] = static_cast<BYTE>(id);
   }
   s.Data(head, sizeof head);
-  f->downloadBytes += 10;
+  f->FontMemoryUsed += 10;
 
   const LONG width = bitmap ? bitmapRecord->width : 0;
   const LONG rowBits = bitmap ? bitmapRecord->rowBits : 0;
@@ -253,22 +255,22 @@ BOOL XL_DownloadChar(XLFont* f, const char* name, const BYTE* glyph, DWORD byteC
   } else {
     s.Data(glyph, byteCount);
   }
-  f->downloadBytes += byteCount;
+  f->FontMemoryUsed += byteCount;
   return s.Send() && ok;
 }
 
 void Font_RemoveDownloaded(XLFont* f) {
   if (DownloadedFontTable* t = f->table) {
-    for (WORD i = 0; i < t->count && i < t->capacity; ++i) {
-      DownloadedFont& r = t->records[i];
+    for (WORD i = 0; i < t->DownloadFontCount && i < t->capacity; ++i) {
+      DownloadFontEntry& r = t->DownloadFonts[i];
       char name[sizeof r.name + 1] = {};
       std::memcpy(name, r.name, sizeof r.name);
       for (WORD b = 0; b < r.blockCount; ++b) XL_RemoveFont(f, name);
     }
     FreeBlocks(t);
-    t->count = 0;
-    t->next = 0;
-    t->currentFont = t->currentBlock = -1;
+    t->DownloadFontCount = 0;
+    t->DownloadFontNext = 0;
+    t->CurrentDownloadFont = t->CurrentDownloadGlyphs = -1;
   }
   ResetCharAttrs(f);
   ForgetFontSelection(f);

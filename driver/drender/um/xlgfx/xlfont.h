@@ -14,7 +14,7 @@
 // One downloaded font: its name and the blocks (glyph sets) downloaded under
 // it. The blocks and the block array belong to the table (Font_AddBlock
 // allocates them; Font_RemoveDownloaded frees them).
-struct DownloadedFont {
+struct DownloadFontEntry {
   char name[64];      // NUL-terminated
   WORD blockCount;
   void** blocks;
@@ -25,12 +25,12 @@ constexpr WORD kDownloadedFontRecords = 20;
 constexpr WORD kDownloadedFontMax = 200;
 
 struct DownloadedFontTable {
-  DownloadedFont* records;  // `capacity` rows
+  DownloadFontEntry* DownloadFonts;  // `capacity` rows
   WORD capacity;
-  WORD count;
-  WORD next;            // the row the next new font takes
-  SHORT currentFont;    // -1: none
-  SHORT currentBlock;   // -1: none
+  WORD DownloadFontCount;
+  WORD DownloadFontNext;        // the row the next new font takes
+  SHORT CurrentDownloadFont;    // -1: none
+  SHORT CurrentDownloadGlyphs;  // -1: none
 };
 
 // The cached character attributes (the 64-byte block of the device record).
@@ -44,13 +44,13 @@ static_assert(sizeof(CharAttrCache) == 64);
 struct XLFont {
   XLGfx* g;                   // writer, blank-page marks and brush state
   LONG charBlockOpen;         // 1 between BeginChar and EndChar
-  DWORD downloadBytes;        // bytes counted for downloaded font data in the job
+  DWORD FontMemoryUsed;       // bytes counted for downloaded font data in the job
   DownloadedFontTable* table; // allocated by the job start (Font_CreateTable)
   CharAttrCache chars;
   // The font of the last SetFont; forgotten at each page start and when the
   // downloaded fonts are removed, so the next text selects its font again.
-  DWORD lastFontKey;
-  BYTE lastFontName[64];
+  DWORD LastFontKey;
+  BYTE LastFontName[64];
 };
 
 void Font_Init(XLFont* f, XLGfx* g);

@@ -82,7 +82,7 @@ constexpr PopupProcRow kProcs[] = {
     {"Prc_TabImageShiftDlgProc", Prc_TabImageShiftDlgProc},
     {"Prc_PageNumStartNumDlgProc", Prc_PageNumStartNumDlgProc},
     {"Prc_OvlSharedFolderDlgProc", Prc_OvlSharedFolderDlgProc},
-    {"Prc_MyTabSettingDlgProc", Prc_MyTabSettingDlgProc},
+    {"MyTabSettingDlgProc", MyTabSettingDlgProc},
     {"Prc_MyTabEditProc", Prc_MyTabEditProc},
 };
 

@@ -137,7 +137,7 @@ TEST_F(EnableTest, RepresentativeDevmodes) {
     EXPECT_EQ(gdi.szlPhysSize.cy, r.physY);
     EXPECT_EQ(gdi.ptlPhysOffset.x, r.geo[kGeoLeftDots]);
     EXPECT_EQ(gdi.denStyleStep, LONG(r.logPixels / 50));
-    EXPECT_EQ(p->horzRes, r.horzRes);
+    EXPECT_EQ(p->HorzResolution, r.horzRes);
     EXPECT_EQ(p->vertRes, r.vertRes);
     // The public fields follow the job settings.
     EXPECT_EQ(p->job.dm.dmPaperSize, r.paperId);
@@ -435,7 +435,7 @@ TEST_F(EnableTest, PaintedAreaMeasurement) {
     p->job.oemdev.bStopBlankPaper = r.stopBlank;
     p->job.devDMode.devOption.emfSpool = 0;
     p->blankMarks = r.blankMarks;
-    p->horzRes = 4960;
+    p->HorzResolution = 4960;
     p->vertRes = 7014;
     for (const RECTL& rect : r.rects) Page_AddPaintedRect(p, &rect, r.clip);
     if (r.memoryRanOut) p->native.paintedShort = TRUE;

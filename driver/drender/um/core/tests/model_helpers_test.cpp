@@ -71,6 +71,26 @@ TEST(ModelHelpers, UnitsAndAngles) {
   EXPECT_EQ(std::u16string(out), u"Name");
 }
 
+TEST(ModelHelpers, StringHelpers) {
+  // Appending stops at the buffer's end and keeps the text terminated.
+  WCHAR path[8] = u"ab";
+  Str_AppendWide(path, u"cd", 8);
+  EXPECT_EQ(std::u16string(path), u"abcd");
+  Str_AppendWide(path, u"efghij", 8);
+  EXPECT_EQ(std::u16string(path), u"abcdefg");
+  // The narrowed text always ends within the buffer, the rest zeroed.
+  char narrow[6];
+  std::memset(narrow, 0x55, sizeof narrow);
+  Core_WideToMultiByte(1252, u"Face", narrow, sizeof narrow);
+  EXPECT_STREQ(narrow, "Face");
+  EXPECT_EQ(narrow[5], 0);
+  Core_WideToMultiByte(-1, nullptr, narrow, sizeof narrow);
+  EXPECT_STREQ(narrow, "");
+  EXPECT_EQ(Str_Compare("TT01Arial", "TT01Arial"), 0);
+  EXPECT_LT(Str_Compare("BP", "TT"), 0);
+  EXPECT_GT(Str_Compare("TT1", "TT"), 0);
+}
+
 TEST(JobIntake, CompressionMap) {
   struct { BYTE mode, sampling, quality; LONG m, s, q; } rows[] = {
       {0, 0, 90, 0, 0, 0}, {2, 0, 90, 1, 0, 0}, {3, 0, 90, 3, 0, 0}, {4, 0, 90, 2, 2, 90},

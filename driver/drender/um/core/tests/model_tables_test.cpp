@@ -122,7 +122,7 @@ end
 }
 
 TEST(ModelTables, SeparatorTexts) {
-  SeparatorText defaults[kSepTextCount];
+  SeparatorTextRecord defaults[kSepTextCount];
   Model_DefaultSeparatorTexts(defaults);
   EXPECT_EQ(std::u16string(defaults[kSepStartTitle].text), u"SeparatorPage(Start)");
   EXPECT_EQ(std::u16string(defaults[kSepEndTitle].text), u"SeparatorPage(End)");
@@ -138,7 +138,7 @@ entry SeparatorPage records option_record
   row key=SeparatorPage_HostName id=12
 end
 )VPD");
-  SeparatorText rows[kSepTextCount];
+  SeparatorTextRecord rows[kSepTextCount];
   Model_DefaultSeparatorTexts(rows);
   Model_ApplySeparatorSection(f.file, rows);
   struct Expect {
@@ -165,6 +165,50 @@ entry PaperSize records paper_record default=A4
   row key=Letter text="Letter" id=1 width=2159 length=2794
 end
 )VPD";
+
+const char kPaperRows[] = R"VPD(
+entry PaperSize records paper_record default=A4
+  row key=A4 text="A4" id=9 width=2100 length=2970 margins=1 marginLeft=42 marginTop=43 marginRight=44 marginBottom=45
+  row key=Letter text="Letter" id=1 width=2159 length=2794
+end
+entry OutPaperSize records outpaper_record default=A4
+  row key=A4 text="A4" id=9
+end
+)VPD";
+
+// The paper rows by their index in the list; an index the list does not
+// have answers FALSE and leaves the outputs alone.
+TEST(ModelTables, PaperRowsByIndex) {
+  OpenFile f(kPaperRows);
+  DeviceDescription* desc = CreateDeviceDescription(f.file, ModelReader::RenderingCore);
+  ASSERT_NE(desc, nullptr);
+  const int a4 = Model_FindPaper(desc, 9), letter = Model_FindPaper(desc, 1);
+  EXPECT_EQ(a4, 0);
+  EXPECT_EQ(letter, 1);
+  LONG w = 0, l = 0, m[4] = {};
+  EXPECT_TRUE(Model_GetPaperSize(desc, letter, &w, &l));
+  EXPECT_EQ(w, 2159);
+  EXPECT_EQ(l, 2794);
+  EXPECT_TRUE(Model_GetPaperMargins(desc, a4, m));
+  EXPECT_EQ(m[0], 42);
+  EXPECT_EQ(m[3], 45);
+  WCHAR name[4] = {};
+  EXPECT_TRUE(Model_GetPaperName(desc, letter, name, 4));
+  EXPECT_EQ(std::u16string(name), u"Let");  // at most n - 1 characters
+  const int missing = Model_FindPaper(desc, 70);
+  EXPECT_EQ(missing, -1);
+  name[0] = u'x';
+  w = l = 7;
+  EXPECT_FALSE(Model_GetPaperName(desc, missing, name, 4));
+  EXPECT_FALSE(Model_GetPaperSize(desc, 2, &w, &l));
+  EXPECT_FALSE(Model_GetPaperMargins(desc, missing, m));
+  EXPECT_EQ(name[0], u'x');
+  EXPECT_EQ(w, 7);
+  EXPECT_NE(Model_FindOutPaperRow(desc, 9), nullptr);
+  EXPECT_EQ(Model_FindOutPaperRow(desc, 1), nullptr);
+  EXPECT_EQ(Model_FindOutPaperRow(nullptr, 9), nullptr);
+  DestroyDeviceDescription(desc);
+}
 
 OEMDEV Job(BYTE orientation, BYTE duplex, BYTE binding, SHORT paper = 1, BYTE nup = 0) {
   OEMDEV o{};

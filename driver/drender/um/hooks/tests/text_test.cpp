@@ -208,7 +208,7 @@ TEST_F(TextRig, SimulatedBoldAtAnAngleClearsTheAngleFirst) {
 // the RemoveFont operators before the second run's text.
 size_t RemovalsUnder(TextRig* rig, DWORD limit) {
   rig->StartPage();
-  rig->Record()->fontMemorySize = limit;
+  rig->Record()->FontMemoryLimit = limit;
   EXPECT_TRUE(rig->Text(rig->TrueType(u"DejaVu Sans", 50.0f / 2048.0f), u"ab", POINTL{200, 300}));
   EXPECT_TRUE(rig->Text(rig->TrueType(u"DejaVu Serif", 50.0f / 2048.0f), u"ab", POINTL{200, 400}));
   rig->EndPage();
@@ -419,10 +419,10 @@ TEST_F(TextRig, UnderABackgroundWatermarkTextIsDrawnWithRop0xA8) {
   desc->Watermark_DrawType = 2;
   CoreOemDev(Record()).WmkInfo.bBkGrnd = 1;
   StartPage();
-  Record()->uiDrawing = 1;
+  Record()->InWatermark = 1;
   RECTL box{100, 100, 400, 200};
   ASSERT_TRUE(Text(DeviceFont(1, 40), u"W", POINTL{120, 180}, &box));
-  Record()->uiDrawing = 0;
+  Record()->InWatermark = 0;
   ASSERT_TRUE(Text(DeviceFont(1, 40), u"W", POINTL{120, 280}));
   desc->Watermark_DrawType = drawType;
   EndPage();

@@ -11,7 +11,7 @@ namespace {
 
 std::string Order(int kind, BYTE layout, DWORD cols, DWORD rows) {
   BYTE order[16] = {};
-  DWORD n = Nup_CellOrder(kind, layout, cols, rows, order);
+  DWORD n = Nup_GetCellOrder(kind, layout, cols, rows, order);
   std::string text;
   for (DWORD i = 0; i < n; ++i) text += (i ? " " : "") + std::to_string(order[i]);
   return text;
@@ -47,7 +47,7 @@ TEST(Imposition, LayoutRecords) {
               {3, {6, 2, 1, 3, 2, 2, 3}}, {4, {9, 1, 2, 3, 3, 3, 3}},  {5, {16, 1, 2, 4, 4, 4, 4}},
               {kNupBooklet, {2, 2, 1, 2, 1, 1, 2}}};
   for (const Row& r : rows) {
-    const SheetLayout& l = Nup_LayoutOf(r.kind);
+    const SheetLayout& l = Nup_GetLayout(r.kind);
     EXPECT_EQ(std::vector<int>({int(l.cells), l.sheetForPortrait, l.sheetForLandscape, l.landCols, l.landRows,
                                 l.portCols, l.portRows}),
               std::vector<int>({int(r.layout.cells), r.layout.sheetForPortrait, r.layout.sheetForLandscape,

@@ -298,7 +298,7 @@ TEST(PjlPasswords, CipherChoiceAndLengthRules) {
 TEST(PjlPasswords, DeviceKeyGivesKeyIdZero) {
   Job job(Model());
   LONG keyId = -1, modelId = -1;
-  PJL_SelectKey(&job.job, TRUE, &keyId, &modelId);
+  PJL_SelectKeyAES(&job.job, &keyId, &modelId);
   EXPECT_EQ(keyId, 1);  // the sample machine QX380-2
   EXPECT_EQ(modelId, 3);
   // With a stored device key the value is enciphered with that key, not the table's.

@@ -42,16 +42,16 @@ TEST(DownloadList, SelectionAndRegistration) {
   EXPECT_TRUE(Font_IsDownloaded(f, "TT00Arial", 0, 0, FALSE, FALSE));
   EXPECT_EQ(Font_SelectDownload(f, "TT00Arial", 0, 0, FALSE, FALSE), 1) << "downloaded before";
   EXPECT_EQ(Font_SelectDownload(f, "TT00Arial", 0, 1, FALSE, FALSE), 0) << "another style is another font";
-  EXPECT_EQ(f->table->count, 2);
+  EXPECT_EQ(f->table->DownloadFontCount, 2);
   // Bitmap fonts: one entry per name, one glyph set per font key.
   EXPECT_EQ(Font_SelectDownload(f, "BP00000007Arial", 7, 0, FALSE, TRUE), 0);
   EXPECT_EQ(Font_SelectDownload(f, "BP00000007Arial", 8, 0, FALSE, TRUE), 0);
-  EXPECT_EQ(f->table->count, 3);
-  EXPECT_EQ(f->table->records[2].blockCount, 2);
-  EXPECT_EQ(f->table->currentFont, 2);
-  EXPECT_EQ(f->table->currentBlock, 1);
+  EXPECT_EQ(f->table->DownloadFontCount, 3);
+  EXPECT_EQ(f->table->DownloadFonts[2].blockCount, 2);
+  EXPECT_EQ(f->table->CurrentDownloadFont, 2);
+  EXPECT_EQ(f->table->CurrentDownloadGlyphs, 1);
   EXPECT_EQ(Font_SelectDownload(f, "BP00000007Arial", 7, 0, FALSE, TRUE), 1);
-  EXPECT_EQ(f->table->currentBlock, 0);
+  EXPECT_EQ(f->table->CurrentDownloadGlyphs, 0);
 }
 
 TEST(DownloadList, GlyphMap) {
@@ -64,7 +64,7 @@ TEST(DownloadList, GlyphMap) {
   EXPECT_EQ(Font_TestAndMarkGlyph(f, 0, FALSE), 0);
   EXPECT_EQ(Font_TestAndMarkGlyph(f, 0, FALSE), 1);
   Font_TestAndMarkGlyph(f, 0xFFFF, FALSE);
-  const auto* set = static_cast<const DownloadGlyphSet*>(f->table->records[0].blocks[0]);
+  const auto* set = static_cast<const DownloadGlyphSet*>(f->table->DownloadFonts[0].blocks[0]);
   EXPECT_EQ(set->bits[0], 0x80000000u) << "most significant bit first";
   EXPECT_EQ(set->bits[2047], 0x00000001u);
   Font_RemoveDownloaded(f);

@@ -105,7 +105,7 @@ TEST(XLFonts, HeaderAndCharacterBytesWithCounter) {
     FontRig fr;
     c.emit(&fr.f);
     EXPECT_EQ(fr.Take(), c.hex) << c.name;
-    EXPECT_EQ(fr.f.downloadBytes, c.counted) << c.name;
+    EXPECT_EQ(fr.f.FontMemoryUsed, c.counted) << c.name;
   }
 }
 
@@ -164,21 +164,21 @@ TEST(XLFonts, RemoveDownloaded) {
   FontRig fr;
   XLFont* f = &fr.f;
   ASSERT_TRUE(Font_CreateTable(f));
-  EXPECT_EQ(f->table->currentFont, -1);
+  EXPECT_EQ(f->table->CurrentDownloadFont, -1);
   LONG a = Font_AddDownloaded(f, "A");
   LONG b = Font_AddDownloaded(f, "BB");
   ASSERT_NE(Font_AddBlock(f, a, 16), nullptr);
   ASSERT_NE(Font_AddBlock(f, a, 16), nullptr);
   ASSERT_NE(Font_AddBlock(f, b, 8), nullptr);
   EXPECT_EQ(Font_AddBlock(f, 5, 8), nullptr);
-  f->table->currentFont = 1;
+  f->table->CurrentDownloadFont = 1;
   XL_SetCharAngle(f, 45);
   fr.Take();
   Font_RemoveDownloaded(f);
   EXPECT_EQ(fr.Take(), "C8 C1 01 00 41 F8 A8 55 C8 C1 01 00 41 F8 A8 55 C8 C1 02 00 42 42 F8 A8 55");
-  EXPECT_EQ(f->table->count, 0);
-  EXPECT_EQ(f->table->currentFont, -1);
-  EXPECT_EQ(f->table->currentBlock, -1);
+  EXPECT_EQ(f->table->DownloadFontCount, 0);
+  EXPECT_EQ(f->table->CurrentDownloadFont, -1);
+  EXPECT_EQ(f->table->CurrentDownloadGlyphs, -1);
   EXPECT_EQ(f->chars.angle, 0);
   EXPECT_EQ(f->chars.scaleX, 0.0f);
   XL_SetCharAngle(f, 0);
@@ -196,13 +196,13 @@ TEST(XLFonts, RemoveDownloaded) {
   EXPECT_EQ(fr.Take(), "") << "nothing removed while there is room";
   EXPECT_EQ(Font_AddDownloaded(f, "New"), 0);
   EXPECT_EQ(fr.Take(), "C8 C1 02 00 46 30 F8 A8 55");
-  EXPECT_STREQ(f->table->records[0].name, "New");
-  EXPECT_EQ(f->table->records[0].blockCount, 0);
-  EXPECT_EQ(f->table->count, kDownloadedFontMax);
+  EXPECT_STREQ(f->table->DownloadFonts[0].name, "New");
+  EXPECT_EQ(f->table->DownloadFonts[0].blockCount, 0);
+  EXPECT_EQ(f->table->DownloadFontCount, kDownloadedFontMax);
   EXPECT_EQ(Font_AddDownloaded(f, "Newer"), 1) << "the ring moves on";
   EXPECT_EQ(fr.Take(), "C8 C1 02 00 46 31 F8 A8 55");
   Font_RemoveDownloaded(f);
-  EXPECT_EQ(f->table->count, 0);
+  EXPECT_EQ(f->table->DownloadFontCount, 0);
   EXPECT_EQ(Font_AddDownloaded(f, "Again"), 0) << "an emptied table starts at its first row";
 }
 

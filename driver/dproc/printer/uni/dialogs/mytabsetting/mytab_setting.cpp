@@ -100,6 +100,6 @@ const PopupDef kDef{
 
 }  // namespace
 
-INT_PTR Prc_MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunPopupProc(kDef, dialog, message, wParam, lParam);
 }

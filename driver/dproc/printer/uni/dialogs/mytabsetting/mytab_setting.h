@@ -5,7 +5,7 @@
 
 #include <vlmplat/windows.h>
 
-INT_PTR Prc_MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+INT_PTR MyTabSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 // Which boxes may be changed: sharing and editing with My Tab shown, the
 // guide only for an arrangement each user edits alone.
 void MyTabSetting_UpdateControls(HWND dialog);

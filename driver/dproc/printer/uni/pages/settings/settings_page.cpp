@@ -31,7 +31,7 @@ constexpr BYTE RO = kCtlReadOnly;
 constexpr BYTE SET = kCtlSetting;
 
 // The My Tab Setting dialog and its procedure's name.
-constexpr char kMyTabSettingProc[] = "Prc_MyTabSettingDlgProc";
+constexpr char kMyTabSettingProc[] = "MyTabSettingDlgProc";
 // "MyTab_Open" values.
 constexpr BYTE kMyTabOpenOn = 1;
 

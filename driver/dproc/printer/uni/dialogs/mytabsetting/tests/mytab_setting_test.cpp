@@ -13,7 +13,7 @@ struct Dialog {
   HWND window;
   explicit Dialog(PROPSHEETPAGEW* page)
       : window(CreateDialogParamW(reinterpret_cast<HINSTANCE>(GetDlgResInst()), MAKEINTRESOURCEW(861), nullptr,
-                                  Prc_MyTabSettingDlgProc, reinterpret_cast<LPARAM>(page))) {}
+                                  MyTabSettingDlgProc, reinterpret_cast<LPARAM>(page))) {}
   ~Dialog() { DestroyWindow(window); }
   bool Checked(int id) const { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
   bool Enabled(int id) const { return IsWindowEnabled(GetDlgItem(window, id)) != FALSE; }
