@@ -5,30 +5,14 @@
 # dialog-item call and one in the stop-icon table (broken). A test may write
 # ids as numbers.
 #   cmake -DPYTHON=<python3> -DSCRIPT=<scripts/bare-ids> -DTREES=<folder of the trees> -P bare_ids_test.cmake
-function(run_check tree result output)
-  execute_process(COMMAND ${PYTHON} ${SCRIPT} --check ${TREES}/${tree}
-                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  set(${result} ${code} PARENT_SCOPE)
-  set(${output} "${out}${err}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
 
-function(expect_line output text)
-  string(FIND "${output}" "${text}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "expected \"${text}\" in:\n${output}")
-  endif()
-endfunction()
-
-run_check(sound code out)
-if(NOT code EQUAL 0)
-  message(FATAL_ERROR "the sound tree failed the check:\n${out}")
-endif()
+run_check_command(code out ${PYTHON} ${SCRIPT} --check ${TREES}/sound)
+expect_outcome(pass "the sound tree" "${code}" "${out}")
 expect_line("${out}" "bare ids strict: outside dialogs 0, dialogs 0")
 
-run_check(broken code out)
-if(NOT code EQUAL 1)
-  message(FATAL_ERROR "the broken tree did not fail the check (exit code ${code}):\n${out}")
-endif()
+run_check_command(code out ${PYTHON} ${SCRIPT} --check ${TREES}/broken)
+expect_outcome(fail "the broken tree" "${code}" "${out}")
 expect_line("${out}" "stores/localize/registry.cpp:2: bare id 100")
 expect_line("${out}" "stores/localize/registry.cpp:2: bare id 1001")
 expect_line("${out}" "stores/localize/registry.cpp:3: bare id 1003")
