@@ -1,22 +1,20 @@
-// An image page through the whole path a job runs, against Ghostscript's
-// pxlmono device printing the same page, in one run.
+// An image page as a whole job, against Ghostscript's pxlmono device printing
+// the same pixels: both sides are whole processes, started alike and timed
+// alike, in one run.
 //
-// The driver's side is a one-page grey job through vlmprint's host: the
-// application's StretchDIBits, the image hook, the grey conversion of colour
-// rows, the row copy, the block choice and every byte onto the spooler. Its
-// figure is that job's processor time (user + system, the process's own
-// getrusage) less that of the same job with an empty page, so the job's fixed
-// cost is left out. The image's rows are handed to the host already decoded
-// (JobImage::bits), so no PNG decoding is timed.
+// The driver's side is vlmprint printing a one-page grey job from a PNG file
+// (reading and decoding it, the application's StretchDIBits, the image hook,
+// the grey conversion of colour rows, the row copy, the block choice and
+// every byte onto the spooler's file). Ghostscript's side is
+// `gs -sDEVICE=pxlmono -r600` on a PostScript file drawing the same pixels
+// into the same place of an A4 page. Each side also prints the same page
+// without the image, and the image's share is the page less that empty page.
+// A process's figure is its processor time (user + system, wait4's
+// accounting of the child).
 //
-// Ghostscript's side is `gs -sDEVICE=pxlmono -r600` on a PostScript file
-// drawing the same pixels into the same place of an A4 page, timed from
-// wait4's accounting of the child, less the same for an empty page.
-//
-// Each iteration runs both sides (the driver's image and empty jobs,
-// Ghostscript's image and empty pages), the driver first in one iteration and
-// Ghostscript first in the next (A B B A ...), so a change in the machine's
-// load falls on both alike.
+// Each round runs both sides, each its image page then its empty page, the
+// driver first in one round and Ghostscript first in the next (A B B A ...),
+// so a change in the machine's load falls on both alike.
 //
 // Pages (all drawn onto 300,300 - 4500,6300 at 600 dpi, 4200 x 6000 dots):
 //   GreyPhoto:   1200 x 1600 grey photo (8 bits, noise +-4), stretched;
@@ -24,18 +22,30 @@
 //                printed grey (the driver's grey conversion);
 //   Text1bit:    4200 x 6000 one-bit lines of glyphs, one source pixel per dot.
 //
-// Counters (medians over the iterations): driver_ms and gs_ms (the image's
-// share of each side's job), gs_page_ms (Ghostscript's whole process for the
-// image page), ratio_to_gs
-// (driver_ms / gs_ms) and ratio_to_gs_page (driver_ms / gs_page_ms),
-// driver_ns_per_dot and gs_ns_per_dot over the 4200 x 6000 dots drawn.
+// Counters, medians over the rounds (milliseconds): driver_job_ms and
+// gs_job_ms (the image page's whole process), driver_empty_ms and
+// gs_empty_ms (the empty page's), driver_image_ms and gs_image_ms (the page
+// less the empty page). job_ratio is driver_job_ms / gs_job_ms, the median
+// of the rounds' ratios, with job_ratio_min and job_ratio_max the spread over
+// the rounds; image_ratio the same of the image's shares, from the rounds
+// where both shares came out positive (conclusive_rounds of them). A ratio
+// from a share of zero or less means nothing: when the median share of
+// either side is not positive, or fewer than half the rounds are conclusive,
+// no image_ratio is given and the label says the measure is inconclusive.
+// The label repeats the ratios with their spread.
+//
+// The rounds are the benchmark's iterations: 10, or VLM_BENCH_ROUNDS. With
+// VLM_BENCH_PAGES set, each page's files (the PNG file and the job, the
+// PostScript file, the empty pages) are kept in a folder of that name.
 #include <benchmark/benchmark.h>
+#include <png.h>
 #include <vlmplat/windows.h>
 
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,17 +58,13 @@
 #include <string>
 #include <vector>
 
-#include "../common/print_fixture.h"
-#include "host.h"
-#include "jobfile.h"
-
 extern char** environ;
 
 namespace {
 
 constexpr LONG kDestWidth = 4200, kDestHeight = 6000;
 
-// The page's pixels, top-down, as the host holds a decoded image.
+// The page's pixels, top-down, rows `stride` bytes apart.
 struct Picture {
   ULONG format;
   LONG width, height, stride;
@@ -147,138 +153,197 @@ void WritePostScript(const Picture& p, const std::string& path) {
   f << "\ngrestore showpage\n";
 }
 
-double Seconds(const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); }
-double Cpu(const rusage& r) { return Seconds(r.ru_utime) + Seconds(r.ru_stime); }
+// The picture as the PNG file the driver's job reads: grey (8 bits), colour
+// (8 bits a sample) or two-colour (one bit, 0 black).
+bool WritePng(const Picture& p, const std::string& path) {
+  if (p.format == BMF_1BPP) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info || setjmp(png_jmpbuf(png))) {
+      png_destroy_write_struct(&png, &info);
+      std::fclose(f);
+      return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(p.width), png_uint_32(p.height), 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (LONG y = 0; y < p.height; ++y) png_write_row(png, &p.bits[size_t(y) * p.stride]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = png_uint_32(p.width), image.height = png_uint_32(p.height);
+  image.format = p.format == BMF_8BPP ? PNG_FORMAT_GRAY : PNG_FORMAT_BGR;
+  return png_image_write_to_file(&image, path.c_str(), 0, p.bits.data(), p.stride, nullptr) != 0;
+}
 
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
+double Seconds(const timeval& t) { return double(t.tv_sec) + 1e-6 * double(t.tv_usec); }
+
+// The median, and the spread as the least and the greatest.
+struct Spread {
+  double median = 0, least = 0, most = 0;
+};
+Spread SpreadOf(std::vector<double> v) {
+  Spread s;
+  if (v.empty()) return s;
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  s.median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  s.least = v.front(), s.most = v.back();
+  return s;
 }
 
-double SelfCpu() {
-  rusage r{};
-  getrusage(RUSAGE_SELF, &r);
-  return Cpu(r);
-}
-
-// Ghostscript's processor time for one page, from wait4; negative when it
-// could not run.
-double GhostscriptCpu(const std::string& ps, const std::string& out) {
-  std::string device = "-sDEVICE=pxlmono", resolution = "-r600", output = "-o", q = "-q", gs = "gs";
-  std::vector<char*> argv{gs.data(), q.data(), device.data(), resolution.data(), output.data(),
-                          const_cast<char*>(out.c_str()), const_cast<char*>(ps.c_str()), nullptr};
+// A whole process's processor time in seconds, from wait4; negative when it
+// could not run or failed. `env` is added to the process's environment.
+double ProcessCpu(const std::vector<std::string>& args, const std::string& env = {}) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  if (!env.empty()) envp.push_back(const_cast<char*>(env.c_str()));
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  const int failed = posix_spawnp(&pid, "gs", &actions, nullptr, argv.data(), environ);
+  const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (failed) return -1;
   int status = 0;
   rusage r{};
   if (wait4(pid, &status, 0, &r) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  return Cpu(r);
+  return Seconds(r.ru_utime) + Seconds(r.ru_stime);
 }
 
+// The files of one page: in a temporary folder, or kept in the folder
+// VLM_BENCH_PAGES names (a folder a page), to be timed again by other means.
 class Work {
  public:
-  Work() {
+  explicit Work(const std::string& page) {
+    if (const char* keep = std::getenv("VLM_BENCH_PAGES")) {
+      std::error_code ec;
+      std::filesystem::create_directories(std::string(keep) + "/" + page, ec);
+      if (!ec) path_ = std::string(keep) + "/" + page, keep_ = true;
+      return;
+    }
     std::string templ = (std::filesystem::temp_directory_path() / "vlm-bench-imagepath-XXXXXX").string();
     if (mkdtemp(templ.data())) path_ = templ;
   }
   ~Work() {
     std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    if (!path_.empty() && !keep_) std::filesystem::remove_all(path_, ec);
   }
+  bool Ready() const { return !path_.empty(); }
   std::string File(const std::string& name) const { return path_ + "/" + name; }
 
  private:
   std::string path_;
+  bool keep_ = false;
 };
 
-void ImagePage(benchmark::State& state, const Picture& picture, const char* command) {
-  vlmprint::HostOptions options;
-  if (!vlmbench::SetUpPrinter(state, "vlm-bench-imagepath", &options)) return;
-  std::string error;
-  vlmprint::JobFile image, empty;
-  const std::string head = "document Image page\nset nColorMode 1\n";
-  if (!vlmprint::ParseJobFile(head + "image photo photo.png\npage\n" + command + "\n", &image, &error) ||
-      !vlmprint::ParseJobFile(head + "page\n", &empty, &error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
-  vlmprint::JobImage& rows = image.images.at(0);
-  rows.format = picture.format, rows.width = picture.width, rows.height = picture.height;
-  rows.stride = picture.stride, rows.bits = picture.bits, rows.palette = picture.palette;
+// vlmprint beside this program.
+std::string Vlmprint() {
+  std::error_code ec;
+  return (std::filesystem::read_symlink("/proc/self/exe", ec).parent_path() / "vlmprint").string();
+}
 
-  Work work;
-  const std::string pagePs = work.File("page.ps"), blankPs = work.File("blank.ps"), out = work.File("out.pxl");
+int Rounds() {
+  const char* text = std::getenv("VLM_BENCH_ROUNDS");
+  const int n = text ? std::atoi(text) : 0;
+  return n > 0 ? n : 10;
+}
+
+std::string Figure(const Spread& s) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", s.median, s.least, s.most);
+  return text;
+}
+
+void ImagePage(benchmark::State& state, const char* page, const Picture& picture) {
+  Work work(page);
+  if (!work.Ready()) return state.SkipWithError("no working folder");
+  const std::string png = work.File("photo.png"), imageJob = work.File("image.job"), emptyJob = work.File("empty.job");
+  const std::string pagePs = work.File("page.ps"), blankPs = work.File("blank.ps");
+  const std::string prn = work.File("out.prn"), pxl = work.File("out.pxl");
+  if (!WritePng(picture, png)) return state.SkipWithError("cannot write the PNG file");
+  const std::string head = "document Image page\nset nColorMode 1\n";
+  std::ofstream(imageJob) << head << "image photo photo.png\npage\nstretch photo 300 300 4500 6300 coloroncolor\n";
+  std::ofstream(emptyJob) << head << "page\n";
   WritePostScript(picture, pagePs);
   std::ofstream(blankPs) << "%!PS\n<< /PageSize [595 842] >> setpagedevice\nshowpage\n";
-  bool withGs = GhostscriptCpu(blankPs, out) >= 0;  // also the warm-up of its files
 
-  // Counts the job's bytes and keeps none of them.
-  DWORD64 bytes = 0;
-  const vlmprint::JobOutput discard = [&](const BYTE*, size_t count, std::string*) {
-    bytes += count;
-    return true;
+  const std::string root = "VLM_SYSROOT=" + work.File("root");
+  auto driver = [&](const std::string& job) {
+    return ProcessCpu({Vlmprint(), "-d", VLM_BENCH_DRIVER_DIR, "-o", prn, job}, root);
   };
-  auto driver = [&](const vlmprint::JobFile& job) {
-    vlmprint::JobResult result;
-    bytes = 0;
-    const double t0 = SelfCpu();
-    if (!vlmprint::PrintJob(options, job, &result, &error, discard)) return -1.0;
-    return SelfCpu() - t0;
-  };
-  if (driver(image) < 0 || driver(empty) < 0) return state.SkipWithError(error.c_str());  // warm-up
+  auto gs = [&](const std::string& ps) { return ProcessCpu({"gs", "-q", "-sDEVICE=pxlmono", "-r600", "-o", pxl, ps}); };
+  // Warm-up: the printer is installed under the root, and the files are read once.
+  if (driver(imageJob) < 0 || driver(emptyJob) < 0) return state.SkipWithError("vlmprint failed");
+  const bool withGs = gs(blankPs) >= 0 && gs(pagePs) >= 0;
 
-  // Each iteration's image share of each side; the medians are quoted.
-  std::vector<double> driverShare, gsShare, gsPage;
-  DWORD64 imageBytes = 0;
+  std::vector<double> driverJob, driverEmpty, gsJob, gsEmpty, driverShare, gsShare, jobRatio, imageRatio;
   bool reverse = false;
   for (auto _ : state) {
     double d[2] = {}, g[2] = {};
-    auto runDriver = [&] {
-      d[0] = driver(image), imageBytes = bytes;
-      d[1] = driver(empty);
-    };
+    auto runDriver = [&] { d[0] = driver(imageJob), d[1] = driver(emptyJob); };
     auto runGs = [&] {
-      if (withGs) g[0] = GhostscriptCpu(pagePs, out), g[1] = GhostscriptCpu(blankPs, out);
+      if (withGs) g[0] = gs(pagePs), g[1] = gs(blankPs);
     };
     if (!reverse) runDriver(), runGs();
     else runGs(), runDriver();
     reverse = !reverse;
-    if (d[0] < 0 || d[1] < 0) return state.SkipWithError(error.c_str());
-    if (g[0] < 0 || g[1] < 0) withGs = false;
-    driverShare.push_back(d[0] - d[1]), gsShare.push_back(g[0] - g[1]), gsPage.push_back(g[0]);
+    if (d[0] < 0 || d[1] < 0) return state.SkipWithError("vlmprint failed");
+    if (withGs && (g[0] < 0 || g[1] < 0)) return state.SkipWithError("gs failed");
+    driverJob.push_back(d[0]), driverEmpty.push_back(d[1]), driverShare.push_back(d[0] - d[1]);
+    if (!withGs) continue;
+    gsJob.push_back(g[0]), gsEmpty.push_back(g[1]), gsShare.push_back(g[0] - g[1]);
+    if (g[0] > 0) jobRatio.push_back(d[0] / g[0]);
+    if (d[0] - d[1] > 0 && g[0] - g[1] > 0) imageRatio.push_back((d[0] - d[1]) / (g[0] - g[1]));
   }
-  const double dots = double(kDestWidth) * kDestHeight;
-  const double driverMs = 1000 * Median(driverShare);
-  state.counters["driver_ms"] = driverMs;
-  state.counters["driver_ns_per_dot"] = driverMs * 1e6 / dots;
-  state.counters["job_bytes"] = double(imageBytes);
-  if (!withGs) return;
-  const double gsMs = 1000 * Median(gsShare), gsPageMs = 1000 * Median(gsPage);
-  state.counters["gs_ms"] = gsMs;
-  state.counters["gs_page_ms"] = gsPageMs;
-  state.counters["gs_ns_per_dot"] = gsMs * 1e6 / dots;
-  state.counters["ratio_to_gs"] = gsMs > 0 ? driverMs / gsMs : 0;
-  state.counters["ratio_to_gs_page"] = gsPageMs > 0 ? driverMs / gsPageMs : 0;
+  const size_t rounds = driverJob.size();
+  state.counters["driver_job_ms"] = 1000 * SpreadOf(driverJob).median;
+  state.counters["driver_empty_ms"] = 1000 * SpreadOf(driverEmpty).median;
+  const double driverImage = SpreadOf(driverShare).median;
+  state.counters["driver_image_ms"] = 1000 * driverImage;
+  if (!withGs) return state.SetLabel("no gs: the driver's figures alone");
+  state.counters["gs_job_ms"] = 1000 * SpreadOf(gsJob).median;
+  state.counters["gs_empty_ms"] = 1000 * SpreadOf(gsEmpty).median;
+  const double gsImage = SpreadOf(gsShare).median;
+  state.counters["gs_image_ms"] = 1000 * gsImage;
+  const Spread job = SpreadOf(jobRatio);
+  state.counters["job_ratio"] = job.median;
+  state.counters["job_ratio_min"] = job.least;
+  state.counters["job_ratio_max"] = job.most;
+  state.counters["conclusive_rounds"] = double(imageRatio.size());
+  std::string label = "job " + Figure(job) + " over " + std::to_string(rounds) + " rounds; image path ";
+  if (driverImage <= 0 || gsImage <= 0 || imageRatio.size() * 2 < rounds) {
+    label += "inconclusive (a share of zero or less: " + std::to_string(rounds - imageRatio.size()) + " of " +
+             std::to_string(rounds) + " rounds)";
+  } else {
+    const Spread image = SpreadOf(imageRatio);
+    state.counters["image_ratio"] = image.median;
+    state.counters["image_ratio_min"] = image.least;
+    state.counters["image_ratio_max"] = image.most;
+    label += Figure(image);
+  }
+  state.SetLabel(label);
 }
 
-const char* const kStretch = "stretch photo 300 300 4500 6300 coloroncolor";
-
-void GreyPhoto(benchmark::State& state) { ImagePage(state, Photo(1, 4), kStretch); }
-void ColourPhoto(benchmark::State& state) { ImagePage(state, Photo(3, 2), kStretch); }
-void Text1bit(benchmark::State& state) { ImagePage(state, Text(), kStretch); }
+void GreyPhoto(benchmark::State& state) { ImagePage(state, "grey", Photo(1, 4)); }
+void ColourPhoto(benchmark::State& state) { ImagePage(state, "colour", Photo(3, 2)); }
+void Text1bit(benchmark::State& state) { ImagePage(state, "1bit", Text()); }
 
 }  // namespace
 
-BENCHMARK(GreyPhoto)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(ColourPhoto)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(Text1bit)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(GreyPhoto)->Unit(benchmark::kMillisecond)->Iterations(Rounds());
+BENCHMARK(ColourPhoto)->Unit(benchmark::kMillisecond)->Iterations(Rounds());
+BENCHMARK(Text1bit)->Unit(benchmark::kMillisecond)->Iterations(Rounds());
 
 BENCHMARK_MAIN();

@@ -4,6 +4,8 @@
 # ("base", "mid" and "side" of one rank, "top"), as the rendering core has.
 # Each tree's map is the Markdown file beside it (<tree>.md).
 #   cmake -DCHECK=<layer_check.cmake> -DTREES=<folder of the trees> -P layer_check_test.cmake
+include(${CMAKE_CURRENT_LIST_DIR}/expect.cmake)
+
 function(run_check tree layers result output)
   execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${TREES}/${tree} -DLAYERS=${layers} -DMAP=${TREES}/${tree}.md
                           -P ${CHECK}
@@ -12,33 +14,15 @@ function(run_check tree layers result output)
   set(${output} "${out}${err}" PARENT_SCOPE)
 endfunction()
 
-function(expect_line output text)
-  string(FIND "${output}" "${text}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "expected \"${text}\" in:\n${output}")
-  endif()
-endfunction()
-
-function(expect_no_line output text)
-  string(FIND "${output}" "${text}" at)
-  if(NOT at EQUAL -1)
-    message(FATAL_ERROR "did not expect \"${text}\" in:\n${output}")
-  endif()
-endfunction()
-
 function(expect_pass tree layers)
   run_check(${tree} "${layers}" code out)
-  if(NOT code EQUAL 0)
-    message(FATAL_ERROR "the sound tree ${tree} failed the check:\n${out}")
-  endif()
+  expect_outcome(pass "the sound tree ${tree}" "${code}" "${out}")
   set(out "${out}" PARENT_SCOPE)
 endfunction()
 
 function(expect_fail tree layers)
   run_check(${tree} "${layers}" code out)
-  if(code EQUAL 0)
-    message(FATAL_ERROR "the broken tree ${tree} passed the check:\n${out}")
-  endif()
+  expect_outcome(fail "the broken tree ${tree}" "${code}" "${out}")
   set(out "${out}" PARENT_SCOPE)
 endfunction()
 

@@ -62,14 +62,15 @@ bool ReadInto(const std::string& path, size_t maxBytes, Buffer* out, std::string
   if (!grow(static_cast<size_t>(st.st_size))) return false;
   size_t done = 0;
   // The file may grow while it is read: at most one byte past the limit is
-  // taken, which is enough to refuse it.
+  // taken, which is enough to refuse it. The buffer has the size the file
+  // had; one byte read past it tells whether the file turned out longer, and
+  // only then does the buffer grow.
   for (;;) {
-    if (done == out->size()) {
-      if (out->size() > maxBytes) break;
-      if (!grow(std::min<size_t>(out->size() + (out->size() < 65536 ? 65536 : out->size() / 2), maxBytes + 1)))
-        return false;
-    }
-    ssize_t n = ::read(fd, reinterpret_cast<char*>(out->data()) + done, out->size() - done);
+    const bool full = done == out->size();
+    if (full && out->size() > maxBytes) break;
+    char more = 0;
+    ssize_t n = full ? ::read(fd, &more, 1)
+                     : ::read(fd, reinterpret_cast<char*>(out->data()) + done, out->size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       const int err = errno;
@@ -77,6 +78,11 @@ bool ReadInto(const std::string& path, size_t maxBytes, Buffer* out, std::string
       return failed(err);
     }
     if (n == 0) break;
+    if (full) {
+      if (!grow(std::min<size_t>(out->size() + (out->size() < 65536 ? 65536 : out->size() / 2), maxBytes + 1)))
+        return false;
+      (*out)[done] = static_cast<typename Buffer::value_type>(more);
+    }
     done += static_cast<size_t>(n);
   }
   ::close(fd);

@@ -120,7 +120,9 @@ const PageDrawer::Image* PageDrawer::ImageFor(int index, std::string* error) {
     std::string why;
     bool shortage = false;
     if (from.path.empty()) return failed("not loaded");
-    if (!DecodePngFile(from.path, &image.decoded, &why, &shortage)) return failed(why, shortage);
+    if (!(from.encoded.empty() ? DecodePngFile(from.path, &image.decoded, &why, &shortage)
+                               : DecodePng(from.encoded, &image.decoded, &why, &shortage)))
+      return failed(why, shortage);
     if (image.decoded.format != from.format || image.decoded.width != from.width || image.decoded.height != from.height)
       return failed(from.path + " changed while the job printed");
     rows = &image.decoded;

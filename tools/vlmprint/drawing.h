@@ -92,9 +92,10 @@ struct DrawCommand {
 // An image of the job: its file and, once decoded, its rows top-down, each
 // `stride` bytes (a multiple of 4). 1 and 8 bits per pixel are indexed
 // through `palette` (red in the low byte); 24 bits per pixel hold blue,
-// green, red; 32 add an unused byte. LoadJobImages reads only the header
-// (format, size, stride): the rows are decoded when a page first draws the
-// image.
+// green, red; 32 add an unused byte. LoadJobImages reads each file once and
+// takes only its header (format, size, stride), keeping the file's bytes for
+// the images a page draws: the rows are decoded from them when a page first
+// draws the image.
 struct JobImage {
   std::string name;
   std::string file;
@@ -107,6 +108,7 @@ struct JobImage {
   LONG stride = 0;
   std::vector<BYTE> bits;  // empty until decoded
   std::vector<ULONG> palette;
+  std::vector<BYTE> encoded;  // the file's bytes as LoadJobImages read them; empty: read when drawn
 };
 
 // What the parser tracks between drawing lines of one page.

@@ -69,8 +69,9 @@ bool ParseJobFile(const std::string& text, JobFile* out, std::string* error);
 // gigabytes.
 constexpr unsigned long long kMaxDecodedImageBytes = 1ull << 30;
 
-// Checks the PNG files the job's image commands name, reading their headers
-// only; a relative file name is taken from `folder` (the job file's). False
+// Checks the PNG files the job's image commands name, reading each file once
+// and decoding its header only (the bytes of a file a page draws are kept for
+// its decoding, JobImage::encoded); a relative file name is taken from `folder` (the job file's). False
 // with "line N: what" when a file cannot be read or is not a PNG image the
 // host can draw, and with a message when the images the job draws would pass
 // kMaxDecodedImageBytes decoded. `shortage` (when given) is set when a file

@@ -4,6 +4,7 @@
 // with alpha, composited onto white; the fourth byte is unused).
 #include <png.h>
 
+#include <csetjmp>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -82,13 +83,132 @@ bool BeginRead(const std::vector<BYTE>& bytes, png_image* image, int* colorType,
   return true;
 }
 
+// Two-colour images of one bit per sample are read as libpng stores their
+// rows, already packed as a 1-bit bitmap is (the leftmost pixel in the high
+// bit), rather than widened to a byte a pixel and packed back. This holds
+// where libpng's simplified reader would give the same pixels and palette:
+// no transparent colour (it composites that onto white), and for a palette
+// no gamma or colour profile (it converts those colours to sRGB).
+struct MemoryInput {
+  const BYTE* data;
+  size_t size;
+  size_t at;
+};
+
+// The texts of a failure, as the simplified reader keeps them (its message
+// field), so that both readers tell a file's faults in the same words.
+struct PngMessage {
+  char text[64];
+};
+
+void ReadFromMemory(png_structp png, png_bytep to, size_t count) {
+  auto* in = static_cast<MemoryInput*>(png_get_io_ptr(png));
+  if (count > in->size - in->at) png_error(png, "read beyond end of data");
+  std::memcpy(to, in->data + in->at, count);
+  in->at += count;
+}
+
+void KeepErrorAndLeave(png_structp png, png_const_charp message) {
+  auto* kept = static_cast<PngMessage*>(png_get_error_ptr(png));
+  std::strncpy(kept->text, message, sizeof kept->text - 1);
+  kept->text[sizeof kept->text - 1] = 0;
+  png_longjmp(png, 1);
+}
+
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+enum class OneBitRead { kDone, kNotPlain, kFailed };
+
+// Reads the rows of a one-bit image into `rows` (its `height` row pointers,
+// each row at least (width + 7) / 8 bytes) and its palette (two entries, for
+// a palette image) into `palette`. kNotPlain when the image is not one the
+// rows can be taken as they are. No C++ object lives here: libpng leaves a
+// failure by longjmp.
+OneBitRead ReadOneBitRows(const std::vector<BYTE>& bytes, png_bytepp rows, ULONG* palette, size_t* paletteEntries,
+                          PngMessage* message) {
+  MemoryInput in{bytes.data(), bytes.size(), 0};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, message, KeepErrorAndLeave, IgnoreWarning);
+  if (!png) {
+    std::strcpy(message->text, "Out of memory");
+    return OneBitRead::kFailed;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    std::strcpy(message->text, "Out of memory");
+    return OneBitRead::kFailed;
+  }
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return OneBitRead::kFailed;
+  }
+  png_set_read_fn(png, &in, ReadFromMemory);
+  png_read_info(png, info);
+  const int colorType = png_get_color_type(png, info);
+  const bool indexed = colorType == PNG_COLOR_TYPE_PALETTE;
+  png_colorp entries = nullptr;
+  int count = 0;
+  if (png_get_bit_depth(png, info) != 1 || png_get_valid(png, info, PNG_INFO_tRNS) ||
+      (indexed && (png_get_valid(png, info, PNG_INFO_gAMA) || png_get_valid(png, info, PNG_INFO_iCCP) ||
+                   !png_get_PLTE(png, info, &entries, &count) || count > 2))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    return OneBitRead::kNotPlain;
+  }
+  *paletteEntries = indexed ? size_t(count) : 2;
+  for (int i = 0; i < count; ++i) palette[i] = entries[i].red | entries[i].green << 8 | entries[i].blue << 16;
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  png_read_image(png, rows);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return OneBitRead::kDone;
+}
+
+// The rows of a one-bit image as libpng stores them; false with `*plain`
+// cleared when the image is not one they can be taken from (the caller
+// decodes it the long way), or with the failure in `*error`.
+bool DecodeOneBitRows(const std::vector<BYTE>& bytes, int colorType, LONG width, LONG height, JobImage* out,
+                      bool* plain, std::string* error, bool* shortage) {
+  *plain = true;
+  out->stride = Stride(width, 1);
+  out->bits.assign(static_cast<size_t>(out->stride) * height, 0);
+  std::vector<png_bytep> rows(static_cast<size_t>(height));
+  for (LONG y = 0; y < height; ++y) rows[size_t(y)] = &out->bits[static_cast<size_t>(y) * out->stride];
+  ULONG palette[2] = {};
+  size_t entries = 0;
+  PngMessage message{};
+  const OneBitRead read = ReadOneBitRows(bytes, rows.data(), palette, &entries, &message);
+  if (read != OneBitRead::kDone) {
+    out->bits.clear();
+    *plain = read != OneBitRead::kNotPlain;
+    if (read == OneBitRead::kFailed) *error = PngFailure("the PNG file is damaged", message.text, shortage);
+    return false;
+  }
+  // The bits past the width are the encoder's; a bitmap's are clear.
+  if (width % 8)
+    for (LONG y = 0; y < height; ++y) rows[size_t(y)][width / 8] &= static_cast<BYTE>(0xFF00 >> (width % 8));
+  if (colorType == PNG_COLOR_TYPE_GRAY) out->palette = {0x000000, 0xFFFFFF};
+  else out->palette.assign(palette, palette + entries);
+  out->palette.resize(2, 0xFFFFFF);
+  out->format = BMF_1BPP;
+  return true;
+}
+
 // Decodes the rows of an image begun by BeginRead, which it frees.
-bool DecodeRows(png_image& image, int colorType, int bitDepth, JobImage* out, std::string* error, bool* shortage) {
+bool DecodeRows(const std::vector<BYTE>& bytes, png_image& image, int colorType, int bitDepth, JobImage* out,
+                std::string* error, bool* shortage) {
   const LONG width = static_cast<LONG>(image.width), height = static_cast<LONG>(image.height);
 
   out->width = width;
   out->height = height;
   out->palette.clear();
+  if (BitmapFormat(colorType, bitDepth, image.colormap_entries) == BMF_1BPP) {
+    bool plain = false;
+    const bool done = DecodeOneBitRows(bytes, colorType, width, height, out, &plain, error, shortage);
+    if (done || plain) {
+      png_image_free(&image);
+      return done;
+    }
+  }
   std::vector<BYTE> read;  // 8-bit samples before packing
   bool ok = false;
   if (colorType == PNG_COLOR_TYPE_PALETTE) {
@@ -183,7 +303,7 @@ bool DecodePng(const std::vector<BYTE>& bytes, JobImage* out, std::string* error
   if (!BeginRead(bytes, &image, &colorType, &bitDepth, error, shortage)) return false;
   // From here on the image must be freed on every path.
   try {
-    return DecodeRows(image, colorType, bitDepth, out, error, shortage);
+    return DecodeRows(bytes, image, colorType, bitDepth, out, error, shortage);
   } catch (const std::bad_alloc&) {
     png_image_free(&image);
     out->bits.clear();
@@ -208,6 +328,10 @@ bool LoadJobImages(JobFile* job, const std::string& folder, std::string* error, 
   namespace fs = std::filesystem;
   if (shortage) *shortage = false;
   std::vector<std::string> identities;  // of each image's file
+  // The bytes of each file are kept from this one reading for its decoding,
+  // as long as all those kept stay within what a job may hold decoded; a file
+  // past that is read again when drawn.
+  unsigned long long kept = 0;
   for (JobImage& image : job->images) {
     std::string path = image.file;
     if (!path.empty() && path[0] != '/' && !folder.empty()) path = folder + "/" + path;
@@ -229,6 +353,11 @@ bool LoadJobImages(JobFile* job, const std::string& folder, std::string* error, 
     image.sameFileAs = -1;
     for (size_t i = 0; i + 1 < identities.size() && image.sameFileAs < 0; ++i)
       if (identities[i] == identities.back()) image.sameFileAs = int(i);
+    image.encoded.clear();
+    if (image.sameFileAs < 0 && kept + bytes.size() <= kMaxDecodedImageBytes) {
+      kept += bytes.size();
+      image.encoded.swap(bytes);
+    }
   }
   // What the drawn images take decoded, each file once.
   std::vector<bool> drawn(job->images.size(), false);
@@ -241,6 +370,7 @@ bool LoadJobImages(JobFile* job, const std::string& folder, std::string* error, 
   unsigned long long decoded = 0;
   for (size_t i = 0; i < drawn.size(); ++i)
     if (drawn[i]) decoded += static_cast<unsigned long long>(job->images[i].stride) * job->images[i].height;
+    else std::vector<BYTE>().swap(job->images[i].encoded);  // never decoded
   if (decoded > kMaxDecodedImageBytes) {
     *error = "the images the job draws take " + std::to_string((decoded + (1 << 20) - 1) >> 20) +
              " MiB decoded, more than the " + std::to_string(kMaxDecodedImageBytes >> 20) + " MiB a job may hold";

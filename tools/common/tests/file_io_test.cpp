@@ -60,6 +60,20 @@ TEST(ReadInputFile, RefusesWhatIsNotABoundedRegularFile) {
   }
 }
 
+// A file is read into a buffer of its size, not one grown while looking for
+// its end.
+TEST(ReadInputFile, TakesABufferOfTheFileSize) {
+  vlmtest::TempDir dir;
+  const std::string bytes(100000, 'x');
+  std::ofstream(dir.file("file"), std::ios::binary) << bytes;
+  std::vector<uint8_t> data;
+  std::string error;
+  ASSERT_TRUE(toolio::ReadInputFile(dir.file("file"), 1 << 20, &data, &error)) << error;
+  EXPECT_EQ(data.size(), bytes.size());
+  EXPECT_EQ(data.capacity(), bytes.size());
+  EXPECT_EQ(std::string(data.begin(), data.end()), bytes);
+}
+
 TEST(AtomicOutput, ReplacesTheTargetOnlyWhenWhole) {
   vlmtest::TempDir dir;
   const std::string target = dir.file("out.bin");

@@ -18,6 +18,7 @@
 #include "jobfile.h"
 #include "refused_jobs.h"
 #include "testsupport/pclxl_reader.h"
+#include "testsupport/pjl_reader.h"
 #include "testsupport/png_file.h"
 #include "testsupport/sysroot.h"
 
@@ -316,6 +317,128 @@ std::vector<BYTE> Deflated(size_t rows) {
   return out;
 }
 
+// A one-bit PNG written by libpng: `rows` hold the packed rows as the file
+// stores them (padding bits included), `palette` the PLTE entries of a
+// palette image; `trns` adds a transparent colour (grey 0) or entry (0),
+// `gamma` a gAMA chunk.
+std::vector<BYTE> OneBitPng(int width, int height, int colorType, bool interlaced, const std::vector<BYTE>& rows,
+                            const std::vector<png_color>& palette = {}, bool trns = false, bool gamma = false) {
+  std::vector<BYTE> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    ADD_FAILURE() << "libpng could not write the test image";
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, size_t n) {
+        auto* to = static_cast<std::vector<BYTE>*>(png_get_io_ptr(p));
+        to->insert(to->end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 1, colorType,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), int(palette.size()));
+  png_byte alpha = 0;
+  png_color_16 grey{};
+  if (trns) png_set_tRNS(png, info, &alpha, colorType == PNG_COLOR_TYPE_PALETTE ? 1 : 0, &grey);
+  if (gamma) png_set_gAMA_fixed(png, info, 100000);
+  png_write_info(png, info);
+  const size_t rowBytes = size_t(width + 7) / 8;
+  std::vector<png_bytep> pointers;
+  for (int y = 0; y < height; ++y) pointers.push_back(const_cast<BYTE*>(&rows[size_t(y) * rowBytes]));
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// What libpng's simplified reader makes of a two-colour image, packed into a
+// 1-bit bitmap pixel by pixel: the reference the row reading must equal.
+bool ReferenceOneBit(const std::vector<BYTE>& bytes, vlmprint::JobImage* out, std::string* message) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
+    *message = image.message;
+    return false;
+  }
+  const bool grey = !(image.format & PNG_FORMAT_FLAG_COLORMAP);
+  image.format = grey ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB_COLORMAP;
+  const png_color white = {255, 255, 255};
+  std::vector<BYTE> samples(size_t(image.width) * image.height), colormap(3 * 256);
+  if (!png_image_finish_read(&image, &white, samples.data(), 0, colormap.data())) {
+    *message = image.message;
+    return false;
+  }
+  out->width = LONG(image.width), out->height = LONG(image.height);
+  out->stride = LONG((image.width + 31) / 32 * 4);
+  out->bits.assign(size_t(out->stride) * image.height, 0);
+  for (png_uint_32 y = 0; y < image.height; ++y)
+    for (png_uint_32 x = 0; x < image.width; ++x) {
+      const BYTE v = samples[size_t(y) * image.width + x];
+      if (grey ? v >= 128 : v == 1) out->bits[size_t(y) * out->stride + x / 8] |= BYTE(0x80 >> (x % 8));
+    }
+  out->palette.clear();
+  if (grey) out->palette = {0x000000, 0xFFFFFF};
+  else
+    for (png_uint_32 i = 0; i < image.colormap_entries; ++i)
+      out->palette.push_back(colormap[3 * i] | colormap[3 * i + 1] << 8 | colormap[3 * i + 2] << 16);
+  out->palette.resize(2, 0xFFFFFF);
+  return true;
+}
+
+// Two-colour images are read as rows of bits, and give the pixels and
+// palette the simplified reader gives: plain grey and palette images of odd
+// widths (the file's padding bits set), interlaced ones, and those the rows
+// cannot be taken from as they are (a transparent colour, a palette under a
+// gamma). A file cut anywhere fails in the same words either way.
+TEST(PngImages, OneBitRowsAsTheSimplifiedReaderGivesThem) {
+  const int width = 13, height = 9;
+  std::vector<BYTE> rows(size_t(width + 7) / 8 * height);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = BYTE(i * 37 + 11) | (i % 2 ? 0x07 : 0);
+  const std::vector<png_color> two = {{200, 10, 20}, {5, 250, 60}}, one = {{40, 40, 40}};
+  const struct {
+    const char* what;
+    std::vector<BYTE> png;
+  } cases[] = {
+      {"grey", OneBitPng(width, height, PNG_COLOR_TYPE_GRAY, false, rows)},
+      {"grey interlaced", OneBitPng(width, height, PNG_COLOR_TYPE_GRAY, true, rows)},
+      {"grey with a transparent black", OneBitPng(width, height, PNG_COLOR_TYPE_GRAY, false, rows, {}, true)},
+      {"grey under a gamma", OneBitPng(width, height, PNG_COLOR_TYPE_GRAY, false, rows, {}, false, true)},
+      {"palette of two", OneBitPng(width, height, PNG_COLOR_TYPE_PALETTE, false, rows, two)},
+      {"palette of two interlaced", OneBitPng(width, height, PNG_COLOR_TYPE_PALETTE, true, rows, two)},
+      {"palette of one", OneBitPng(width, height, PNG_COLOR_TYPE_PALETTE, false, std::vector<BYTE>(rows.size()), one)},
+      {"palette with a transparent entry", OneBitPng(width, height, PNG_COLOR_TYPE_PALETTE, false, rows, two, true)},
+      {"palette under a gamma", OneBitPng(width, height, PNG_COLOR_TYPE_PALETTE, false, rows, two, false, true)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.png.empty());
+    for (size_t size = c.png.size() + 1; size-- > 0;) {
+      SCOPED_TRACE("the first " + std::to_string(size) + " bytes");
+      const std::vector<BYTE> bytes(c.png.begin(), c.png.begin() + long(size));
+      vlmprint::JobImage image, reference;
+      std::string error, message;
+      const bool read = vlmprint::DecodePng(bytes, &image, &error);
+      ASSERT_EQ(read, ReferenceOneBit(bytes, &reference, &message)) << error << " / " << message;
+      if (!read) {
+        if (size >= 33) {
+          EXPECT_NE(error.find("(" + message + ")"), std::string::npos) << error;
+        }
+        continue;
+      }
+      EXPECT_EQ(image.format, ULONG(BMF_1BPP));
+      EXPECT_EQ(image.stride, reference.stride);
+      EXPECT_EQ(image.bits, reference.bits);
+      EXPECT_EQ(image.palette, reference.palette);
+    }
+  }
+}
+
 // Only an image's header is read before printing; the rest of a damaged file
 // is found when the page draws it. The job is then refused as bad input with
 // the image's fault, and no output file is left.
@@ -410,6 +533,26 @@ class Drawn : public ::testing::Test {
 
 constexpr uint16_t kPoint = 0x4C, kPaletteData = 0x06, kLineDashStyle = 0x4A, kPenWidth = 0x4B,
                    kFillMode = 0x46, kTxMode = 0x2D, kBoundingBox = 0x42, kDestinationSize = 0x67;
+
+// Each image file is read once: the job prints what was read when it was
+// loaded, though the file is replaced before the page draws it.
+TEST_F(Drawn, ImageFilesAreReadOnce) {
+  vlmtest::TempDir dir;
+  const std::string png = dir.file("mark.png");
+  std::filesystem::copy_file(std::string(VLM_TEST_SOURCE_DIR) + "/samples/mark.png", png);
+  auto print = [&](bool replace) {
+    JobFile job;
+    std::string error;
+    EXPECT_TRUE(ParseJobFile("image mark mark.png\npage\nstretch mark 100 100 900 900\n", &job, &error)) << error;
+    EXPECT_TRUE(vlmprint::LoadJobImages(&job, dir.path(), &error)) << error;
+    if (replace) std::ofstream(png, std::ios::trunc) << "not a png";
+    vlmprint::JobResult result;
+    EXPECT_TRUE(vlmprint::PrintJob(options_, job, &result, &error)) << error;
+    return pjlread::MaskPerJobFields(std::vector<uint8_t>(result.bytes.begin(), result.bytes.end()));
+  };
+  const std::vector<uint8_t> expected = print(false);
+  EXPECT_EQ(print(true), expected);
+}
 
 TEST_F(Drawn, PathsPensAndBrushes) {
   auto ops = Ops("rect 10 20 110 220\n"

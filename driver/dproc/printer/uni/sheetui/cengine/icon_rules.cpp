@@ -454,7 +454,7 @@ constexpr IconRule kIconRules[] = {
      if (!c.m->BookletPrint && !c.run.sheet.isMonoDriver && c.d->nColorMode == oemval::kColorModeGrey) c.icon.Add(155);
      if (c.run.sheet.overlayForms <= 0) c.icon.Show(323);
    }},
-  {.icon = 3179, .decide = [](IconCase& c) {
+  {.icon = ctl::kCSPasswordGroup, .decide = [](IconCase& c) {
      if (c.m->CopyProtect == oemval::kCopyProtectType2 &&
          c.d->nCSE_CopyProtectOp != oemval::kCopyProtectOpPasswordCopy) {
        c.row().shown = 1;
@@ -504,18 +504,18 @@ constexpr IconRule kIconRules[] = {
   {.icon = ctl::kFavImportStopIcon, .decide = [](IconCase& c) {
      if (SelectedFavourite(c.run.dialog) && c.run.sheet.personalFavourites > 19) c.icon.Show(4);
    }},
-  {.icon = 2217, .decide = [](IconCase& c) {
+  {.icon = ctl::kWmListFullIcon, .decide = [](IconCase& c) {
      const WatermarkList marks(c.run.dialog);
      const bool admin = c.run.facts.isAdmin;
      if (admin ? marks.shared >= 30 && marks.personal >= 20 : marks.personal >= 20) c.icon.Show(admin ? 182 : 183);
    }},
-  {.icon = 2218, .decide = [](IconCase& c) {
+  {.icon = ctl::kWmSelectedIcon, .decide = [](IconCase& c) {
      const WatermarkList marks(c.run.dialog);
      if (!marks.selected) return;
      if (!c.run.facts.isAdmin && WatermarkSharedMode(c) && !WatermarkList::HasKey(marks.selected)) c.icon.Show(184);
      else if (WatermarkList::HasKey(marks.selected)) c.icon.Show(185);
    }},
-  {.icon = 2219, .decide = [](IconCase& c) {
+  {.icon = ctl::kWmAngleIcon, .decide = [](IconCase& c) {
      if (!c.run.facts.isAdmin) {
        c.icon.Show(20);
        return;
@@ -532,7 +532,7 @@ constexpr IconRule kIconRules[] = {
        c.icon.Show(22);
      }
    }},
-  {.icon = 2547, .decide = [](IconCase& c) {
+  {.icon = ctl::kWmColourIcon, .decide = [](IconCase& c) {
      const WatermarkList marks(c.run.dialog);
      if (!c.run.facts.isAdmin && WatermarkSharedMode(c) && marks.selected && !WatermarkList::HasKey(marks.selected))
        c.icon.Show(151);

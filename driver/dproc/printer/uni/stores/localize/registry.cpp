@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include <dialog_ids.h>
+
 #include "model/device_description.h"
 #include "stores/localize/builders.h"
 #include "stores/localize/tables.h"
@@ -67,36 +69,46 @@ constexpr T MakeNamedRow(const char* key, LONG id, const char16_t* name) {
 // ---- display-string tables -----------------------------------------------------------------------
 // The common items of the document pages. Records 1 to 5 are not applied when
 // a page opens: the view button's other labels and texts other code reads.
-TABLE(gProperty0, DispStringItem, DROW(1130, "ViewPrinter"), DROW(1130, "ViewPaper"), DROW(1130, "ViewQuality"),
-      DROW(1001, "Basic_PaperSize"), DROW(1002, "Basic_Orientation"), DROW(1003, "Basic_Copies"),
-      DCAPTION("EasySetDefaults"), DCAPTION("EasySetUntitled"), DEND)
+TABLE(gProperty0, DispStringItem, DROW(ctl::kPreviewViewButton, "ViewPrinter"),
+      DROW(ctl::kPreviewViewButton, "ViewPaper"), DROW(ctl::kPreviewViewButton, "ViewQuality"),
+      DROW(ctl::kPaperSizeLabel, "Basic_PaperSize"), DROW(1002, "Basic_Orientation"),
+      DROW(ctl::kMediaType, "Basic_Copies"), DCAPTION("EasySetDefaults"), DCAPTION("EasySetUntitled"), DEND)
 // The Basics page: its caption, the key controls of its groups, and the
 // format of the copies range label (a text the page uses itself).
-TABLE(gProperty1, DispStringItem, DCAPTION("Prop_Basic"), DROW(1063, "Orientation"), DROW(1020, "Portrait"),
-      DROW(1023, "Landscape"), DROW(1001, "PaperSize"), DROW(1036, "OutPaperSize"), DROW(1178, "Zoom"),
-      DROW(1227, "ZoomAuto"), DROW(1228, "ZoomManual"), DROW(1008, "InTray"), DROW(1005, "MediaType"),
-      DROW(1898, "PaperSettingAuto"), DROW(1136, "JobRetention"), DROW(1285, "UserSetting"),
-      DROW(2170, "AuthenticationSetting"), DROW(1064, "Copies"), DCAPTION("CopiesRange"), DROW(1014, "Collate"),
-      DROW(1018, "JobOffset"), DROW(1193, "PaperOption1"), DROW(1194, "PaperOption2"),
-      DROW(1287, "PaperSourceTraySetting"), DEND)
+TABLE(gProperty1, DispStringItem, DCAPTION("Prop_Basic"), DROW(ctl::kOrientationGroup, "Orientation"),
+      DROW(ctl::kPortrait, "Portrait"), DROW(ctl::kLandscape, "Landscape"), DROW(ctl::kPaperSizeLabel, "PaperSize"),
+      DROW(ctl::kOutPaperSizeLabel, "OutPaperSize"), DROW(ctl::kZoomGroup, "Zoom"), DROW(ctl::kZoomAuto, "ZoomAuto"),
+      DROW(ctl::kZoomManual, "ZoomManual"), DROW(ctl::kInTrayLabel, "InTray"), DROW(ctl::kMediaTypeLabel, "MediaType"),
+      DROW(ctl::kPaperAutoTrayButton, "PaperSettingAuto"), DROW(ctl::kOutputMethodLabel, "JobRetention"),
+      DROW(ctl::kUserSettingButton, "UserSetting"), DROW(ctl::kAuthenticationButton, "AuthenticationSetting"),
+      DROW(ctl::kCopiesLabel, "Copies"), DCAPTION("CopiesRange"), DROW(ctl::kCollate, "Collate"),
+      DROW(ctl::kJobOffset, "JobOffset"), DROW(ctl::kPaperOption1, "PaperOption1"),
+      DROW(ctl::kPaperOption2, "PaperOption2"), DROW(ctl::kPaperSettingButton, "PaperSourceTraySetting"), DEND)
 // The Quality pages (both templates share the table).
-TABLE(gProperty6, DispStringItem, DCAPTION("Prop_Quality"), DROW(1292, "SelectColor_RB"), DROW(1060, "FullColor"),
-      DROW(1061, "Grayscale"), DROW(1832, "SelectColor"), DROW(1834, "TwoColors"), DROW(2355, "PrintWithBlack"),
-      DROW(1295, "ColorAdjustment"), DROW(1019, "ColorSetting"), DROW(1007, "Color_Detail"),
-      DROW(1165, "Resolution"), DROW(3156, "AutoTrapping"), DROW(3157, "BlackOverPrint"), DROW(1304, "Pattern"),
-      DROW(1299, "ImageCompression"), DROW(1298, "GlossyMode"), DROW(1310, "ColorSeparation"),
-      DROW(1009, "TonerSave"), DROW(2256, "Point4Character"), DROW(2258, "DiminBarcode"), DROW(2347, "EdgeType"),
-      DROW(1301, "FontSetting"), DEND)
+TABLE(gProperty6, DispStringItem, DCAPTION("Prop_Quality"), DROW(ctl::kColorModeGroup, "SelectColor_RB"),
+      DROW(ctl::kColorModeColor, "FullColor"), DROW(ctl::kColorModeGray, "Grayscale"),
+      DROW(ctl::kSelectColorLabel, "SelectColor"), DROW(ctl::kTwoColorsLabel, "TwoColors"),
+      DROW(ctl::kPrintBlack, "PrintWithBlack"), DROW(ctl::kColorAdjustButton, "ColorAdjustment"),
+      DROW(ctl::kColorMatchLabel, "ColorSetting"), DROW(ctl::kColorDetailButton, "Color_Detail"),
+      DROW(ctl::kResolutionLabel, "Resolution"), DROW(ctl::kAutoTrapping, "AutoTrapping"),
+      DROW(ctl::kBlackOverPrint, "BlackOverPrint"), DROW(ctl::kPatternLabel, "Pattern"),
+      DROW(ctl::kCompressionLabel, "ImageCompression"), DROW(ctl::kGlossyMode, "GlossyMode"),
+      DROW(ctl::kColorSeparation, "ColorSeparation"), DROW(ctl::kTonerSave, "TonerSave"),
+      DROW(ctl::kPoint4Char, "Point4Character"), DROW(ctl::kDiminBarcode, "DiminBarcode"),
+      DROW(ctl::kEdgeType, "EdgeType"), DROW(ctl::kFontSettingButton, "FontSetting"), DEND)
 // The Layout page's group keys name the groups in Edit My Tab.
-TABLE(gProperty2, DispStringItem, DROW(1201, "Layout_Nup"), DROW(1202, "Layout_Booklet"), DCAPTION("Prop_Layout"),
-      DROW(1779, "Nup"), DROW(1296, "Combination"), DROW(1289, "Rotate180"), DROW(1290, "SaveBlankPaper"),
-      DROW(1294, "Chapter"), DROW(1204, "PrintPositionSetting"), DROW(1065, "DoubleSides"),
-      DROW(1230, "AdhesiveBind"), DROW(1128, "DriverBooklet"), DROW(1049, "BindingEdge"),
-      DROW(1288, "BindingShift"), DROW(1291, "ImageShift"), DEND)
+TABLE(gProperty2, DispStringItem, DROW(ctl::kPrinterInfoButton, "Layout_Nup"),
+      DROW(ctl::kHeaderFooterCheck, "Layout_Booklet"), DCAPTION("Prop_Layout"), DROW(ctl::kNupCheck, "Nup"),
+      DROW(ctl::kConsolidateCheck, "Combination"), DROW(ctl::kRotate180, "Rotate180"),
+      DROW(ctl::kSaveBlankPaper, "SaveBlankPaper"), DROW(ctl::kChapterCheck, "Chapter"),
+      DROW(ctl::kPrintPositionButton, "PrintPositionSetting"), DROW(ctl::kDoubleSidesLabel, "DoubleSides"),
+      DROW(ctl::kAdhesiveBinding, "AdhesiveBind"), DROW(ctl::kBookletButton, "DriverBooklet"),
+      DROW(ctl::kBindingEdgeLabel, "BindingEdge"), DROW(ctl::kBindingMarginCheck, "BindingShift"),
+      DROW(ctl::kImageShiftCheck, "ImageShift"), DEND)
 TABLE(gSetNupStyle, DispStringItem, DCAPTION("Dlg_SetNupStyle"), DROW(1101, "NupStyle_Order"),
       DROW(1102, "Layout_Nup"), DEND)
 TABLE(gInterimAuth1, DispStringItem, DCAPTION("Dlg_InterimAuthenticSetting"), DROW(999, "InterimPublicUser"),
-      DROW(2177, "InterimVerify"), DROW(1, "InterimAuthentic_OK"), DROW(2, "InterimAuthentic_Cancel"), DEND)
+      DROW(ctl::kAuthVerify, "InterimVerify"), DROW(1, "InterimAuthentic_OK"), DROW(2, "InterimAuthentic_Cancel"), DEND)
 // The date fields' captions go by position (a dialog has as many date rows as
 // the server asks for, each with its own ids).
 TABLE(gInterimAuth2, DispStringItem, DCAPTION("Dlg_InterimAuthenticSetting"), DCAPTION("InterimDATCDateY"),
@@ -110,91 +122,124 @@ TABLE(gOverlayInfo, DispStringItem, DCAPTION("OvlInfo_FormName"), DCAPTION("OvlI
       DCAPTION("OvlInfo_Color"), DCAPTION("OvlInfo_Resolution"), DCAPTION("OvlInfo_FirstPage"),
       DCAPTION("OvlInfo_OtherPages"), DEND)
 TABLE(gCreateOzuReru, DispStringItem, DCAPTION("Dlg_CreateOzuReru"), DROW(2401, "OzuReru_FormName"), DEND)
-TABLE(gImportOzuReru, DispStringItem, DCAPTION("Dlg_ImportOzuReru"), DROW(2501, "OzuReru_FileName"), DEND)
+TABLE(gImportOzuReru, DispStringItem, DCAPTION("Dlg_ImportOzuReru"), DROW(ctl::kEmailNotifyIcon, "OzuReru_FileName"),
+      DEND)
 // The extra area of the favourite file dialogs: the dialog's title, the two
 // labels, and the filter list the code takes itself.
-TABLE(gImportEasySet, DispStringItem, DCAPTION("Dlg_ImportEasySet"), DROW(1900, "ImportEasyFile_Name"),
-      DROW(1905, "ImportEasyFile_Comment"), DCAPTION("ImportEasyFile_Filter"), DEND)
-TABLE(gExportEasySet, DispStringItem, DCAPTION("Dlg_ExportEasySet"), DROW(1900, "ExportEasyFile_Name"),
-      DROW(1905, "ExportEasyFile_Comment"), DCAPTION("ExportEasyFile_Filter"), DEND)
+TABLE(gImportEasySet, DispStringItem, DCAPTION("Dlg_ImportEasySet"), DROW(ctl::kFavNameLabel, "ImportEasyFile_Name"),
+      DROW(ctl::kFavCommentLabel, "ImportEasyFile_Comment"), DCAPTION("ImportEasyFile_Filter"), DEND)
+TABLE(gExportEasySet, DispStringItem, DCAPTION("Dlg_ExportEasySet"), DROW(ctl::kFavNameLabel, "ExportEasyFile_Name"),
+      DROW(ctl::kFavCommentLabel, "ExportEasyFile_Comment"), DCAPTION("ExportEasyFile_Filter"), DEND)
 // The Numbering dialog: its start number's range label is a text with two
 // "%d" the limits fill.
-TABLE(gNumberingEdit, DispStringItem, DCAPTION("Dlg_NumberingEdit"), DROW(1716, "NME_StartNumberRange"), DEND)
+TABLE(gNumberingEdit, DispStringItem, DCAPTION("Dlg_NumberingEdit"),
+      DROW(ctl::kNumberingRangeLabel, "NME_StartNumberRange"), DEND)
 TABLE(gFontSetting, DispStringItem, DCAPTION("PrinterFontNotUse"), DROW(2601, "Font_Substitute"), DEND)
 TABLE(gVersionInfo, DispStringItem, DCAPTION("Version_Driver"), DROW(2701, "Version_Title"), DCAPTION("Version_Core"),
-      DCAPTION("Version_Sub"), DCAPTION("Version_VPD"), DROW(1176, "DriverInfo"), DROW(2265, "VersionInfo_Close"), DEND)
+      DCAPTION("Version_Sub"), DCAPTION("Version_VPD"), DROW(1176, "DriverInfo"),
+      DROW(ctl::kVersionClose, "VersionInfo_Close"), DEND)
 TABLE(gChkBlankRatio, DispStringItem, DCAPTION("Pop_ChkBlankRatio"), DROW(2801, "ChkBlank_Message"), DEND)
-TABLE(gAuthSetting, DispStringItem, DCAPTION("Dlg_AuthenticationSetting"), DROW(2172, "Auth_UserGroup"),
-      DROW(1871, "Auth_PublicUser"), DROW(1872, "Auth_RecordUser"), DROW(1873, "Auth_UserName"),
-      DROW(2173, "Auth_UserPassword"), DROW(2174, "Auth_ServerSetting"), DROW(2175, "Auth_DeptGroup"),
-      DROW(1876, "Auth_DeptName"), DROW(2176, "Auth_DeptPassword"), DROW(2177, "Auth_Verify"), DEND)
-TABLE(gAuthServerSetting, DispStringItem, DCAPTION("Dlg_AuthenticationSVSetting"), DROW(2179, "AuthSV_Server"),
-      DROW(2181, "AuthSV_TreeDomain"), DROW(2183, "AuthSV_ExpenseCode"), DROW(2185, "AuthSV_ExpensePassword"), DEND)
-TABLE(gAcquisitionSetting, DispStringItem, DCAPTION("Dlg_AcquisitionSetting"), DROW(1851, "Acq_Auto"),
-      DROW(1853, "Acq_Target"), DROW(1852, "Acq_PortDevice"), DROW(1855, "Acq_AddressDevice"),
-      DROW(3281, "Acq_DevInfoPassword"), DEND)
-// The Configure page and its device-management tool table (one tool).
-TABLE(gProperty10, DispStringItem, DCAPTION("Prop_Configure"), DROW(1329, "DeviceOption"), DROW(1079, "OptionSetting"),
-      DROW(1062, "RefreshOption"), DROW(1858, "AcquisitionSetting"), DROW(1840, "Tellarex"), DROW(1842, "StartUp"),
+TABLE(gAuthSetting, DispStringItem, DCAPTION("Dlg_AuthenticationSetting"), DROW(ctl::kAuthUserGroup, "Auth_UserGroup"),
+      DROW(ctl::kAuthPublicUser, "Auth_PublicUser"), DROW(ctl::kAuthRecordUser, "Auth_RecordUser"),
+      DROW(ctl::kAuthUserNameLabel, "Auth_UserName"), DROW(ctl::kAuthUserPassLabel, "Auth_UserPassword"),
+      DROW(ctl::kAuthServerButton, "Auth_ServerSetting"), DROW(ctl::kAuthDeptGroup, "Auth_DeptGroup"),
+      DROW(ctl::kAuthDeptNameLabel, "Auth_DeptName"), DROW(ctl::kAuthDeptPassLabel, "Auth_DeptPassword"),
+      DROW(ctl::kAuthVerify, "Auth_Verify"), DEND)
+TABLE(gAuthServerSetting, DispStringItem, DCAPTION("Dlg_AuthenticationSVSetting"),
+      DROW(ctl::kAuthServerLabel, "AuthSV_Server"), DROW(ctl::kAuthTreeLabel, "AuthSV_TreeDomain"),
+      DROW(ctl::kAuthExpenseLabel, "AuthSV_ExpenseCode"), DROW(ctl::kAuthExpensePassLabel, "AuthSV_ExpensePassword"),
       DEND)
+TABLE(gAcquisitionSetting, DispStringItem, DCAPTION("Dlg_AcquisitionSetting"), DROW(ctl::kAcqAuto, "Acq_Auto"),
+      DROW(ctl::kAcqDestGroup, "Acq_Target"), DROW(ctl::kAcqPortDevice, "Acq_PortDevice"),
+      DROW(ctl::kAcqAddressDevice, "Acq_AddressDevice"), DROW(ctl::kAcqPassLabel, "Acq_DevInfoPassword"), DEND)
+// The Configure page and its device-management tool table (one tool).
+TABLE(gProperty10, DispStringItem, DCAPTION("Prop_Configure"), DROW(ctl::kDeviceOptionGroup, "DeviceOption"),
+      DROW(ctl::kOptionValueLabel, "OptionSetting"), DROW(ctl::kRefreshOptions, "RefreshOption"),
+      DROW(ctl::kAcquisitionSetting, "AcquisitionSetting"), DROW(ctl::kDeviceToolLabel, "Tellarex"),
+      DROW(ctl::kDeviceToolStartUp, "StartUp"), DEND)
 // The Finishing and Cover Page pages: only their titles, which My Tab also
 // names their groups by.
 TABLE(gProperty12, DispStringItem, DCAPTION("Prop_Finisher"), DEND)
-TABLE(gProperty3, DispStringItem, DCAPTION("Prop_CoverPage"), DROW(1148, "FrontCover"), DROW(1150, "BackCover"),
-      DROW(1149, "SeparatePage"), DROW(1214, "OHP_Interleave"), DEND)
+TABLE(gProperty3, DispStringItem, DCAPTION("Prop_CoverPage"), DROW(ctl::kFrontCover, "FrontCover"),
+      DROW(ctl::kBackCover, "BackCover"), DROW(ctl::kSeparator, "SeparatePage"),
+      DROW(ctl::kOhpInterleave, "OHP_Interleave"), DEND)
 // The Stamp page's title and group keys: the names Edit My Tab shows.
 // The second table serves the page's other template.
 #define PROPERTY4_ROWS                                                                                              \
-  DCAPTION("Prop_WatermarksForms"), DROW(1208, "Watermark"), DROW(1164, "CopyProtect"), DROW(1202, "HeaderFooter"), \
-      DROW(3103, "Overlay_Switch"), DROW(1276, "Ovl_Create"), DROW(1205, "Overlay"), DROW(2338, "Numbering"), DEND
+   DCAPTION("Prop_WatermarksForms"), DROW(ctl::kWatermarkCheck, "Watermark"),                                       \
+      DROW(ctl::kCopyProtectCheck, "CopyProtect"), DROW(ctl::kHeaderFooterCheck, "HeaderFooter"),                   \
+      DROW(ctl::kOverlayModeLabel, "Overlay_Switch"), DROW(ctl::kOverlayCreateCheck, "Ovl_Create"),                 \
+      DROW(ctl::kOverlayCheck, "Overlay"), DROW(ctl::kNumberingCheck, "Numbering"), DEND
 TABLE(gProperty4, DispStringItem, PROPERTY4_ROWS)
 TABLE(gProperty4Second, DispStringItem, PROPERTY4_ROWS)
 #undef PROPERTY4_ROWS
 // My Tab's own texts and those of Edit My Tab and My Tab Setting.
 TABLE(gPropertyMT1, DispStringItem, DCAPTION("Prop_MyTab1"), DEND)
-TABLE(gMyTabEdit, DispStringItem, DROW(820, "Dlg_MyTab_Setting"), DROW(821, "MT_ControlList"),
-      DROW(823, "MT_LeftList"), DROW(825, "MT_RightList"), DROW(827, "MT_AddLeft"), DROW(828, "MT_AddRight"),
-      DROW(829, "MT_Delete"), DROW(830, "MT_Up"), DROW(831, "MT_Down"), DROW(838, "MT_Move"), DEND)
-TABLE(gMyTabManagement, DispStringItem, DROW(861, "Dlg_MyTab_Management"), DROW(862, "MT_MngOpen"),
-      DROW(863, "MT_MngShare"), DROW(864, "MT_MngEdit"), DROW(865, "MT_MngGuide"), DEND)
+TABLE(gMyTabEdit, DispStringItem, DROW(tpl::kMytabEditor, "Dlg_MyTab_Setting"),
+      DROW(ctl::kMyTabGroupLabel, "MT_ControlList"), DROW(ctl::kMyTabLeftLabel, "MT_LeftList"),
+      DROW(ctl::kMyTabRightLabel, "MT_RightList"), DROW(ctl::kMyTabAddLeft, "MT_AddLeft"),
+      DROW(ctl::kMyTabAddRight, "MT_AddRight"), DROW(ctl::kMyTabDelete, "MT_Delete"), DROW(ctl::kMyTabUp, "MT_Up"),
+      DROW(ctl::kMyTabDown, "MT_Down"), DROW(ctl::kMyTabMoveAcross, "MT_Move"), DEND)
+TABLE(gMyTabManagement, DispStringItem, DROW(tpl::kMytabSetting, "Dlg_MyTab_Management"),
+      DROW(ctl::kMyTabShow, "MT_MngOpen"), DROW(ctl::kMyTabShare, "MT_MngShare"),
+      DROW(ctl::kMyTabForbidEdit, "MT_MngEdit"), DROW(ctl::kMyTabGuide, "MT_MngGuide"), DEND)
 // The Other, Settings and Initialize pages.
-TABLE(gPropertyOther, DispStringItem, DCAPTION("Prop_Other"), DROW(2263, "ExcelJobCtrl"), DROW(2261, "OverlayForPPT"),
-      DROW(1218, "EmailNotify"), DROW(2527, "RectOutMode"), DROW(2597, "ChkBlankRatio"),
-      DROW(2598, "ChkBlankRatio_op"), DROW(1865, "VersionInfo"), DEND)
-TABLE(gProperty11, DispStringItem, DCAPTION("Prop_Settings"), DROW(2266, "EMFSpool"), DROW(1106, "DisplayConstMsg"),
-      DROW(1238, "UseServerForm"), DROW(1864, "FirstSheetAll"), DROW(1863, "HardSecurityMode"),
-      DROW(2189, "VerifyAuthentic"), DROW(2190, "PopupAuthenticDlg"), DROW(3287, "Overlay_Shared"),
-      DROW(3288, "OverlaySharedFolder"), DROW(860, "MT_Management"), DROW(1232, "SetCustomPaper"), DEND)
-TABLE(gProperty13, DispStringItem, DCAPTION("Prop_Initialize"), DROW(1866, "UserAuthentication"),
-      DROW(1867, "UserAuthenticationSetting"), DROW(1229, "AccountTrack"), DROW(1220, "AccountTrackSetting"),
-      DROW(1868, "DepartmentPassword"), DROW(1869, "DepartmentPasswordRange"), DROW(1218, "EmailNotify"),
-      DROW(1233, "EmailNotificationSetting"), DROW(1865, "DriverVersion"), DEND)
+TABLE(gPropertyOther, DispStringItem, DCAPTION("Prop_Other"), DROW(ctl::kExcelJobCtrl, "ExcelJobCtrl"),
+      DROW(ctl::kPptJobCtrl, "OverlayForPPT"), DROW(ctl::kEmailNotify, "EmailNotify"),
+      DROW(ctl::kRectOutMode, "RectOutMode"), DROW(ctl::kChkBlankRatio, "ChkBlankRatio"),
+      DROW(ctl::kChkBlankRatioLevel, "ChkBlankRatio_op"), DROW(ctl::kVersionButton, "VersionInfo"), DEND)
+TABLE(gProperty11, DispStringItem, DCAPTION("Prop_Settings"), DROW(ctl::kEmfSpool, "EMFSpool"),
+      DROW(ctl::kDisplayConstMsg, "DisplayConstMsg"), DROW(ctl::kUseServerForm, "UseServerForm"),
+      DROW(ctl::kFirstSheetAll, "FirstSheetAll"), DROW(ctl::kHardSecurityMode, "HardSecurityMode"),
+      DROW(ctl::kVerifyAuthentic, "VerifyAuthentic"), DROW(ctl::kPopupAuthenticDlg, "PopupAuthenticDlg"),
+      DROW(ctl::kOverlayShared, "Overlay_Shared"), DROW(ctl::kOverlayFolderButton, "OverlaySharedFolder"),
+      DROW(ctl::kMyTabSettingButton, "MT_Management"), DROW(ctl::kCustomPaperButton, "SetCustomPaper"), DEND)
+TABLE(gProperty13, DispStringItem, DCAPTION("Prop_Initialize"), DROW(ctl::kUserAuthCheck, "UserAuthentication"),
+      DROW(ctl::kUserAuthButton, "UserAuthenticationSetting"), DROW(ctl::kAccountTrackCheck, "AccountTrack"),
+      DROW(ctl::kAccountTrackButton, "AccountTrackSetting"), DROW(ctl::kAccessNumberLabel, "DepartmentPassword"),
+      DROW(ctl::kAccessNumberRange, "DepartmentPasswordRange"), DROW(ctl::kEmailNotify, "EmailNotify"),
+      DROW(ctl::kEmailSettingButton, "EmailNotificationSetting"), DROW(ctl::kVersionButton, "DriverVersion"), DEND)
 TABLE(gTellarex, Row144, OROW(Row144, "WebConnection", 0), OEND(Row144))
-TABLE(gConsumables, DispStringItem, DCAPTION("Dlg_Consumables"), DROW(1784, "Consumable1"), DROW(1788, "Consumable2"),
-      DROW(1792, "Consumable3"), DROW(1796, "Consumable4"), DROW(1800, "Consumable5"), DROW(1804, "Consumable6"),
-      DROW(1808, "Consumable7"), DROW(1812, "Consumable8"), DROW(1816, "Consumable9"), DROW(1820, "Consumable10"),
-      DROW(1824, "Consumable11"), DROW(1828, "Consumable12"), DROW(1782, "Consum_Refresh"),
-      DROW(1783, "Consum_Order"), DCAPTION("ConsumEmpty"), DCAPTION("ConsumNearEmpty"), DCAPTION("ConsumNearFull"),
-      DCAPTION("ConsumFull"), DCAPTION("ConsumReady"), DEND)
-TABLE(gSaveEasySet, DispStringItem, DROW(167, "Dlg_SaveEasySet"), DROW(1900, "SaveEasy_Name"),
-      DROW(1905, "SaveEasy_Comment"), DROW(1902, "SaveEasy_Icon"), DROW(1904, "SaveEasy_Sharing"), DEND)
-TABLE(gSaveEasySet2, DispStringItem, DROW(220, "Dlg_SaveEasySet2"), DROW(1900, "SaveEasy2_Name"),
-      DROW(1905, "SaveEasy2_Comment"), DROW(1902, "SaveEasy2_Icon"), DROW(1904, "SaveEasy2_Sharing"),
-      DROW(1919, "SaveEasy2_CallItem"), DROW(1920, "SaveEasy2_Paper"), DROW(1921, "SaveEasy2_Copies"),
-      DROW(1922, "SaveEasy2_PaperTypeList"), DROW(1923, "SaveEasy2_OverlayList"), DROW(1924, "SaveEasy2_PerPageList"),
-      DROW(1925, "SaveEasy2_WMList"), DROW(1926, "SaveEasy2_WMPub"), DROW(1928, "SaveEasy2_ColorProfile"),
-      DROW(1034, "SaveEasy2_SelectAll"), DROW(1032, "SaveEasy2_Default"), DEND)
-TABLE(gEditEasySet, DispStringItem, DROW(168, "Dlg_EditEasySet"), DROW(1917, "EditEasy_List"),
-      DROW(1918, "EditEasy_Num"), DROW(1908, "EditEasy_Up"), DROW(1909, "EditEasy_Down"), DROW(1910, "EditEasy_Del"),
-      DROW(1911, "EditEasy_Import"), DROW(1912, "EditEasy_Export"), DROW(1900, "EditEasy_Name"),
-      DROW(1902, "EditEasy_Icon"), DROW(1904, "EditEasy_Sharing"), DROW(1905, "EditEasy_Comment"),
-      DROW(1913, "EditEasy_Option"), DROW(1914, "EditEasy_ShowSetting"), DCAPTION("EditEasy_HideSetting"),
+TABLE(gConsumables, DispStringItem, DCAPTION("Dlg_Consumables"), DROW(ctl::kConsumablesFirstLabel, "Consumable1"),
+      DROW(ctl::kConsumable2Label, "Consumable2"), DROW(ctl::kConsumable3Label, "Consumable3"),
+      DROW(ctl::kConsumable4Label, "Consumable4"), DROW(ctl::kConsumable5Label, "Consumable5"),
+      DROW(ctl::kConsumable6Label, "Consumable6"), DROW(ctl::kConsumable7Label, "Consumable7"),
+      DROW(ctl::kConsumable8Label, "Consumable8"), DROW(ctl::kConsumable9Label, "Consumable9"),
+      DROW(ctl::kConsumable10Label, "Consumable10"), DROW(ctl::kConsumable11Label, "Consumable11"),
+      DROW(ctl::kConsumable12Label, "Consumable12"), DROW(ctl::kConsumablesRefresh, "Consum_Refresh"),
+      DROW(ctl::kConsumablesOrder, "Consum_Order"), DCAPTION("ConsumEmpty"), DCAPTION("ConsumNearEmpty"),
+      DCAPTION("ConsumNearFull"), DCAPTION("ConsumFull"), DCAPTION("ConsumReady"), DEND)
+TABLE(gSaveEasySet, DispStringItem, DROW(tpl::kSaveEasyset, "Dlg_SaveEasySet"),
+      DROW(ctl::kFavNameLabel, "SaveEasy_Name"), DROW(ctl::kFavCommentLabel, "SaveEasy_Comment"),
+      DROW(ctl::kFavIconShown, "SaveEasy_Icon"), DROW(ctl::kFavSharing, "SaveEasy_Sharing"), DEND)
+TABLE(gSaveEasySet2, DispStringItem, DROW(tpl::kSaveEasysetItems, "Dlg_SaveEasySet2"),
+      DROW(ctl::kFavNameLabel, "SaveEasy2_Name"), DROW(ctl::kFavCommentLabel, "SaveEasy2_Comment"),
+      DROW(ctl::kFavIconShown, "SaveEasy2_Icon"), DROW(ctl::kFavSharing, "SaveEasy2_Sharing"),
+      DROW(ctl::kFavRestoreGroup, "SaveEasy2_CallItem"), DROW(ctl::kFavRestorePaper, "SaveEasy2_Paper"),
+      DROW(ctl::kFavRestoreCopies, "SaveEasy2_Copies"), DROW(ctl::kFavRestoreTrayTable, "SaveEasy2_PaperTypeList"),
+      DROW(ctl::kFavRestoreOverlayList, "SaveEasy2_OverlayList"),
+      DROW(ctl::kFavRestorePerPageList, "SaveEasy2_PerPageList"),
+      DROW(ctl::kFavRestoreWatermarkList, "SaveEasy2_WMList"),
+      DROW(ctl::kFavRestoreSharedWatermarks, "SaveEasy2_WMPub"),
+      DROW(ctl::kFavRestoreProfileList, "SaveEasy2_ColorProfile"),
+      DROW(ctl::kFavRestoreSelectAll, "SaveEasy2_SelectAll"), DROW(ctl::kDefaultButton, "SaveEasy2_Default"), DEND)
+TABLE(gEditEasySet, DispStringItem, DROW(tpl::kEditEasyset, "Dlg_EditEasySet"),
+      DROW(ctl::kFavEditListLabel, "EditEasy_List"), DROW(ctl::kFavEditRemaining, "EditEasy_Num"),
+      DROW(ctl::kFavEditUp, "EditEasy_Up"), DROW(ctl::kFavEditDown, "EditEasy_Down"),
+      DROW(ctl::kFavEditDelete, "EditEasy_Del"), DROW(ctl::kFavEditImport, "EditEasy_Import"),
+      DROW(ctl::kFavEditExport, "EditEasy_Export"), DROW(ctl::kFavNameLabel, "EditEasy_Name"),
+      DROW(ctl::kFavIconShown, "EditEasy_Icon"), DROW(ctl::kFavSharing, "EditEasy_Sharing"),
+      DROW(ctl::kFavCommentLabel, "EditEasy_Comment"), DROW(ctl::kFavEditOption, "EditEasy_Option"),
+      DROW(ctl::kFavEditSummaryToggle, "EditEasy_ShowSetting"), DCAPTION("EditEasy_HideSetting"),
       DCAPTION("EditEasy_Control"), DCAPTION("EditEasy_Value1"), DCAPTION("EditEasy_Value2"), DEND)
-TABLE(gEasySetOpt, DispStringItem, DROW(170, "Dlg_EasySetOpt"), DROW(1919, "EasyOpt_CallItem"),
-      DROW(1920, "EasyOpt_Paper"), DROW(1921, "EasyOpt_Copies"), DROW(1922, "EasyOpt_PaperTypeList"),
-      DROW(1923, "EasyOpt_OverlayList"), DROW(1924, "EasyOpt_PerPageList"), DROW(1925, "EasyOpt_WMList"),
-      DROW(1926, "EasyOpt_WMPub"), DROW(1928, "EasyOpt_ColorProfile"), DROW(3149, "EasyOpt_MyTabSetting"),
-      DROW(1034, "EasyOpt_SelectAll"), DEND)
+TABLE(gEasySetOpt, DispStringItem, DROW(tpl::kEasysetOption, "Dlg_EasySetOpt"),
+      DROW(ctl::kFavRestoreGroup, "EasyOpt_CallItem"), DROW(ctl::kFavRestorePaper, "EasyOpt_Paper"),
+      DROW(ctl::kFavRestoreCopies, "EasyOpt_Copies"), DROW(ctl::kFavRestoreTrayTable, "EasyOpt_PaperTypeList"),
+      DROW(ctl::kFavRestoreOverlayList, "EasyOpt_OverlayList"),
+      DROW(ctl::kFavRestorePerPageList, "EasyOpt_PerPageList"), DROW(ctl::kFavRestoreWatermarkList, "EasyOpt_WMList"),
+      DROW(ctl::kFavRestoreSharedWatermarks, "EasyOpt_WMPub"),
+      DROW(ctl::kFavRestoreProfileList, "EasyOpt_ColorProfile"), DROW(3149, "EasyOpt_MyTabSetting"),
+      DROW(ctl::kFavRestoreSelectAll, "EasyOpt_SelectAll"), DEND)
 
 // ---- option tables -------------------------------------------------------------------------------
 // The N-up tables: "Nup" and "Nup.All" hold every row, the two "NoPoster"
@@ -328,51 +373,65 @@ TABLE(gHfeFooterPos, Row144, OROW(Row144, "HFE_FooterLeft", 1), OROW(Row144, "HF
       OROW(Row144, "HFE_FooterRight", 3), OEND(Row144))
 #undef STAMP_ROWS
 #undef STAMP_POSITIONS
-TABLE(gDateTimeDlg, DispStringItem, DCAPTION("Dlg_DateTimeFormat"), DROW(2084, "CPE_DateFormat"),
-      DROW(2086, "CPE_TimeFormat"), DROW(2088, "DT_Preview"), DEND)
-TABLE(gDateTimePageEdit, DispStringItem, DCAPTION("Dlg_DateTimePageEdit"), DROW(1703, "DPE_DateTimeGroup"),
-      DROW(2237, "DPE_DateTime"), DROW(1041, "DPE_DateTimePagetoPrint"), DROW(2058, "DPE_DateTimeFormat"),
-      DROW(2060, "DPE_DateTimeEdit"), DROW(2065, "DPE_DateTimePosition"), DROW(1704, "DPE_PageNumGroup"),
-      DROW(2239, "DPE_PageNum"), DROW(1604, "DPE_PageNumStartPage"), DROW(1606, "DPE_PageNumStartNum"),
-      DROW(2077, "DPE_PageNumPrintCover"), DROW(2081, "DPE_PageNumPosition"), DROW(2602, "DPE_Numbering"),
-      DROW(1712, "DPE_NumberingStartNum"), DROW(2604, "DPE_NumberingDensity"), DROW(2606, "DPE_NumberingTextSize"),
-      DROW(1032, "DPE_Default"), DEND)
-TABLE(gDateTimePageEdit1, DispStringItem, DCAPTION("Dlg_DateTimePageEdit"), DROW(1703, "DPE_DateTimeGroup"),
-      DROW(2237, "DPE_DateTime"), DROW(1041, "DPE_DateTimePagetoPrint"), DROW(2058, "DPE_DateTimeFormat"),
-      DROW(2060, "DPE_DateTimeEdit"), DROW(2065, "DPE_DateTimePosition"), DROW(1704, "DPE_PageNumGroup"),
-      DROW(2239, "DPE_PageNum"), DROW(1604, "DPE_PageNumStartPage"), DROW(1606, "DPE_PageNumStartNum"),
-      DROW(2077, "DPE_PageNumPrintCover"), DROW(2081, "DPE_PageNumPosition"), DROW(2602, "DPE_Numbering"),
-      DROW(1712, "DPE_NumberingStartNum"), DROW(2604, "DPE_NumberingDensity"), DROW(2606, "DPE_NumberingTextSize"),
-      DROW(1032, "DPE_Default"), DEND)
-TABLE(gDateTimePageEdit4, DispStringItem, DCAPTION("Dlg_DateTimePageEdit"), DROW(1703, "DPE_DateTimeGroup"),
-      DROW(2237, "DPE_DateTime"), DROW(1041, "DPE_DateTimePagetoPrint"), DROW(2058, "DPE_DateTimeFormat"),
-      DROW(2060, "DPE_DateTimeEdit"), DROW(2065, "DPE_DateTimePosition"), DROW(1704, "DPE_PageNumGroup"),
-      DROW(2239, "DPE_PageNum"), DROW(1604, "DPE_PageNumStartPage"), DROW(1606, "DPE_PageNumStartNum"),
-      DROW(2077, "DPE_PageNumPrintCover"), DROW(2081, "DPE_PageNumPosition"), DROW(2602, "DPE_Numbering"),
-      DROW(1712, "DPE_NumberingStartNum"), DROW(2604, "DPE_NumberingDensity"), DROW(2606, "DPE_NumberingTextSize"),
-      DROW(1032, "DPE_Default"), DEND)
+TABLE(gDateTimeDlg, DispStringItem, DCAPTION("Dlg_DateTimeFormat"), DROW(ctl::kFormatDateLabel, "CPE_DateFormat"),
+      DROW(ctl::kTimeFormatCheck, "CPE_TimeFormat"), DROW(ctl::kFormatPreviewLabel, "DT_Preview"), DEND)
+TABLE(gDateTimePageEdit, DispStringItem, DCAPTION("Dlg_DateTimePageEdit"), DROW(ctl::kDateGroup, "DPE_DateTimeGroup"),
+      DROW(ctl::kDateCheck, "DPE_DateTime"), DROW(ctl::kDatePagesLabel, "DPE_DateTimePagetoPrint"),
+      DROW(ctl::kDateFormatLabel, "DPE_DateTimeFormat"), DROW(ctl::kDateEditButton, "DPE_DateTimeEdit"),
+      DROW(ctl::kDatePositionLabel, "DPE_DateTimePosition"), DROW(ctl::kPageNumGroup, "DPE_PageNumGroup"),
+      DROW(ctl::kPageNumCheck, "DPE_PageNum"), DROW(ctl::kStartPageLabel, "DPE_PageNumStartPage"),
+      DROW(ctl::kStartNumLabel, "DPE_PageNumStartNum"), DROW(ctl::kPrintCoverCheck, "DPE_PageNumPrintCover"),
+      DROW(ctl::kPageNumPositionLabel, "DPE_PageNumPosition"), DROW(ctl::kNumberingEditCheck, "DPE_Numbering"),
+      DROW(ctl::kNumberingStartLabel, "DPE_NumberingStartNum"),
+      DROW(ctl::kNumberingEditDensityLabel, "DPE_NumberingDensity"),
+      DROW(ctl::kNumberingSizeLabel, "DPE_NumberingTextSize"), DROW(ctl::kDefaultButton, "DPE_Default"), DEND)
+TABLE(gDateTimePageEdit1, DispStringItem, DCAPTION("Dlg_DateTimePageEdit"), DROW(ctl::kDateGroup, "DPE_DateTimeGroup"),
+      DROW(ctl::kDateCheck, "DPE_DateTime"), DROW(ctl::kDatePagesLabel, "DPE_DateTimePagetoPrint"),
+      DROW(ctl::kDateFormatLabel, "DPE_DateTimeFormat"), DROW(ctl::kDateEditButton, "DPE_DateTimeEdit"),
+      DROW(ctl::kDatePositionLabel, "DPE_DateTimePosition"), DROW(ctl::kPageNumGroup, "DPE_PageNumGroup"),
+      DROW(ctl::kPageNumCheck, "DPE_PageNum"), DROW(ctl::kStartPageLabel, "DPE_PageNumStartPage"),
+      DROW(ctl::kStartNumLabel, "DPE_PageNumStartNum"), DROW(ctl::kPrintCoverCheck, "DPE_PageNumPrintCover"),
+      DROW(ctl::kPageNumPositionLabel, "DPE_PageNumPosition"), DROW(ctl::kNumberingEditCheck, "DPE_Numbering"),
+      DROW(ctl::kNumberingStartLabel, "DPE_NumberingStartNum"),
+      DROW(ctl::kNumberingEditDensityLabel, "DPE_NumberingDensity"),
+      DROW(ctl::kNumberingSizeLabel, "DPE_NumberingTextSize"), DROW(ctl::kDefaultButton, "DPE_Default"), DEND)
+TABLE(gDateTimePageEdit4, DispStringItem, DCAPTION("Dlg_DateTimePageEdit"), DROW(ctl::kDateGroup, "DPE_DateTimeGroup"),
+      DROW(ctl::kDateCheck, "DPE_DateTime"), DROW(ctl::kDatePagesLabel, "DPE_DateTimePagetoPrint"),
+      DROW(ctl::kDateFormatLabel, "DPE_DateTimeFormat"), DROW(ctl::kDateEditButton, "DPE_DateTimeEdit"),
+      DROW(ctl::kDatePositionLabel, "DPE_DateTimePosition"), DROW(ctl::kPageNumGroup, "DPE_PageNumGroup"),
+      DROW(ctl::kPageNumCheck, "DPE_PageNum"), DROW(ctl::kStartPageLabel, "DPE_PageNumStartPage"),
+      DROW(ctl::kStartNumLabel, "DPE_PageNumStartNum"), DROW(ctl::kPrintCoverCheck, "DPE_PageNumPrintCover"),
+      DROW(ctl::kPageNumPositionLabel, "DPE_PageNumPosition"), DROW(ctl::kNumberingEditCheck, "DPE_Numbering"),
+      DROW(ctl::kNumberingStartLabel, "DPE_NumberingStartNum"),
+      DROW(ctl::kNumberingEditDensityLabel, "DPE_NumberingDensity"),
+      DROW(ctl::kNumberingSizeLabel, "DPE_NumberingTextSize"), DROW(ctl::kDefaultButton, "DPE_Default"), DEND)
 // The page-number start dialog: the texts it shares with the editor that
 // opens it are copied from the editor's table when it opens.
-TABLE(gPageNumStartNum, DispStringItem, DROW(2551, "Dlg_PageNumStartNum"), DROW(2552, "DPE_PN_PageNumFormat"),
-      DROW(2554, "DPE_PN_ChapterNum"), DROW(2561, "DPE_PN_ChapterPages"), DROW(1606, "DPE_PageNumStartNum"),
-      DROW(1392, "DPE_PageNumStartNumRange"), DROW(2559, "DPE_PN_PreviewLabel"), DROW(1032, "DPE_Default"), DEND)
-TABLE(gPnPageNumFormat, Row144, NROW(Row144, "DPE_PN_PageNum_Pn", 0, u"P1"), NROW(Row144, "DPE_PN_PageNum_n_n", 1, u"1/n"),
-      NROW(Row144, "DPE_PN_PageNum_n", 2, u"1"), NROW(Row144, "DPE_PN_PageNum_-n-", 3, u"-1-"),
-      NROW(Row144, "DPE_PN_PageNum_n-n", 4, u"1-1"), OEND(Row144))
+TABLE(gPageNumStartNum, DispStringItem, DROW(tpl::kPageNumberStart, "Dlg_PageNumStartNum"),
+      DROW(ctl::kPageNumFormatLabel, "DPE_PN_PageNumFormat"), DROW(ctl::kChapterNumLabel, "DPE_PN_ChapterNum"),
+      DROW(ctl::kChapterPagesLabel, "DPE_PN_ChapterPages"), DROW(ctl::kStartNumLabel, "DPE_PageNumStartNum"),
+      DROW(ctl::kStartNumRange, "DPE_PageNumStartNumRange"), DROW(ctl::kPageNumPreviewLabel, "DPE_PN_PreviewLabel"),
+      DROW(ctl::kDefaultButton, "DPE_Default"), DEND)
+TABLE(gPnPageNumFormat, Row144, NROW(Row144, "DPE_PN_PageNum_Pn", 0, u"P1"),
+      NROW(Row144, "DPE_PN_PageNum_n_n", 1, u"1/n"), NROW(Row144, "DPE_PN_PageNum_n", 2, u"1"),
+      NROW(Row144, "DPE_PN_PageNum_-n-", 3, u"-1-"), NROW(Row144, "DPE_PN_PageNum_n-n", 4, u"1-1"), OEND(Row144))
 // Overlay Shared Folder; the folder browser's title line and caption (222).
-TABLE(gOvlSharedFolder, DispStringItem, DROW(221, "Dlg_OvlSharedFolder"), DCAPTION("OSFF_Folder_Select"),
-      DROW(222, "OSFF_Folder_Caption"), DEND)
-TABLE(gShareNumber, DispStringItem, DROW(183, "Dlg_DistributionNumEdit"), DROW(2165, "StartNumber"),
-      DROW(2166, "StartNumberRange"), DROW(2167, "StartNumber8DigitFix"), DROW(2168, "StartNumberRequireDigit"),
-      DROW(2088, "StartNumberPreview"), DEND)
+TABLE(gOvlSharedFolder, DispStringItem, DROW(tpl::kOverlaySharedFolder, "Dlg_OvlSharedFolder"),
+      DCAPTION("OSFF_Folder_Select"), DROW(222, "OSFF_Folder_Caption"), DEND)
+TABLE(gShareNumber, DispStringItem, DROW(tpl::kShareNumber, "Dlg_DistributionNumEdit"),
+      DROW(ctl::kStartNumberLabel, "StartNumber"), DROW(ctl::kStartNumberRange, "StartNumberRange"),
+      DROW(ctl::kShareEightDigits, "StartNumber8DigitFix"), DROW(ctl::kShareAsNeeded, "StartNumberRequireDigit"),
+      DROW(ctl::kFormatPreviewLabel, "StartNumberPreview"), DEND)
 TABLE(gHeaderFooterEdit, DispStringItem, DCAPTION("Dlg_HeaderFooterEdit"), DROW(2243, "HFE_DevSetting"),
       DCAPTION("HFE_Detail_PrintItem"), DCAPTION("HFE_Detail_Header"), DCAPTION("HFE_Detail_Footer"),
       DCAPTION("HFE_Detail_String"), DCAPTION("HFE_Detail_DateTime"), DCAPTION("HFE_Detail_SerialNum"),
       DCAPTION("HFE_Detail_JobNum"), DCAPTION("HFE_Detail_UserName"), DCAPTION("HFE_Detail_ON"),
       DCAPTION("HFE_Detail_OFF"), DCAPTION("HFE_Detail_Unknown"), DROW(2246, "HFE_DistributionNumber"),
-      DROW(2247, "HFE_PrintHeader"), DROW(2248, "HFE_PrintFooter"), DROW(2249, "HFE_StartNumber"),
-      DROW(2251, "HFE_DistributionNumEdit"), DROW(2252, "HFE_PagetoPrint"), DROW(2254, "HFE_TextColor"),
-      DROW(2564, "HFE_HeaderPosition"), DROW(2566, "HFE_FooterPosition"), DROW(2582, "HFE_RefreshOption"), DEND)
+      DROW(ctl::kHFPrintHeaderCheck, "HFE_PrintHeader"), DROW(ctl::kHFPrintFooterCheck, "HFE_PrintFooter"),
+      DROW(2249, "HFE_StartNumber"), DROW(ctl::kHFShareNumberButton, "HFE_DistributionNumEdit"),
+      DROW(2252, "HFE_PagetoPrint"), DROW(ctl::kHFColorLabel, "HFE_TextColor"),
+      DROW(ctl::kHFHeaderPosLabel, "HFE_HeaderPosition"), DROW(ctl::kHFFooterPosLabel, "HFE_FooterPosition"),
+      DROW(ctl::kHFRefreshButton, "HFE_RefreshOption"), DEND)
 // The copy-protect editors' lists (the driver-drawn form loads its own names into them).
 TABLE(gCpeTextSize, Row144, OROW(Row144, "CPE_TextSize_Small", 0), OROW(Row144, "CPE_TextSize_Normal", 1),
       OROW(Row144, "CPE_TextSize_Large", 3), OEND(Row144))
@@ -389,16 +448,21 @@ TABLE(gSsColor, Row144, OROW(Row144, "CPE_SS_Black", 1), OROW(Row144, "CPE_SS_Ma
 // The driver-drawn editor's table is copied over the editor's whole when
 // the model draws its own copy protect.
 #define COPY_PROTECT_EDIT_ROWS                                                                                    \
-  DCAPTION("Dlg_CopyProtectDrvEdit"), DROW(2128, "CPE_String"), DROW(2130, "CPE_DateTime"),                       \
-      DROW(2131, "CPE_DateTimeFormat"), DROW(2133, "CPE_DateTimeEdit"), DROW(2134, "CPE_SerialNumber"),           \
-      DROW(2135, "CPE_DistributionNumber"), DROW(2136, "CPE_StartNumber"), DROW(2138, "CPE_DistributionNumEdit"), \
-      DROW(2139, "CPE_JobNumber"), DROW(2141, "CPE_TextSize"), DROW(2143, "CPE_TextAngle"),                       \
-      DROW(2147, "CPE_CopyProtect"), DROW(2148, "CPE_Stamp"), DROW(2149, "CPE_CopyProtectSetting"),               \
-      DROW(2150, "CPE_CP_Effect"), DROW(2152, "CPE_CP_Placement"), DROW(2154, "CPE_CP_Pattern"),                  \
-      DROW(2156, "CPE_CP_Color"), DROW(2158, "CPE_CP_DensitySetting"), DROW(2159, "CPE_StampSetting"),            \
-      DROW(2160, "CPE_SS_Placement"), DROW(2162, "CPE_SS_Color"), DROW(2164, "CPE_SS_DensitySetting"),            \
-      DROW(2581, "CPE_RefreshOption"), DROW(1032, "CPE_Printitem_Default"), DROW(2124, "Dlg_CopyProtectEdit"),    \
-      DROW(2126, "CPE_PrintItem"), DROW(2145, "CPE_CompositeMethod"), DEND
+   DCAPTION("Dlg_CopyProtectDrvEdit"), DROW(ctl::kCPStringCheck, "CPE_String"),                                   \
+      DROW(ctl::kCPDateCheck, "CPE_DateTime"), DROW(ctl::kCPDateLabel, "CPE_DateTimeFormat"),                     \
+      DROW(ctl::kCPDateEditButton, "CPE_DateTimeEdit"), DROW(ctl::kCPSerialCheck, "CPE_SerialNumber"),            \
+      DROW(ctl::kCPShareCheck, "CPE_DistributionNumber"), DROW(ctl::kCPShareLabel, "CPE_StartNumber"),            \
+      DROW(ctl::kCPShareNumberButton, "CPE_DistributionNumEdit"), DROW(ctl::kCPJobCheck, "CPE_JobNumber"),        \
+      DROW(ctl::kCPTextSizeLabel, "CPE_TextSize"), DROW(ctl::kCPTextAngleLabel, "CPE_TextAngle"),                 \
+      DROW(ctl::kCPMethodPattern, "CPE_CopyProtect"), DROW(ctl::kCPMethodStamp, "CPE_Stamp"),                     \
+      DROW(ctl::kCPPatternGroup, "CPE_CopyProtectSetting"), DROW(ctl::kCPEffectLabel, "CPE_CP_Effect"),           \
+      DROW(ctl::kCPPlacementLabel, "CPE_CP_Placement"), DROW(ctl::kCPPatternLabel, "CPE_CP_Pattern"),             \
+      DROW(ctl::kCPColorLabel, "CPE_CP_Color"), DROW(ctl::kCPDensityButton, "CPE_CP_DensitySetting"),             \
+      DROW(ctl::kSSGroup, "CPE_StampSetting"), DROW(ctl::kSSPlacementLabel, "CPE_SS_Placement"),                  \
+      DROW(ctl::kSSColorLabel, "CPE_SS_Color"), DROW(ctl::kSSDensityButton, "CPE_SS_DensitySetting"),             \
+      DROW(ctl::kCPRefreshButton, "CPE_RefreshOption"), DROW(ctl::kDefaultButton, "CPE_Printitem_Default"),       \
+      DROW(tpl::kCopyProtectEditor, "Dlg_CopyProtectEdit"), DROW(tpl::kCopyProtectItems, "CPE_PrintItem"),        \
+      DROW(tpl::kCopyProtectComposite, "CPE_CompositeMethod"), DEND
 TABLE(gCopyProtectEdit, DispStringItem, COPY_PROTECT_EDIT_ROWS)
 TABLE(gCopyProtectDriverEdit, DispStringItem, COPY_PROTECT_EDIT_ROWS)
 #undef COPY_PROTECT_EDIT_ROWS
@@ -424,14 +488,18 @@ TABLE(gCsePattern, Row146, FlagRow("CSE_CP_Pattern1", 1, 1), FlagRow("CSE_CP_Pat
       OEND(Row146))
 TABLE(gCseEffect, Row144, OROW(Row144, "CSE_CP_EmbossText", 0), OROW(Row144, "CSE_CP_EmbossBackground", 1),
       OEND(Row144))
-TABLE(gCopySecurityEdit, DispStringItem, DCAPTION("Dlg_CopyProtect2Edit"), DROW(3172, "CopyProtect_op"),
-      DROW(3173, "CSE_Password"), DROW(3171, "CSE_PasswordRange"), DCAPTION("CSE_Type"), DROW(3180, "CSE_String"),
-      DROW(3182, "CSE_DateTime"), DROW(3183, "CSE_DateTimeFormat"), DROW(3185, "CSE_DateTimeEdit"),
-      DROW(3186, "CSE_SerialNumber"), DROW(3188, "CSE_DistributionNumber"), DROW(3189, "CSE_StartNumber"),
-      DROW(3191, "CSE_DistributionNumEdit"), DROW(3192, "CSE_JobNumber"), DROW(3193, "CSE_RefreshOption"),
-      DCAPTION("CSE_Detail"), DROW(3196, "CSE_TextSize"), DROW(3194, "CSE_TextAngle"), DROW(3199, "CSE_CP_Color"),
-      DROW(3201, "CSE_CP_ColorSetting"), DROW(3203, "CSE_CP_Placement"), DROW(3206, "CSE_CP_Pattern"),
-      DROW(3209, "CSE_CP_Effect"), DEND)
+TABLE(gCopySecurityEdit, DispStringItem, DCAPTION("Dlg_CopyProtect2Edit"),
+      DROW(ctl::kCSOperationLabel, "CopyProtect_op"), DROW(ctl::kCSPasswordLabel, "CSE_Password"),
+      DROW(ctl::kCSPasswordRange, "CSE_PasswordRange"), DCAPTION("CSE_Type"), DROW(ctl::kCSStringCheck, "CSE_String"),
+      DROW(ctl::kCSDateCheck, "CSE_DateTime"), DROW(ctl::kCSDateLabel, "CSE_DateTimeFormat"),
+      DROW(ctl::kCSDateEditButton, "CSE_DateTimeEdit"), DROW(ctl::kCSSerialCheck, "CSE_SerialNumber"),
+      DROW(ctl::kCSShareCheck, "CSE_DistributionNumber"), DROW(ctl::kCSShareLabel, "CSE_StartNumber"),
+      DROW(ctl::kCSShareNumberButton, "CSE_DistributionNumEdit"), DROW(ctl::kCSJobCheck, "CSE_JobNumber"),
+      DROW(ctl::kCSRefreshButton, "CSE_RefreshOption"), DCAPTION("CSE_Detail"),
+      DROW(ctl::kCSTextSizeLabel, "CSE_TextSize"), DROW(ctl::kCSTextAngleLabel, "CSE_TextAngle"),
+      DROW(ctl::kCSColorLabel, "CSE_CP_Color"), DROW(ctl::kCSColorButton, "CSE_CP_ColorSetting"),
+      DROW(ctl::kCSPlacementLabel, "CSE_CP_Placement"), DROW(ctl::kCSPatternLabel, "CSE_CP_Pattern"),
+      DROW(ctl::kCSEffectLabel, "CSE_CP_Effect"), DEND)
 // The copy-security strings: the registered slots are ids 101 to 108.
 TABLE(gCopySecurityString, Row146, COPY_STRING_ROWS("CSE_", 100))
 TABLE(gCopySecurityStringSaved, Row146, COPY_STRING_ROWS("CSE_", 100))
@@ -463,10 +531,12 @@ TABLE(gWmBox, Row144, NROW(Row144, "WM_NoBox", 1, u"None"), NROW(Row144, "WM_Cir
 
 // The device overlay dialogs: the settings dialog's controls and the texts
 // its table and the file dialog show (the keyword tables' display keys).
-TABLE(gDevOverlayInfo, DispStringItem, DROW(3108, "DevOverlayInfo"), DROW(3109, "DevOverlayInfoList"),
-      DROW(3111, "DevOvlGetDevInfo"), DROW(3112, "DevOvlSurface"), DROW(3113, "DevOvlBack"),
-      DROW(3114, "DevOvlSurfacePrint"), DROW(3117, "DevOvlSurfaceDev"), DROW(3126, "DevOvlbackPrint"),
-      DROW(3129, "DevOvlbackDev"), DROW(3138, "DevOvlSameSurface"), DROW(3139, "DevOvlPages"),
+TABLE(gDevOverlayInfo, DispStringItem, DROW(tpl::kDeviceOverlay, "DevOverlayInfo"),
+      DROW(ctl::kDevOvlListLabel, "DevOverlayInfoList"), DROW(ctl::kDevOvlFetch, "DevOvlGetDevInfo"),
+      DROW(ctl::kDevOvlFrontGroup, "DevOvlSurface"), DROW(ctl::kDevOvlBackGroup, "DevOvlBack"),
+      DROW(ctl::kDevOvlFrontPrint, "DevOvlSurfacePrint"), DROW(ctl::kDevOvlFrontChoose, "DevOvlSurfaceDev"),
+      DROW(ctl::kDevOvlBackPrint, "DevOvlbackPrint"), DROW(ctl::kDevOvlBackChoose, "DevOvlbackDev"),
+      DROW(ctl::kDevOvlSameSurface, "DevOvlSameSurface"), DROW(ctl::kDevOvlPagesLabel, "DevOvlPages"),
       DCAPTION("DevOvlName"), DCAPTION("DevOvlPaper"), DCAPTION("DevOvlOrientation"), DCAPTION("DevOvlColor"),
       DCAPTION("DevOvlResolution"), DCAPTION("DevOvlDate"), DCAPTION("DevOvl_OFF"), DCAPTION("DevOvl_Unknown"),
       DCAPTION("DevOvlQAPI_A3"), DCAPTION("DevOvlQAPI_B4"), DCAPTION("DevOvlQAPI_A4"), DCAPTION("DevOvlQAPI_B5"),
@@ -481,10 +551,10 @@ TABLE(gDevOverlayInfo, DispStringItem, DROW(3108, "DevOverlayInfo"), DROW(3109, 
       DCAPTION("DevOvlQAPI__2qtr13qtr1"), DCAPTION("DevOvlQAPI_UserPaper"), DCAPTION("DevOvlQAPI_Landscape"),
       DCAPTION("DevOvlQAPI_Portrait"), DCAPTION("DevOvlQAPI_Black"), DCAPTION("DevOvlQAPI_FullColor"),
       DCAPTION("DevOvlQAPI_600dpi"), DEND)
-TABLE(gDevOvlDevFile, DispStringItem, DROW(3141, "Dlg_DevOvlDevFile"), DROW(3142, "DevOvlDevFileList"),
-      DCAPTION("DevOvlDevListNO"), DCAPTION("DevOvlDevListName"), DCAPTION("DevOvlDevListPaper"),
-      DCAPTION("DevOvlDevListOrientation"), DCAPTION("DevOvlDevListColor"), DCAPTION("DevOvlDevListResolution"),
-      DCAPTION("DevOvlDevListDate"), DEND)
+TABLE(gDevOvlDevFile, DispStringItem, DROW(tpl::kDeviceOverlayFiles, "Dlg_DevOvlDevFile"),
+      DROW(ctl::kDevOvlFileLabel, "DevOvlDevFileList"), DCAPTION("DevOvlDevListNO"), DCAPTION("DevOvlDevListName"),
+      DCAPTION("DevOvlDevListPaper"), DCAPTION("DevOvlDevListOrientation"), DCAPTION("DevOvlDevListColor"),
+      DCAPTION("DevOvlDevListResolution"), DCAPTION("DevOvlDevListDate"), DEND)
 // The 100 device overlay slots as option rows (ids 1-100), named by number
 // until the description names them.
 constexpr std::array<Row144, 101> DevOvlSlotRows() {

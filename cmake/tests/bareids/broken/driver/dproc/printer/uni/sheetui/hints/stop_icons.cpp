@@ -1,0 +1,1 @@
+constexpr IconDef kIcons[] = {A(1002), B(4001)};

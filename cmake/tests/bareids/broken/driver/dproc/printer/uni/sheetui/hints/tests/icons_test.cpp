@@ -1,0 +1,1 @@
+int IconUnderTest() { return FindIcon(A(1002)); }

@@ -1,0 +1,1 @@
+constexpr IconDef kIcons[] = {A(ctl::kPaperIcon), B(4001)};
