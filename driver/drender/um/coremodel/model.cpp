@@ -291,7 +291,7 @@ BOOL Model_SetOptionByName(DevOption& dev, const DeviceOptionTable* table, LPCST
   DWORD position = 0;
   for (const OptionRecord* v = row->values; v && v->keyword[0]; v = NextOptionRow(v), ++position) {
     if (std::strcmp(v->keyword, option) == 0) {
-      dev.optionIndex[row->index] = position;
+      dev.OptionIndex[row->index] = position;
       return TRUE;
     }
   }
@@ -304,7 +304,7 @@ BOOL Model_SetOptionIndex(DWORD index, DevOption& dev, const DeviceOptionTable* 
   DWORD values = 0;
   for (const OptionRecord* v = row->values; v && v->keyword[0]; v = NextOptionRow(v)) ++values;
   if (index >= values) return FALSE;
-  dev.optionIndex[row->index] = index;
+  dev.OptionIndex[row->index] = index;
   return TRUE;
 }
 
