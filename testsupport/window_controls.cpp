@@ -117,7 +117,7 @@ bool ReadShownWindow(const std::string& path, ShownWindow* out, std::string* err
     if (f.size() >= 3 && !f[1].empty() && f[1][0] == '+') {
       if (out->controls.empty() || std::atoi(f[0].c_str()) != out->controls.back().id)
         return *error = where + "a line not after its control", false;
-      if (!ReadDetail(f, &out->controls.back())) return *error = where + "not a " + f[1].substr(1) + " line", false;
+      if (!ReadDetail(f, &out->controls.back())) return *error = where + "not a \"" + f[1] + "\" line", false;
       continue;
     }
     ShownControl c;
