@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
@@ -41,6 +43,60 @@ std::u16string Text(const std::string& field) {
 
 bool Same(const std::u16string& a, const char16_t* b) { return lstrcmpiW(a.c_str(), b) == 0; }
 
+bool Number(const std::string& field, LONG* out) {
+  char* end = nullptr;
+  const long n = std::strtol(field.c_str(), &end, 10);
+  if (field.empty() || *end) return false;
+  *out = LONG(n);
+  return true;
+}
+
+bool Selection(const std::string& field, bool* selected) {
+  *selected = field == "selected";
+  return *selected || field == "unselected";
+}
+
+// A "+KIND" line of a control (tools/common/window_controls.h).
+bool ReadDetail(const std::vector<std::string>& f, ShownControl* c) {
+  const std::string kind = f[1].substr(1);
+  if (kind == "check") {
+    if (f.size() != 3 || (f[2] != "checked" && f[2] != "unchecked" && f[2] != "indeterminate")) return false;
+    c->check = f[2];
+    return true;
+  }
+  if (kind == "position") {
+    c->hasPosition = f.size() == 5 && Number(f[2], &c->position) && Number(f[3], &c->rangeMin) &&
+                     Number(f[4], &c->rangeMax);
+    return c->hasPosition;
+  }
+  if (kind == "column") {
+    if (f.size() != 3) return false;
+    c->items.push_back(ShownItem{kind, Text(f[2]), false});
+    return true;
+  }
+  if (kind == "tab" || kind == "item") {
+    ShownItem item{kind, Text(f[2]), false};
+    if (f.size() != 4 || !Selection(f[3], &item.selected)) return false;
+    c->items.push_back(std::move(item));
+    return true;
+  }
+  if (kind == "row") {
+    size_t columns = 0;
+    for (const ShownItem& item : c->items) columns += item.kind == "column";
+    LONG image = 0, indent = 0;
+    ShownRow row;
+    if (f.size() != 5 + std::max<size_t>(columns, 1) || !Number(f[2], &image) || !Number(f[3], &indent) ||
+        !Selection(f.back(), &row.selected))
+      return false;
+    row.image = int(image);
+    row.indent = int(indent);
+    for (size_t i = 4; i + 1 < f.size(); ++i) row.cells.push_back(Text(f[i]));
+    c->rows.push_back(std::move(row));
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool ReadShownWindow(const std::string& path, ShownWindow* out, std::string* error) {
@@ -58,9 +114,10 @@ bool ReadShownWindow(const std::string& path, ShownWindow* out, std::string* err
       out->caption = Text(f[2]);
       continue;
     }
-    if (f.size() == 3 && !f[1].empty() && f[1][0] == '+') {
-      if (out->controls.empty()) return *error = where + "an item before any control", false;
-      out->controls.back().items.emplace_back(f[1].substr(1), Text(f[2]));
+    if (f.size() >= 3 && !f[1].empty() && f[1][0] == '+') {
+      if (out->controls.empty() || std::atoi(f[0].c_str()) != out->controls.back().id)
+        return *error = where + "a line not after its control", false;
+      if (!ReadDetail(f, &out->controls.back())) return *error = where + "not a \"" + f[1] + "\" line", false;
       continue;
     }
     ShownControl c;

@@ -11,6 +11,22 @@
 
 namespace vlmtest {
 
+// A text a control holds besides its own: a tab title ("tab"), a column
+// title ("column"), an item of a list or combo box ("item"); tabs and items
+// say whether they are selected.
+struct ShownItem {
+  std::string kind;
+  std::u16string text;
+  bool selected = false;
+};
+
+// A row of a list view: its image (-1 for none), indent, cells and selection.
+struct ShownRow {
+  int image = -1, indent = 0;
+  std::vector<std::u16string> cells;
+  bool selected = false;
+};
+
 struct ShownControl {
   int id = 0;
   std::u16string className;
@@ -18,9 +34,14 @@ struct ShownControl {
   bool shown = false, enabled = false;
   RECT rect{};
   std::u16string text;
-  // The texts it holds besides its own, in order: ("tab", title), ("column",
-  // title) and ("item", text) for list items and list view cells row by row.
-  std::vector<std::pair<std::string, std::u16string>> items;
+  // A check box's or radio button's mark: "checked", "unchecked" or
+  // "indeterminate"; empty for other controls.
+  std::string check;
+  // A trackbar's thumb and range.
+  bool hasPosition = false;
+  LONG position = 0, rangeMin = 0, rangeMax = 0;
+  std::vector<ShownItem> items;  // in order
+  std::vector<ShownRow> rows;    // of a list view, in order
 };
 
 struct ShownWindow {

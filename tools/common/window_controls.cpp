@@ -44,52 +44,91 @@ std::u16string ClassOf(HWND window) {
   return name;
 }
 
-// The texts a control holds besides its own: a tab control's titles, a list
-// view's column titles and cells, the items of a list or combo box that keeps
-// strings (an owner-drawn list without them draws what its owner knows).
+const char* Selection(bool selected) { return selected ? "selected" : "unselected"; }
+
+// What a control shows besides its own text: a check box's mark, a
+// trackbar's thumb, a tab control's titles, a list view's column titles and
+// rows, the items of a list or combo box that keeps strings (an owner-drawn
+// list without them draws what its owner knows).
 void AppendItems(HWND control, std::string* out) {
   constexpr int kMostItems = 1000;
-  const int id = GetDlgCtrlID(control);
-  auto item = [&](const char* kind, const std::u16string& text) {
-    *out += std::to_string(id) + "\t" + kind + "\t";
-    AppendEscaped(text.c_str(), out);
-    *out += '\n';
+  const std::string id = std::to_string(GetDlgCtrlID(control));
+  // A line: the control's id and +KIND, then its fields.
+  auto begin = [&](const char* kind) { *out += id + "\t" + kind; };
+  auto text = [&](const char16_t* t) {
+    *out += '\t';
+    AppendEscaped(t, out);
   };
+  auto word = [&](const std::string& w) { *out += "\t" + w; };
+  auto end = [&] { *out += '\n'; };
   const std::u16string kind = ClassOf(control);
   const LONG style = GetWindowLongW(control, GWL_STYLE);
-  WCHAR text[512];
-  if (lstrcmpiW(kind.c_str(), WC_TABCONTROLW) == 0) {
+  WCHAR buffer[512];
+  if (lstrcmpiW(kind.c_str(), u"Button") == 0) {
+    const LONG type = style & BS_TYPEMASK;
+    if (type != BS_CHECKBOX && type != BS_AUTOCHECKBOX && type != BS_3STATE && type != BS_AUTO3STATE &&
+        type != BS_RADIOBUTTON && type != BS_AUTORADIOBUTTON)
+      return;
+    const LRESULT check = SendMessageW(control, BM_GETCHECK, 0, 0);
+    begin("+check");
+    word(check == BST_CHECKED ? "checked" : check == BST_INDETERMINATE ? "indeterminate" : "unchecked");
+    end();
+  } else if (lstrcmpiW(kind.c_str(), TRACKBAR_CLASSW) == 0) {
+    begin("+position");
+    for (UINT message : {UINT(TBM_GETPOS), UINT(TBM_GETRANGEMIN), UINT(TBM_GETRANGEMAX)})
+      word(std::to_string(long(SendMessageW(control, message, 0, 0))));
+    end();
+  } else if (lstrcmpiW(kind.c_str(), WC_TABCONTROLW) == 0) {
     const int count = int(SendMessageW(control, TCM_GETITEMCOUNT, 0, 0));
+    const LRESULT chosen = SendMessageW(control, TCM_GETCURSEL, 0, 0);
     for (int i = 0; i < count && i < kMostItems; ++i) {
       TCITEMW tab{};
       tab.mask = TCIF_TEXT;
-      text[0] = 0;
-      tab.pszText = text;
+      buffer[0] = 0;
+      tab.pszText = buffer;
       tab.cchTextMax = 512;
-      if (SendMessageW(control, TCM_GETITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&tab))) item("+tab", text);
+      if (!SendMessageW(control, TCM_GETITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&tab))) continue;
+      begin("+tab");
+      text(buffer);
+      word(Selection(i == chosen));
+      end();
     }
   } else if (lstrcmpiW(kind.c_str(), WC_LISTVIEWW) == 0) {
     int columns = 0;
     for (; columns < 64; ++columns) {
       LVCOLUMNW column{};
       column.mask = LVCF_TEXT;
-      text[0] = 0;
-      column.pszText = text;
+      buffer[0] = 0;
+      column.pszText = buffer;
       column.cchTextMax = 512;
       if (!SendMessageW(control, LVM_GETCOLUMNW, WPARAM(columns), reinterpret_cast<LPARAM>(&column))) break;
-      item("+column", text);
+      begin("+column");
+      text(buffer);
+      end();
     }
     const int rows = int(SendMessageW(control, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < rows && row < kMostItems; ++row)
+    for (int row = 0; row < rows && row < kMostItems; ++row) {
+      LVITEMW facts{};
+      facts.mask = LVIF_IMAGE | LVIF_INDENT | LVIF_STATE;
+      facts.iItem = row;
+      facts.iImage = -1;
+      facts.stateMask = LVIS_SELECTED;
+      SendMessageW(control, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&facts));
+      begin("+row");
+      word(std::to_string(facts.iImage));
+      word(std::to_string(facts.iIndent));
       for (int cell = 0; cell < (columns ? columns : 1); ++cell) {
         LVITEMW lv{};
         lv.iSubItem = cell;
-        text[0] = 0;
-        lv.pszText = text;
+        buffer[0] = 0;
+        lv.pszText = buffer;
         lv.cchTextMax = 512;
         SendMessageW(control, LVM_GETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&lv));
-        item("+item", text);
+        text(buffer);
       }
+      word(Selection(facts.state & LVIS_SELECTED));
+      end();
+    }
   } else {
     const bool combo = lstrcmpiW(kind.c_str(), u"ComboBox") == 0;
     const bool list = lstrcmpiW(kind.c_str(), u"ListBox") == 0;
@@ -97,13 +136,18 @@ void AppendItems(HWND control, std::string* out) {
     const LONG strings = combo ? CBS_HASSTRINGS : LBS_HASSTRINGS;
     if ((!combo && !list) || ((style & ownerDrawn) && !(style & strings))) return;
     const int count = int(SendMessageW(control, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0));
+    const LRESULT choice = combo ? SendMessageW(control, CB_GETCURSEL, 0, 0) : LB_ERR;
     for (int i = 0; i < count && i < kMostItems; ++i) {
       const LRESULT length = SendMessageW(control, combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN, WPARAM(i), 0);
       if (length < 0 || length > 4096) continue;
       std::u16string one(size_t(length) + 1, u'\0');
       SendMessageW(control, combo ? CB_GETLBTEXT : LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(one.data()));
       one.resize(size_t(length));
-      item("+item", one);
+      const bool selected = combo ? i == choice : SendMessageW(control, LB_GETSEL, WPARAM(i), 0) > 0;
+      begin("+item");
+      text(one.c_str());
+      word(Selection(selected));
+      end();
     }
   }
 }

@@ -13,13 +13,28 @@
 // captured window are visible ("hidden" otherwise), ENABLED "enabled" or "disabled" (the control's own
 // state, as it is drawn), L,T,R,B its rectangle in pixels from the captured
 // window's top left corner, TEXT its window text with "\" written "\\", a tab
-// "\t", a line feed "\n" and a carriage return "\r". A control's line is
-// followed by one line for each further text it shows:
+// "\t", a line feed "\n" and a carriage return "\r" (a drop-down list's text
+// is its choice). A control's line is followed by one line for each further
+// thing it shows, STATE being "selected" or "unselected":
 //
-//   ID<TAB>+tab<TAB>TEXT       a title of a tab control
-//   ID<TAB>+column<TAB>TEXT    a column title of a list view
-//   ID<TAB>+item<TAB>TEXT      an item of a list or combo box that keeps its
-//                              strings, a cell of a list view (row by row)
+//   ID<TAB>+check<TAB>CHECK             a check box's or radio button's mark:
+//                                       "checked", "unchecked" or
+//                                       "indeterminate"
+//   ID<TAB>+position<TAB>POS<TAB>MIN<TAB>MAX
+//                                       a trackbar's thumb and its range
+//   ID<TAB>+tab<TAB>TEXT<TAB>STATE      a title of a tab control (the chosen
+//                                       tab selected)
+//   ID<TAB>+column<TAB>TEXT             a column title of a list view
+//   ID<TAB>+item<TAB>TEXT<TAB>STATE     an item of a list or combo box that
+//                                       keeps its strings (a combo box's
+//                                       choice selected)
+//   ID<TAB>+row<TAB>IMAGE<TAB>INDENT<TAB>CELL...<TAB>STATE
+//                                       a row of a list view: the index of its
+//                                       image (-1 for none), its indent, then
+//                                       one cell per column (one cell when the
+//                                       view has no columns)
+//
+// Texts of these lines are escaped as TEXT above.
 #pragma once
 
 #include <vlmplat/windows.h>

@@ -53,6 +53,56 @@ function(expect_pictures dir)
   endforeach()
 endfunction()
 
+# The controls kept beside a picture (NAME.controls, tools/common/
+# window_controls.h), read as text. shown_control(OUT_VAR CONTROLS ID CLASS
+# TEXT): whether CONTROLS holds a control ID of CLASS on show whose text is
+# TEXT; list_row(OUT_VAR CONTROLS ID IMAGE INDENT CELL...): whether it holds
+# a row of list view ID with IMAGE and INDENT whose first cells are CELL...
+# An ID, CLASS or IMAGE of "*" is any. matches(OUT_VAR REGEX TEXT): whether
+# REGEX matches somewhere in TEXT.
+function(matches out_var regex text)
+  string(REGEX MATCH "${regex}" found "${text}")
+  if(found STREQUAL "")
+    set(${out_var} FALSE PARENT_SCOPE)
+  else()
+    set(${out_var} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(literal_pattern out_var text)
+  string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" escaped "${text}")
+  set(${out_var} "${escaped}" PARENT_SCOPE)
+endfunction()
+
+function(any_or_literal out_var text)
+  if(text STREQUAL "*")
+    set(${out_var} "[^\t\n]*" PARENT_SCOPE)
+  else()
+    literal_pattern(pattern "${text}")
+    set(${out_var} "${pattern}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(shown_control out_var controls id class text)
+  any_or_literal(id "${id}")
+  any_or_literal(class "${class}")
+  literal_pattern(text "${text}")
+  matches(found "(^|\n)${id}\t${class}\t[^\t\n]*\tshown\t[^\t\n]*\t[^\t\n]*\t${text}\n" "${controls}")
+  set(${out_var} ${found} PARENT_SCOPE)
+endfunction()
+
+function(list_row out_var controls id image indent)
+  any_or_literal(id "${id}")
+  any_or_literal(image "${image}")
+  set(cells "")
+  foreach(cell IN LISTS ARGN)
+    literal_pattern(cell "${cell}")
+    string(APPEND cells "\t${cell}")
+  endforeach()
+  matches(found "(^|\n)${id}\t\\+row\t${image}\t${indent}${cells}\t" "${controls}")
+  set(${out_var} ${found} PARENT_SCOPE)
+endfunction()
+
 # run_tool(TOOL ROOT OUT_VAR ARG...): TOOL (vlmprops, vlmsettings) on the
 # system root WORK/ROOT and the driver folder; its output. A failing run
 # fails the test. run(ROOT OUT_VAR ARG...) runs vlmprops so, settings(...)

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "control_texts.h"
 #include "datafile/datafile.h"
 #include "dialog_id_names.h"
 #include "host_common.h"
@@ -458,13 +457,6 @@ BOOL Script(HWND dialog, int depth, void* context) {
   if (a.verb == Verb::Picture) {
     // The window on show as it stands: the open dialog, or the sheet.
     if (!run->shots.empty() && !SavePicture(run, dialog, run->shots + "/" + Narrow(a.text) + ".png")) return FALSE;
-    // Beside the picture, what it shows as text.
-    const std::string texts = run->shots + "/" + Narrow(a.text) + ".txt";
-    if (!run->shots.empty() && !(std::ofstream(texts, std::ios::binary) << ControlTexts(dialog))) {
-      run->failed = true;
-      run->why = "cannot write " + texts;
-      return FALSE;
-    }
     return TRUE;
   }
   if (!Perform(dialog, depth, a)) {

@@ -1,9 +1,9 @@
 # The settings summary under Edit Favourites as the user reads it, from the
-# texts beside vlmprops' pictures: a favourite saved with Paper Option 1 on,
-# Rotate 180 and a bold watermark at three quarters of its density shows
-# those as the pages and Watermark Setting show them: a tick (also on the
-# selected row), the style's name, the slider's share, and each row named as
-# its page or dialog labels the setting.
+# controls kept beside vlmprops' pictures: a favourite saved with Paper
+# Option 1 on, Rotate 180 and a bold watermark at three quarters of its
+# density shows those as the pages and Watermark Setting show them: a tick
+# (also on the selected row), the style's name, the slider's share, and each
+# row named as its page or dialog labels the setting.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 
 set(tabs Basics Layout Finish "Cover Page" Overlay Quality Other)
@@ -23,26 +23,36 @@ file(WRITE ${WORK}/summary.txt "${script}ok\nok\n")
 run(root saved --script ${WORK}/summary.txt --shots ${WORK}/shots)
 expect("${saved}" "szEasySetEntryName \"Summary\"\n")
 
-# The rows of the summary's list view (1916) on a tab: "image", "indent",
-# then the columns, as the capture writes them.
+# The controls beside the summary's pictures, tab by tab.
 function(summary tab out_var)
-  file(READ "${WORK}/shots/summary-${tab}.txt" text)
+  file(READ "${WORK}/shots/summary-${tab}.controls" text)
   set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+# expect_row(CONTROLS IMAGE INDENT CELL...): the summary's list view (1916)
+# has that row.
+function(expect_row controls image indent)
+  list_row(found "${controls}" 1916 ${image} ${indent} ${ARGN})
+  if(NOT found)
+    fail("no row ${image} ${indent} ${ARGN} in the summary:\n${controls}")
+  endif()
 endfunction()
 summary(Basics basics)
 summary(Layout layout)
 summary(Overlay overlay)
 # On is a ticked box (image 2), off an empty one, the chosen row too.
-expect("${basics}" "\timage 2\tindent 0\tPaper Option 1\t\t\tselected\n" "\timage 1\tindent 0\tOffset\t")
-expect("${layout}" "\timage 2\tindent 0\tRotate 180\t")
-expect("${overlay}" "\timage 2\tindent 0\tWatermark\tConfidential\t"
-       "\tindent 1\tStyle\tBold\t" "\tindent 1\tFont Density\t75%\t" "\tindent 1\tFrame\tNone\t")
+expect("${basics}" "1916\t+row\t2\t0\tPaper Option 1\t\t\tselected\n")
+expect_row("${basics}" 1 0 Offset)
+expect_row("${layout}" 2 0 "Rotate 180")
+expect_row("${overlay}" 2 0 Watermark Confidential)
+expect_row("${overlay}" * 1 Style Bold)
+expect_row("${overlay}" * 1 "Font Density" 75%)
+expect_row("${overlay}" * 1 Frame None)
 expect_not("${overlay}" "\tStyle\t3\t" "\tDensity\t192\t")
 
 # Each name a page or Watermark Setting shows (its accelerator and colon
 # aside) names the summary's row of that setting.
 set(labels
-    "Basics|Original &Size:|Original Size" "Basics|Paper S&ource:|Paper Source" "Basics|C&ollate|Collate"
+    "Basics|Original &Size:|Original Size" "Basics|Paper Sou&rce:|Paper Source" "Basics|C&ollate|Collate"
     "Basics|O&ffset|Offset" "Basics|Paper Option &1|Paper Option 1"
     "Layout|Rotate 180|Rotate 180" "Layout|Double Sides|Double Sides" "Layout|Binding Edge|Binding Edge"
     "Layout|Chapter Division Input Page Num|Chapter Division Input Page Num"
@@ -62,23 +72,22 @@ foreach(row ${labels})
   list(GET parts 0 where)
   list(GET parts 1 shown)
   list(GET parts 2 named)
-  set(page_picture "${WORK}/shots/page-${where}.txt")
+  set(page_picture "${WORK}/shots/page-${where}.controls")
   set(tab ${where})
   if(where STREQUAL "watermark-setting")
-    set(page_picture "${WORK}/shots/watermark-setting.txt")
+    set(page_picture "${WORK}/shots/watermark-setting.controls")
     set(tab Overlay)
   endif()
   file(READ "${page_picture}" page)
-  string(FIND "${page}" "\t${shown}\t" at_state)
-  string(FIND "${page}" "\t${shown}\n" at_end)
-  if(at_state EQUAL -1 AND at_end EQUAL -1)
+  shown_control(shows "${page}" * * "${shown}")
+  if(NOT shows)
     fail("the ${where} picture shows no \"${shown}\":\n${page}")
   endif()
   summary(${tab} rows)
   set(found FALSE)
   foreach(indent 0 1 2)
-    string(FIND "${rows}" "\tindent ${indent}\t${named}\t" at)
-    if(NOT at EQUAL -1)
+    list_row(at "${rows}" 1916 * ${indent} "${named}")
+    if(at)
       set(found TRUE)
     endif()
   endforeach()

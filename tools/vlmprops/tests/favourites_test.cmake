@@ -4,7 +4,8 @@
 # and its paper; the next sheet shows it; "Default" and then the entry bring
 # the settings back, and the next job prints them; any change makes the
 # settings "Untitled"; Edit renames and deletes; a favourite whose settings
-# break a rule is applied with the engine's answer.
+# break a rule is applied with the engine's answer; a favourite of Collate
+# comes back as saved, by its name.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 set(draft "Draft copies")
 file(WRITE ${WORK}/save.txt "tab Basics\nclick ctl::kLandscape\nclick ctl::kJobOffset\nclick ctl::kPaperOption1\n"
@@ -74,3 +75,44 @@ settings(root ignored favourites "QX380-2 Series" save "Face up")
 run(root faceup --script ${WORK}/faceup.txt --shots ${WORK}/shots)
 expect("${faceup}" "nOutBin 258\n")
 expect("${faceup}" "szEasySetEntryName \"Face up\"\n")
+
+# Collate saved in a favourite, with one copy and with two: the Basics page
+# shows at once what the favourite keeps (one copy is never collated under
+# the sample model's rules, so the rule's answer is what is saved), and the
+# next sheet, the entry picked again and the entry applied by vlmsettings
+# each show the favourite's name with that setting.
+file(WRITE ${WORK}/strip.txt "tab Basics\npicture strip\nok\n")
+function(collate_check controls out_var)
+  matches(checked "\n1014\tButton\t[^\n]*\tshown\t[^\n]*\n1014\t\\+check\tchecked\n" "${controls}")
+  set(${out_var} ${checked} PARENT_SCOPE)
+endfunction()
+foreach(case "1|FALSE|0" "2|TRUE|1")
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 copies)
+  list(GET case 1 shown)
+  list(GET case 2 stored)
+  set(root collate-${copies})
+  set(shots ${WORK}/shots-${root})
+  file(WRITE ${WORK}/${root}.txt "tab Basics\ntype ctl::kCopies ${copies}\nclick ctl::kCollate\n"
+                                 "click ctl::kFavoritesSave\ntype ctl::kFavName Collated\nok\npicture saved\nok\n")
+  run(${root} ignored --script ${WORK}/${root}.txt --shots ${shots})
+  settings(${root} ignored favourites "QX380-2 Series" export Collated ${WORK}/${root}.vsf)
+  file(STRINGS ${WORK}/${root}.vsf kept REGEX "^bCollate=")
+  if(NOT kept STREQUAL "bCollate=${stored}")
+    fail("${copies} copies: the favourite keeps ${kept}")
+  endif()
+  file(WRITE ${WORK}/${root}-open.txt "tab Basics\npicture reopened\nselect ctl::kFavoritesCombo Collated\n"
+                                      "picture picked\nok\n")
+  run(${root} ignored --script ${WORK}/${root}-open.txt --shots ${shots})
+  settings(${root} applied favourites "QX380-2 Series" apply Collated)
+  run(${root} ignored --script ${WORK}/strip.txt --shots ${shots})
+  foreach(picture saved reopened picked strip)
+    file(READ ${shots}/${picture}.controls controls)
+    shown_control(named "${controls}" 1132 ComboBox Collated)
+    collate_check("${controls}" collated)
+    if(NOT named OR NOT collated STREQUAL shown)
+      fail("${copies} copies, ${picture}: the strip names the favourite: ${named}, "
+           "Collate is checked: ${collated} (the favourite: ${shown}):\n${controls}")
+    endif()
+  endforeach()
+endforeach()

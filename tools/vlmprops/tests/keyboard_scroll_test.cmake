@@ -23,7 +23,7 @@ file(WRITE ${WORK}/down-mouse.txt "tab Basics\nselect ctl::kPaperSize Legal (8.5
 file(WRITE ${WORK}/escape-keys.txt "tab Basics\nclick ctl::kPaperSize\nkey ctl::kPaperSize down\n"
                                    "key ctl::kPaperSize down\nkey ctl::kPaperSize escape\nok\n")
 file(WRITE ${WORK}/untouched.txt "tab Basics\nok\n")
-file(WRITE ${WORK}/mnemonic-keys.txt "tab Basics\nkey ctl::kCopies alt+o\nkey ctl::kCopies alt+l\nok\n")
+file(WRITE ${WORK}/mnemonic-keys.txt "tab Basics\nkey ctl::kCopies alt+r\nkey ctl::kCopies alt+l\nok\n")
 file(WRITE ${WORK}/mnemonic-mouse.txt "tab Basics\nclick ctl::kLandscape\nok\n")
 file(WRITE ${WORK}/summary.txt "tab Basics\nclick ctl::kFavoritesEdit\nclick ctl::kFavEditSummaryToggle\n"
                                "picture summary\nscroll ctl::kFavEditSummaryList pagedown\n"
@@ -113,9 +113,9 @@ if(before STREQUAL after)
   fail("the settings summary did not scroll")
 endif()
 
-# Alt+L is "&Landscape"'s mnemonic: the same settings as a click on it. Alt+O,
-# which several labels and "C&ollate" share, only moves the focus; neither
-# key types into the copies edit that has the focus.
+# Alt+L is "&Landscape"'s mnemonic: the same settings as a click on it.
+# Alt+R, the label "Paper Sou&rce:"'s, only moves the focus to its list;
+# neither key types into the copies edit that has the focus.
 choose(mnemonic-keys keys)
 choose(mnemonic-mouse mouse)
 expect("${mouse}" "orientation 2\n")

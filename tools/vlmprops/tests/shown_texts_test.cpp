@@ -236,7 +236,8 @@ std::vector<std::u16string> Texts(const ShownWindow& w) {
   for (const ShownControl& c : w.controls) {
     if (!c.shown) continue;
     texts.push_back(c.text);
-    for (const auto& item : c.items) texts.push_back(item.second);
+    for (const auto& item : c.items) texts.push_back(item.text);
+    for (const auto& row : c.rows) texts.insert(texts.end(), row.cells.begin(), row.cells.end());
   }
   return texts;
 }
@@ -310,7 +311,7 @@ TEST_F(SampleModelTexts, TextsReadOneWay) {
       if (!c.shown || !Is(c, u"SysListView32")) continue;
       std::vector<std::u16string> columns;
       for (const auto& item : c.items)
-        if (item.first == "column") columns.push_back(item.second);
+        if (item.kind == "column") columns.push_back(item.text);
       ASSERT_FALSE(columns.empty()) << Where(*w, c);
       punching.insert(Name(columns.back()));
     }
@@ -319,15 +320,11 @@ TEST_F(SampleModelTexts, TextsReadOneWay) {
   ASSERT_NE(summary, nullptr);
   for (const ShownControl& c : summary->controls) {
     if (!c.shown || c.id != ctl::kFavEditSummaryList) continue;
-    std::vector<std::u16string> cells;
-    size_t columns = 0;
-    for (const auto& item : c.items) {
-      if (item.first == "column") ++columns;
-      else cells.push_back(item.second);
+    ASSERT_FALSE(c.rows.empty());
+    for (const auto& row : c.rows) {
+      ASSERT_GT(row.cells.size(), 1u);
+      if (row.cells[1] == u"Not punched") punching.insert(Name(row.cells[0]));
     }
-    ASSERT_GT(columns, 1u);
-    for (size_t row = 0; row + 1 < cells.size(); row += columns)
-      if (cells[row + 1] == u"Not punched") punching.insert(Name(cells[row]));
   }
   EXPECT_EQ(punching.size(), 1u) << [&] {
     std::string names;

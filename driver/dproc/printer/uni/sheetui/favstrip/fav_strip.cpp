@@ -74,20 +74,29 @@ INT_PTR RunDialog(FavStripPopup popup, HWND window, const PROPSHEETPAGEW* page) 
   return answer;
 }
 
+// The dialog ran the rules on the sheet's settings while this page's controls
+// were out of its reach (a rule may clear a setting the page shows, as one
+// copy clears Collate). The page shows the settings again, so that what a
+// favourite saved and what the page puts back on leaving agree.
 void AfterDialog(HWND window, const PROPSHEETPAGEW* page) {
   DoConstraints(0, window, nullptr, 0, -1, 0);
   UpdateFinishingFigure(window, page, 0);
+  Reactivate(window);
 }
 
 void OnSave(HWND window, const PROPSHEETPAGEW* page) {
   EasySetList* list = EasySet_SheetList(page);
   if (!list || !PageInputValid(window, page)) return;
-  if (RunDialog(g_save, window, page) == IDOK) {
+  const bool saved = RunDialog(g_save, window, page) == IDOK;
+  if (saved) {
     FavStrip_SyncKind(window, page, list);
     Refill(window, page, list);
-    SetFocus(GetDlgItem(EasySet_StripWindow(window, page), ctl::kFavoritesCombo));
   }
   AfterDialog(window, page);
+  // After the page's refresh, which gives the focus to the tabs.
+  if (saved)
+    PostMessageW(GetParent(window), WM_NEXTDLGCTL,
+                 reinterpret_cast<WPARAM>(GetDlgItem(EasySet_StripWindow(window, page), ctl::kFavoritesCombo)), TRUE);
 }
 
 void OnEdit(HWND window, const PROPSHEETPAGEW* page) {
@@ -99,7 +108,6 @@ void OnEdit(HWND window, const PROPSHEETPAGEW* page) {
     Refill(window, page, list);
   }
   AfterDialog(window, page);
-  InvalidateRect(window, nullptr, TRUE);
 }
 
 }  // namespace
