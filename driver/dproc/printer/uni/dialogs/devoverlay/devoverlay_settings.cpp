@@ -511,7 +511,7 @@ void OnOk(HWND dialog) {
 // for the slot ("*Logo" for a stored overlay).
 void DrawNumberItem(HWND dialog, const DRAWITEMSTRUCT* item) {
   if (item->itemID == UINT(-1) || !item->itemData) {
-    DrawOptionRowItem(item);
+    DrawIconComboItem(item);
     return;
   }
   const auto* row = reinterpret_cast<const OptionRecord*>(item->itemData);
@@ -549,7 +549,7 @@ BOOL OnDrawItem(HWND dialog, int id, const DRAWITEMSTRUCT* item) {
     return TRUE;
   }
   if (item->CtlType == ODT_COMBOBOX) {
-    DrawOptionRowItem(item);
+    DrawIconComboItem(item);
     return TRUE;
   }
   return FALSE;

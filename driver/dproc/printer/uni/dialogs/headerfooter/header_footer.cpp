@@ -254,7 +254,7 @@ BOOL DrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
       DrawMarkedIconComboItem(item);
       return TRUE;
     case ctl::kHFColorList:
-      if (item->itemID != UINT(-1) && item->itemData) DrawOptionRowItem(item);
+      if (item->itemID != UINT(-1) && item->itemData) DrawIconComboItem(item);
       return TRUE;
   }
   return FALSE;

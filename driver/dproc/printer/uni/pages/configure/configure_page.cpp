@@ -669,7 +669,7 @@ BOOL DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
       DrawPreviewPane(tpl::kConfigure, c.window, item->hDC, &item->rcItem, c.page, 0);
       return TRUE;
     case ctl::kOptionValueCombo:
-    case ctl::kDeviceToolCombo: DrawOptionRowItem(item); return TRUE;
+    case ctl::kDeviceToolCombo: DrawIconComboItem(item); return TRUE;
     case ctl::kDevMediaList: return MediaTypeList_DrawItem(item);
     default: return FALSE;
   }

@@ -572,7 +572,7 @@ BOOL OverlayGroup_Default(PageCtx& c, const OEMDEV& defaults) {
 BOOL OverlayGroup_DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
   if (!item) return FALSE;
   if (int(item->CtlID) == ctl::kOverlayModeList) {
-    DrawOptionRowItem(item);
+    DrawIconComboItem(item);
     return TRUE;
   }
   if (int(item->CtlID) != ctl::kOverlayFormList) return FALSE;
