@@ -170,7 +170,7 @@ void ShowTable(HWND dialog) {
   if (!list || !d) return;
   const LONG numbers[2] = {d->DevOvlInfo.DevOvlSurface.nDevOvlNo, d->DevOvlInfo.DevOvlBack.nDevOvlNo};
   for (int side = 0; side < 2; ++side) {
-    const DevOvlRecord* r = DevOvlTable_Record(work, numbers[side]);
+    const DevOvlListRecord* r = DevOvlTable_Record(work, numbers[side]);
     const WCHAR* fields[kTableRows] = {};
     if (r) {
       const WCHAR* all[kTableRows] = {r->name, r->paper, r->orientation, r->colour, r->resolution, r->date};
@@ -516,7 +516,7 @@ void DrawNumberItem(HWND dialog, const DRAWITEMSTRUCT* item) {
   }
   const auto* row = reinterpret_cast<const OptionRecord*>(item->itemData);
   const OptionRecord head = OptionRowHead(row);
-  const DevOvlRecord* record = DevOvlTable_Record(Sheet_GetWorkArea(Page(dialog)), head.id);
+  const DevOvlListRecord* record = DevOvlTable_Record(Sheet_GetWorkArea(Page(dialog)), head.id);
   if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
     DrawItemBackground(item, 0);
     const std::u16string name = record ? std::u16string(record->name) : DevOvl_SlotName(head.id);
