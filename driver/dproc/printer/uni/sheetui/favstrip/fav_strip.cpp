@@ -83,7 +83,7 @@ void OnSave(HWND window, const PROPSHEETPAGEW* page) {
   EasySetList* list = EasySet_SheetList(page);
   if (!list || !PageInputValid(window, page)) return;
   if (RunDialog(g_save, window, page) == IDOK) {
-    FavStrip_SyncKind(window, page, list);
+    EasySet_SyncKind(window, page, list);
     Refill(window, page, list);
     SetFocus(GetDlgItem(EasySet_StripWindow(window, page), ctl::kFavoritesCombo));
   }
@@ -94,8 +94,8 @@ void OnEdit(HWND window, const PROPSHEETPAGEW* page) {
   EasySetList* list = EasySet_SheetList(page);
   if (!list) return;
   if (RunDialog(g_edit, window, page) == IDOK) {
-    FavStrip_SyncKind(window, page, list);
-    EasySet_SyncSelection(page, list, FALSE);
+    EasySet_SyncKind(window, page, list);
+    EasySet_Resync(list, page);
     Refill(window, page, list);
   }
   AfterDialog(window, page);
@@ -109,7 +109,7 @@ void FavStrip_SetPopups(FavStripPopup save, FavStripPopup edit) {
   g_edit = edit;
 }
 
-void FavStrip_SyncKind(HWND window, const PROPSHEETPAGEW* page, const EasySetList* list) {
+void EasySet_SyncKind(HWND window, const PROPSHEETPAGEW* page, const EasySetList* list) {
   OEMDEV* oemdev = Sheet_GetOEMDEV(page);
   if (!oemdev || !list) return;
   const EasySetRecord* current = EasySet_GetCurrent(list);
