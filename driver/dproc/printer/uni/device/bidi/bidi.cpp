@@ -156,7 +156,7 @@ BOOL QAPI_SyncMiddleServer(QapiSession* s, QapiComRecord* record, HANDLE printer
       char tag8[16] = {}, language[16] = {};
       CopyModelLanguageCode(tag, 16);
       WideCharToMultiByte(CP_ACP, 0, tag, -1, tag8, sizeof tag8 - 1, nullptr, nullptr);
-      MapMiddleServerLanguage(tag8[0] ? tag8 : "En", language, sizeof language);
+      GetMiddleServerLanguage(tag8[0] ? tag8 : "En", language, sizeof language);
       if (QapiSession_GetMiddleServerSetting(s, language, setting.get())) {
         DWORD oldRenewal = 0, oldReset = 0, count = 0;
         bool hadRenewal = MidSvReg_GetRenewalFlagValue(printer, m.maker, &oldRenewal);
