@@ -87,7 +87,8 @@ INT UiCipher_DecryptPassword(const CipherKeys* keys, const UIEncryptionSetting* 
   DWORD length = CheckedLength(storedLength, capacity);
   switch (s.mode) {
     case 1:
-      return FinishDecrypt(buffer, DecryptPasswordDES(keys, buffer, length, capacity, s.encKeyId, s.modelId), capacity);
+      return FinishDecrypt(buffer, DecryptPasswordDES(keys, buffer, length, capacity, s.encKeyId, s.modelId),
+                           capacity);
     case 2:
       return FinishDecrypt(buffer, DecryptPasswordAES(keys, buffer, length, s.encKeyId, s.modelId), capacity);
     default:
