@@ -309,8 +309,8 @@ ULONG EmfSpoolAuthenticationOff(const EscapeCall& c) {
   if (!d || !d->EMFSpool || !dev.emfSpool) return 1;
   if (d->UserAuthenticationSetting) SelectOption(p, "DevUserAuthentication", "DevUserAuthentic_Dis");
   if (d->AccountTrackSetting) SelectOption(p, "DevAccountTrack", "DevAccountTrack_Dis");
-  if (d->VerifyAuthentic) dev.verifyAuthentic = 0;
-  dev.popupAuthenticDlg = 0;
+  if (d->VerifyAuthentic) dev.bVerifyAuthentic = 0;
+  dev.bPopupAuthenticDlg = 0;
   return 1;
 }
 

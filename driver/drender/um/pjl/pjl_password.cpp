@@ -120,7 +120,7 @@ DWORD PJL_EncryptValue(const PjlJob* job, int cipher, BYTE* value, DWORD limit) 
     BYTE deviceKey[kDeviceKeySize + 1] = {};
     const char* keyText = nullptr;
     const DevOption* opt = job->devOption;
-    if (job->desc->EncryptionKey && opt && opt->encryptionKey != 0 && opt->deviceKeyLength > 0) {
+    if (job->desc->EncryptionKey && opt && opt->nEncryptionKey != 0 && opt->deviceKeyLength > 0) {
       std::memcpy(deviceKey, opt->deviceKeyText, kDeviceKeySize);
       PJL_DecryptPassword(job, deviceKey, opt->deviceKeyLength, kDeviceKeySize);
       if (deviceKey[0]) {
