@@ -337,6 +337,25 @@ DWORD Bidi_VerifyLogin(HWND owner, HANDLE printer, QapiComRecord* record, const 
 
 // ---- exports ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The device-API part of the printer event: 0, or 15 when no session, no
+// access or no auth sync could be had.
+LONG Bidi_PrinterEventQuery(HANDLE printer, double version, QapiComRecord* record, LPCSTR address, const BidiModel& m,
+                            OEMDEV* oemdev, DevOption* devOption) {
+  ScopedSession session{OpenSession(printer, version, record, address)};
+  if (!session.s || !QAPI_EnsureAccess(session.s) ||
+      !QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh))
+    return 15;
+  QAPI_ApplyAuthOptions(session.s, m, devOption, nullptr);
+  // In driver-password mode the key is asked with an empty password: the
+  // device decides; a refused fetch is no reason to stop.
+  if (m.desc && m.desc->EncryptionKey) Bidi_FetchEncryptionKey(session.s, printer, m, oemdev, devOption, "");
+  return 0;
+}
+
+}  // namespace
+
 LONG Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR printerName, QapiComRecord* record, OEMDEV* oemdev,
                                  DevOption* devOption) try {
   if (!devOption || !devOption->bAutoAcquisition) return 0;
@@ -355,15 +374,7 @@ LONG Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR printerName, QapiComRec
     return acquired;
   double version = Version(m, devOption);
   if (version == 0) return 0;
-  ScopedSession session{OpenSession(printer, version, record, address)};
-  if (!session.s || !QAPI_EnsureAccess(session.s) ||
-      !QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh))
-    return 15;
-  QAPI_ApplyAuthOptions(session.s, m, devOption, nullptr);
-  // In driver-password mode the key is asked with an empty password: the
-  // device decides; a refused fetch is no reason to stop.
-  if (m.desc && m.desc->EncryptionKey) Bidi_FetchEncryptionKey(session.s, printer, m, oemdev, devOption, "");
-  return 0;
+  return Bidi_PrinterEventQuery(printer, version, record, address, m, oemdev, devOption);
 } catch (...) {
   return ExportFailure(LONG{15});
 }
