@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   for (LONG n = 1; n <= kDevOvlSlots; ++n) {
-    const DevOvlRecord* r = DevOvlTable_Record(work.get(), n);
+    const DevOvlListRecord* r = DevOvlTable_Record(work.get(), n);
     if (!r || r->present > 1 || (r->present && !named[n - 1])) abort();
     for (const WCHAR* field : {r->name, r->paper, r->orientation, r->colour, r->date, r->resolution}) {
       size_t k = 0;

@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
   }
   DevOption devOption{};
   reset(&devOption);
-  devOption.autoAcquisition = 1;
+  devOption.bAutoAcquisition = 1;
   auto oemdev = std::make_unique<OEMDEV>();
   OemDevLoadBuiltInDefaults(*oemdev);
   QapiComRecord* record = create();
@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
     if (tray.keyword[0])
       std::printf("tray %.31s id %ld size %d orientation %u type %d\n", tray.keyword, long(tray.trayId),
                   tray.paperId, unsigned(tray.trayFlag), tray.mediaType);
-  std::printf("encryption key %s\n", devOption.encryptionKey ? "user-defined, stored" : "none stored");
+  std::printf("encryption key %s\n", devOption.nEncryptionKey ? "user-defined, stored" : "none stored");
   FreeDeviceOptionTable(table);
   DestroyDeviceDescription(desc);
   if (file) DataFile_Close(file);

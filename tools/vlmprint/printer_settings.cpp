@@ -27,9 +27,9 @@ struct SwitchField {
   size_t offset;
 };
 constexpr SwitchField kSwitches[] = {
-    {"AutoAcquisition", offsetof(DevOption, autoAcquisition)},
-    {"VerifyAuthentic", offsetof(DevOption, verifyAuthentic)},
-    {"PopupAuthenticDlg", offsetof(DevOption, popupAuthenticDlg)},
+    {"AutoAcquisition", offsetof(DevOption, bAutoAcquisition)},
+    {"VerifyAuthentic", offsetof(DevOption, bVerifyAuthentic)},
+    {"PopupAuthenticDlg", offsetof(DevOption, bPopupAuthenticDlg)},
     {"EMFSpool", offsetof(DevOption, emfSpool)},
 };
 

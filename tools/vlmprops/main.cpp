@@ -583,8 +583,8 @@ void PrintPrinterSwitches(const DevOption& o) {
     SHORT value;
   } words[] = {{"EMFSpool", o.emfSpool},           {"DisplayConstMsg", o.displayConstMsg},
                {"UseServerForm", o.useServerForm}, {"FirstSheetAll", o.firstSheetAll},
-               {"HardSecurityMode", o.hardSecurityMode}, {"VerifyAuthentic", o.verifyAuthentic},
-               {"PopupAuthenticDlg", o.popupAuthenticDlg}, {"Overlay_Shared", o.overlayShared}};
+               {"HardSecurityMode", o.hardSecurityMode}, {"VerifyAuthentic", o.bVerifyAuthentic},
+               {"PopupAuthenticDlg", o.bPopupAuthenticDlg}, {"Overlay_Shared", o.overlayShared}};
   for (const auto& w : words) std::printf("printer %s %d\n", w.keyword, int(w.value));
   WCHAR folder[kDevOptionSharedFolderUnits + 1];
   DevOptionGetSharedFolder(o, folder);

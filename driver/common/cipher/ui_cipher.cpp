@@ -25,7 +25,7 @@ INT EncryptAes(const CipherKeys* keys, BYTE* buffer, DWORD capacity, LONG keyId,
   return EncryptPasswordAES(keys, nullptr, buffer, capacity, keyId, modelId);
 }
 
-INT DecryptAes(const CipherKeys* keys, BYTE* buffer, DWORD length, LONG keyId, LONG modelId) {
+INT DecryptPasswordAES(const CipherKeys* keys, BYTE* buffer, DWORD length, LONG keyId, LONG modelId) {
   if (length == 0 || !CipherKeys_IsValid(keys)) return 0;
   BYTE material[CIPHER_KEY_TEXT_LENGTH];
   memcpy(material, keys->defaultKeyText, sizeof material);
@@ -35,7 +35,7 @@ INT DecryptAes(const CipherKeys* keys, BYTE* buffer, DWORD length, LONG keyId, L
   return ok ? INT(out) : 0;
 }
 
-INT DecryptDes(const CipherKeys* keys, BYTE* buffer, DWORD length, DWORD capacity, LONG keyId, LONG modelId) {
+INT DecryptPasswordDES(const CipherKeys* keys, BYTE* buffer, DWORD length, DWORD capacity, LONG keyId, LONG modelId) {
   length &= ~7u;
   if (length == 0 || !CipherKeys_IsValid(keys)) return 0;
   if (!DES_DecryptBuffer(keys, buffer, length, DES_PAD_COUNT, keyId, modelId)) return 0;
@@ -87,9 +87,10 @@ INT UiCipher_DecryptPassword(const CipherKeys* keys, const UIEncryptionSetting* 
   DWORD length = CheckedLength(storedLength, capacity);
   switch (s.mode) {
     case 1:
-      return FinishDecrypt(buffer, DecryptDes(keys, buffer, length, capacity, s.encKeyId, s.modelId), capacity);
+      return FinishDecrypt(buffer, DecryptPasswordDES(keys, buffer, length, capacity, s.encKeyId, s.modelId),
+                           capacity);
     case 2:
-      return FinishDecrypt(buffer, DecryptAes(keys, buffer, length, s.encKeyId, s.modelId), capacity);
+      return FinishDecrypt(buffer, DecryptPasswordAES(keys, buffer, length, s.encKeyId, s.modelId), capacity);
     default:
       return Terminate(buffer, INT(TextLength(buffer, capacity)), capacity);
   }
@@ -114,5 +115,5 @@ INT UiCipher_DecryptCacheText(const CipherKeys* keys, const UIEncryptionSetting*
   LONG keyId = s.mode == 2 ? s.encKeyId : 1;
   LONG modelId = s.mode == 2 ? s.modelId : 0;
   DWORD length = CheckedLength(storedLength, capacity);
-  return FinishDecrypt(buffer, DecryptAes(keys, buffer, length, keyId, modelId), capacity);
+  return FinishDecrypt(buffer, DecryptPasswordAES(keys, buffer, length, keyId, modelId), capacity);
 }

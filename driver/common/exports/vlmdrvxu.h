@@ -16,7 +16,7 @@ struct DeviceOptionRow;
 struct DispStringItem;
 struct DevDMode;
 struct DevOption;
-struct FormFileNameRequest;
+struct FormFileDlgParams;
 struct OEMDEV;
 struct QapiComRecord;
 struct UIWorkArea;
@@ -71,7 +71,7 @@ using PFN_SPRINST_GetErrorMsg = LPCSTR (*)(LONG code);
 // The overlay form file dialog (records/overlay_form.h): non-zero when a file
 // was chosen; 0 on cancel (last error ERROR_CANCELLED) or when no dialog could
 // be shown (another last error).
-using PFN_GetFormFileName = BOOL (*)(FormFileNameRequest* request);
+using PFN_GetFormFileName = BOOL (*)(FormFileDlgParams* request);
 // 1 when the job's overlay form can be used, 0 refused (the user was told).
 using PFN_CheckFormFile = BOOL (*)(HANDLE printer, const OEMDEV* oemdev, const DevOption* devOption);
 // The page procedures of the property pages (dialog procedures).

@@ -143,13 +143,13 @@ void LoadDevOptionDefaults(DataFile* file, const DeviceDescription* desc, LPCSTR
   const DWORD idAt = offsetof(TabPaperFileRecord, id);
   LONG value = 0;
   if (DefaultRecordId(file, "AutoAcquisition", sizeof(TabPaperFileRecord), idAt, &value)) {
-    tmpl->autoAcquisition = static_cast<SHORT>(value);
+    tmpl->bAutoAcquisition = static_cast<SHORT>(value);
   }
   if (DefaultRecordId(file, "EMFSpool", sizeof(TabPaperFileRecord), idAt, &value)) {
     tmpl->emfSpool = static_cast<SHORT>(value);
   }
   if (DefaultRecordId(file, "EncryptionKey", sizeof(TabPaperFileRecord), idAt, &value)) {
-    tmpl->encryptionKey = static_cast<SHORT>(value);
+    tmpl->nEncryptionKey = static_cast<SHORT>(value);
   }
   if (DefaultRecordId(file, "ConfirmFaxNumber", sizeof(TabPaperFileRecord), idAt, &value)) {
     tmpl->confirmFaxNumber = static_cast<SHORT>(value);

@@ -40,16 +40,16 @@ static_assert(offsetof(DevOptionTray, prePunched) == 46);
 // The printer-wide installed options and device settings (1,504 bytes, packed).
 struct DevOption {
   DevOptionTray InTrayInfo[DEVOPTION_TRAY_COUNT];
-  SHORT encryptionKey;        // 480: device key flag ("EncryptionKey")
+  SHORT nEncryptionKey;        // 480: device key flag ("EncryptionKey")
   BYTE EncryptionKeyData[73]; // 482: enciphered printer-encryption key
   BYTE reserved555;
   SHORT EncryptionKeyLen;     // 556
   BYTE tellarex;              // 558
   BYTE reserved559;
-  SHORT autoAcquisition;      // 560
-  BYTE destCustomize;         // 562: address mode, 0 the printer's port, 2 the address below
+  SHORT bAutoAcquisition;     // 560
+  BYTE nAcqAddressMode;       // 562: address mode, 0 the printer's port, 2 the address below
   BYTE reserved563;
-  WCHAR acqAddress[64];       // 564: the device's address when the mode is 2
+  WCHAR szAcqAddress[64];     // 564: the device's address when the mode is 2
   DWORD optionCount;          // 692: installed options in use, at most 64
   DWORD OptionIndex[DEVOPTION_MAX_OPTIONS];  // 696: value index of installed option k
   SHORT emfSpool;             // 952
@@ -57,8 +57,8 @@ struct DevOption {
   SHORT useServerForm;        // 956
   SHORT firstSheetAll;        // 958
   SHORT hardSecurityMode;     // 960
-  SHORT verifyAuthentic;      // 962
-  SHORT popupAuthenticDlg;    // 964
+  SHORT bVerifyAuthentic;     // 962
+  SHORT bPopupAuthenticDlg;   // 964
   SHORT confirmFaxNumber;     // 966
   SHORT fixSecurePrint;       // 968: 1 forces secure printing in fixed-secure-print mode 1
   BYTE reserved970[6];
@@ -67,13 +67,13 @@ struct DevOption {
   DWORD overlaySharedCheck;   // 1500: 17 readable and writable, 1 readable only, 0 neither or not tested
 };
 static_assert(sizeof(DevOption) == DEVOPTION_SIZE);
-static_assert(offsetof(DevOption, encryptionKey) == 480);
+static_assert(offsetof(DevOption, nEncryptionKey) == 480);
 static_assert(offsetof(DevOption, EncryptionKeyData) == 482);
 static_assert(offsetof(DevOption, EncryptionKeyLen) == 556);
 static_assert(offsetof(DevOption, tellarex) == 558);
-static_assert(offsetof(DevOption, autoAcquisition) == 560);
-static_assert(offsetof(DevOption, destCustomize) == 562);
-static_assert(offsetof(DevOption, acqAddress) == 564);
+static_assert(offsetof(DevOption, bAutoAcquisition) == 560);
+static_assert(offsetof(DevOption, nAcqAddressMode) == 562);
+static_assert(offsetof(DevOption, szAcqAddress) == 564);
 static_assert(offsetof(DevOption, optionCount) == 692);
 static_assert(offsetof(DevOption, OptionIndex) == 696);
 static_assert(offsetof(DevOption, emfSpool) == 952);
@@ -92,28 +92,28 @@ static_assert(offsetof(DevOption, displayConstMsg) == 954);
 static_assert(offsetof(DevOption, useServerForm) == 956);
 static_assert(offsetof(DevOption, firstSheetAll) == 958);
 static_assert(offsetof(DevOption, hardSecurityMode) == 960);
-static_assert(offsetof(DevOption, verifyAuthentic) == 962);
-static_assert(offsetof(DevOption, popupAuthenticDlg) == 964);
+static_assert(offsetof(DevOption, bVerifyAuthentic) == 962);
+static_assert(offsetof(DevOption, bPopupAuthenticDlg) == 964);
 static_assert(offsetof(DevOption, reserved970) == 970);
 static_assert(offsetof(DevOption, overlaySharedFolder) == 978);
 static_assert(offsetof(DevOption, overlaySharedCheck) == 1500);
 
 // The two texts of the record, read and written by copy: packed, they are
 // not aligned for WCHAR. The device address typed in by hand (used when
-// destCustomize is 2) and the overlay shared folder's path.
-inline constexpr DWORD kDevOptionAcqAddressUnits = sizeof(DevOption::acqAddress) / sizeof(WCHAR);
+// nAcqAddressMode is 2) and the overlay shared folder's path.
+inline constexpr DWORD kDevOptionAcqAddressUnits = sizeof(DevOption::szAcqAddress) / sizeof(WCHAR);
 inline constexpr DWORD kDevOptionSharedFolderUnits = sizeof(DevOption::overlaySharedFolder) / sizeof(WCHAR);
 static_assert(kDevOptionAcqAddressUnits == 64 && kDevOptionSharedFolderUnits == 261);
 
 // The typed device address, always terminated.
 inline void DevOptionGetAcqAddress(const DevOption& d, WCHAR (&out)[kDevOptionAcqAddressUnits + 1]) {
-  std::memcpy(out, reinterpret_cast<const BYTE*>(&d) + offsetof(DevOption, acqAddress), sizeof d.acqAddress);
+  std::memcpy(out, reinterpret_cast<const BYTE*>(&d) + offsetof(DevOption, szAcqAddress), sizeof d.szAcqAddress);
   out[kDevOptionAcqAddressUnits] = 0;
 }
 // Sets the typed device address: at most `limit` units of `text`, the rest zero.
 inline void DevOptionSetAcqAddress(DevOption& d, const WCHAR* text, DWORD limit) {
-  BYTE* at = reinterpret_cast<BYTE*>(&d) + offsetof(DevOption, acqAddress);
-  std::memset(at, 0, sizeof d.acqAddress);
+  BYTE* at = reinterpret_cast<BYTE*>(&d) + offsetof(DevOption, szAcqAddress);
+  std::memset(at, 0, sizeof d.szAcqAddress);
   for (DWORD i = 0; text && text[i] && i < limit && i < kDevOptionAcqAddressUnits; ++i)
     std::memcpy(at + 2 * i, &text[i], 2);
 }
@@ -161,7 +161,7 @@ inline void DevOptionLoadBuiltInDefaults(DevOption& block) {
     tray.mediaColor = 257;
     tray.prePunched = 0;
   }
-  block.autoAcquisition = 1;
+  block.bAutoAcquisition = 1;
   block.displayConstMsg = 1;
   // Bytes 972, 974 and 975 of the span that belongs to the device features.
   block.reserved970[2] = 1;

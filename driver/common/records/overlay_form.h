@@ -66,7 +66,7 @@ BOOL Form_ListIniFile(LPWSTR path, DWORD capacity);
 // 64-bit layout: the four address and handle fields are 8 bytes wide, so the
 // fields sit at 0 mode, 8 maker, 16 printer, 24 driver, 32 owner, 40 path,
 // 560 form name, 688 shared flag, 692 shared folder; 1,216 bytes in all.
-struct FormFileNameRequest {
+struct FormFileDlgParams {
   DWORD mode;               // 0 name a new form file (save), other values import (open)
   LPCWSTR maker;            // maker word of the per-user key
   LPCWSTR printer;
@@ -77,10 +77,10 @@ struct FormFileNameRequest {
   DWORD sharedOnly;         // in: 1 propose the shared overlay folder; out: 1 the file lies in it
   WCHAR sharedFolder[MAX_PATH];
 };
-static_assert(offsetof(FormFileNameRequest, path) == 40);
-static_assert(offsetof(FormFileNameRequest, formName) == 560);
-static_assert(offsetof(FormFileNameRequest, sharedOnly) == 688);
-static_assert(offsetof(FormFileNameRequest, sharedFolder) == 692);
+static_assert(offsetof(FormFileDlgParams, path) == 40);
+static_assert(offsetof(FormFileDlgParams, formName) == 560);
+static_assert(offsetof(FormFileDlgParams, sharedOnly) == 688);
+static_assert(offsetof(FormFileDlgParams, sharedFolder) == 692);
 
 // ---- the form's data ------------------------------------------------------------------------
 // A form's data is the operator bytes of one captured page. Before a form is

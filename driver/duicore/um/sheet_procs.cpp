@@ -45,7 +45,7 @@ QapiComRecord* Session(PropSheetData* context) {
 void QueryDevice(PropSheetData* context, bool printerSheet) {
   std::memset(&context->bidi, 0, sizeof context->bidi);
   DevOption& option = context->working.devDMode.devOption;
-  if (!option.autoAcquisition) return;
+  if (!option.bAutoAcquisition) return;
   if (printerSheet ? !Dui().bidiDeviceSheetsInit : !Dui().bidiDocumentSheetsInit) return;
   DevOption buffer;
   std::memcpy(&buffer, &option, sizeof buffer);

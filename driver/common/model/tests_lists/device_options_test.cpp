@@ -243,7 +243,7 @@ TEST(DeviceOptions, TemplateDefaults) {
     desc->Overlay_Shared = c.overlaySwitch;
     DevOption tmpl = {};
     for (DevOptionTray& tray : tmpl.InTrayInfo) tray.trayFlag = 1;
-    tmpl.autoAcquisition = 1;
+    tmpl.bAutoAcquisition = 1;
     LoadDevOptionDefaults(file, desc.get(), c.paper, &tmpl);
     for (const DevOptionTray& tray : tmpl.InTrayInfo) {
       EXPECT_EQ(+tray.paperId, c.paperId);
@@ -253,9 +253,9 @@ TEST(DeviceOptions, TemplateDefaults) {
       EXPECT_EQ(tray.prePunched, 0);  // the sample's "not punched" is id 0: the template keeps its 0
       EXPECT_EQ(+tray.trayFlag, 1);
     }
-    EXPECT_EQ(+tmpl.autoAcquisition, 1);
+    EXPECT_EQ(+tmpl.bAutoAcquisition, 1);
     EXPECT_EQ(+tmpl.emfSpool, 1);
-    EXPECT_EQ(+tmpl.encryptionKey, 0);
+    EXPECT_EQ(+tmpl.nEncryptionKey, 0);
     EXPECT_EQ(+tmpl.confirmFaxNumber, 1);
     EXPECT_EQ(+tmpl.overlayShared, c.overlay);
   }
@@ -272,12 +272,12 @@ end
   tmpl.InTrayInfo[3].mediaType = 256;
   tmpl.InTrayInfo[3].paperId = 9;
   tmpl.emfSpool = 5;
-  tmpl.autoAcquisition = 1;
+  tmpl.bAutoAcquisition = 1;
   LoadDevOptionDefaults(sparse, nullptr, "A4", &tmpl);
   EXPECT_EQ(+tmpl.InTrayInfo[3].mediaType, 256);
   EXPECT_EQ(+tmpl.InTrayInfo[3].paperId, 9);
   EXPECT_EQ(+tmpl.emfSpool, 0);  // the entry exists: its default replaces
-  EXPECT_EQ(+tmpl.autoAcquisition, 1);
+  EXPECT_EQ(+tmpl.bAutoAcquisition, 1);
 }
 
 TEST(DeviceOptions, MediaSwitchesByDialogType) {

@@ -272,7 +272,7 @@ static BOOL HasVisibleDesktop() {
   return (flags.dwFlags & WSF_VISIBLE) != 0;
 }
 
-BOOL Form_GetFileName(FormFileNameRequest* request) {
+BOOL Form_GetFileName(FormFileDlgParams* request) {
   if (!HasVisibleDesktop()) {
     SetLastError(ERROR_NOT_SUPPORTED);
     return FALSE;
@@ -304,7 +304,7 @@ BOOL Form_SaveOverlayForm(CorePDEV* pdev, const RecordedForm& data) {
   WCHAR driver[MAX_PATH] = {};
   Core_GetPrinterDriverName(pdev->printerName, driver, MAX_PATH);
 
-  FormFileNameRequest request{};
+  FormFileDlgParams request{};
   request.mode = 0;
   request.maker = RegistryVendorName;
   request.printer = pdev->printerName;

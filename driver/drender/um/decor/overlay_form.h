@@ -49,7 +49,7 @@ BOOL Form_LoadIntoStore(CorePDEV* pdev, PageStore* store, LONG position);
 // (GetFormFileName). 0 when the user cancelled (last error ERROR_CANCELLED)
 // or no dialog could be shown (another last error: missing library or export,
 // no desktop).
-BOOL Form_GetFileName(FormFileNameRequest* request);
+BOOL Form_GetFileName(FormFileDlgParams* request);
 
 // Saves the captured page as a form file and lists it. 0 when nothing was
 // saved; the last error then tells a user's cancel (ERROR_CANCELLED) from a

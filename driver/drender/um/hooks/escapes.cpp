@@ -292,8 +292,8 @@ ULONG EmfSpoolAuthenticationOff(const EscapeCall& c) {
     Model_SetOptionByName(dev, p->native.deviceOptions, "DevUserAuthentication", "DevUserAuthentic_Dis");
   if (d->AccountTrackSetting)
     Model_SetOptionByName(dev, p->native.deviceOptions, "DevAccountTrack", "DevAccountTrack_Dis");
-  if (d->VerifyAuthentic) dev.verifyAuthentic = 0;
-  dev.popupAuthenticDlg = 0;
+  if (d->VerifyAuthentic) dev.bVerifyAuthentic = 0;
+  dev.bPopupAuthenticDlg = 0;
   return 1;
 }
 

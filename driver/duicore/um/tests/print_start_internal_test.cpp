@@ -141,11 +141,11 @@ class PrintStart : public ::testing::Test {
     DevOption option{};
     Select(&option, "DevUserAuthentication", auth);
     Select(&option, "DevAccountTrack", track);
-    option.popupAuthenticDlg = popup;
-    option.verifyAuthentic = check;
-    option.autoAcquisition = communication;
-    option.destCustomize = 2;
-    if (address) std::memcpy(option.acqAddress, u"127.0.0.1", sizeof u"127.0.0.1");
+    option.bPopupAuthenticDlg = popup;
+    option.bVerifyAuthentic = check;
+    option.bAutoAcquisition = communication;
+    option.nAcqAddressMode = 2;
+    if (address) std::memcpy(option.szAcqAddress, u"127.0.0.1", sizeof u"127.0.0.1");
     std::memcpy(script_.core.data() + CoreCopyOffsets::kJobDevOption, &option, sizeof option);
   }
 

@@ -305,7 +305,7 @@ TEST(PjlPasswords, DeviceKeyGivesKeyIdZero) {
   job.oemdev.wJobPassLen = pjltest::StorePassword(Model().keys, "abc", job.oemdev.szJobPass, 73);
   std::string tableKey = Value(job, "%s{(Password),160,,AES}");
   DevOption withKey = Model().devOption;
-  withKey.encryptionKey = 1;
+  withKey.nEncryptionKey = 1;
   withKey.EncryptionKeyLen =
       SHORT(pjltest::StorePassword(Model().keys, "12345678901234567890", withKey.EncryptionKeyData, 73));
   job.job.devOption = &withKey;

@@ -156,7 +156,7 @@ BOOL QAPI_SyncMiddleServer(QapiSession* s, QapiComRecord* record, HANDLE printer
       char tag8[16] = {}, language[16] = {};
       CopyModelLanguageCode(tag, 16);
       WideCharToMultiByte(CP_ACP, 0, tag, -1, tag8, sizeof tag8 - 1, nullptr, nullptr);
-      MapMiddleServerLanguage(tag8[0] ? tag8 : "En", language, sizeof language);
+      GetMiddleServerLanguage(tag8[0] ? tag8 : "En", language, sizeof language);
       if (QapiSession_GetMiddleServerSetting(s, language, setting.get())) {
         DWORD oldRenewal = 0, oldReset = 0, count = 0;
         bool hadRenewal = MidSvReg_GetRenewalFlagValue(printer, m.maker, &oldRenewal);
@@ -337,9 +337,28 @@ DWORD Bidi_VerifyLogin(HWND owner, HANDLE printer, QapiComRecord* record, const 
 
 // ---- exports ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The device-API part of the printer event: 0, or 15 when no session, no
+// access or no auth sync could be had.
+LONG Bidi_PrinterEventQuery(HANDLE printer, double version, QapiComRecord* record, LPCSTR address, const BidiModel& m,
+                            OEMDEV* oemdev, DevOption* devOption) {
+  ScopedSession session{OpenSession(printer, version, record, address)};
+  if (!session.s || !QAPI_EnsureAccess(session.s) ||
+      !QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh))
+    return 15;
+  QAPI_ApplyAuthOptions(session.s, m, devOption, nullptr);
+  // In driver-password mode the key is asked with an empty password: the
+  // device decides; a refused fetch is no reason to stop.
+  if (m.desc && m.desc->EncryptionKey) Bidi_FetchEncryptionKey(session.s, printer, m, oemdev, devOption, "");
+  return 0;
+}
+
+}  // namespace
+
 LONG Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR printerName, QapiComRecord* record, OEMDEV* oemdev,
                                  DevOption* devOption) try {
-  if (!devOption || !devOption->autoAcquisition) return 0;
+  if (!devOption || !devOption->bAutoAcquisition) return 0;
   BidiModel m = Bidi_CurrentModel();
   char address[64] = {};
   LONG code = 0;
@@ -355,15 +374,7 @@ LONG Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR printerName, QapiComRec
     return acquired;
   double version = Version(m, devOption);
   if (version == 0) return 0;
-  ScopedSession session{OpenSession(printer, version, record, address)};
-  if (!session.s || !QAPI_EnsureAccess(session.s) ||
-      !QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh))
-    return 15;
-  QAPI_ApplyAuthOptions(session.s, m, devOption, nullptr);
-  // In driver-password mode the key is asked with an empty password: the
-  // device decides; a refused fetch is no reason to stop.
-  if (m.desc && m.desc->EncryptionKey) Bidi_FetchEncryptionKey(session.s, printer, m, oemdev, devOption, "");
-  return 0;
+  return Bidi_PrinterEventQuery(printer, version, record, address, m, oemdev, devOption);
 } catch (...) {
   return ExportFailure(LONG{15});
 }
@@ -372,7 +383,7 @@ LONG Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR printerName, DevOption*
   if (!devOption) return 1;
   BidiModel m = Bidi_CurrentModel();
   bool authOn = IsUserAuthenticationOn(m.desc, devOption, m.table) || IsAccountTrackOn(m.desc, devOption, m.table);
-  if (!devOption->autoAcquisition && !(devOption->verifyAuthentic && authOn)) return 1;
+  if (!devOption->bAutoAcquisition && !(devOption->bVerifyAuthentic && authOn)) return 1;
   char address[64] = {};
   if (!FindAddress(m, printerName, devOption, address)) return 0;
   QAPI_AccessWarmUp();
@@ -402,16 +413,16 @@ LONG Bidi_PrintStart_GetAuthCapability(HANDLE printer, LPCWSTR printerName, Qapi
   if (!devOption) return 1;
   BidiModel m = Bidi_CurrentModel();
   DevOption copy = *devOption;
-  DevOption* target = devOption->autoAcquisition ? devOption : &copy;
-  if (!devOption->autoAcquisition &&
-      (!copy.verifyAuthentic ||
+  DevOption* target = devOption->bAutoAcquisition ? devOption : &copy;
+  if (!devOption->bAutoAcquisition &&
+      (!copy.bVerifyAuthentic ||
        (!IsUserAuthenticationOn(m.desc, &copy, m.table) && !IsAccountTrackOn(m.desc, &copy, m.table))))
     return 1;
   char found[64] = {};
   if (!FindAddress(m, printerName, target, found)) return 0;
   if (address && size) memcpy(address, found, strnlen(found, size - 1));
   QAPI_AccessWarmUp();
-  if (devOption->autoAcquisition)
+  if (devOption->bAutoAcquisition)
     AcquireDeviceOptions(kAcquireAtPrintStart, 1, FALSE, found, m.modelLibrary, printerName, TRUE, TRUE, m.desc,
                          m.table, GetMediaTypeLists(), target, nullptr, nullptr);
   ScopedSession session{OpenSession(printer, Version(m, target), record, found)};
@@ -450,7 +461,7 @@ DWORD Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, LPCSTR address, QapiCo
   DWORD result = loggedIn ? 0 : (session.s->lastResult ? session.s->lastResult : kQapiAccessFailed);
   bool forDriver = ForDriverMode(m, session.s);
   if (forDriver) QapiSession_Logout(session.s);
-  if (m.desc && m.desc->EncryptionKey && devOption && devOption->autoAcquisition &&
+  if (m.desc && m.desc->EncryptionKey && devOption && devOption->bAutoAcquisition &&
       Bidi_KeyNeededAtPrintStart(m, oemdev, devOption) && (forDriver || result == 0)) {
     PrinterEncryptionSetting setting{};
     BOOL fetched = forDriver ? QapiSession_GetEncryptionSettingForDriver(session.s, driverPassword.text, &setting)
@@ -466,7 +477,7 @@ DWORD Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, LPCSTR address, QapiCo
 LONG Bidi_PrintStart_GetEncryptionKey(HANDLE printer, LPCSTR address, QapiComRecord* record, const OEMDEV* oemdev,
                                       DevOption* devOption) try {
   BidiModel m = Bidi_CurrentModel();
-  if (!m.desc || !m.desc->EncryptionKey || !devOption || !devOption->autoAcquisition ||
+  if (!m.desc || !m.desc->EncryptionKey || !devOption || !devOption->bAutoAcquisition ||
       !Bidi_KeyNeededAtPrintStart(m, oemdev, devOption))
     return 0;
   Secret<73> driverPassword;

@@ -360,7 +360,7 @@ void Bidi_SyncAuthSettings(HWND owner, HANDLE printer, QapiComRecord* record, De
   NoteRefreshMode(printer, m, MidSvRefresh::RefreshOrDrop);
   ScopedSession session{OpenSession(printer, version, record, address)};
   if (session.s && QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop) && devOption &&
-      devOption->autoAcquisition)
+      devOption->bAutoAcquisition)
     QAPI_ApplyAuthOptions(session.s, m, devOption, nullptr);
   NoteRefreshMode(printer, m, MidSvRefresh::Refresh);
   if (!session.s || !work) return;
@@ -451,6 +451,47 @@ void DocumentSheetLists(const SheetStart& st, QapiSession* s, HANDLE printer, De
   }
 }
 
+// The device-API part of an opening document sheet, with the work area's
+// driver password: the auth options and the device's lists, then the
+// interim refresh.
+void Bidi_DocumentSheetQuery(const SheetStart& st, double version, HANDLE printer, QapiComRecord* record,
+                             DevOption* devOption, UIWorkArea* work, UIWorkAreaNative* native, OEMDEV* oemdev) {
+  Secret<73> password;
+  SheetDriverPassword(printer, work, password);
+  InterimWatch watch = WatchInterim(printer, st.m, work);
+  ScopedSession session{OpenSheetSession(st, version, record, printer)};
+  if (session.s) {
+    QAPI_ApplyAuthOptions(session.s, st.m, devOption, nullptr);
+    DocumentSheetLists(st, session.s, printer, devOption, work, native, oemdev, password.text);
+  }
+  RefreshInterim(printer, st.m, work, watch);
+}
+
+// The device-API part of an opening device sheet: the auth options and, with
+// the model's encryption key, the key (*keyFetched 1 when stored), then the
+// interim refresh. True when the auth sync succeeded.
+bool Bidi_DeviceSheetQuery(const SheetStart& st, double version, HANDLE printer, QapiComRecord* record,
+                           DevOption* devOption, UIWorkArea* work, OEMDEV* oemdev, DWORD* keyFetched) {
+  Secret<73> password;
+  SheetDriverPassword(printer, work, password);
+  InterimWatch watch = WatchInterim(printer, st.m, work);
+  bool synced = false;
+  {
+    ScopedSession session{OpenSheetSession(st, version, record, printer)};
+    if (session.s) {
+      QAPI_ApplyAuthOptions(session.s, st.m, devOption, nullptr);
+      synced = true;
+      if (st.m.desc && st.m.desc->EncryptionKey) {
+        LoadSheetUserSettings(printer, st.m, work, oemdev, devOption);
+        if (Bidi_FetchEncryptionKey(session.s, printer, st.m, oemdev, devOption, password.text) && keyFetched)
+          *keyFetched = 1;
+      }
+    }
+  }
+  RefreshInterim(printer, st.m, work, watch);
+  return synced;
+}
+
 }  // namespace
 
 LONG Bidi_DocumentPropertySheets_Init(HANDLE printer, LPCWSTR printerName, QapiComRecord* record,
@@ -465,15 +506,7 @@ LONG Bidi_DocumentPropertySheets_Init(HANDLE printer, LPCWSTR printerName, QapiC
                        st.m.desc, st.m.table, GetMediaTypeLists(), devOption, nullptr, nullptr);
   double version = Version(st.m, devOption);
   if (st.onUsb || version == 0) return 0;
-  Secret<73> password;
-  SheetDriverPassword(printer, work, password);
-  InterimWatch watch = WatchInterim(printer, st.m, work);
-  ScopedSession session{OpenSheetSession(st, version, record, printer)};
-  if (session.s) {
-    QAPI_ApplyAuthOptions(session.s, st.m, devOption, nullptr);
-    DocumentSheetLists(st, session.s, printer, devOption, work, native, oemdev, password.text);
-  }
-  RefreshInterim(printer, st.m, work, watch);
+  Bidi_DocumentSheetQuery(st, version, printer, record, devOption, work, native, oemdev);
   return 0;
 } catch (...) {
   return ExportFailure(LONG{1});
@@ -493,23 +526,7 @@ LONG Bidi_DevicePropertySheets_Init(HANDLE printer, LPCWSTR printerName, QapiCom
   if (traysChanged) *traysChanged = trays ? 1 : 0;
   double version = Version(st.m, devOption);
   if (st.onUsb || version == 0) return 0;
-  Secret<73> password;
-  SheetDriverPassword(printer, work, password);
-  InterimWatch watch = WatchInterim(printer, st.m, work);
-  bool synced = false;
-  {
-    ScopedSession session{OpenSheetSession(st, version, record, printer)};
-    if (session.s) {
-      QAPI_ApplyAuthOptions(session.s, st.m, devOption, nullptr);
-      synced = true;
-      if (st.m.desc && st.m.desc->EncryptionKey) {
-        LoadSheetUserSettings(printer, st.m, work, oemdev, devOption);
-        if (Bidi_FetchEncryptionKey(session.s, printer, st.m, oemdev, devOption, password.text) && keyFetched)
-          *keyFetched = 1;
-      }
-    }
-  }
-  RefreshInterim(printer, st.m, work, watch);
+  const bool synced = Bidi_DeviceSheetQuery(st, version, printer, record, devOption, work, oemdev, keyFetched);
   if (synced && optionsChanged) *optionsChanged = 1;
   return 0;
 } catch (...) {

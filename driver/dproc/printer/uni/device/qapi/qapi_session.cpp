@@ -456,7 +456,7 @@ const char* const kMiddleServerLanguages[] = {
 static_assert(sizeof kMiddleServerLanguages / sizeof kMiddleServerLanguages[0] == 141);
 }  // namespace
 
-void MapMiddleServerLanguage(LPCSTR tag, LPSTR out, DWORD size) {
+void GetMiddleServerLanguage(LPCSTR tag, LPSTR out, DWORD size) {
   if (!out || size == 0) return;
   if (!tag) tag = kEmpty;
   // The tags of the two Chinese scripts come with a hyphen.

@@ -80,7 +80,7 @@ void FreeLoginItemList(LoginItemList* list);
 // (`item`: the 440-byte item, deciphered). False when the kind has no text.
 BOOL FormatDateTimeValue(const BYTE* item, LPSTR out, DWORD size);
 // The model's language tag in the form the middle server takes it.
-void MapMiddleServerLanguage(LPCSTR tag, LPSTR out, DWORD size);
+void GetMiddleServerLanguage(LPCSTR tag, LPSTR out, DWORD size);
 
 // Exports.
 VLM_EXPORT QapiComRecord* QAPICom_Create();

@@ -36,7 +36,7 @@ const HelpIdPair HelpIdPairs[] = {
 
 // What Cancel puts back.
 struct Saved {
-  SHORT autoAcquisition;
+  SHORT bAutoAcquisition;
   BYTE mode;
   WCHAR address[kDevOptionAcqAddressUnits];
 };
@@ -75,13 +75,13 @@ void NotifyChanged(HWND dialog) {
 }
 
 void UpdateAddress(HWND dialog, const DevOption& option, bool editable) {
-  EnableWindow(GetDlgItem(dialog, ctl::kAcqAddress), editable && option.destCustomize == kModeAddress);
+  EnableWindow(GetDlgItem(dialog, ctl::kAcqAddress), editable && option.nAcqAddressMode == kModeAddress);
 }
 
 void FillControls(HWND dialog, const DevOption& option, const UIWorkArea* work) {
-  CheckDlgButton(dialog, ctl::kAcqAuto, option.autoAcquisition ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, ctl::kAcqAuto, option.bAutoAcquisition ? BST_CHECKED : BST_UNCHECKED);
   CheckRadioButton(dialog, ctl::kAcqPortDevice, ctl::kAcqAddressDevice,
-                   option.destCustomize == kModeAddress ? ctl::kAcqAddressDevice : ctl::kAcqPortDevice);
+                   option.nAcqAddressMode == kModeAddress ? ctl::kAcqAddressDevice : ctl::kAcqPortDevice);
   WCHAR address[kDevOptionAcqAddressUnits + 1];
   DevOptionGetAcqAddress(option, address);
   SetDlgItemTextW(dialog, ctl::kAcqAddress, address);
@@ -90,11 +90,11 @@ void FillControls(HWND dialog, const DevOption& option, const UIWorkArea* work) 
 
 // The address field is not aligned: it is read and written by copy, all its
 // units, so that Cancel puts back exactly what the dialog found.
-BYTE* AddressBytes(DevOption* option) { return reinterpret_cast<BYTE*>(option) + offsetof(DevOption, acqAddress); }
+BYTE* AddressBytes(DevOption* option) { return reinterpret_cast<BYTE*>(option) + offsetof(DevOption, szAcqAddress); }
 const BYTE* AddressBytes(const DevOption* option) {
-  return reinterpret_cast<const BYTE*>(option) + offsetof(DevOption, acqAddress);
+  return reinterpret_cast<const BYTE*>(option) + offsetof(DevOption, szAcqAddress);
 }
-constexpr size_t kAddressBytes = sizeof(DevOption::acqAddress);
+constexpr size_t kAddressBytes = sizeof(DevOption::szAcqAddress);
 
 BOOL OnInitDialog(const PopupCtx& c) {
   const HWND dialog = c.dialog;
@@ -102,7 +102,7 @@ BOOL OnInitDialog(const PopupCtx& c) {
   DevOption* option = Sheet_GetDevOption(page);
   UIWorkArea* work = Sheet_GetWorkArea(page);
   if (!option) return TRUE;
-  Saved saved{option->autoAcquisition, option->destCustomize, {}};
+  Saved saved{option->bAutoAcquisition, option->nAcqAddressMode, {}};
   std::memcpy(saved.address, AddressBytes(option), kAddressBytes);
   if (State* state = PopupKit_State<State>(dialog)) *state = State{true, saved};
   if (work) {
@@ -137,21 +137,21 @@ void OnChoice(const PopupCtx& c, int id, WORD) {
   PROPSHEETPAGEW* page = Page(dialog);
   DevOption* option = Sheet_GetDevOption(page);
   if (!option) return;
-  const SHORT oldAuto = option->autoAcquisition;
-  const BYTE oldMode = option->destCustomize;
+  const SHORT oldAuto = option->bAutoAcquisition;
+  const BYTE oldMode = option->nAcqAddressMode;
   if (id == ctl::kAcqAuto)
-    option->autoAcquisition = IsDlgButtonChecked(dialog, ctl::kAcqAuto) == BST_CHECKED ? 1 : 0;
+    option->bAutoAcquisition = IsDlgButtonChecked(dialog, ctl::kAcqAuto) == BST_CHECKED ? 1 : 0;
   else
-    option->destCustomize = id == ctl::kAcqAddressDevice ? kModeAddress : kModePort;
+    option->nAcqAddressMode = id == ctl::kAcqAddressDevice ? kModeAddress : kModePort;
   const LONG answer = DoConstraints(0, dialog, dialog, DWORD(id), 0, 0);
   if (answer == CST_RESULT_NO || answer == CST_RESULT_REFUSED) {
-    option->autoAcquisition = oldAuto;
-    option->destCustomize = oldMode;
+    option->bAutoAcquisition = oldAuto;
+    option->nAcqAddressMode = oldMode;
     CheckDlgButton(dialog, ctl::kAcqAuto, oldAuto ? BST_CHECKED : BST_UNCHECKED);
     CheckRadioButton(dialog, ctl::kAcqPortDevice, ctl::kAcqAddressDevice,
                      oldMode == kModeAddress ? ctl::kAcqAddressDevice : ctl::kAcqPortDevice);
   }
-  if (option->autoAcquisition != oldAuto || option->destCustomize != oldMode) NotifyChanged(dialog);
+  if (option->bAutoAcquisition != oldAuto || option->nAcqAddressMode != oldMode) NotifyChanged(dialog);
   UpdateAddress(dialog, *option, true);
 }
 
@@ -181,8 +181,8 @@ bool OnOk(const PopupCtx& c) {
     SetFocus(GetDlgItem(dialog, ctl::kAcqAddress));
     return false;
   }
-  option->autoAcquisition = IsDlgButtonChecked(dialog, ctl::kAcqAuto) == BST_CHECKED ? 1 : 0;
-  option->destCustomize = byAddress ? kModeAddress : kModePort;
+  option->bAutoAcquisition = IsDlgButtonChecked(dialog, ctl::kAcqAuto) == BST_CHECKED ? 1 : 0;
+  option->nAcqAddressMode = byAddress ? kModeAddress : kModePort;
   DevOptionSetAcqAddress(*option, address, kAddressLimit);
   // The password waits in the work area until the page applies it.
   if (work && PasswordSwitch()) {
@@ -203,8 +203,8 @@ void OnCancel(const PopupCtx& c) {
   UIWorkArea* work = Sheet_GetWorkArea(page);
   const State* state = PopupKit_State<State>(dialog);
   if (option && state && state->kept) {
-    option->autoAcquisition = state->saved.autoAcquisition;
-    option->destCustomize = state->saved.mode;
+    option->bAutoAcquisition = state->saved.bAutoAcquisition;
+    option->nAcqAddressMode = state->saved.mode;
     std::memcpy(AddressBytes(option), state->saved.address, kAddressBytes);
   }
   if (work) {
@@ -222,8 +222,8 @@ void OnDefault(const PopupCtx& c) {
   UIWorkArea* work = Sheet_GetWorkArea(page);
   const DevOption* defaults = Sheet_LoadDefaultDevOption(page);
   if (!option || !defaults) return;
-  option->autoAcquisition = defaults->autoAcquisition;
-  option->destCustomize = defaults->destCustomize;
+  option->bAutoAcquisition = defaults->bAutoAcquisition;
+  option->nAcqAddressMode = defaults->nAcqAddressMode;
   std::memcpy(AddressBytes(option), AddressBytes(defaults), kAddressBytes);
   if (work) {
     SecureZero(work->szDevInfoPass, sizeof work->szDevInfoPass);

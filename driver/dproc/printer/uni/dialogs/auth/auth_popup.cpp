@@ -65,7 +65,7 @@ bool AccountTrackOn(const DevOption* option) {
 
 bool RecordUserChosen(HWND dialog) { return IsDlgButtonChecked(dialog, ctl::kAuthPublicUser) != BST_CHECKED; }
 
-void UpdateControls(HWND dialog, const AuthDialogData& d) {
+void AuthDlg_UpdateControls(HWND dialog, const AuthDialogData& d) {
   const DeviceDescription* desc = GetDeviceDescription();
   const LONG kind = GetDeviceAuthKind(d.option);
   const bool userAuth = kind >= 1 && kind <= 3;
@@ -108,7 +108,7 @@ void MoveUserRowsUp(HWND dialog) {
   }
 }
 
-BOOL Init(const PopupCtx& c) {
+BOOL AuthDlg_OnInitDialog(const PopupCtx& c) {
   const HWND dialog = c.dialog;
   AuthDialog_Attach(dialog, c.param);
   AuthDialogData d{};
@@ -150,7 +150,7 @@ BOOL Init(const PopupCtx& c) {
     AuthDialog_ShowPassword(dialog, ctl::kAuthDeptPass, d.printer, d.oem->szDeptPass, sizeof d.oem->szDeptPass,
                             d.oem->wDeptPassLen);
   }
-  UpdateControls(dialog, d);
+  AuthDlg_UpdateControls(dialog, d);
   if (d.popup) {
     RECT desk{}, r{};
     GetWindowRect(GetDesktopWindow(), &desk);
@@ -222,7 +222,7 @@ void OnUserType(HWND dialog, const AuthDialogData& d) {
   }
   DispHintControlEx(dialog, d.page, tpl::kAuthDept, FALSE);
   if (d.oem->nUserType != old) AuthDialog_NotifyChanged(dialog, d);
-  UpdateControls(dialog, d);
+  AuthDlg_UpdateControls(dialog, d);
 }
 
 void ClipTest(HWND dialog, DWORD mode) {
@@ -250,7 +250,7 @@ void OnServerSetting(HWND dialog, const AuthDialogData& d, int) {
   StoreTextFields(dialog, d);
   if (Popup_AuthServerSettingDlg(dialog, GetWindowLongPtrW(dialog, DWLP_USER)) == IDOK)
     AuthDialog_NotifyChanged(dialog, d);
-  UpdateControls(dialog, d);
+  AuthDlg_UpdateControls(dialog, d);
 }
 
 void OnVerifyClicked(HWND dialog, const AuthDialogData& d, int) { OnVerify(dialog, d); }
@@ -286,7 +286,7 @@ const PopupDef kDef{
     .source = PopupSource::Own,
     .helpPairs = HelpIdPairs,
     .windowId = false,
-    .init = Init,
+    .init = AuthDlg_OnInitDialog,
     .commands = kCommands,
     .ok = Ok,
     .cancel = AuthDialog_Cancel,

@@ -77,7 +77,7 @@ ServerRow* ServerRows(DWORD* count) {
   return rows;
 }
 
-void UpdateControls(HWND dialog, const AuthDialogData& d) {
+void AuthSvDlg_UpdateControls(HWND dialog, const AuthDialogData& d) {
   const DeviceDescription* desc = GetDeviceDescription();
   const bool interim = GetDeviceAuthKind(d.option) == 3 && desc && desc->InterimAuthenticSetting;
   struct Group {
@@ -146,7 +146,7 @@ void ClipTest(HWND dialog, DWORD mode) {
   AuthDialog_ClipTestTexts(dialog, mode, kTexts, std::size(kTexts), ctl::kAuthServerList, ctl::kAuthServerLabel);
 }
 
-BOOL Init(const PopupCtx& c) {
+BOOL AuthSvDlg_OnInitDialog(const PopupCtx& c) {
   const HWND dialog = c.dialog;
   const LPARAM param = c.param;
   AuthDialog_Attach(dialog, param);
@@ -168,7 +168,7 @@ BOOL Init(const PopupCtx& c) {
   SetDlgItemTextW(dialog, ctl::kAuthExpense, text);
   AuthDialog_ShowPassword(dialog, ctl::kAuthExpensePass, d.printer, d.oem->szExpensePass, sizeof d.oem->szExpensePass,
                           d.oem->wExpensePassLen);
-  UpdateControls(dialog, d);
+  AuthSvDlg_UpdateControls(dialog, d);
   SubclassServerList(dialog, d, param);
   return TRUE;
 }
@@ -225,7 +225,7 @@ const PopupDef kDef{
     .source = PopupSource::Own,
     .helpPairs = HelpIdPairs,
     .windowId = false,
-    .init = Init,
+    .init = AuthSvDlg_OnInitDialog,
     .commands = kCommands,
     .ok = Ok,
     .cancel = AuthDialog_Cancel,

@@ -88,7 +88,7 @@ DWORD UiFlags(const AuthDialogData& d) {
   return work ? work->uUiFlags : 0;
 }
 
-void UserSetUpdate(HWND dialog, const AuthDialogData& d) {
+void UserSetDlg_UpdateControls(HWND dialog, const AuthDialogData& d) {
   const AuthDialogState* state = AuthDialog_State(dialog);
   const bool templateEnabled = !state || state->passwordTemplateEnabled;
   const UserSetEnabling e = UserSetDlg_Enabling(UiFlags(d), templateEnabled, d.oem->nJobNameMode, d.editable);
@@ -117,7 +117,7 @@ void UserSetFill(HWND dialog, const AuthDialogData& d) {
 
 // The caller's Windows user name, at most 80 characters in the ANSI code
 // page, into the sheet's device user name and the read-only edit.
-void UserSetShowUserName(HWND dialog, const AuthDialogData& d) {
+void UserSetDlg_ShowUserName(HWND dialog, const AuthDialogData& d) {
   WCHAR name[257] = {};
   DWORD units = 257;
   if (!GetUserNameW(name, &units)) name[0] = 0;
@@ -138,8 +138,8 @@ void UserSetInit(HWND dialog, const AuthDialogData& d) {
   SendDlgItemMessageW(dialog, ctl::kJobName, EM_LIMITTEXT, kJobNameLimit, 0);
   SendDlgItemMessageW(dialog, ctl::kJobPassword, EM_LIMITTEXT, kJobPassLimit, 0);
   UserSetFill(dialog, d);
-  UserSetShowUserName(dialog, d);
-  UserSetUpdate(dialog, d);
+  UserSetDlg_ShowUserName(dialog, d);
+  UserSetDlg_UpdateControls(dialog, d);
 }
 
 void UserSetJobNameMode(HWND dialog, const AuthDialogData& d, int id) {
@@ -151,7 +151,7 @@ void UserSetJobNameMode(HWND dialog, const AuthDialogData& d, int id) {
                      old == 1 ? ctl::kJobNameCustom : ctl::kJobNameAuto);
   }
   Hints(dialog, d, tpl::kUserSetting);
-  UserSetUpdate(dialog, d);
+  UserSetDlg_UpdateControls(dialog, d);
 }
 
 void UserSetHidePassword(HWND dialog, const AuthDialogData& d, int id) {
@@ -166,7 +166,7 @@ void UserSetHidePassword(HWND dialog, const AuthDialogData& d, int id) {
   }
   Hints(dialog, d, tpl::kUserSetting);
   ApplyMask(dialog, d.oem->bHidePassword != 0);
-  UserSetUpdate(dialog, d);
+  UserSetDlg_UpdateControls(dialog, d);
 }
 
 bool UserSetOk(HWND dialog, const AuthDialogData& d) {
@@ -199,7 +199,7 @@ void UserSetDefaults(HWND dialog, const AuthDialogData& d, const OEMDEV& source)
   AuthDialog_Constraints(dialog, d, 0);
   Hints(dialog, d, tpl::kUserSetting);
   UserSetFill(dialog, d);
-  UserSetUpdate(dialog, d);
+  UserSetDlg_UpdateControls(dialog, d);
 }
 
 const int kUserSetInputs[] = {ctl::kJobNameAuto, ctl::kJobNameCustom, ctl::kJobName, ctl::kJobPassword,
@@ -314,7 +314,7 @@ void MailInit(HWND dialog, const AuthDialogData& d) {
 
 // An address longer than the ANSI limit is cut while typing; the caret
 // stays where it was (within the shorter text).
-void MailTrimToLimit(HWND dialog) {
+void MailDlg_TrimToLimit(HWND dialog) {
   std::u16string text = EditText(dialog, ctl::kMailAddress, kMailLimit + 1);
   if (!MailDlg_TrimText(text, kMailLimit)) return;
   DWORD start = 0, end = 0;
@@ -325,7 +325,7 @@ void MailTrimToLimit(HWND dialog) {
   SendDlgItemMessageW(dialog, ctl::kMailAddress, EM_SETSEL, start < size ? start : size, end < size ? end : size);
 }
 
-void MailTyped(HWND dialog, const AuthDialogData&, int) { MailTrimToLimit(dialog); }
+void MailTyped(HWND dialog, const AuthDialogData&, int) { MailDlg_TrimToLimit(dialog); }
 
 bool MailOk(HWND dialog, const AuthDialogData& d) {
   const std::u16string address = EditText(dialog, ctl::kMailAddress, kMailLimit);

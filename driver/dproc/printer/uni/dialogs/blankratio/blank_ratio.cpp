@@ -29,7 +29,7 @@ std::u16string PoolText(LONG slot) {
   return text;
 }
 
-BOOL OnInitDialog(const PopupCtx& c) {
+BOOL BlankRatioDlg_OnInitDialog(const PopupCtx& c) {
   const HWND dialog = c.dialog;
   const LPARAM param = c.param;
   const auto* request = reinterpret_cast<const vlmdrvxu::ChkBlankRatioRequest*>(param);
@@ -91,7 +91,7 @@ const PopupDef kDef{
     .templateId = tpl::kBlankRatio,
     .source = PopupSource::Own,
     .modelLibrary = false,
-    .init = OnInitDialog,
+    .init = BlankRatioDlg_OnInitDialog,
     .commands = kCommands,
     .ok = NoAnswer,
     .cancel = NoCancel,

@@ -52,7 +52,7 @@ bool Indented(const char* key) {
   return false;
 }
 
-void SetLabels(HWND dialog) {
+void Consumables_SetLabels(HWND dialog) {
   DWORD count = 0;
   const DispStringItem* items = Table(&count);
   for (DWORD r = 0; r < count; ++r) {
@@ -133,7 +133,7 @@ BOOL OnInitDialog(const PopupCtx& c) {
     Sheet_LoadDeviceHostName(dialog, page);
     work->bDeviceHostLoaded = 1;
   }
-  SetLabels(dialog);
+  Consumables_SetLabels(dialog);
   Consumables_Refresh(dialog);
   DoConstraints(0, dialog, dialog, 0, 0, 0);
   if (!GetShopSettings().consumablesShop) {

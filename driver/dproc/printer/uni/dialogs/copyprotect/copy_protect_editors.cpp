@@ -462,7 +462,7 @@ BOOL DrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
       DrawSmallPictureRow(item, ColourSwatch(rowId), kSwatchMask, 0);
       return TRUE;
   }
-  DrawOptionRowItem(item);
+  DrawIconComboItem(item);
   return TRUE;
 }
 
@@ -778,7 +778,7 @@ void AdjustDefault(const PopupCtx& c) {
 bool AdjustOkay(const PopupCtx& c) { return AdjustOk(c.dialog, AdjustOf(c)); }
 
 BOOL AdjustDraw(const PopupCtx&, const DRAWITEMSTRUCT* item) {
-  if (item->itemID != UINT(-1) && item->itemData) DrawOptionRowItem(item);
+  if (item->itemID != UINT(-1) && item->itemData) DrawIconComboItem(item);
   return TRUE;
 }
 

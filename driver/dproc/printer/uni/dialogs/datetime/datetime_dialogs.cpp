@@ -580,7 +580,7 @@ BOOL EditorDrawItem(HWND dialog, const DRAWITEMSTRUCT* item) {
     }
     case ctl::kDateColorList:
     case ctl::kPageNumColorList:
-      if (item->itemID != UINT(-1) && item->itemData) DrawOptionRowItem(item);
+      if (item->itemID != UINT(-1) && item->itemData) DrawIconComboItem(item);
       return TRUE;
   }
   return FALSE;

@@ -170,7 +170,7 @@ void ShowTable(HWND dialog) {
   if (!list || !d) return;
   const LONG numbers[2] = {d->DevOvlInfo.DevOvlSurface.nDevOvlNo, d->DevOvlInfo.DevOvlBack.nDevOvlNo};
   for (int side = 0; side < 2; ++side) {
-    const DevOvlRecord* r = DevOvlTable_Record(work, numbers[side]);
+    const DevOvlListRecord* r = DevOvlTable_Record(work, numbers[side]);
     const WCHAR* fields[kTableRows] = {};
     if (r) {
       const WCHAR* all[kTableRows] = {r->name, r->paper, r->orientation, r->colour, r->resolution, r->date};
@@ -510,12 +510,12 @@ void OnOk(HWND dialog) {
 // for the slot ("*Logo" for a stored overlay).
 void DrawNumberItem(HWND dialog, const DRAWITEMSTRUCT* item) {
   if (item->itemID == UINT(-1) || !item->itemData) {
-    DrawOptionRowItem(item);
+    DrawIconComboItem(item);
     return;
   }
   const auto* row = reinterpret_cast<const OptionRecord*>(item->itemData);
   const OptionRecord head = OptionRowHead(row);
-  const DevOvlRecord* record = DevOvlTable_Record(Sheet_GetWorkArea(Page(dialog)), head.id);
+  const DevOvlListRecord* record = DevOvlTable_Record(Sheet_GetWorkArea(Page(dialog)), head.id);
   if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
     DrawItemBackground(item, 0);
     const std::u16string name = record ? std::u16string(record->name) : DevOvl_SlotName(head.id);
@@ -548,7 +548,7 @@ BOOL OnDrawItem(HWND dialog, int id, const DRAWITEMSTRUCT* item) {
     return TRUE;
   }
   if (item->CtlType == ODT_COMBOBOX) {
-    DrawOptionRowItem(item);
+    DrawIconComboItem(item);
     return TRUE;
   }
   return FALSE;

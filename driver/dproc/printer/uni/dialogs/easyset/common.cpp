@@ -137,7 +137,7 @@ void FavDlg_DrawIconItem(const DRAWITEMSTRUCT* item) {
   if (item->itemState & ODS_FOCUS) DrawItemFocusRect(item, 0);
 }
 
-void FavDlg_DrawEntryItem(const DRAWITEMSTRUCT* item) {
+void EasySet_DrawItem(const DRAWITEMSTRUCT* item) {
   if (!item) return;
   DrawItemBackground(item, 0);
   const auto* r = reinterpret_cast<const EasySetRecord*>(item->itemData);

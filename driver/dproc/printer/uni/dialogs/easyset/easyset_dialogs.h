@@ -36,7 +36,7 @@ void FavDlg_SelectIcon(HWND dialog, int icon, int iconCount);
 // text), and an entry line (the item data an EasySetRecord): its sharing
 // mark, its icon when it shows one, its name.
 void FavDlg_DrawIconItem(const DRAWITEMSTRUCT* item);
-void FavDlg_DrawEntryItem(const DRAWITEMSTRUCT* item);
+void EasySet_DrawItem(const DRAWITEMSTRUCT* item);
 // Help of the dialog of template `templateId` (167, 220, 168, 170): the
 // Help button (id 9) opens its topic, WM_HELP and WM_CONTEXTMENU the topic
 // of the control. TRUE when the message was help.

@@ -529,7 +529,7 @@ BOOL DrawItem(const PopupCtx& p, const DRAWITEMSTRUCT* item) {
   if (id == ctl::kFavIcon)
     FavDlg_DrawIconItem(item);
   else if (id == ctl::kFavEditList)
-    FavDlg_DrawEntryItem(item);
+    EasySet_DrawItem(item);
   else if (id == ctl::kPreviewPane && c)
     DrawPaperPreview(item->hDC, &item->rcItem, c->page, FALSE);
   else if (id == ctl::kHintIcon)

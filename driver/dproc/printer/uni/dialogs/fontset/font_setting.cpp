@@ -266,7 +266,7 @@ void OnRow(const PopupCtx& c, int, WORD) {
 
 BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
   if (item->CtlID == UINT(ctl::kFontDownloadList)) {
-    DrawOptionRowItem(item);
+    DrawIconComboItem(item);
     return TRUE;
   }
   if (item->CtlID != UINT(ctl::kFontTableList) || item->itemID == UINT(-1)) return FALSE;

@@ -90,12 +90,12 @@ BOOL SecondFormInUse(const OEMDEV& o) { return o.bEnable2p && o.nFormListPos2p !
 
 // ---- the dialog hook ------------------------------------------------------------------------------
 
-FormFileNameRequest* RequestOf(HWND child) {
+FormFileDlgParams* RequestOf(HWND child) {
   auto* ofn = reinterpret_cast<OPENFILENAMEW*>(PopupKit_Context(child).param);
-  return ofn ? reinterpret_cast<FormFileNameRequest*>(ofn->lCustData) : nullptr;
+  return ofn ? reinterpret_cast<FormFileDlgParams*>(ofn->lCustData) : nullptr;
 }
 
-void ShowSelectedFormName(HWND child, LPCWSTR path) {
+void FormFileDlg_OnSelChange(HWND child, LPCWSTR path) {
   OverlayFormHeader header;
   if (!path || !Form_ReadHeader(path, &header)) return;
   WCHAR name[kOverlayFormNameChars] = {};
@@ -109,9 +109,9 @@ void ShowSelectedFormName(HWND child, LPCWSTR path) {
   SetDlgItemTextW(child, ctl::kFormFileNameEdit, name);
 }
 
-BOOL HookInit(const PopupCtx& c) {
+BOOL FormFileDlg_OnInit(const PopupCtx& c) {
   const HWND child = c.dialog;
-  const FormFileNameRequest* request = RequestOf(child);
+  const FormFileDlgParams* request = RequestOf(child);
   SendDlgItemMessageW(child, ctl::kFormFileNameEdit, EM_LIMITTEXT, 31, 0);
   if (request && request->mode != 0) {
     EnableWindow(GetDlgItem(child, ctl::kFormFileNameLabel), FALSE);
@@ -122,11 +122,11 @@ BOOL HookInit(const PopupCtx& c) {
   return TRUE;
 }
 
-INT_PTR HookNotify(const PopupCtx& c, const NMHDR* header) {
+INT_PTR FormFileDlg_OnNotify(const PopupCtx& c, const NMHDR* header) {
   const auto* notify = reinterpret_cast<const OFNOTIFYW*>(header);
-  FormFileNameRequest* request = RequestOf(c.dialog);
+  FormFileDlgParams* request = RequestOf(c.dialog);
   if (!notify || !request) return FALSE;
-  if (notify->hdr.code == CDN_SELCHANGE && request->mode != 0) ShowSelectedFormName(c.dialog, notify->pszFile);
+  if (notify->hdr.code == CDN_SELCHANGE && request->mode != 0) FormFileDlg_OnSelChange(c.dialog, notify->pszFile);
   if (notify->hdr.code == CDN_FILEOK && request->mode == 0) {
     std::memset(request->formName, 0, sizeof request->formName);
     GetDlgItemTextW(c.dialog, ctl::kFormFileNameEdit, request->formName, kOverlayFormNameChars);
@@ -144,13 +144,14 @@ const PopupDef kHookDef{
     .source = PopupSource::Own,
     .modelLibrary = false,
     .windowId = false,
-    .init = HookInit,
+    .init = FormFileDlg_OnInit,
     .ok = Stay,
     .cancel = Ignore,
-    .notify = HookNotify,
+    .notify = FormFileDlg_OnNotify,
 };
 
 INT_PTR FormFileDlg_HookProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SHOWWINDOW && wParam) FileDlg_OnShowWindow(child);
   return RunPopupProc(kHookDef, child, message, wParam, lParam);
 }
 
@@ -312,7 +313,7 @@ VLM_EXPORT BOOL CheckFormFile(HANDLE printer, const OEMDEV* oemdev, const DevOpt
   return ExportFailure(FALSE);
 }
 
-VLM_EXPORT BOOL GetFormFileName(FormFileNameRequest* request) try {
+VLM_EXPORT BOOL GetFormFileName(FormFileDlgParams* request) try {
   if (!request) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

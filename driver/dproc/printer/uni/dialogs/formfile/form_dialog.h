@@ -32,5 +32,5 @@ BOOL ReadSelectedFormPath(const OEMDEV* oemdev, const DevOption* devOption, HAND
 // (and checked whole, as the list checks them).
 BOOL CheckSelectedFormFile(const OEMDEV* oemdev, const DevOption* devOption, HANDLE printer, LONG index);
 
-VLM_EXPORT BOOL GetFormFileName(FormFileNameRequest* request);
+VLM_EXPORT BOOL GetFormFileName(FormFileDlgParams* request);
 VLM_EXPORT BOOL CheckFormFile(HANDLE printer, const OEMDEV* oemdev, const DevOption* devOption);

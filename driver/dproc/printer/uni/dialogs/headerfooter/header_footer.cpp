@@ -54,7 +54,7 @@ void FillDeviceSettings(HWND dialog, LONG chosen) {
   HF_FillDeviceSettingCombo(dialog, ctl::kHFDeviceSettingList, PopupEdit_Page(dialog), chosen);
 }
 
-void ShowDetails(HWND dialog) {
+void HF_ShowDetails(HWND dialog) {
   HWND list = GetDlgItem(dialog, ctl::kHFDetailList);
   const OEMDEV* d = PopupEdit_Settings(dialog);
   const UIWorkArea* work = Sheet_GetWorkArea(PopupEdit_Page(dialog));
@@ -121,7 +121,7 @@ void Show(HWND dialog) {
   PopupEdit_FillList(dialog, ctl::kHFHeaderPosList, "HFE_HeaderPosition", d->nHFE_HeaderPos);
   PopupEdit_FillList(dialog, ctl::kHFFooterPosList, "HFE_FooterPosition", d->nHFE_FooterPos);
   ShowStartNumber(dialog);
-  ShowDetails(dialog);
+  HF_ShowDetails(dialog);
 }
 
 const int kReadOnly[] = {ctl::kHFDeviceSettingList,
@@ -217,7 +217,7 @@ void Refresh(HWND dialog) {
 template <FieldRef (*Field)()>
 void OnList(const PopupCtx& c, int id, WORD) {
   ListChanged(c.dialog, id, Field());
-  if (id == ctl::kHFDeviceSettingList) ShowDetails(c.dialog);
+  if (id == ctl::kHFDeviceSettingList) HF_ShowDetails(c.dialog);
 }
 template <FieldRef (*Field)()>
 void OnCheck(const PopupCtx& c, int id, WORD) {
@@ -254,7 +254,7 @@ BOOL DrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
       DrawMarkedIconComboItem(item);
       return TRUE;
     case ctl::kHFColorList:
-      if (item->itemID != UINT(-1) && item->itemData) DrawOptionRowItem(item);
+      if (item->itemID != UINT(-1) && item->itemData) DrawIconComboItem(item);
       return TRUE;
   }
   return FALSE;

@@ -584,7 +584,7 @@ void OnDefault(const Info& d) {
 void OnImport(const Info& d) {
   FormFileList* files = d.files();
   if (!files) return;
-  FormFileNameRequest request{};
+  FormFileDlgParams request{};
   WCHAR printer[MAX_PATH] = {}, driver[MAX_PATH] = {};
   GetPrinterNameText(Sheet_GetPrinter(d.page), printer, MAX_PATH);
   GetDriverNameText(Sheet_GetPrinter(d.page), driver, MAX_PATH);

@@ -41,7 +41,7 @@ BOOL MediaCombosDrawMessage(UINT message, LPARAM lParam) {
   if (message != WM_DRAWITEM) return FALSE;
   const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
   if (item->CtlType != ODT_COMBOBOX) return FALSE;
-  DrawOptionRowItem(item);
+  DrawIconComboItem(item);
   return TRUE;
 }
 

@@ -875,7 +875,7 @@ BOOL DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
     case ctl::kPaperSize:
     case ctl::kOutPaperSize:
     case ctl::kInTray:
-    case ctl::kMediaType: DrawOptionRowItem(item); return TRUE;
+    case ctl::kMediaType: DrawIconComboItem(item); return TRUE;
     case ctl::kOutputMethod: {
       DrawItemBackground(item, 0);
       const auto* row = reinterpret_cast<const OptionRecord*>(item->itemData);

@@ -188,7 +188,7 @@ void ShownKey(const Ctx& x, char (&out)[kKeyLimit + 1]) {
 void ShowKey(const Ctx& x) {
   HWND w = x.c.window;
   if (Present(w, ctl::kEncryptionKeyCheck) && KeySwitch())
-    CheckDlgButton(w, ctl::kEncryptionKeyCheck, x.dev->encryptionKey ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(w, ctl::kEncryptionKeyCheck, x.dev->nEncryptionKey ? BST_CHECKED : BST_UNCHECKED);
   if (!Present(w, ctl::kEncryptionKeyEdit)) return;
   if (x.work && x.work->bDevKeyAcquired && x.work->nDevKeyKind != 1 && x.work->nDevKeyKind != 2) return;
   char key[kKeyLimit + 1];
@@ -232,13 +232,13 @@ void Update(PageCtx& c) {
   const Ctx x = Of(c);
   if (!x.dev || !x.work) return;
   HWND w = c.window;
-  const bool answered = x.dev->autoAcquisition && x.work->bDevAnswered;
+  const bool answered = x.dev->bAutoAcquisition && x.work->bDevAnswered;
   // A machine that speaks the device API reports its options itself.
   EnableDlgItem(w, ctl::kOptionValueCombo,
                 !answered || QAPI_GetDeviceApiVersion(Desc(), x.dev, Table()) == 0);
   // The automatic acquisition keeps the tray list current itself.
   EnableDlgItem(w, ctl::kTrayListRefresh, !answered);
-  const bool keyFromDevice = x.work->bDevKeyAcquired && x.dev->autoAcquisition;
+  const bool keyFromDevice = x.work->bDevKeyAcquired && x.dev->bAutoAcquisition;
   EnableDlgItem(w, ctl::kEncryptionKeyCheck, !keyFromDevice);
   EnableDlgItem(w, ctl::kEncryptionKeyEdit,
                 !keyFromDevice && IsDlgButtonChecked(w, ctl::kEncryptionKeyCheck) == BST_CHECKED);
@@ -283,8 +283,8 @@ bool ApplyKey(const Ctx& x, const OptionRequest& q) {
     std::memset(x.work->szDevKey, 0, sizeof x.work->szDevKey);
     std::memcpy(x.work->szDevKey, key, strlen(key));
     const SHORT on = x.work->nDevKeyKind == 2 ? 1 : 0;
-    changed = on != x.dev->encryptionKey;
-    x.dev->encryptionKey = on;
+    changed = on != x.dev->nEncryptionKey;
+    x.dev->nEncryptionKey = on;
     char current[kKeyLimit + 1];
     StoredKey(x, current);
     changed = changed || strlen(current) != strlen(key) || strcasecmp(current, key) != 0;
@@ -383,7 +383,7 @@ void Correct(PageCtx& c) {
     x.work->bSkipAcquire = 0;
   } else {
     x.work->bDevKeyAcquired = 0;
-    if (x.dev->autoAcquisition) Acquire(x, false);
+    if (x.dev->bAutoAcquisition) Acquire(x, false);
     else CheckReachable(x);
   }
   PageState_SetValue(c.page, PageValue::bWasInterSV,
@@ -423,7 +423,7 @@ int Validate(PageCtx& c) {
     if (tool && ComboGetItemData(c.window, ctl::kDeviceToolCombo, int(at)) != CB_ERR) x.dev->tellarex = BYTE(tool->id);
   }
   if (!KeySwitch()) return 0;
-  if (x.dev->encryptionKey && Present(c.window, ctl::kEncryptionKeyEdit) &&
+  if (x.dev->nEncryptionKey && Present(c.window, ctl::kEncryptionKeyEdit) &&
       !ValidateFieldText(c.window, c.page, ctl::kEncryptionKeyEdit, FALSE, 0, 0, kKeyLimit))
     return ctl::kEncryptionKeyEdit;
   StoreKey(x);
@@ -559,21 +559,21 @@ void OnToolChosen(PageCtx& c) {
 void OnKeyChecked(PageCtx& c) {
   const Ctx x = Of(c);
   if (!KeySwitch()) return;
-  const SHORT kept = x.dev->encryptionKey;
-  x.dev->encryptionKey = IsDlgButtonChecked(c.window, ctl::kEncryptionKeyCheck) == BST_CHECKED ? 1 : 0;
+  const SHORT kept = x.dev->nEncryptionKey;
+  x.dev->nEncryptionKey = IsDlgButtonChecked(c.window, ctl::kEncryptionKeyCheck) == BST_CHECKED ? 1 : 0;
   const LONG result = DoConstraints(0, c.window, nullptr, ctl::kEncryptionKeyCheck, -1, 0);
   if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) {
-    x.dev->encryptionKey = kept;
+    x.dev->nEncryptionKey = kept;
     CheckDlgButton(c.window, ctl::kEncryptionKeyCheck, kept ? BST_CHECKED : BST_UNCHECKED);
   }
   DispHintControl(c.window, c.page, tpl::kConfigure);
-  if (x.dev->encryptionKey != kept) NotifySettingChanged(c.window, c.page);
+  if (x.dev->nEncryptionKey != kept) NotifySettingChanged(c.window, c.page);
   Update(c);
 }
 
 void OnKeyTyped(PageCtx& c) {
   const Ctx x = Of(c);
-  if (!x.dev->autoAcquisition) x.work->bDevKeyAcquired = 0;
+  if (!x.dev->bAutoAcquisition) x.work->bDevKeyAcquired = 0;
   if (CorrectFieldText(c.window, c.page, ctl::kEncryptionKeyEdit, FALSE, 0, 0, kKeyLimit) != 1) return;
   char text[kKeyLimit + 2] = {};
   GetDlgItemTextA(c.window, ctl::kEncryptionKeyEdit, text, sizeof text);
@@ -603,8 +603,8 @@ void OnRefresh(PageCtx& c) {
 
 void OnAcquisitionSetting(PageCtx& c) {
   const Ctx x = Of(c);
-  const SHORT autoBefore = x.dev->autoAcquisition;
-  const BYTE modeBefore = x.dev->destCustomize;
+  const SHORT autoBefore = x.dev->bAutoAcquisition;
+  const BYTE modeBefore = x.dev->nAcqAddressMode;
   WCHAR addressBefore[kDevOptionAcqAddressUnits + 1];
   DevOptionGetAcqAddress(*x.dev, addressBefore);
   WCHAR passBefore[73];
@@ -612,7 +612,7 @@ void OnAcquisitionSetting(PageCtx& c) {
   const INT_PTR answer = Popup_AcquisitionSettingDlg(c.window, reinterpret_cast<LPARAM>(c.page));
   WCHAR address[kDevOptionAcqAddressUnits + 1];
   DevOptionGetAcqAddress(*x.dev, address);
-  const bool changed = x.dev->autoAcquisition != autoBefore || x.dev->destCustomize != modeBefore ||
+  const bool changed = x.dev->bAutoAcquisition != autoBefore || x.dev->nAcqAddressMode != modeBefore ||
                        lstrcmpW(address, addressBefore) != 0 ||
                        std::memcmp(passBefore, x.work->szDevInfoPass, sizeof passBefore) != 0;
   const bool typed = std::memcmp(passBefore, x.work->szDevInfoPass, sizeof passBefore) != 0;
@@ -621,7 +621,7 @@ void OnAcquisitionSetting(PageCtx& c) {
   if (typed) PageState_SetValue(c.page, PageValue::ConfigurePasswordTyped, 1);
   NotifySettingChanged(c.window, c.page);
   Sheet_LoadDeviceHostName(c.window, c.page);
-  if (x.dev->autoAcquisition) {
+  if (x.dev->bAutoAcquisition) {
     Acquire(x, true);
   } else {
     x.work->bDevKeyAcquired = 0;
@@ -669,7 +669,7 @@ BOOL DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
       DrawPreviewPane(tpl::kConfigure, c.window, item->hDC, &item->rcItem, c.page, 0);
       return TRUE;
     case ctl::kOptionValueCombo:
-    case ctl::kDeviceToolCombo: DrawOptionRowItem(item); return TRUE;
+    case ctl::kDeviceToolCombo: DrawIconComboItem(item); return TRUE;
     case ctl::kDevMediaList: return MediaTypeList_DrawItem(item);
     default: return FALSE;
   }

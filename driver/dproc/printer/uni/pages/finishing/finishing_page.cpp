@@ -428,7 +428,7 @@ BOOL DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
     case ctl::kPunchMode:
     case ctl::kOutTray:
     case ctl::kOutputOrder: DrawMarkedListItem(c.window, item); return TRUE;
-    case ctl::kPaperArrangement: DrawOptionRowItem(item); return TRUE;
+    case ctl::kPaperArrangement: DrawIconComboItem(item); return TRUE;
     case ctl::kFoldMode: {
       const auto* row = reinterpret_cast<const OptionRecord*>(item->itemData);
       if (item->itemID != UINT(-1) && row && item->itemData != ULONG_PTR(CB_ERR)) {

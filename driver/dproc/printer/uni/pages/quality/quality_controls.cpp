@@ -278,6 +278,6 @@ INT_PTR QualityColorDetail(PageCtx& c) {
 
 BOOL DrawQualityItem(const DRAWITEMSTRUCT* item) {
   if (!item || !QualityRows(int(item->CtlID))) return FALSE;
-  DrawOptionRowItem(item);
+  DrawIconComboItem(item);
   return TRUE;
 }

@@ -48,8 +48,8 @@ struct Box {
 constexpr Box kBoxes[] = {
     {ctl::kEmfSpool, &DevOption::emfSpool},           {ctl::kDisplayConstMsg, &DevOption::displayConstMsg},
     {ctl::kUseServerForm, &DevOption::useServerForm}, {ctl::kFirstSheetAll, &DevOption::firstSheetAll},
-    {ctl::kHardSecurityMode, &DevOption::hardSecurityMode}, {ctl::kVerifyAuthentic, &DevOption::verifyAuthentic},
-    {ctl::kPopupAuthenticDlg, &DevOption::popupAuthenticDlg}, {ctl::kOverlayShared, &DevOption::overlayShared},
+    {ctl::kHardSecurityMode, &DevOption::hardSecurityMode}, {ctl::kVerifyAuthentic, &DevOption::bVerifyAuthentic},
+    {ctl::kPopupAuthenticDlg, &DevOption::bPopupAuthenticDlg}, {ctl::kOverlayShared, &DevOption::overlayShared},
 };
 const Box* FindBox(int id) {
   for (const Box& b : kBoxes)

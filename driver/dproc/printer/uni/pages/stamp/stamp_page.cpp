@@ -417,7 +417,7 @@ INT_PTR OnHeaderFooter(PageCtx& c) {
   change.Test();
   const DevOption* options = Sheet_GetDevOption(c.page);
   const UIWorkArea* work = Sheet_GetWorkArea(c.page);
-  if (!change.Refused() && d.bHeadFooter && options && options->autoAcquisition && work &&
+  if (!change.Refused() && d.bHeadFooter && options && options->bAutoAcquisition && work &&
       !work->bDevHeaderFooterAcquired) {
     HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     FetchDeviceHeaderFooterList(c);

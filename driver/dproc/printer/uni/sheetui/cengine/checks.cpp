@@ -352,12 +352,12 @@ bool CheckFinishingChanges(Run& run, std::vector<ChangeRecord>& changes) {
     if ((control == 2583 && fixedMode) || enabledMode2) trimmed(149);
   }
   if (control == ctl::kEmfSpool && core && dev && EmfSpoolOn(run)) {
-    if (run.desc->VerifyAuthentic && dev->verifyAuthentic) {
+    if (run.desc->VerifyAuthentic && dev->bVerifyAuthentic) {
       trimmed(157);
       AddChange(run, changes, ctl::kVerifyAuthentic, 0);
       found = true;
     }
-    if (dev->popupAuthenticDlg) {
+    if (dev->bPopupAuthenticDlg) {
       trimmed(158);
       AddChange(run, changes, ctl::kPopupAuthenticDlg, 0);
       found = true;

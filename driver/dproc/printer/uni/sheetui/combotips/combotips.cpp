@@ -491,7 +491,7 @@ void CALLBACK ComboTip_TimerProc(HWND dialog, UINT, UINT_PTR timer, DWORD) {
   UIWorkAreaNative* work = page && !Sheet_IsPlaceholder(page) ? Sheet_GetWorkAreaNative(page) : nullptr;
   auto* favourites = work ? static_cast<EasySetList*>(work->pEasySetList) : nullptr;
   if (!favourites) return;
-  ComboTip& tip = favourites->comboTip;
+  ComboTip& tip = *EasySet_GetComboTip(favourites);
   if (tip.timer != timer || !tip.combo) return;
   const LONG selection = LONG(SendMessageW(tip.combo, CB_GETCURSEL, 0, 0));
   const bool changed = selection != tip.lastIndex;

@@ -13,6 +13,7 @@
 #include "stores/inputrules/inputrules.h"
 #include "stores/localize/tables.h"
 #include "stores/setfile/setting_file.h"
+#include "stores/uigeom/uigeom.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
 
@@ -96,17 +97,6 @@ void OnInit(HWND dialog, const OPENFILENAMEW* ofn) {
   SendDlgItemMessageW(dialog, ctl::kEasyFileComment, EM_LIMITTEXT, kCommentLimit, 0);
 }
 
-// A file dialog without an owner that was made topmost stays on top of the
-// user's other windows: it gives that up and comes to the front instead.
-void OnShowWindow(HWND dialog) {
-  HWND frame = GetParent(dialog);
-  if (!frame || GetWindow(frame, GW_OWNER)) return;
-  if (GetWindowLongPtrW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST) {
-    SetWindowPos(frame, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    SetForegroundWindow(frame);
-  }
-}
-
 // The file just selected: its name and comment shown when it is a
 // favourite-settings file, the fields emptied when not.
 void OnSelChange(HWND dialog) {
@@ -179,7 +169,7 @@ UINT_PTR CALLBACK EasySet_FileDlgHookProc(HWND dialog, UINT message, WPARAM wPar
       OnInit(dialog, reinterpret_cast<const OPENFILENAMEW*>(lParam));
       return TRUE;
     case WM_SHOWWINDOW:
-      if (wParam) OnShowWindow(dialog);
+      if (wParam) FileDlg_OnShowWindow(dialog);
       return FALSE;
     case WM_NOTIFY: {
       const auto* n = reinterpret_cast<const OFNOTIFYW*>(lParam);

@@ -42,7 +42,7 @@ void Reactivate(HWND window) {
 void RefreshDeviceLists(HWND window, const PROPSHEETPAGEW* page) {
   DevOption* option = Sheet_GetDevOption(page);
   UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
-  if (!option || !option->autoAcquisition || !native) return;
+  if (!option || !option->bAutoAcquisition || !native) return;
   Bidi_UpdateDeviceLists(window, Sheet_GetPrinter(page), nullptr, static_cast<QapiComRecord*>(native->pDeviceSession),
                          option, Sheet_GetOEMDEV(page), Sheet_GetWorkArea(page), native);
 }
@@ -89,7 +89,7 @@ void OnSave(HWND window, const PROPSHEETPAGEW* page) {
   if (!list || !PageInputValid(window, page)) return;
   const bool saved = RunDialog(g_save, window, page) == IDOK;
   if (saved) {
-    FavStrip_SyncKind(window, page, list);
+    EasySet_SyncKind(window, page, list);
     Refill(window, page, list);
   }
   AfterDialog(window, page);
@@ -103,8 +103,8 @@ void OnEdit(HWND window, const PROPSHEETPAGEW* page) {
   EasySetList* list = EasySet_SheetList(page);
   if (!list) return;
   if (RunDialog(g_edit, window, page) == IDOK) {
-    FavStrip_SyncKind(window, page, list);
-    EasySet_SyncSelection(page, list, FALSE);
+    EasySet_SyncKind(window, page, list);
+    EasySet_Resync(list, page);
     Refill(window, page, list);
   }
   AfterDialog(window, page);
@@ -117,7 +117,7 @@ void FavStrip_SetPopups(FavStripPopup save, FavStripPopup edit) {
   g_edit = edit;
 }
 
-void FavStrip_SyncKind(HWND window, const PROPSHEETPAGEW* page, const EasySetList* list) {
+void EasySet_SyncKind(HWND window, const PROPSHEETPAGEW* page, const EasySetList* list) {
   OEMDEV* oemdev = Sheet_GetOEMDEV(page);
   if (!oemdev || !list) return;
   const EasySetRecord* current = EasySet_GetCurrent(list);

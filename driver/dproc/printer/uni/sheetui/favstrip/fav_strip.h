@@ -28,7 +28,7 @@ BOOL FavStrip_ApplyPosition(HWND window, const PROPSHEETPAGEW* page, LONG positi
 
 // Writes the current entry's kind and name into the sheet's settings (kind
 // "none" without one); the sheet hears of a change.
-void FavStrip_SyncKind(HWND window, const PROPSHEETPAGEW* page, const EasySetList* list);
+void EasySet_SyncKind(HWND window, const PROPSHEETPAGEW* page, const EasySetList* list);
 
 // In a plug-in sheet (the host's core owns the paper, orientation, tray,
 // copies, N-up, duplex, colour and font items), the core's items and the

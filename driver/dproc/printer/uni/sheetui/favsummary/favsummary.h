@@ -59,6 +59,11 @@ void InitSummaryColumns(HWND listView);
 // Fills the list view with the tab's rows (none without parts), sizes the
 // columns to their contents.
 BOOL AddSummaryGroup(HWND listView, int tab, const EasySetParts* parts);
+// One row at `index`: its label with its indent, check-box image and item
+// data, then its value columns.
+void AddSummaryRow(HWND listView, SummaryRow& row, int index);
+// An empty row at `index` with the separator's item data.
+void AddSummaryBlankRow(HWND listView, int index);
 
 // ---- the Edit dialog's summary ------------------------------------------------------------------
 struct EasySetRecord;

@@ -774,28 +774,56 @@ void InitSummaryColumns(HWND listView) {
   SendMessageW(listView, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
 }
 
+namespace {
+
+// Texts of the row's columns from `first` on; an empty text leaves its cell alone.
+void SetSummaryColumns(HWND listView, SummaryRow& row, int index, int first) {
+  std::u16string* texts[3] = {&row.label, &row.value1, &row.value2};
+  for (int k = first; k < 3; ++k) {
+    if (texts[k]->empty()) continue;
+    LVITEMW sub{};
+    sub.iSubItem = k;
+    sub.pszText = texts[k]->data();
+    SendMessageW(listView, LVM_SETITEMTEXTW, WPARAM(index), reinterpret_cast<LPARAM>(&sub));
+  }
+}
+
+LVITEMW SummaryItem(int index, LPWSTR text, int indent, int image, LPARAM data) {
+  LVITEMW item{};
+  item.mask = LVIF_TEXT | LVIF_INDENT | LVIF_IMAGE | LVIF_PARAM;
+  item.iItem = index;
+  item.pszText = text;
+  item.iIndent = indent;
+  item.iImage = image;
+  item.lParam = data;
+  return item;
+}
+
+}  // namespace
+
+void AddSummaryRow(HWND listView, SummaryRow& row, int index) {
+  LVITEMW item = SummaryItem(index, row.label.data(), row.indent, row.image, row.data);
+  SendMessageW(listView, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+  SetSummaryColumns(listView, row, index, 1);
+}
+
+void AddSummaryBlankRow(HWND listView, int index) {
+  WCHAR empty[1] = {};
+  LVITEMW item = SummaryItem(index, empty, 0, kSummaryNoCheck, kSummarySeparator);
+  SendMessageW(listView, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+}
+
 BOOL AddSummaryGroup(HWND listView, int tab, const EasySetParts* parts) {
   SummaryRows rows;
   EasySet_BuildSummary(tab, parts, &rows);
   SendMessageW(listView, WM_SETREDRAW, FALSE, 0);
   SendMessageW(listView, LVM_DELETEALLITEMS, 0, 0);
   for (size_t i = 0; i < rows.size(); ++i) {
-    SummaryRow& row = rows[i];
-    LVITEMW item{};
-    item.mask = LVIF_TEXT | LVIF_INDENT | LVIF_IMAGE | LVIF_PARAM;
-    item.iItem = int(i);
-    item.pszText = row.label.data();
-    item.iIndent = row.indent;
-    item.iImage = row.image;
-    item.lParam = row.data;
-    SendMessageW(listView, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    std::u16string* values[2] = {&row.value1, &row.value2};
-    for (int k = 0; k < 2; ++k) {
-      if (values[k]->empty()) continue;
-      LVITEMW sub{};
-      sub.iSubItem = k + 1;
-      sub.pszText = values[k]->data();
-      SendMessageW(listView, LVM_SETITEMTEXTW, i, reinterpret_cast<LPARAM>(&sub));
+    if (rows[i].data == kSummarySeparator) {
+      AddSummaryBlankRow(listView, int(i));
+      SetSummaryColumns(listView, rows[i], int(i), 0);  // the dashes
+    } else {
+      AddSummaryRow(listView, rows[i], int(i));
     }
   }
   for (int c = 0; c < 3; ++c) SendMessageW(listView, LVM_SETCOLUMNWIDTH, c, LPARAM(LVSCW_AUTOSIZE_USEHEADER));

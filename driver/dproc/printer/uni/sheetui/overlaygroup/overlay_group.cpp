@@ -367,7 +367,7 @@ void OnMode(PageCtx& c) {
   if (!change.Refused() && before != kModeDevicePrint && c.oemdev->nOverlay_Switch_op == kModeDevicePrint && work &&
       !work->bDevOverlayAcquired) {
     const DevOption* option = Sheet_GetDevOption(c.page);
-    if (option && option->autoAcquisition) OverlayGroup_FetchDeviceOverlays(c, FALSE);
+    if (option && option->bAutoAcquisition) OverlayGroup_FetchDeviceOverlays(c, FALSE);
   }
   change.Finish();
   Refresh(c);
@@ -572,7 +572,7 @@ BOOL OverlayGroup_Default(PageCtx& c, const OEMDEV& defaults) {
 BOOL OverlayGroup_DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
   if (!item) return FALSE;
   if (int(item->CtlID) == ctl::kOverlayModeList) {
-    DrawOptionRowItem(item);
+    DrawIconComboItem(item);
     return TRUE;
   }
   if (int(item->CtlID) != ctl::kOverlayFormList) return FALSE;

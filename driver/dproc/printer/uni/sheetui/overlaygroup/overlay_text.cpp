@@ -19,7 +19,7 @@ std::u16string FileNameOf(LPCWSTR path) {
 
 std::u16string SideName(bool prints, LONG number, const UIWorkArea* work) {
   if (!prints) return DevOvl_Text("DevOvl_OFF");
-  const DevOvlRecord* r = DevOvlTable_Record(work, number);
+  const DevOvlListRecord* r = DevOvlTable_Record(work, number);
   if (!r) return DevOvl_Text("DevOvl_Unknown");
   size_t n = 0;
   while (n < kDevOvlTextUnits && r->name[n]) ++n;

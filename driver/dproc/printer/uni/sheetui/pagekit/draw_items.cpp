@@ -72,7 +72,7 @@ void OptionRowText(const OptionRecord* row, LPWSTR text, int capacity) {
   text[capacity - 1] = 0;
 }
 
-void DrawOptionRowItem(const DRAWITEMSTRUCT* item) {
+void DrawIconComboItem(const DRAWITEMSTRUCT* item) {
   if (!item) return;
   DrawItemBackground(item, 0);
   const auto* row = reinterpret_cast<const OptionRecord*>(item->itemData);

@@ -15,7 +15,7 @@ OptionRecord OptionRowHead(const OptionRecord* row);
 void OptionRowText(const OptionRecord* row, LPWSTR text, int capacity);
 // An item of a list of option rows (the item data): background, the row's
 // icon when the rules marked it, the name, the focus rectangle.
-void DrawOptionRowItem(const DRAWITEMSTRUCT* item);
+void DrawIconComboItem(const DRAWITEMSTRUCT* item);
 // The same with the conflict-mark rule of the finishing and cover lists:
 // the warning icon only for a row the rules marked, and the focus rectangle
 // for a focus change, or (unless `focusOnChangeOnly`) for the focused item

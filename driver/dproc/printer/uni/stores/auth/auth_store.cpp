@@ -112,7 +112,7 @@ BYTE DefaultOutputMethod() {
   return value;
 }
 
-bool LoadAuthentication(HANDLE printer, LPCWSTR maker, UserAuthRecord* r) {
+bool AuthReg_LoadAuthentication(HANDLE printer, LPCWSTR maker, UserAuthRecord* r) {
   StoreKey key(printer, maker, kAuthentication);
   bool all = true;
   DWORD v = 0;
@@ -125,30 +125,59 @@ bool LoadAuthentication(HANDLE printer, LPCWSTR maker, UserAuthRecord* r) {
   return all;
 }
 
-bool LoadAccountTrack(HANDLE printer, LPCWSTR maker, UserAuthRecord* r) {
+bool AuthReg_LoadAccountTrack(HANDLE printer, LPCWSTR maker, UserAuthRecord* r) {
   StoreKey key(printer, maker, kAccountTrack);
   bool all = ReadName(key, u"DepartmentName", r->deptName, 13);
   all &= ReadPass(key, u"DepartmentPass", r->deptPass, 73, &r->deptPassLen);
   return all;
 }
 
-bool LoadSecurePrint(HANDLE printer, LPCWSTR maker, UserAuthRecord* r) {
+bool AuthReg_LoadSecurePrint(HANDLE printer, LPCWSTR maker, UserAuthRecord* r) {
   StoreKey key(printer, maker, kSecurePrint);
   return ReadPass(key, u"Pass", r->securePrintPass, 73, &r->securePrintPassLen);
 }
 
-bool LoadPassCopy(HANDLE printer, LPCWSTR maker, UserAuthRecord* r) {
+bool AuthReg_LoadPassCopy(HANDLE printer, LPCWSTR maker, UserAuthRecord* r) {
   StoreKey key(printer, maker, kPassCopy);
   return ReadPass(key, u"Pass", r->copyPass, 73, &r->copyPassLen);
 }
 
-bool LoadOutputMethod(HANDLE printer, LPCWSTR maker, UserAuthRecord* r, bool fixedSecurePrint) {
+bool AuthReg_LoadOutputMethod(HANDLE printer, LPCWSTR maker, UserAuthRecord* r, bool fixedSecurePrint) {
   StoreKey key(printer, maker, kOutputMethod);
   BYTE v = 0;
   bool read = key.Read(u"OutputMethodValue", &v, 1) == 1;
   if (read) r->outputMethod = v;
   if (fixedSecurePrint) r->outputMethod = 3;
   return read;
+}
+
+// Each writes every value of its key; false when one could not be written.
+bool AuthReg_SaveAuthentication(HANDLE printer, LPCWSTR maker, const UserAuthRecord& r) {
+  StoreKey key(printer, maker, kAuthentication);
+  bool all = key.WriteDword(u"UserType", r.userType);
+  all &= WriteName(key, u"UserName", r.userName, 81);
+  all &= WritePass(key, u"UserPass", r.userPass, 81, r.userPassLen);
+  all &= key.WriteDword(u"UserServerSetting", r.serverIndex);
+  return all;
+}
+
+bool AuthReg_SaveAccountTrack(HANDLE printer, LPCWSTR maker, const UserAuthRecord& r) {
+  StoreKey key(printer, maker, kAccountTrack);
+  bool all = WriteName(key, u"DepartmentName", r.deptName, 13);
+  all &= WritePass(key, u"DepartmentPass", r.deptPass, 73, r.deptPassLen);
+  return all;
+}
+
+bool AuthReg_SaveSecurePrint(HANDLE printer, LPCWSTR maker, const UserAuthRecord& r) {
+  return WritePass(StoreKey(printer, maker, kSecurePrint), u"Pass", r.securePrintPass, 73, r.securePrintPassLen);
+}
+
+bool AuthReg_SaveOutputMethod(HANDLE printer, LPCWSTR maker, const UserAuthRecord& r) {
+  return StoreKey(printer, maker, kOutputMethod).Write(u"OutputMethodValue", REG_BINARY, &r.outputMethod, 1);
+}
+
+bool AuthReg_SavePassCopy(HANDLE printer, LPCWSTR maker, const UserAuthRecord& r) {
+  return WritePass(StoreKey(printer, maker, kPassCopy), u"Pass", r.copyPass, 73, r.copyPassLen);
 }
 
 }  // namespace
@@ -221,11 +250,11 @@ BOOL AuthReg_LoadUserSettings(HANDLE printer, LPCWSTR maker, OEMDEV* oemdev, con
   bool all = printer && maker;
   if (all) {
     bool fixed = IsFixSecurePrintForPrinter(desc, devOption, table, printer);
-    all &= LoadAuthentication(printer, maker, &record);
-    all &= LoadAccountTrack(printer, maker, &record);
-    all &= LoadSecurePrint(printer, maker, &record);
-    all &= LoadOutputMethod(printer, maker, &record, fixed);
-    all &= LoadPassCopy(printer, maker, &record);
+    all &= AuthReg_LoadAuthentication(printer, maker, &record);
+    all &= AuthReg_LoadAccountTrack(printer, maker, &record);
+    all &= AuthReg_LoadSecurePrint(printer, maker, &record);
+    all &= AuthReg_LoadOutputMethod(printer, maker, &record, fixed);
+    all &= AuthReg_LoadPassCopy(printer, maker, &record);
   }
   AuthReg_RecordToOEMDEV(&record, oemdev);
   SecureZero(&record, sizeof record);
@@ -238,22 +267,11 @@ BOOL AuthReg_SaveUserSettings(HANDLE printer, LPCWSTR maker, const OEMDEV* oemde
   if (!printer || !maker || !oemdev) return FALSE;
   UserAuthRecord r;
   AuthReg_OEMDEVToRecord(oemdev, &r);
-  bool all = true;
-  {
-    StoreKey key(printer, maker, kAuthentication);
-    all &= key.WriteDword(u"UserType", r.userType);
-    all &= WriteName(key, u"UserName", r.userName, 81);
-    all &= WritePass(key, u"UserPass", r.userPass, 81, r.userPassLen);
-    all &= key.WriteDword(u"UserServerSetting", r.serverIndex);
-  }
-  {
-    StoreKey key(printer, maker, kAccountTrack);
-    all &= WriteName(key, u"DepartmentName", r.deptName, 13);
-    all &= WritePass(key, u"DepartmentPass", r.deptPass, 73, r.deptPassLen);
-  }
-  all &= WritePass(StoreKey(printer, maker, kSecurePrint), u"Pass", r.securePrintPass, 73, r.securePrintPassLen);
-  all &= StoreKey(printer, maker, kOutputMethod).Write(u"OutputMethodValue", REG_BINARY, &r.outputMethod, 1);
-  all &= WritePass(StoreKey(printer, maker, kPassCopy), u"Pass", r.copyPass, 73, r.copyPassLen);
+  bool all = AuthReg_SaveAuthentication(printer, maker, r);
+  all &= AuthReg_SaveAccountTrack(printer, maker, r);
+  all &= AuthReg_SaveSecurePrint(printer, maker, r);
+  all &= AuthReg_SaveOutputMethod(printer, maker, r);
+  all &= AuthReg_SavePassCopy(printer, maker, r);
   SecureZero(&r, sizeof r);
   return all ? TRUE : FALSE;
 }

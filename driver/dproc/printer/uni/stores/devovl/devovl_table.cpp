@@ -82,14 +82,14 @@ std::u16string Widen(std::string_view text, UINT codePage) {
   return std::u16string(out, n > 0 ? size_t(n) : 0);
 }
 
-void Absent(DevOvlRecord& r, LONG number, const std::u16string& off) {
+void Absent(DevOvlListRecord& r, LONG number, const std::u16string& off) {
   r.present = 0;
   Put(r.name, DevOvl_SlotName(number));
   for (WCHAR(*field)[kDevOvlTextUnits] : {&r.paper, &r.orientation, &r.colour, &r.date, &r.resolution})
     Put(*field, off);
 }
 
-void Present(DevOvlRecord& r, const BYTE* record) {
+void Present(DevOvlListRecord& r, const BYTE* record) {
   r.present = 1;
   Put(r.name, u"*" + Widen(Field(record, kNameAt, kKeywordBytes), CP_UTF8));
   Put(r.paper, KeywordText(Field(record, kPaperAt, kKeywordBytes), kPapers));
@@ -149,11 +149,11 @@ std::u16string DevOvl_SlotName(LONG number) {
   return std::u16string(name, n);
 }
 
-DevOvlRecord* DevOvlTable_Record(UIWorkArea* work, LONG number) {
+DevOvlListRecord* DevOvlTable_Record(UIWorkArea* work, LONG number) {
   if (!work || number < 1 || number > kDevOvlSlots) return nullptr;
-  return reinterpret_cast<DevOvlRecord*>(work->devOverlayRows[number - 1]);
+  return reinterpret_cast<DevOvlListRecord*>(work->devOverlayRows[number - 1]);
 }
-const DevOvlRecord* DevOvlTable_Record(const UIWorkArea* work, LONG number) {
+const DevOvlListRecord* DevOvlTable_Record(const UIWorkArea* work, LONG number) {
   return DevOvlTable_Record(const_cast<UIWorkArea*>(work), number);
 }
 
@@ -240,7 +240,7 @@ DevOvlFileRow DevOvlFile_Row(const UIWorkArea* work, LONG number) {
   WCHAR text[16] = {};
   VlmFormatW(text, 16, u"%4d", int(number));
   row.text[0] = text;
-  if (const DevOvlRecord* r = DevOvlTable_Record(work, number)) {
+  if (const DevOvlListRecord* r = DevOvlTable_Record(work, number)) {
     int column = 1;
     for (const WCHAR* field : {r->name, r->paper, r->orientation, r->colour, r->resolution, r->date}) {
       size_t n = 0;

@@ -14,7 +14,7 @@ inline constexpr int kDevOvlSlots = 100;
 inline constexpr DWORD kDevOvlTextUnits = 48;
 
 #pragma pack(push, 1)
-struct DevOvlRecord {
+struct DevOvlListRecord {
   DWORD present;  // 1 when the device reported an overlay in this slot
   WCHAR name[kDevOvlTextUnits];
   WCHAR paper[kDevOvlTextUnits];
@@ -24,13 +24,13 @@ struct DevOvlRecord {
   WCHAR resolution[kDevOvlTextUnits];
 };
 #pragma pack(pop)
-static_assert(sizeof(DevOvlRecord) == kDeviceOverlayRowSize);
-static_assert(offsetof(DevOvlRecord, name) == 4);
-static_assert(offsetof(DevOvlRecord, paper) == 100);
-static_assert(offsetof(DevOvlRecord, orientation) == 196);
-static_assert(offsetof(DevOvlRecord, colour) == 292);
-static_assert(offsetof(DevOvlRecord, date) == 388);
-static_assert(offsetof(DevOvlRecord, resolution) == 484);
+static_assert(sizeof(DevOvlListRecord) == kDeviceOverlayRowSize);
+static_assert(offsetof(DevOvlListRecord, name) == 4);
+static_assert(offsetof(DevOvlListRecord, paper) == 100);
+static_assert(offsetof(DevOvlListRecord, orientation) == 196);
+static_assert(offsetof(DevOvlListRecord, colour) == 292);
+static_assert(offsetof(DevOvlListRecord, date) == 388);
+static_assert(offsetof(DevOvlListRecord, resolution) == 484);
 
 // The text of `key` in the display table `table` (keys compared ignoring
 // case); empty when the key is missing. DevOvl_Text reads the settings
@@ -41,8 +41,8 @@ std::u16string DevOvl_Text(const char* key);
 std::u16string DevOvl_SlotName(LONG number);
 
 // The record of overlay `number`; null outside 1..100 or without a work area.
-DevOvlRecord* DevOvlTable_Record(UIWorkArea* work, LONG number);
-const DevOvlRecord* DevOvlTable_Record(const UIWorkArea* work, LONG number);
+DevOvlListRecord* DevOvlTable_Record(UIWorkArea* work, LONG number);
+const DevOvlListRecord* DevOvlTable_Record(const UIWorkArea* work, LONG number);
 // Every slot as not yet asked: its row name and the "unknown" texts.
 void DevOvlTable_Reset(UIWorkArea* work);
 // The records from a device overlay list of `size` bytes (count, then up to

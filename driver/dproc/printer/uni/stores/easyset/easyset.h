@@ -119,6 +119,8 @@ LONG EasySet_CountPersonal(const EasySetList* list);  // perUser not 0
 // The first record of that name (case-sensitive) and flag, or null.
 EasySetRecord* EasySet_Find(const EasySetList* list, LPCWSTR name, LONG perUser);
 EasySetRecord* EasySet_GetCurrent(const EasySetList* list);
+// The comments of the list's combo; null without a list.
+ComboTip* EasySet_GetComboTip(EasySetList* list);
 BOOL EasySet_SetCurrent(EasySetList* list, EasySetRecord* record);
 // -1 or a position past the end makes no record current.
 void EasySet_SelectIndex(EasySetList* list, LONG position);

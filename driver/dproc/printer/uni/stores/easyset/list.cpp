@@ -166,6 +166,8 @@ EasySetRecord* EasySet_Find(const EasySetList* list, LPCWSTR name, LONG perUser)
 
 EasySetRecord* EasySet_GetCurrent(const EasySetList* list) { return list ? list->current : nullptr; }
 
+ComboTip* EasySet_GetComboTip(EasySetList* list) { return list ? &list->comboTip : nullptr; }
+
 BOOL EasySet_SetCurrent(EasySetList* list, EasySetRecord* record) {
   if (!list) return FALSE;
   for (EasySetRecord* r = list->first; r; r = r->next) {

@@ -82,6 +82,12 @@ BOOL EasySet_ApplyToSheet(const EasySetRecord* record, const PROPSHEETPAGEW* pag
   return TRUE;
 }
 
+BOOL EasySet_ReadSettings(const PROPSHEETPAGEW* page, const EasySetRecord* record, OEMDEV* out) {
+  const OEMDEV* sheet = Sheet_GetOEMDEV(page);
+  if (!record || !sheet || !out) return FALSE;
+  return EasySet_ReadEntry(Sheet_GetPrinter(page), record, sheet, Sheet_GetDefaultOEMDEV(page), out, nullptr);
+}
+
 BOOL EasySet_MatchesSheet(const EasySetRecord* record, const PROPSHEETPAGEW* page) {
   const OEMDEV* sheet = Sheet_GetOEMDEV(page);
   if (!record || !sheet) return FALSE;
@@ -89,8 +95,7 @@ BOOL EasySet_MatchesSheet(const EasySetRecord* record, const PROPSHEETPAGEW* pag
   OEMDEV* mine = reinterpret_cast<OEMDEV*>(a.data());
   OEMDEV* theirs = reinterpret_cast<OEMDEV*>(b.data());
   std::memcpy(mine, sheet, sizeof(OEMDEV));
-  if (!EasySet_ReadEntry(Sheet_GetPrinter(page), record, sheet, Sheet_GetDefaultOEMDEV(page), theirs, nullptr))
-    return FALSE;
+  if (!EasySet_ReadSettings(page, record, theirs)) return FALSE;
   for (OEMDEV* block : {mine, theirs}) {
     EasySet_BringIntoRules(page, block);
     Norm_PunchNum(block);
@@ -130,3 +135,5 @@ void EasySet_SyncSelection(const PROPSHEETPAGEW* page, EasySetList* list, BOOL r
   EasySet_SetCurrent(list, found);
   if (!found) EasySet_SelectIndex(list, -1);
 }
+
+void EasySet_Resync(EasySetList* list, const PROPSHEETPAGEW* page) { EasySet_SyncSelection(page, list, FALSE); }

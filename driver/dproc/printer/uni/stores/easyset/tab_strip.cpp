@@ -111,7 +111,7 @@ HWND EasySet_StripWindow(HWND window, const PROPSHEETPAGEW* page) {
 void EasySet_FillCombo(HWND strip, EasySetList* list) {
   HWND combo = GetDlgItem(strip, ctl::kFavoritesCombo);
   if (!combo || !list) return;
-  ComboTip_Clear(&list->comboTip);
+  ComboTip_Clear(EasySet_GetComboTip(list));
   SendMessageW(combo, CB_RESETCONTENT, 0, 0);
   LONG index = 0;
   bool selected = false;
@@ -123,7 +123,7 @@ void EasySet_FillCombo(HWND strip, EasySetList* list) {
     if (at < 0) continue;
     SendMessageW(combo, CB_SETITEMDATA, WPARAM(at), reinterpret_cast<LPARAM>(r));
     const DWORD length = DWORD(std::char_traits<char16_t>::length(r->header.comment));
-    if (LPWSTR tip = ComboTip_AddText(&list->comboTip, index, length < 256 ? length : 255))
+    if (LPWSTR tip = ComboTip_AddText(EasySet_GetComboTip(list), index, length < 256 ? length : 255))
       std::memcpy(tip, r->header.comment, (length < 256 ? length : 255) * sizeof(WCHAR));
     if (r == EasySet_GetCurrent(list)) {
       SendMessageW(combo, CB_SETCURSEL, WPARAM(at), 0);

@@ -45,12 +45,18 @@ HWND EasySet_StripWindow(HWND window, const PROPSHEETPAGEW* page);
 // into a copy first: when its text or a key cannot be read the sheet keeps
 // its settings and lists and 0 comes back.
 BOOL EasySet_ApplyToSheet(const EasySetRecord* record, const PROPSHEETPAGEW* page);
+// Reads the entry as the sheet would take it into `out` (EasySet_ReadEntry
+// over the sheet's settings and defaults, without the lists); 0 when its
+// text or one of its keys cannot be read.
+BOOL EasySet_ReadSettings(const PROPSHEETPAGEW* page, const EasySetRecord* record, OEMDEV* out);
 // Whether the sheet's settings still equal the entry, both brought into
 // their rules.
 BOOL EasySet_MatchesSheet(const EasySetRecord* record, const PROPSHEETPAGEW* page);
 // Makes the entry the sheet's settings name current; with `reapply` only
 // when the settings still equal it, and then applies it again (its lists).
 void EasySet_SyncSelection(const PROPSHEETPAGEW* page, EasySetList* list, BOOL reapply);
+// The same without applying anything again: only which entry is current.
+void EasySet_Resync(EasySetList* list, const PROPSHEETPAGEW* page);
 // The normalisation passes, the watermark position and the list positions.
 void EasySet_BringIntoRules(const PROPSHEETPAGEW* page, OEMDEV* block);
 void EasySet_ClampListPositions(const PROPSHEETPAGEW* page, OEMDEV* block);

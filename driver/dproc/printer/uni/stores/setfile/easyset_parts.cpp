@@ -402,11 +402,11 @@ void XchgTrays(Xchg& x, DevOption& option) {
 }
 
 const Field kAcquisition[] = {
-    FIELD(DevOption, u"AutoAcquisition", autoAcquisition, S16),
-    FIELD(DevOption, u"CustomAcquisition", destCustomize, U8),
+    FIELD(DevOption, u"AutoAcquisition", bAutoAcquisition, S16),
+    FIELD(DevOption, u"CustomAcquisition", nAcqAddressMode, U8),
 };
-const Field kIPAddress = Field{u"IPAddress", offsetof(DevOption, acqAddress), Kind::Text, 128};
-static_assert(offsetof(DevOption, acqAddress) + 128 == offsetof(DevOption, optionCount));
+const Field kIPAddress = Field{u"IPAddress", offsetof(DevOption, szAcqAddress), Kind::Text, 128};
+static_assert(offsetof(DevOption, szAcqAddress) + 128 == offsetof(DevOption, optionCount));
 
 constexpr WCHAR kCredentialKey[] = u"QuorAPIDrvUserPass";
 

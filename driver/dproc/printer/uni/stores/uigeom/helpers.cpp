@@ -125,6 +125,15 @@ void CenterWindowOnDesktop(HWND window) {
   SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void FileDlg_OnShowWindow(HWND dialog) {
+  HWND frame = GetParent(dialog);
+  if (!frame || GetWindow(frame, GW_OWNER)) return;
+  if (GetWindowLongPtrW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST) {
+    SetWindowPos(frame, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    SetForegroundWindow(frame);
+  }
+}
+
 BOOL IsInstalledOptionSet(const DevOption* devOption, LPCSTR option, LPCSTR value) {
   return IsDevOptionSet(devOption, GetDeviceOptionTable(), option, value);
 }

@@ -56,6 +56,10 @@ BOOL ShellOpen(HWND owner, LPCWSTR target);
 BOOL PoolMessageBoxAt(HWND owner, DWORD captionPosition, DWORD textPosition, UINT flags);
 void CenterLabelUnderTrackbarThumb(HWND dialog, LPVOID unused, int trackbarId, int labelId);
 void CenterWindowOnDesktop(HWND window);
+// WM_SHOWWINDOW of a file dialog's hook child: an open or save dialog without
+// an owner that was made topmost stays on top of the user's other windows,
+// so it gives that up and comes to the front instead.
+void FileDlg_OnShowWindow(HWND dialog);
 BOOL IsInstalledOptionSet(const DevOption* devOption, LPCSTR option, LPCSTR value);
 // 1 when the row selected in the option list 1078 is "DevUserAuthentication"
 // or "DevAccountTrack".

@@ -82,11 +82,11 @@ TEST(QapiFormat, MiddleServerLanguageNames) {
                {"other", "Other"}, {"", ""}};
   for (const Case& c : cases) {
     char out[16];
-    MapMiddleServerLanguage(c.tag, out, sizeof out);
+    GetMiddleServerLanguage(c.tag, out, sizeof out);
     EXPECT_STREQ(out, c.name) << c.tag;
   }
   char small[3];
-  MapMiddleServerLanguage("Zh_Tw", small, sizeof small);
+  GetMiddleServerLanguage("Zh_Tw", small, sizeof small);
   EXPECT_STREQ(small, "Zh");
 }
 

@@ -142,7 +142,7 @@ TEST(ConfigureMapping, TrayAnswers) {
 struct ConfigureSheet {
   explicit ConfigureSheet(HANDLE printer, WORD page = 102, PROPSHEETPAGEW* context = nullptr)
       : sheet(printer, {{page, &Trampoline<Prc_PrnDeviceOptionProc>}}, kSheetModePrinter) {
-    sheet.data().working.devDMode.devOption.autoAcquisition = 0;
+    sheet.data().working.devDMode.devOption.bAutoAcquisition = 0;
     if (context) sheet.UseContext(context);
     sheet.Open();
   }
@@ -481,7 +481,7 @@ TEST(ConfigurePage, WindowsNt4Warning) {
     sheettest::PrinterPluginFixture host(0);
     host.printer->hPrinter = SheetHandleValue(printer);
     host.printer->devOption = *GetDevOptionTemplate();
-    host.printer->devOption.autoAcquisition = 0;
+    host.printer->devOption.bAutoAcquisition = 0;
     ConfigureSheet s(printer, 102, c.plugin ? &host.page : nullptr);
     const std::vector<std::u16string> boxes = Boxes();
     EXPECT_EQ(boxes.size(), c.warned ? 1u : 0u);

@@ -107,8 +107,8 @@ TEST_F(SettingsPage, EmfSpoolingAndTheWordsOfTheBoxes) {
   } cases[] = {{ctl::kDisplayConstMsg, &DevOption::displayConstMsg},
                {ctl::kUseServerForm, &DevOption::useServerForm},
                {ctl::kFirstSheetAll, &DevOption::firstSheetAll},
-               {ctl::kVerifyAuthentic, &DevOption::verifyAuthentic},
-               {ctl::kPopupAuthenticDlg, &DevOption::popupAuthenticDlg}};
+               {ctl::kVerifyAuthentic, &DevOption::bVerifyAuthentic},
+               {ctl::kPopupAuthenticDlg, &DevOption::bPopupAuthenticDlg}};
   for (const Case& c : cases) {
     const SHORT before = option().*c.word;
     VlmClick(s().item(c.box));

@@ -20,7 +20,7 @@ EasySetList* g_favourites;
 INT_PTR CALLBACK PageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   CommonDlgPreProc(dialog, message, wParam, lParam);
   if (message == WM_COMMAND && LOWORD(wParam) == 1132 && g_favourites)
-    ComboTip_OnNotify(&g_favourites->comboTip, dialog, wParam);
+    ComboTip_OnNotify(EasySet_GetComboTip(g_favourites), dialog, wParam);
   return message == WM_INITDIALOG;
 }
 
@@ -140,7 +140,7 @@ TEST_F(DropDownTest, FavouriteCommentTips) {
   sheet.sheet->native.work.pEasySetList = favourites;
   g_favourites = favourites;
   const std::u16string comment = u"Two-sided, stapled";
-  LPWSTR text = ComboTip_AddText(&favourites->comboTip, 1, DWORD(comment.size()));
+  LPWSTR text = ComboTip_AddText(EasySet_GetComboTip(favourites), 1, DWORD(comment.size()));
   ASSERT_NE(text, nullptr);
   lstrcpynW(text, comment.c_str(), int(comment.size() + 1));
 
@@ -148,7 +148,7 @@ TEST_F(DropDownTest, FavouriteCommentTips) {
   ASSERT_TRUE(VlmComboDropDown(combo));
   ASSERT_TRUE(VlmComboHover(combo, 1));
   VlmAdvanceClock(100);
-  HWND tip = favourites->comboTip.tooltip;
+  HWND tip = EasySet_GetComboTip(favourites)->tooltip;
   VLM_TOOLTIP_STATE state{};
   ASSERT_TRUE(VlmGetTooltipState(tip, &state));
   EXPECT_TRUE(state.shown);
@@ -159,10 +159,10 @@ TEST_F(DropDownTest, FavouriteCommentTips) {
 
   ASSERT_TRUE(VlmComboHover(combo, 2));
   VlmAdvanceClock(100);
-  EXPECT_EQ(favourites->comboTip.tooltip, nullptr);
+  EXPECT_EQ(EasySet_GetComboTip(favourites)->tooltip, nullptr);
   EXPECT_FALSE(IsWindow(tip));
   VlmComboCloseUp(combo, FALSE);
-  EXPECT_EQ(favourites->comboTip.timer, 0u);
+  EXPECT_EQ(EasySet_GetComboTip(favourites)->timer, 0u);
   DestroyWindow(page_);
   page_ = nullptr;
   g_favourites = nullptr;

@@ -58,7 +58,7 @@ class DevOvlTable : public ::testing::Test {
 // device holds ("*" and their name) and turns the others off.
 TEST_F(DevOvlTable, MapsTheDeviceListToTexts) {
   DevOvlTable_Reset(work_.get());
-  const DevOvlRecord* before = DevOvlTable_Record(work_.get(), 37);
+  const DevOvlListRecord* before = DevOvlTable_Record(work_.get(), 37);
   EXPECT_EQ(before->present, 0u);
   EXPECT_EQ(std::u16string(before->name), u"37");
   EXPECT_EQ(std::u16string(before->paper), u"Unknown");
@@ -83,7 +83,7 @@ TEST_F(DevOvlTable, MapsTheDeviceListToTexts) {
       {100, 0, u"100", u"Off", u"Off", u"Off", u"Off", u"Off"},
   };
   for (const Case& c : cases) {
-    const DevOvlRecord* r = DevOvlTable_Record(work_.get(), c.number);
+    const DevOvlListRecord* r = DevOvlTable_Record(work_.get(), c.number);
     SCOPED_TRACE(c.number);
     EXPECT_EQ(r->present, c.present);
     EXPECT_EQ(std::u16string(r->name), c.name);

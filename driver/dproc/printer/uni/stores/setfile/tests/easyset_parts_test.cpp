@@ -106,9 +106,9 @@ struct KnownParts {
     parts->devOption.OptionIndex[2] = 5;
     parts->devOption.InTrayInfo[1].paperId = 9;
     parts->devOption.InTrayInfo[9].prePunched = 1;
-    parts->devOption.autoAcquisition = 1;
-    parts->devOption.destCustomize = 2;
-    memcpy(parts->devOption.acqAddress, u"192.0.2.7", 20);
+    parts->devOption.bAutoAcquisition = 1;
+    parts->devOption.nAcqAddressMode = 2;
+    memcpy(parts->devOption.szAcqAddress, u"192.0.2.7", 20);
     parts->devOption.hardSecurityMode = 1;
     parts->devOption.tellarex = 1;
     parts->customPapers.count = 1;

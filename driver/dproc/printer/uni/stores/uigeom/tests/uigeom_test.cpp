@@ -130,6 +130,39 @@ TEST(SmallHelpers, LabelCentredUnderThumb) {
   DestroyWindow(dialog);
 }
 
+// The hook child of an open or save dialog is shown: a topmost frame without
+// an owner stops being topmost and comes to the front; an owned frame, or one
+// that is not topmost, is left as it is.
+TEST(SmallHelpers, FileDialogShownGivesUpTopmostWithoutOwner) {
+  struct Case {
+    const char* what;
+    bool owned, topmost;
+    bool topmostAfter, foreground;
+  } cases[] = {
+      {"topmost without owner", false, true, false, true},
+      {"topmost with owner", true, true, true, false},
+      {"not topmost", false, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND owner = CreateWindowExW(0, u"STATIC", u"owner", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+    HWND other = CreateWindowExW(0, u"STATIC", u"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 nullptr, nullptr);
+    HWND frame = CreateWindowExW(c.topmost ? WS_EX_TOPMOST : 0, u"STATIC", u"frame", WS_POPUP | WS_VISIBLE, 0, 0,
+                                 200, 100, c.owned ? owner : nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExW(0, u"STATIC", u"", WS_CHILD, 0, 0, 10, 10, frame, nullptr, nullptr, nullptr);
+    ASSERT_NE(child, nullptr);
+    SetForegroundWindow(other);
+    FileDlg_OnShowWindow(child);
+    EXPECT_EQ((GetWindowLongPtrW(frame, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, c.topmostAfter);
+    EXPECT_EQ(GetForegroundWindow() == frame, c.foreground);
+    DestroyWindow(frame);
+    DestroyWindow(other);
+    DestroyWindow(owner);
+  }
+}
+
 TEST(SmallHelpers, PoolBoxByPositionAndShell) {
   ASSERT_TRUE(AllocMessagePool(MessagePool::MessageStr));
   auto* units = static_cast<WCHAR*>(GlobalLock(GetMessageStrPool()));

@@ -267,14 +267,14 @@ TEST_F(UiQuery, SharedFolderChecks) {
 TEST(UiQueryPure, DeviceHostName) {
   DevOption d = {};
   const char16_t typed[] = u"printer.example";
-  std::memcpy(reinterpret_cast<BYTE*>(&d) + offsetof(DevOption, acqAddress), typed, sizeof typed);
+  std::memcpy(reinterpret_cast<BYTE*>(&d) + offsetof(DevOption, szAcqAddress), typed, sizeof typed);
   struct Case {
     BYTE mode;
     DWORD capacity;
     const char* host;
   } cases[] = {{2, 64, "printer.example"}, {2, 8, "printer"}, {0, 64, ""}, {1, 64, "keep"}};
   for (const Case& c : cases) {
-    d.destCustomize = c.mode;
+    d.nAcqAddressMode = c.mode;
     char out[80] = "keep";
     GetDeviceHostName(nullptr, nullptr, &d, out, c.capacity);
     EXPECT_STREQ(out, c.host) << int(c.mode) << " " << c.capacity;
