@@ -375,36 +375,22 @@ TABLE(gHfeFooterPos, Row144, OROW(Row144, "HFE_FooterLeft", 1), OROW(Row144, "HF
 #undef STAMP_POSITIONS
 TABLE(gDateTimeDlg, DispStringItem, DCAPTION("Dlg_DateTimeFormat"), DROW(ctl::kFormatDateLabel, "CPE_DateFormat"),
       DROW(ctl::kTimeFormatCheck, "CPE_TimeFormat"), DROW(ctl::kFormatPreviewLabel, "DT_Preview"), DEND)
-TABLE(gDateTimePageEdit, DispStringItem, DCAPTION("Dlg_DateTimePageEdit"), DROW(ctl::kDateGroup, "DPE_DateTimeGroup"),
-      DROW(ctl::kDateCheck, "DPE_DateTime"), DROW(ctl::kDatePagesLabel, "DPE_DateTimePagetoPrint"),
-      DROW(ctl::kDateFormatLabel, "DPE_DateTimeFormat"), DROW(ctl::kDateEditButton, "DPE_DateTimeEdit"),
-      DROW(ctl::kDatePositionLabel, "DPE_DateTimePosition"), DROW(ctl::kPageNumGroup, "DPE_PageNumGroup"),
-      DROW(ctl::kPageNumCheck, "DPE_PageNum"), DROW(ctl::kStartPageLabel, "DPE_PageNumStartPage"),
-      DROW(ctl::kStartNumLabel, "DPE_PageNumStartNum"), DROW(ctl::kPrintCoverCheck, "DPE_PageNumPrintCover"),
-      DROW(ctl::kPageNumPositionLabel, "DPE_PageNumPosition"), DROW(ctl::kNumberingEditCheck, "DPE_Numbering"),
-      DROW(ctl::kNumberingStartLabel, "DPE_NumberingStartNum"),
-      DROW(ctl::kNumberingEditDensityLabel, "DPE_NumberingDensity"),
-      DROW(ctl::kNumberingSizeLabel, "DPE_NumberingTextSize"), DROW(ctl::kDefaultButton, "DPE_Default"), DEND)
-TABLE(gDateTimePageEdit1, DispStringItem, DCAPTION("Dlg_DateTimePageEdit"), DROW(ctl::kDateGroup, "DPE_DateTimeGroup"),
-      DROW(ctl::kDateCheck, "DPE_DateTime"), DROW(ctl::kDatePagesLabel, "DPE_DateTimePagetoPrint"),
-      DROW(ctl::kDateFormatLabel, "DPE_DateTimeFormat"), DROW(ctl::kDateEditButton, "DPE_DateTimeEdit"),
-      DROW(ctl::kDatePositionLabel, "DPE_DateTimePosition"), DROW(ctl::kPageNumGroup, "DPE_PageNumGroup"),
-      DROW(ctl::kPageNumCheck, "DPE_PageNum"), DROW(ctl::kStartPageLabel, "DPE_PageNumStartPage"),
-      DROW(ctl::kStartNumLabel, "DPE_PageNumStartNum"), DROW(ctl::kPrintCoverCheck, "DPE_PageNumPrintCover"),
-      DROW(ctl::kPageNumPositionLabel, "DPE_PageNumPosition"), DROW(ctl::kNumberingEditCheck, "DPE_Numbering"),
-      DROW(ctl::kNumberingStartLabel, "DPE_NumberingStartNum"),
-      DROW(ctl::kNumberingEditDensityLabel, "DPE_NumberingDensity"),
-      DROW(ctl::kNumberingSizeLabel, "DPE_NumberingTextSize"), DROW(ctl::kDefaultButton, "DPE_Default"), DEND)
-TABLE(gDateTimePageEdit4, DispStringItem, DCAPTION("Dlg_DateTimePageEdit"), DROW(ctl::kDateGroup, "DPE_DateTimeGroup"),
-      DROW(ctl::kDateCheck, "DPE_DateTime"), DROW(ctl::kDatePagesLabel, "DPE_DateTimePagetoPrint"),
-      DROW(ctl::kDateFormatLabel, "DPE_DateTimeFormat"), DROW(ctl::kDateEditButton, "DPE_DateTimeEdit"),
-      DROW(ctl::kDatePositionLabel, "DPE_DateTimePosition"), DROW(ctl::kPageNumGroup, "DPE_PageNumGroup"),
-      DROW(ctl::kPageNumCheck, "DPE_PageNum"), DROW(ctl::kStartPageLabel, "DPE_PageNumStartPage"),
-      DROW(ctl::kStartNumLabel, "DPE_PageNumStartNum"), DROW(ctl::kPrintCoverCheck, "DPE_PageNumPrintCover"),
-      DROW(ctl::kPageNumPositionLabel, "DPE_PageNumPosition"), DROW(ctl::kNumberingEditCheck, "DPE_Numbering"),
-      DROW(ctl::kNumberingStartLabel, "DPE_NumberingStartNum"),
-      DROW(ctl::kNumberingEditDensityLabel, "DPE_NumberingDensity"),
-      DROW(ctl::kNumberingSizeLabel, "DPE_NumberingTextSize"), DROW(ctl::kDefaultButton, "DPE_Default"), DEND)
+// The date/time and page-number editor's three forms show the same texts.
+#define DATETIME_PAGE_EDIT_ROWS \
+  DCAPTION("Dlg_DateTimePageEdit"), DROW(ctl::kDateGroup, "DPE_DateTimeGroup"), \
+  DROW(ctl::kDateCheck, "DPE_DateTime"), DROW(ctl::kDatePagesLabel, "DPE_DateTimePagetoPrint"), \
+  DROW(ctl::kDateFormatLabel, "DPE_DateTimeFormat"), DROW(ctl::kDateEditButton, "DPE_DateTimeEdit"), \
+  DROW(ctl::kDatePositionLabel, "DPE_DateTimePosition"), DROW(ctl::kPageNumGroup, "DPE_PageNumGroup"), \
+  DROW(ctl::kPageNumCheck, "DPE_PageNum"), DROW(ctl::kStartPageLabel, "DPE_PageNumStartPage"), \
+  DROW(ctl::kStartNumLabel, "DPE_PageNumStartNum"), DROW(ctl::kPrintCoverCheck, "DPE_PageNumPrintCover"), \
+  DROW(ctl::kPageNumPositionLabel, "DPE_PageNumPosition"), DROW(ctl::kNumberingEditCheck, "DPE_Numbering"), \
+  DROW(ctl::kNumberingStartLabel, "DPE_NumberingStartNum"), \
+  DROW(ctl::kNumberingEditDensityLabel, "DPE_NumberingDensity"), \
+  DROW(ctl::kNumberingSizeLabel, "DPE_NumberingTextSize"), DROW(ctl::kDefaultButton, "DPE_Default")
+TABLE(gDateTimePageEdit, DispStringItem, DATETIME_PAGE_EDIT_ROWS, DEND)
+TABLE(gDateTimePageEdit1, DispStringItem, DATETIME_PAGE_EDIT_ROWS, DEND)
+TABLE(gDateTimePageEdit4, DispStringItem, DATETIME_PAGE_EDIT_ROWS, DEND)
+#undef DATETIME_PAGE_EDIT_ROWS
 // The page-number start dialog: the texts it shares with the editor that
 // opens it are copied from the editor's table when it opens.
 TABLE(gPageNumStartNum, DispStringItem, DROW(tpl::kPageNumberStart, "Dlg_PageNumStartNum"),
