@@ -12,8 +12,10 @@
 #include <cstring>
 #include <new>
 
-// The sanitizers' stack printer, when the program has them.
-extern "C" void __sanitizer_print_stack_trace() __attribute__((weak));
+#if VLM_ALLOC_FAULT_SANITIZED
+// The program links the sanitizers' run time: their stack printer is there.
+#include <sanitizer/common_interface_defs.h>
+#endif
 
 namespace {
 
@@ -115,7 +117,14 @@ bool ShouldFail(size_t bytes, const void* caller = nullptr) {
   g_fired.store(true);
   std::snprintf(line, sizeof line, "failed %zu %zu\n", index, bytes);
   Report(line);
-  if (g_printStack && __sanitizer_print_stack_trace != nullptr) __sanitizer_print_stack_trace();
+  if (g_printStack) {
+#if VLM_ALLOC_FAULT_SANITIZED
+    __sanitizer_print_stack_trace();
+#else
+    static const char kNoStack[] = "VLM_ALLOC_STACK: the calls are printed only in a sanitizer build\n";
+    if (write(2, kNoStack, sizeof kNoStack - 1) < 0) return true;
+#endif
+  }
   errno = ENOMEM;
   return true;
 }
