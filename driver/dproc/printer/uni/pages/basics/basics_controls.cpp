@@ -2,6 +2,9 @@
 // frames of the pages that host it, for help), the field it shows, whether
 // a sheet without permission disables it, whether its commands write
 // settings, how the model decides whether it shows, and its help context.
+// The favourites strip, preview, icon grid, hint and Default, and the frames
+// of My Tab, are the kit's common rows (CommonRows); the map holds the
+// page's own.
 #include <dialog_ids.h>
 
 #include "pages/basics/basics_page.h"
@@ -21,22 +24,6 @@ constexpr BYTE HIDDEN = kCtlHidden;
 // and favourites controls: the paper options and the popup buttons (1193,
 // 1194, 1898, 1287, 1285, 2170) and the hidden option 2500 belong to it too.
 const PageControl kBasicsControls[] = {
-    // the frames of My Tab, help only
-    {1199, K::Foreign, 0, kNoField, -1},
-    {1069, K::Foreign, 0, kNoField, -1},
-    {ctl::kMyTabSeparator, K::Foreign, 0, kNoField, -1},
-    {1074, K::Foreign, 0, kNoField, -1},
-    // favourites strip, preview, icon grid, hint
-    {ctl::kFavoritesLabel, K::Label, RO, kNoField, 9570},
-    {ctl::kFavoritesCombo, K::Combo, RO, kNoField, 9570},
-    {ctl::kFavoritesSave, K::Button, RO, kNoField, 9580},
-    {ctl::kFavoritesEdit, K::Button, RO, kNoField, 9590},
-    {ctl::kPreviewPane, K::Pane, RO, kNoField, -1},
-    {ctl::kPreviewViewButton, K::Button, RO, kNoField, 11000},
-    {ctl::kPrinterInfoButton, K::Button, 0, kNoField, 9520},
-    {ctl::kSettingIconGrid, K::Pane, RO, kNoField, -1},
-    {ctl::kHintIcon, K::Icon, 0, kNoField, -1},
-    {ctl::kHintText, K::Pane, 0, kNoField, -1},
     // orientation
     {ctl::kOrientationGroup, K::Group, RO, kNoField, 1010},
     {ctl::kPortrait, K::Radio, RO | SET, OEMDEV_FIELD(nOrientation), 1020},
@@ -89,6 +76,5 @@ const PageControl kBasicsControls[] = {
     {ctl::kPaperOption2, K::Check, RO | SET | OPT, OEMDEV_FIELD(bPaperOption2), 1136},
     {ctl::kPaperOption2Icon, K::Icon, OPT, kNoField, 1136},
     {ctl::kHiddenOption, K::Check, RO | SET | HIDDEN, OEMDEV_FIELD(reserved2447), 1055},
-    {ctl::kDefaultButton, K::Button, RO | SET, kNoField, 9510},
     {0, K::Label, 0, kNoField, 0},
 };

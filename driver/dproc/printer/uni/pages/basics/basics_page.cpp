@@ -926,6 +926,7 @@ const PageDef kBasics = {
     .destroyResult = 0,
     .dispTable = "Property_1",
     .controls = kBasicsControls,
+    .commonRows = CommonRows::StripAndMyTabFrames,
     .init = Init,
     .correct = nullptr,  // no correction before the fill
     .fill = Fill,

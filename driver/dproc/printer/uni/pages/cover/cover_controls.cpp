@@ -2,6 +2,8 @@
 // field it shows, whether a sheet without permission disables it, whether
 // its commands write settings, whether the model may lack it, and its help
 // context.
+// The favourites strip, preview, icon grid, hint and Default are the kit's
+// common rows (CommonRows); the map holds the page's own.
 #include <dialog_ids.h>
 
 #include <cstddef>
@@ -23,17 +25,6 @@ constexpr FieldRef kSeparatorTray{WORD(offsetof(OEMDEV, CoverPrinter.nSeparatorT
 // The four check boxes write settings like their lists: a sheet without
 // permission disables them too.
 const PageControl kCoverControls[] = {
-    // favourites strip, preview, icon grid, hint
-    {ctl::kFavoritesLabel, K::Label, RO, kNoField, 9570},
-    {ctl::kFavoritesCombo, K::Combo, RO, kNoField, 9570},
-    {ctl::kFavoritesSave, K::Button, RO, kNoField, 9580},
-    {ctl::kFavoritesEdit, K::Button, RO, kNoField, 9590},
-    {ctl::kPreviewPane, K::Pane, RO, kNoField, -1},
-    {ctl::kPreviewViewButton, K::Button, RO, kNoField, 11000},
-    {ctl::kPrinterInfoButton, K::Button, 0, kNoField, 9520},
-    {ctl::kSettingIconGrid, K::Pane, RO, kNoField, -1},
-    {ctl::kHintIcon, K::Icon, 0, kNoField, -1},
-    {ctl::kHintText, K::Pane, 0, kNoField, -1},
     // front cover
     {ctl::kFrontCover, K::Check, RO | SET, OEMDEV_FIELD(bFrontCover), 3010},
     {ctl::kFrontCoverIcon, K::Icon, 0, kNoField, 3010},
@@ -62,6 +53,5 @@ const PageControl kCoverControls[] = {
     {ctl::kOhpTrayLabel, K::Label, RO | OPT, kNoField, 3080},
     {ctl::kOhpTray, K::Combo, RO | SET | OPT, OEMDEV_FIELD(nOHPTray), 3080},
     {ctl::kOhpTrayIcon, K::Icon, OPT, kNoField, 3080},
-    {ctl::kDefaultButton, K::Button, RO | SET, kNoField, 9510},
     {0, K::Label, 0, kNoField, 0},
 };

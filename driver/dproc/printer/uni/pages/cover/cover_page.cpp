@@ -307,6 +307,7 @@ const PageDef kCover = {
     .destroyResult = 1,
     .dispTable = "Property_3",
     .controls = kCoverControls,
+    .commonRows = CommonRows::Strip,
     .init = Init,
     .correct = nullptr,   // no correction before the fill
     .fill = Fill,

@@ -2,6 +2,8 @@
 // field it shows, whether a sheet without permission disables it, whether
 // its commands write settings, whether the model may lack it, and its help
 // context.
+// The favourites strip, preview, icon grid, hint and Default are the kit's
+// common rows (CommonRows); the map holds the page's own.
 #include <dialog_ids.h>
 
 #include "pages/finishing/finishing_page.h"
@@ -18,17 +20,6 @@ constexpr BYTE OPT = kCtlOptional;
 // The up-down 1185 and the perfect-binding button 2305 write settings too:
 // on a sheet without permission they are disabled with the rest.
 const PageControl kFinishingControls[] = {
-    // favourites strip, preview, icon grid, hint
-    {ctl::kFavoritesLabel, K::Label, RO, kNoField, 9570},
-    {ctl::kFavoritesCombo, K::Combo, RO, kNoField, 9570},
-    {ctl::kFavoritesSave, K::Button, RO, kNoField, 9580},
-    {ctl::kFavoritesEdit, K::Button, RO, kNoField, 9590},
-    {ctl::kPreviewPane, K::Pane, RO, kNoField, -1},
-    {ctl::kPreviewViewButton, K::Button, RO, kNoField, 11000},
-    {ctl::kPrinterInfoButton, K::Button, 0, kNoField, 9520},
-    {ctl::kSettingIconGrid, K::Pane, RO, kNoField, -1},
-    {ctl::kHintIcon, K::Icon, 0, kNoField, -1},
-    {ctl::kHintText, K::Pane, 0, kNoField, -1},
     // stapling and punching
     {ctl::kStaple, K::Check, RO | SET | OPT, OEMDEV_FIELD(bStaple), 12010},
     {ctl::kStapleIcon, K::Icon, OPT, kNoField, 12010},
@@ -71,6 +62,5 @@ const PageControl kFinishingControls[] = {
     {ctl::kPerfectBinding, K::Check, RO | SET | OPT, OEMDEV_FIELD(bPerfectBinding), 12110},
     {ctl::kPerfectBindingIcon, K::Icon, OPT, kNoField, 12110},
     {ctl::kPerfectBindingButton, K::Button, RO | SET | OPT, kNoField, 12110},
-    {ctl::kDefaultButton, K::Button, RO | SET, kNoField, 9510},
     {0, K::Label, 0, kNoField, 0},
 };

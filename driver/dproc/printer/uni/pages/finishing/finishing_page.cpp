@@ -470,6 +470,7 @@ const PageDef kFinishing = {
     .destroyResult = 0,
     .dispTable = "Property_12",
     .controls = kFinishingControls,
+    .commonRows = CommonRows::Strip,
     .init = Init,
     .correct = Correct,
     .fill = Fill,

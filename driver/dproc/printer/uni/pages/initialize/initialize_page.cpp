@@ -192,6 +192,7 @@ const PageDef kInitialize = {
     .destroyResult = TRUE,
     .dispTable = "Property_13",
     .controls = kInitializeControls,
+    .commonRows = CommonRows::StripAndMyTabFrames,
     .init = Init,
     .fill = Fill,
     .update = Update,
@@ -201,21 +202,10 @@ const PageDef kInitialize = {
 
 }  // namespace
 
+// The page's own rows beside the kit's common ones. Here a sheet without
+// permission disables the printer information button too.
 const PageControl kInitializeControls[] = {
-    {1199, K::Foreign, 0, kNoField, -1},
-    {1069, K::Foreign, 0, kNoField, -1},
-    {ctl::kMyTabSeparator, K::Foreign, 0, kNoField, -1},
-    {1074, K::Foreign, 0, kNoField, -1},
-    {ctl::kFavoritesLabel, K::Label, RO, kNoField, 9570},
-    {ctl::kFavoritesCombo, K::Combo, RO, kNoField, 9570},
-    {ctl::kFavoritesSave, K::Button, RO, kNoField, 9580},
-    {ctl::kFavoritesEdit, K::Button, RO, kNoField, 9590},
-    {ctl::kPreviewPane, K::Pane, RO, kNoField, -1},
-    {ctl::kPreviewViewButton, K::Button, RO, kNoField, 11000},
     {ctl::kPrinterInfoButton, K::Button, RO, kNoField, 9520},
-    {ctl::kSettingIconGrid, K::Pane, RO, kNoField, -1},
-    {ctl::kHintIcon, K::Icon, 0, kNoField, -1},
-    {ctl::kHintText, K::Pane, 0, kNoField, -1},
     {ctl::kUserAuthCheck, K::Check, RO | SET | BYMODEL, OEMDEV_FIELD(byUserAuthentication), 13010},
     {ctl::kUserAuthButton, K::Button, RO | SET | BYMODEL, kNoField, 13020},
     {ctl::kAccountTrackCheck, K::Check, RO | SET | BYMODEL, OEMDEV_FIELD(byAccountTrack), 13030},
@@ -226,7 +216,6 @@ const PageControl kInitializeControls[] = {
     {ctl::kAccessNumber, K::Edit, RO | SET | BYMODEL, OEMDEV_FIELD(szAccessNumberSealed), 13050},
     {ctl::kAccessNumberRange, K::Label, RO | BYMODEL, kNoField, 13050},
     {ctl::kVersionButton, K::Button, RO, kNoField, 13080},
-    {ctl::kDefaultButton, K::Button, RO | SET, kNoField, 9510},
     {0, K::Label, 0, kNoField, 0},
 };
 

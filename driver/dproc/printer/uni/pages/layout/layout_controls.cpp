@@ -2,6 +2,8 @@
 // field it shows, whether a sheet without permission disables it, whether
 // its commands write settings, how the model decides whether it shows, and
 // its help context.
+// The favourites strip, preview, icon grid, hint and Default are the kit's
+// common rows (CommonRows); the map holds the page's own.
 #include <dialog_ids.h>
 
 #include "pages/layout/layout_page.h"
@@ -19,17 +21,6 @@ constexpr BYTE OPT = kCtlOptional;
 // and favourites controls: the consolidation box and list and the popup
 // buttons (1124, 1128, 1052, 1212, 2307) belong to it too.
 const PageControl kLayoutControls[] = {
-    // favourites strip, preview, icon grid, hint
-    {ctl::kFavoritesLabel, K::Label, RO, kNoField, 9570},
-    {ctl::kFavoritesCombo, K::Combo, RO, kNoField, 9570},
-    {ctl::kFavoritesSave, K::Button, RO, kNoField, 9580},
-    {ctl::kFavoritesEdit, K::Button, RO, kNoField, 9590},
-    {ctl::kPreviewPane, K::Pane, RO, kNoField, -1},
-    {ctl::kPreviewViewButton, K::Button, RO, kNoField, 11000},
-    {ctl::kPrinterInfoButton, K::Button, 0, kNoField, 9520},
-    {ctl::kSettingIconGrid, K::Pane, RO, kNoField, -1},
-    {ctl::kHintIcon, K::Icon, 0, kNoField, -1},
-    {ctl::kHintText, K::Pane, 0, kNoField, -1},
     // pages per sheet, posters
     {ctl::kNupCheck, K::Check, RO | SET, OEMDEV_FIELD(bNup), 2010},
     {ctl::kNupList, K::Combo, RO | SET, OEMDEV_FIELD(nNup), 2010},
@@ -71,6 +62,5 @@ const PageControl kLayoutControls[] = {
     {ctl::kImageShiftIcon, K::Icon, OPT, kNoField, 2120},
     {ctl::kTabImageShiftCheck, K::Check, RO | SET | OPT, OEMDEV_FIELD(bTABImageShift), 2130},
     {ctl::kTabImageShiftButton, K::Button, RO | SET | OPT, kNoField, 2130},
-    {ctl::kDefaultButton, K::Button, RO | SET, kNoField, 9510},
     {0, K::Label, 0, kNoField, 0},
 };

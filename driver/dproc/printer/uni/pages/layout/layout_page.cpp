@@ -749,6 +749,7 @@ const PageDef kLayout = {
     .destroyResult = 1,
     .dispTable = "Property_2",
     .controls = kLayoutControls,
+    .commonRows = CommonRows::Strip,
     .init = Init,
     .correct = nullptr,  // no correction before the fill
     .fill = Fill,

@@ -126,10 +126,10 @@ void MyTab_PatchTemplates(CloneBuild& build) {
 
 // The help ids of the hosted pages' maps, for the clones.
 LONG CloneHelpId(DWORD id) {
-  for (const PageControl* map : {kBasicsControls, kLayoutControls, kFinishingControls, kQualityMonoControls,
-                                 kOtherControls}) {
-    for (const PageControl* row = map; row && row->id; ++row)
-      if (DWORD(row->id) == id && row->helpContext != 0) return row->helpContext;
+  for (const PageDef* def : {&BasicsPageDef(), &LayoutPageDef(), &FinishingPageDef(), &QualityMonoPageDef(),
+                             &OtherPageDef()}) {
+    const PageControl* row = FindPageControl(*def, int(id));
+    if (row && row->helpContext != 0) return row->helpContext;
   }
   return -1;
 }

@@ -1,5 +1,8 @@
 // The control map of the Other page: every control of template 187 (and the
 // frames of the pages that host it, for help).
+// The favourites strip, preview, icon grid, hint and Default, and the frames
+// of My Tab, are the kit's common rows (CommonRows); the map holds the
+// page's own.
 #include <dialog_ids.h>
 
 #include "pages/other/other_page.h"
@@ -20,20 +23,6 @@ constexpr BYTE HIDDEN = kCtlHidden;
 // sheet, also without permission to change the printer's settings, so it is
 // not in the read-only set.
 const PageControl kOtherControls[] = {
-    {1199, K::Foreign, 0, kNoField, -1},
-    {1069, K::Foreign, 0, kNoField, -1},
-    {ctl::kMyTabSeparator, K::Foreign, 0, kNoField, -1},
-    {1074, K::Foreign, 0, kNoField, -1},
-    {ctl::kFavoritesLabel, K::Label, RO, kNoField, 9570},
-    {ctl::kFavoritesCombo, K::Combo, RO, kNoField, 9570},
-    {ctl::kFavoritesSave, K::Button, RO, kNoField, 9580},
-    {ctl::kFavoritesEdit, K::Button, RO, kNoField, 9590},
-    {ctl::kPreviewPane, K::Pane, RO, kNoField, -1},
-    {ctl::kPreviewViewButton, K::Button, RO, kNoField, 11000},
-    {ctl::kPrinterInfoButton, K::Button, 0, kNoField, 9520},
-    {ctl::kSettingIconGrid, K::Pane, RO, kNoField, -1},
-    {ctl::kHintIcon, K::Icon, 0, kNoField, -1},
-    {ctl::kHintText, K::Pane, 0, kNoField, -1},
     {ctl::kExcelJobCtrl, K::Check, OPT, kNoField, 9210},
     {ctl::kExcelJobCtrlIcon, K::Icon, OPT, kNoField, 9210},
     {ctl::kPptJobCtrl, K::Check, RO | SET | OPT, OEMDEV_FIELD(bPPTRmvWhiteBkg), 9220},
@@ -51,6 +40,5 @@ const PageControl kOtherControls[] = {
     {ctl::kPrintPreviewCheck, K::Check, HIDDEN, kNoField, 0},
     {ctl::kPrintPreviewIcon, K::Icon, HIDDEN, kNoField, 0},
     {ctl::kVersionButton, K::Button, 0, kNoField, 9230},
-    {ctl::kDefaultButton, K::Button, RO | SET, kNoField, 9510},
     {0, K::Label, 0, kNoField, 0},
 };

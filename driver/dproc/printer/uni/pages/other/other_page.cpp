@@ -376,6 +376,7 @@ const PageDef kOther = {
     .destroyResult = 0,
     .dispTable = "Property_Other",
     .controls = kOtherControls,
+    .commonRows = CommonRows::StripAndMyTabFrames,
     .init = Init,
     .fill = Fill,
     .update = Update,

@@ -4,6 +4,9 @@
 // commands write settings, how the model decides whether it shows, and its
 // help context. The colour choice shows by the model's form of it (list or
 // radio buttons), which the page decides itself.
+// The favourites strip, preview, icon grid, hint and Default, and the frames
+// of My Tab, are the kit's common rows (CommonRows); the map holds the
+// page's own.
 #include <dialog_ids.h>
 
 #include "pages/quality/quality_page.h"
@@ -21,23 +24,7 @@ constexpr BYTE OPT = kCtlOptional;
 // strength controls (2347, 2348) and the popup buttons (1007, 1295, 1301)
 // belong to it too.
 const PageControl kQualityColourControls[] = {
-    // the frames of My Tab, help only
-    {1199, K::Foreign, 0, kNoField, -1},
-    {1069, K::Foreign, 0, kNoField, -1},
-    {ctl::kMyTabSeparator, K::Foreign, 0, kNoField, -1},
-    {1074, K::Foreign, 0, kNoField, -1},
     {1129, K::Foreign, 0, kNoField, 6100},
-    // favourites strip, preview, icon grid, hint
-    {ctl::kFavoritesLabel, K::Label, RO, kNoField, 9570},
-    {ctl::kFavoritesCombo, K::Combo, RO, kNoField, 9570},
-    {ctl::kFavoritesSave, K::Button, RO, kNoField, 9580},
-    {ctl::kFavoritesEdit, K::Button, RO, kNoField, 9590},
-    {ctl::kPreviewPane, K::Pane, RO, kNoField, -1},
-    {ctl::kPreviewViewButton, K::Button, RO, kNoField, 11000},
-    {ctl::kPrinterInfoButton, K::Button, 0, kNoField, 9520},
-    {ctl::kSettingIconGrid, K::Pane, RO, kNoField, -1},
-    {ctl::kHintIcon, K::Icon, 0, kNoField, -1},
-    {ctl::kHintText, K::Pane, 0, kNoField, -1},
     // colour choice
     {ctl::kColorModeGroup, K::Group, RO, kNoField, 6010},
     {ctl::kColorModeColor, K::Radio, RO | SET, OEMDEV_FIELD(nColorMode), 6010},
@@ -90,8 +77,7 @@ const PageControl kQualityColourControls[] = {
     {ctl::kEdgeType, K::Check, RO | SET | OPT, OEMDEV_FIELD(bEdgeType), 6086},
     {ctl::kEdgeLevel, K::Combo, RO | SET | OPT, OEMDEV_FIELD(nEdgeType), 6086},
     {ctl::kEdgeTypeIcon, K::Icon, OPT, kNoField, 6086},
-    // popups, Default
+    // popups
     {ctl::kFontSettingButton, K::Button, RO | SET | OPT, kNoField, 6090},
-    {ctl::kDefaultButton, K::Button, RO | SET, kNoField, 9510},
     {0, K::Label, 0, kNoField, 0},
 };

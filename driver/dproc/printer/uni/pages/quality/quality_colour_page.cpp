@@ -317,6 +317,7 @@ const PageDef kQualityColour = {
     .destroyResult = 0,
     .dispTable = "Property_6",
     .controls = kQualityColourControls,
+    .commonRows = CommonRows::StripAndMyTabFrames,
     .init = Init,
     .correct = nullptr,  // no correction before the fill
     .fill = Fill,

@@ -162,6 +162,7 @@ const PageDef kQualityMono = {
     .destroyResult = 0,
     .dispTable = "Property_6",
     .controls = kQualityMonoControls,
+    .commonRows = CommonRows::StripAndMyTabFrames,
     .init = nullptr,     // nothing to set up beyond the skeleton
     .correct = nullptr,  // no correction before the fill
     .fill = Fill,

@@ -3,6 +3,8 @@
 // commands write settings, whether the model may lack it, and its help
 // context. The buttons that open dialogs stay enabled on a read-only sheet:
 // the dialogs refuse changes themselves.
+// The favourites strip, preview, icon grid, hint and Default are the kit's
+// common rows (CommonRows); the map holds the page's own.
 #include <dialog_ids.h>
 
 #include <cstddef>
@@ -21,17 +23,6 @@ constexpr FieldRef kPageNo{WORD(offsetof(OEMDEV, DateTimePageNo.bPageNo)), 1};
 }  // namespace
 
 const PageControl kStampControls[] = {
-    // favourites strip, preview, icon grid, hint
-    {ctl::kFavoritesLabel, K::Label, RO, kNoField, 9570},
-    {ctl::kFavoritesCombo, K::Combo, RO, kNoField, 9570},
-    {ctl::kFavoritesSave, K::Button, RO, kNoField, 9580},
-    {ctl::kFavoritesEdit, K::Button, RO, kNoField, 9590},
-    {ctl::kPreviewPane, K::Pane, RO, kNoField, -1},
-    {ctl::kPreviewViewButton, K::Button, RO, kNoField, 11000},
-    {ctl::kPrinterInfoButton, K::Button, 0, kNoField, 9520},
-    {ctl::kSettingIconGrid, K::Pane, RO, kNoField, -1},
-    {ctl::kHintIcon, K::Icon, 0, kNoField, -1},
-    {ctl::kHintText, K::Pane, 0, kNoField, -1},
     // watermark
     {ctl::kWatermarkCheck, K::Check, RO | SET, OEMDEV_FIELD(bWmk), 5010},
     {ctl::kWatermarkList, K::List, RO | SET, OEMDEV_FIELD(wWmkListPos), 5010},
@@ -63,7 +54,6 @@ const PageControl kStampControls[] = {
     {ctl::kOverlayChosenText, K::Pane, RO, kNoField, 0},
     {ctl::kOverlayFormList, K::List, RO | SET, kNoField, 4020},
     {ctl::kOverlayInfoButton, K::Button, 0, kNoField, 4080},
-    {ctl::kDefaultButton, K::Button, RO | SET, kNoField, 9510},
     // help of the watermark dialog's switches, kept in the page's table
     {ctl::kWmkTransparent, K::Foreign, 0, kNoField, 5030},
     {ctl::kWmkFirstPageOnly, K::Foreign, 0, kNoField, 5040},

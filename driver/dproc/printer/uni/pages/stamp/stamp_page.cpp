@@ -571,6 +571,7 @@ const PageDef kStamp = {
     .destroyResult = 1,
     .dispTable = nullptr,       // the template's own texts
     .controls = kStampControls,
+    .commonRows = CommonRows::Strip,
     .init = Init,
     .fill = Fill,
     .update = Update,

@@ -161,6 +161,6 @@ BOOL PageKit_IsEditable(const PageDef& def, const PROPSHEETPAGEW* page) {
 
 void PageKit_ApplyReadOnly(PageCtx& c) {
   if (PageKit_IsEditable(c.def, c.page)) return;
-  for (const PageControl* row = c.def.controls; row && row->id; ++row)
+  for (const PageControl* row : PageControlRows(c.def))
     if (row->flags & kCtlReadOnly) EnableDlgItem(c.window, row->id, FALSE);
 }

@@ -9,6 +9,7 @@
 #include <vlmplat/windows.h>
 
 #include <cstddef>
+#include <vector>
 
 #include "records/oemdev.h"
 
@@ -54,6 +55,14 @@ struct PageControl {
   BYTE flags;
   FieldRef field;     // the OEMDEV field the control shows, or kNoField
   LONG helpContext;   // -1 no help; 0 not in the page's help table
+};
+
+// The rows the kit adds to a page's own control map: the controls every
+// document page has in the same place with the same rule and help.
+enum class CommonRows : BYTE {
+  None,               // every row is the page's own
+  Strip,              // the favourites strip, preview, icon grid, hint and Default
+  StripAndMyTabFrames,  // the same, with the frames of My Tab that host the page (help only)
 };
 
 // ---- the hook chain ------------------------------------------------------------------------------
@@ -108,7 +117,10 @@ struct PageDef {
   LONG logoCode;           // DrawLogoImage's page code on WM_PAINT; 0: WM_PAINT is not handled
   INT_PTR destroyResult;   // WM_DESTROY's answer
   const char* dispTable;   // the page's own display-string table (its registry name), or null
-  const PageControl* controls;
+  const PageControl* controls;  // the page's own rows
+  // The kit's rows the page has besides; a row of the page's own for one of
+  // their controls stands in place of the kit's.
+  CommonRows commonRows = CommonRows::None;
   // Each may be null (left out).
   void (*init)(PageCtx& c) = nullptr;       // page set-up at WM_INITDIALOG (limits, buddies, ranges)
   void (*correct)(PageCtx& c) = nullptr;    // activation: a correction of the settings before the fill
@@ -136,3 +148,7 @@ BOOL PageKit_IsEditable(const PageDef& def, const PROPSHEETPAGEW* page);
 
 // The row of a control, or null.
 const PageControl* FindPageControl(const PageDef& def, int id);
+
+// Every row of the page's control map: the kit's common rows the page has,
+// then the page's own.
+std::vector<const PageControl*> PageControlRows(const PageDef& def);

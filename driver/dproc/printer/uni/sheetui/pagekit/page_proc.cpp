@@ -39,6 +39,48 @@ constexpr PageHook kVersion[] = {H::TabTips, H::ModelLibrary, H::StartNotices};
 constexpr PageHook kConfigure[] = {H::Empty, H::ModelLibrary, H::DropDowns};
 constexpr PageHook kSettings[] = {H::Empty, H::ModelLibrary};
 
+// The common rows of the control maps (CommonRows).
+using K = ControlKind;
+constexpr PageControl kMyTabFrames[] = {
+    {1199, K::Foreign, 0, kNoField, -1},
+    {1069, K::Foreign, 0, kNoField, -1},
+    {ctl::kMyTabSeparator, K::Foreign, 0, kNoField, -1},
+    {1074, K::Foreign, 0, kNoField, -1},
+};
+constexpr PageControl kStrip[] = {
+    {ctl::kFavoritesLabel, K::Label, kCtlReadOnly, kNoField, 9570},
+    {ctl::kFavoritesCombo, K::Combo, kCtlReadOnly, kNoField, 9570},
+    {ctl::kFavoritesSave, K::Button, kCtlReadOnly, kNoField, 9580},
+    {ctl::kFavoritesEdit, K::Button, kCtlReadOnly, kNoField, 9590},
+    {ctl::kPreviewPane, K::Pane, kCtlReadOnly, kNoField, -1},
+    {ctl::kPreviewViewButton, K::Button, kCtlReadOnly, kNoField, 11000},
+    {ctl::kPrinterInfoButton, K::Button, 0, kNoField, 9520},
+    {ctl::kSettingIconGrid, K::Pane, kCtlReadOnly, kNoField, -1},
+    {ctl::kHintIcon, K::Icon, 0, kNoField, -1},
+    {ctl::kHintText, K::Pane, 0, kNoField, -1},
+    // Default reaches every setting of the page.
+    {ctl::kDefaultButton, K::Button, kCtlReadOnly | kCtlSetting, kNoField, 9510},
+};
+
+const PageControl* FindOwnControl(const PageDef& def, int id) {
+  for (const PageControl* row = def.controls; row && row->id; ++row)
+    if (row->id == id) return row;
+  return nullptr;
+}
+
+template <size_t N>
+const PageControl* FindIn(const PageControl (&rows)[N], int id) {
+  for (const PageControl& row : rows)
+    if (row.id == id) return &row;
+  return nullptr;
+}
+
+const PageControl* FindCommonControl(CommonRows common, int id) {
+  const PageControl* row = common == CommonRows::None ? nullptr : FindIn(kStrip, id);
+  if (!row && common == CommonRows::StripAndMyTabFrames) row = FindIn(kMyTabFrames, id);
+  return row;
+}
+
 template <size_t N>
 const PageHook* Chain(const PageHook (&hooks)[N], int* count) {
   *count = int(N);
@@ -89,7 +131,7 @@ const DispStringItem* DisplayTable(const char* name) {
 // The page's help pairs from its control map, zero-ended.
 std::vector<HelpIdPair> HelpIdPairs(const PageDef& def) {
   std::vector<HelpIdPair> pairs;
-  for (const PageControl* row = def.controls; row && row->id; ++row)
+  for (const PageControl* row : PageControlRows(def))
     if (row->helpContext != 0) pairs.push_back({DWORD(row->id), DWORD(row->helpContext)});
   pairs.push_back({0, 0});
   return pairs;
@@ -113,7 +155,7 @@ INT_PTR OnInitDialog(const PageDef& def, HWND w, PROPSHEETPAGEW* page) {
   PageState_SetFlag(page, kFlagPageOpening, TRUE);
   if (c.oemdev && def.init) def.init(c);
   PageState_SetFlag(page, kFlagPageOpening, FALSE);
-  for (const PageControl* row = def.controls; row && row->id; ++row) {
+  for (const PageControl* row : PageControlRows(def)) {
     if (row->flags & kCtlHidden) ShowDlgItem(w, row->id, FALSE);
     else if (row->flags & kCtlShownByModel) ShowDlgItem(w, row->id, IsControlAvailable(page, DWORD(row->id)));
     else if ((row->flags & kCtlOptional) && !IsControlAvailable(page, DWORD(row->id))) ShowDlgItem(w, row->id, FALSE);
@@ -210,9 +252,20 @@ const PageHook* HookChainHooks(HookChain chain, int* count) {
 }
 
 const PageControl* FindPageControl(const PageDef& def, int id) {
-  for (const PageControl* row = def.controls; row && row->id; ++row)
-    if (row->id == id) return row;
-  return nullptr;
+  const PageControl* own = FindOwnControl(def, id);
+  return own ? own : FindCommonControl(def.commonRows, id);
+}
+
+std::vector<const PageControl*> PageControlRows(const PageDef& def) {
+  std::vector<const PageControl*> rows;
+  auto addCommon = [&](const auto& common) {
+    for (const PageControl& row : common)
+      if (!FindOwnControl(def, row.id)) rows.push_back(&row);
+  };
+  if (def.commonRows == CommonRows::StripAndMyTabFrames) addCommon(kMyTabFrames);
+  if (def.commonRows != CommonRows::None) addCommon(kStrip);
+  for (const PageControl* row = def.controls; row && row->id; ++row) rows.push_back(row);
+  return rows;
 }
 
 void PageKit_SetHookProbe(PageHookProbe probe) { g_probe = probe; }

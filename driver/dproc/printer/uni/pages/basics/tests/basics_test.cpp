@@ -32,7 +32,7 @@ TEST(BasicsControlMap, CoversTheTemplateWithTheRightKinds) {
   const std::map<int, std::string> controls = pagetest::TemplateControls(VLM_XREF_TSV, "100");
   ASSERT_EQ(controls.size(), 57u);
   std::set<int> mapped;
-  for (const PageControl* row = kBasicsControls; row->id; ++row) {
+  for (const PageControl* row : PageControlRows(BasicsPageDef())) {
     if (row->kind == ControlKind::Foreign) {
       EXPECT_FALSE(controls.count(row->id)) << row->id;
       continue;
@@ -63,7 +63,7 @@ TEST(BasicsControlMap, HelpAndReadOnlyTables) {
   ASSERT_EQ(help.size(), 60u);
   std::map<int, LONG> mapped;
   std::set<int> readOnly;
-  for (const PageControl* row = kBasicsControls; row->id; ++row) {
+  for (const PageControl* row : PageControlRows(BasicsPageDef())) {
     if (row->helpContext) mapped[row->id] = row->helpContext;
     if (row->flags & kCtlReadOnly) readOnly.insert(row->id);
   }
@@ -382,12 +382,12 @@ TEST_F(BasicsPage, ReadOnlySheetRefusesEveryChange) {
   sheet_ = std::make_unique<TestSheet>(printer_, std::vector<std::pair<WORD, DLGPROC>>{{100, kBasicsPage}},
                                        kSheetModeDocument, 0);
   Open();
-  for (const PageControl* row = kBasicsControls; row->id; ++row)
+  for (const PageControl* row : PageControlRows(BasicsPageDef()))
     if (row->flags & kCtlReadOnly) {
       EXPECT_FALSE(Enabled(row->id)) << row->id;
     }
   const OEMDEV before = d();
-  for (const PageControl* row = kBasicsControls; row->id; ++row) {
+  for (const PageControl* row : PageControlRows(BasicsPageDef())) {
     if (!(row->flags & kCtlSetting)) continue;
     const WORD code = row->kind == ControlKind::Combo ? CBN_SELENDOK : row->kind == ControlKind::Edit ? EN_CHANGE : BN_CLICKED;
     Prc_DocPaper1Proc(s().page(), WM_COMMAND, Command(row->id, code), 0);

@@ -29,10 +29,10 @@ const Edits kDriverBackCover{{"BCoverPrint = Device", "BCoverPrint = Driver"}};
 
 TEST(CoverControlMap, CoversTheTemplateAndTheItemTable) {
   UiLibrary lib;
-  pagetest::ExpectMapCoversTemplate(VLM_XREF_TSV, tpl::kCover, kCoverControls);
+  pagetest::ExpectMapCoversTemplate(VLM_XREF_TSV, tpl::kCover, CoverPageDef());
   EXPECT_EQ(pagetest::ExpectMapAgreesWithItems(CoverPageDef()), 12);
   std::set<int> readOnly;
-  for (const PageControl* row = kCoverControls; row->id; ++row)
+  for (const PageControl* row : PageControlRows(CoverPageDef()))
     if (row->flags & kCtlReadOnly) readOnly.insert(row->id);
   // The page's read-only list, and the four check boxes it lacked.
   std::set<int> expected = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1305, 1308, 1311,
@@ -227,12 +227,12 @@ TEST(CoverChanges, ReportedOnceAndDefaultPutsThemBack) {
 TEST(CoverReadOnly, EveryChangeRefused) {
   Page p({}, kSheetModeDocument, 0);
   p.sheet.Open();
-  for (const PageControl* row = kCoverControls; row->id; ++row)
+  for (const PageControl* row : PageControlRows(CoverPageDef()))
     if (row->flags & kCtlReadOnly) {
       EXPECT_FALSE(p.Enabled(row->id)) << row->id;
     }
   const OEMDEV before = p.d();
-  for (const PageControl* row = kCoverControls; row->id; ++row) {
+  for (const PageControl* row : PageControlRows(CoverPageDef())) {
     if (!(row->flags & kCtlSetting)) continue;
     Prc_DocCoverPageProc(p.sheet.page(), WM_COMMAND, Command(row->id, row->kind == ControlKind::Combo ? CBN_SELENDOK : BN_CLICKED), 0);
   }

@@ -30,10 +30,10 @@ const std::pair<std::string, std::string> kThreeEdges{"BindingEdge = 4Bind", "Bi
 
 TEST(FinishingControlMap, CoversTheTemplateAndTheItemTable) {
   UiLibrary lib;
-  pagetest::ExpectMapCoversTemplate(VLM_XREF_TSV, tpl::kFinish, kFinishingControls);
+  pagetest::ExpectMapCoversTemplate(VLM_XREF_TSV, tpl::kFinish, FinishingPageDef());
   EXPECT_EQ(pagetest::ExpectMapAgreesWithItems(FinishingPageDef()), 18);
   std::set<int> readOnly;
-  for (const PageControl* row = kFinishingControls; row->id; ++row)
+  for (const PageControl* row : PageControlRows(FinishingPageDef()))
     if (row->flags & kCtlReadOnly) readOnly.insert(row->id);
   // The page's read-only list, and what it lacked: the up-down 1185 and the
   // perfect-binding popup 2305 change settings too.
@@ -302,13 +302,13 @@ TEST_F(FinishingPage, ReadOnlySheetRefusesEveryChange) {
   Start({kFinisher}, kSheetModeDocument, 0);
   d().bPageLoop = 1;
   s().Open();
-  for (const PageControl* row = kFinishingControls; row->id; ++row)
+  for (const PageControl* row : PageControlRows(FinishingPageDef()))
     if (row->flags & kCtlReadOnly) {
       EXPECT_FALSE(Enabled(row->id)) << row->id;
     }
   const OEMDEV before = d();
   VlmSetModalScript([](HWND, int, void*) -> BOOL { return FALSE; }, nullptr);
-  for (const PageControl* row = kFinishingControls; row->id; ++row) {
+  for (const PageControl* row : PageControlRows(FinishingPageDef())) {
     if (!(row->flags & kCtlSetting)) continue;
     const WORD code = row->kind == ControlKind::Combo ? CBN_SELENDOK : row->kind == ControlKind::Edit ? EN_CHANGE : BN_CLICKED;
     Prc_DocFinishingProc_T2(s().page(), WM_COMMAND, Command(row->id, code), 0);

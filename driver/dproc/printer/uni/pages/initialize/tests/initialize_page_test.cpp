@@ -18,18 +18,18 @@ using pagetest::UiLibrary;
 constexpr DLGPROC kInitializePage = Trampoline<Prc_DocInitializeProc>;
 
 TEST(InitializeControlMap, CoversTheTemplateWithItsHelpAndReadOnlySets) {
-  pagetest::ExpectMapCoversTemplate(kInitializeControls, 161);
+  pagetest::ExpectMapCoversTemplate(InitializePageDef(), 161);
   const std::map<int, LONG> help = {
       {1199, -1},   {1235, -1},   {1123, -1},   {1069, -1},   {1135, -1},   {1074, -1},   {1015, -1},
       {1016, -1},   {1131, 9570}, {1132, 9570}, {1133, 9580}, {1134, 9590}, {1866, 13010}, {1867, 13020},
       {1229, 13030}, {1220, 13040}, {1868, 13050}, {1875, 13050}, {1869, 13050}, {1218, 13060}, {1233, 13070},
       {1865, 13080}, {1201, 9520}, {1130, 11000}, {1032, 9510}};
-  EXPECT_EQ(pagetest::MapHelp(kInitializeControls), help);
+  EXPECT_EQ(pagetest::MapHelp(InitializePageDef()), help);
   // The favourites label and the access number's label and range grey with
   // their controls.
   const std::set<int> readOnly = {1235, 1123, 1130, 1201, 1131, 1132, 1133, 1134, 1866, 1867, 1229,
                                   1220, 1868, 1875, 1869, 1218, 1233, 1865, 1032};
-  EXPECT_EQ(pagetest::MapReadOnly(kInitializeControls), readOnly);
+  EXPECT_EQ(pagetest::MapReadOnly(InitializePageDef()), readOnly);
 }
 
 TEST(AccessNumber, FourDigitsFrom0002To9999) {
@@ -149,12 +149,12 @@ TEST_F(InitializePage, DefaultRestoresWithoutAReportUnlessTheNumberDiffers) {
 TEST_F(InitializePage, ReadOnlySheetRefusesEveryChange) {
   Make(kSheetModeDocument, 0);
   s().Open();
-  for (const PageControl* row = kInitializeControls; row->id; ++row)
+  for (const PageControl* row : PageControlRows(InitializePageDef()))
     if ((row->flags & kCtlReadOnly) && IsWindowVisible(s().item(row->id))) {
       EXPECT_FALSE(Enabled(row->id)) << row->id;
     }
   const OEMDEV before = d();
-  for (const PageControl* row = kInitializeControls; row->id; ++row) {
+  for (const PageControl* row : PageControlRows(InitializePageDef())) {
     if (!(row->flags & kCtlSetting)) continue;
     const WORD code = row->kind == ControlKind::Edit ? EN_CHANGE : BN_CLICKED;
     Prc_DocInitializeProc(s().page(), WM_COMMAND, Command(row->id, code), 0);

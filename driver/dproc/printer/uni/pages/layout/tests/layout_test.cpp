@@ -38,7 +38,7 @@ TEST(LayoutControlMap, CoversTheTemplateAndEverySettingIsReadOnly) {
   const std::map<int, std::string> controls = pagetest::TemplateControls(VLM_XREF_TSV, "101");
   ASSERT_EQ(controls.size(), 45u);
   std::set<int> mapped, readOnly;
-  for (const PageControl* row = kLayoutControls; row->id; ++row) {
+  for (const PageControl* row : PageControlRows(LayoutPageDef())) {
     mapped.insert(row->id);
     ASSERT_TRUE(controls.count(row->id)) << row->id << " is not on the template";
     const std::string& c = controls.at(row->id);
@@ -492,12 +492,12 @@ TEST_F(LayoutPage, ReadOnlySheetAndEarlyCommandsChangeNothing) {
   sheet_ = std::make_unique<TestSheet>(printer_, std::vector<std::pair<WORD, DLGPROC>>{{101, kLayoutPage}},
                                        kSheetModeDocument, 0);
   Open();
-  for (const PageControl* row = kLayoutControls; row->id; ++row)
+  for (const PageControl* row : PageControlRows(LayoutPageDef()))
     if (row->flags & kCtlReadOnly) {
       EXPECT_FALSE(Enabled(row->id)) << row->id;
     }
   const OEMDEV before = d();
-  for (const PageControl* row = kLayoutControls; row->id; ++row) {
+  for (const PageControl* row : PageControlRows(LayoutPageDef())) {
     if (!(row->flags & kCtlSetting)) continue;
     const WORD code = row->kind == ControlKind::Combo ? CBN_SELENDOK : row->kind == ControlKind::Edit ? EN_UPDATE : BN_CLICKED;
     Prc_DocPaper2Proc(s().page(), WM_COMMAND, Command(row->id, code), 0);

@@ -23,18 +23,18 @@ using pagetest::UiLibrary;
 constexpr DLGPROC kOtherPage = Trampoline<Prc_DocOtherProc>;
 
 TEST(OtherControlMap, CoversTheTemplateWithItsHelpAndReadOnlySets) {
-  pagetest::ExpectMapCoversTemplate(kOtherControls, 187);
+  pagetest::ExpectMapCoversTemplate(OtherPageDef(), 187);
   const std::map<int, LONG> help = {
       {1199, -1},   {1235, -1},   {1123, -1},   {1069, -1},   {1135, -1},   {2598, -1},   {1074, -1},
       {1015, -1},   {1016, -1},   {1131, 9570}, {1132, 9570}, {1133, 9580}, {1134, 9590}, {1865, 9230},
       {2263, 9210}, {2264, 9210}, {2261, 9220}, {2262, 9220}, {2501, 13060}, {1218, 13060}, {1880, 1330},
       {2527, 9240}, {2528, 9240}, {2592, 9250}, {2591, 9250}, {2597, 1331}, {2596, 1331}, {1201, 9520},
       {1032, 9510}, {1130, 11000}};
-  EXPECT_EQ(pagetest::MapHelp(kOtherControls), help);
+  EXPECT_EQ(pagetest::MapHelp(OtherPageDef()), help);
   // The page's list without the per-user spreadsheet switch, which the host
   // decides alone.
   const std::set<int> readOnly = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 2261, 1218, 1880, 2527, 2592, 2597, 2598, 1032};
-  EXPECT_EQ(pagetest::MapReadOnly(kOtherControls), readOnly);
+  EXPECT_EQ(pagetest::MapReadOnly(OtherPageDef()), readOnly);
 }
 
 class OtherPage : public ::testing::Test {
@@ -258,12 +258,12 @@ TEST_F(OtherPage, VersionButtonOpensThePopup) {
 TEST_F(OtherPage, ReadOnlySheetRefusesEveryChange) {
   Make(kSheetModeDocument, 0);
   s().Open();
-  for (const PageControl* row = kOtherControls; row->id; ++row)
+  for (const PageControl* row : PageControlRows(OtherPageDef()))
     if ((row->flags & kCtlReadOnly) && IsWindowVisible(s().item(row->id))) {
       EXPECT_FALSE(Enabled(row->id)) << row->id;
     }
   const OEMDEV before = d();
-  for (const PageControl* row = kOtherControls; row->id; ++row) {
+  for (const PageControl* row : PageControlRows(OtherPageDef())) {
     if (!(row->flags & kCtlSetting)) continue;
     const WORD code = row->kind == ControlKind::Combo ? CBN_SELENDOK : row->kind == ControlKind::Edit ? EN_UPDATE : BN_CLICKED;
     Prc_DocOtherProc(s().page(), WM_COMMAND, Command(row->id, code), 0);

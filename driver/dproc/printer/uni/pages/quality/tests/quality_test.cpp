@@ -38,7 +38,7 @@ void SavePicture(HWND sheet, const char* name) {
 // ---- the control maps ------------------------------------------------------------------------------
 // Every control of the template is in the map with a kind that fits it, and
 // whatever writes settings is disabled on a sheet without permission.
-void ExpectMapCoversTemplate(const char* templateId, const PageControl* map, size_t size) {
+void ExpectMapCoversTemplate(const char* templateId, const PageDef& def, size_t size) {
   std::map<int, std::string> controls;
   std::ifstream in(VLM_XREF_TSV);
   std::string line;
@@ -54,7 +54,7 @@ void ExpectMapCoversTemplate(const char* templateId, const PageControl* map, siz
   }
   ASSERT_EQ(controls.size(), size);
   std::set<int> mapped;
-  for (const PageControl* row = map; row->id; ++row) {
+  for (const PageControl* row : PageControlRows(def)) {
     if (row->kind == ControlKind::Foreign) {
       EXPECT_FALSE(controls.count(row->id)) << row->id;
       continue;
@@ -78,8 +78,8 @@ void ExpectMapCoversTemplate(const char* templateId, const PageControl* map, siz
 }
 
 TEST(QualityControlMaps, CoverTheTemplates) {
-  ExpectMapCoversTemplate("2531", kQualityMonoControls, 34);
-  ExpectMapCoversTemplate("105", kQualityColourControls, 56);
+  ExpectMapCoversTemplate("2531", QualityMonoPageDef(), 34);
+  ExpectMapCoversTemplate("105", QualityColourPageDef(), 56);
 }
 
 TEST(QualityMonoControlMap, HelpAndReadOnlyTables) {
@@ -91,7 +91,7 @@ TEST(QualityMonoControlMap, HelpAndReadOnlyTables) {
       {2346, 6086}, {2348, 6086}, {1201, 9520}, {1130, 11000}, {1032, 9510}, {1167, 6082}, {1009, 6082}};
   std::map<int, LONG> mapped;
   std::set<int> readOnly;
-  for (const PageControl* row = kQualityMonoControls; row->id; ++row) {
+  for (const PageControl* row : PageControlRows(QualityMonoPageDef())) {
     if (row->helpContext) mapped[row->id] = row->helpContext;
     if (row->flags & kCtlReadOnly) readOnly.insert(row->id);
   }
@@ -327,12 +327,12 @@ TEST(QualityMonoPage, PopupCancelLeavesTheSettings) {
 TEST(QualityMonoPage, ReadOnlySheetRefusesEveryChange) {
   QualitySheet q("", kSheetModeDocument, 0);
   q.sheet.Open();
-  for (const PageControl* row = kQualityMonoControls; row->id; ++row)
+  for (const PageControl* row : PageControlRows(QualityMonoPageDef()))
     if ((row->flags & kCtlReadOnly) && row->kind != ControlKind::Foreign) {
       EXPECT_FALSE(q.Enabled(row->id)) << row->id;
     }
   const OEMDEV before = q.d();
-  for (const PageControl* row = kQualityMonoControls; row->id; ++row) {
+  for (const PageControl* row : PageControlRows(QualityMonoPageDef())) {
     if (!(row->flags & kCtlSetting)) continue;
     const WORD code = row->id == ctl::kColorMatch ? LBN_SELCHANGE
                       : row->kind == ControlKind::Combo ? CBN_SELENDOK
@@ -418,7 +418,7 @@ TEST(QualityColourControlMap, HelpAndReadOnlyTables) {
     for (int id : ids) help[id] = context;
   std::map<int, LONG> mapped;
   std::set<int> readOnly;
-  for (const PageControl* row = kQualityColourControls; row->id; ++row) {
+  for (const PageControl* row : PageControlRows(QualityColourPageDef())) {
     if (row->helpContext) mapped[row->id] = row->helpContext;
     if (row->flags & kCtlReadOnly) readOnly.insert(row->id);
   }
@@ -541,7 +541,7 @@ TEST(QualityColourPage, DefaultAndReadOnly) {
     QualitySheet q(ColourModel("ComboBox"), kSheetModeDocument, 0, {105, kColourPage});
     q.sheet.Open();
     const OEMDEV before = q.d();
-    for (const PageControl* row = kQualityColourControls; row->id; ++row) {
+    for (const PageControl* row : PageControlRows(QualityColourPageDef())) {
       if (!(row->flags & kCtlSetting)) continue;
       EXPECT_FALSE(q.Enabled(row->id)) << row->id;
       const WORD code = row->id == ctl::kColorMatch ? LBN_SELCHANGE

@@ -24,15 +24,15 @@ using pagetest::UiLibrary;
 constexpr DLGPROC kSettingsPage = Trampoline<Prc_PrnSettingsProc>;
 
 TEST(SettingsControlMap, CoversTheTemplateWithItsHelpAndReadOnlySets) {
-  pagetest::ExpectMapCoversTemplate(kSettingsControls, 107);
+  pagetest::ExpectMapCoversTemplate(SettingsPageDef(), 107);
   const std::map<int, LONG> help = {{1083, 8010}, {2266, 8040}, {1106, 8050}, {1238, 8060}, {860, 8200},
                                     {1232, 8070}, {1104, 11100}, {1200, 11100}, {1864, 8075}, {1863, 8080},
                                     {2189, 8082}, {2190, 8084}, {3287, 8089}, {3288, 8091}, {1015, -1},
                                     {1016, -1}};
-  EXPECT_EQ(pagetest::MapHelp(kSettingsControls), help);
+  EXPECT_EQ(pagetest::MapHelp(SettingsPageDef()), help);
   // The page's list and the two boxes that change settings too (1864, 1863).
   const std::set<int> readOnly = {2266, 1106, 1238, 2189, 2190, 860, 1232, 3287, 3288, 1864, 1863};
-  EXPECT_EQ(pagetest::MapReadOnly(kSettingsControls), readOnly);
+  EXPECT_EQ(pagetest::MapReadOnly(SettingsPageDef()), readOnly);
 }
 
 class SettingsPage : public ::testing::Test {
@@ -184,12 +184,12 @@ TEST_F(SettingsPage, MyTabManagementFollowsTheUserAndIsPublishedOnApply) {
 TEST_F(SettingsPage, ReadOnlySheetRefusesEveryChange) {
   Make(0);
   s().Open();
-  for (const PageControl* row = kSettingsControls; row->id; ++row)
+  for (const PageControl* row : PageControlRows(SettingsPageDef()))
     if ((row->flags & kCtlReadOnly) && IsWindowVisible(s().item(row->id))) {
       EXPECT_FALSE(Enabled(row->id)) << row->id;
     }
   const DevOption before = option();
-  for (const PageControl* row = kSettingsControls; row->id; ++row)
+  for (const PageControl* row : PageControlRows(SettingsPageDef()))
     if (row->flags & kCtlSetting) Prc_PrnSettingsProc(s().page(), WM_COMMAND, Command(row->id, BN_CLICKED), 0);
   EXPECT_EQ(std::memcmp(&before, &option(), sizeof before), 0);
   EXPECT_TRUE(s().changed().empty());

@@ -79,12 +79,12 @@ struct Page {
 
 TEST(StampControlMap, CoversTheTemplateHelpAndReadOnly) {
   UiLibrary lib;
-  pagetest::ExpectMapCoversTemplate(kStampControls, tpl::kOverlay);
+  pagetest::ExpectMapCoversTemplate(StampPageDef(), tpl::kOverlay);
   // The read-only list of the page: dialog buttons stay enabled.
   const std::set<int> expected = {1235, 1123, 1130, 1131, 1132, 1133, 1134, 1326, 1276, 1205, 3103, 3104,
                                   3106, 1032, 1208, 1280, 2113, 2114, 1202, 2116, 1164, 2338, 3175};
-  EXPECT_EQ(pagetest::MapReadOnly(kStampControls), expected);
-  const std::map<int, LONG> help = pagetest::MapHelp(kStampControls);
+  EXPECT_EQ(pagetest::MapReadOnly(StampPageDef()), expected);
+  const std::map<int, LONG> help = pagetest::MapHelp(StampPageDef());
   for (auto [id, context] : std::vector<std::pair<int, LONG>>{{1208, 5010}, {1280, 5010}, {1255, 5350}, {2116, 5360},
                                                                 {1162, 5362}, {3175, 5370}, {1166, 5372}, {2115, 5394},
                                                                 {2339, 5411}, {1032, 9510}, {1234, 5050}})

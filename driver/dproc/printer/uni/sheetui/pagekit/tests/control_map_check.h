@@ -59,11 +59,11 @@ inline bool KindFits(ControlKind kind, const std::string& control) {
   return false;
 }
 
-inline void ExpectMapCoversTemplate(const char* xref, int dialog, const PageControl* map) {
+inline void ExpectMapCoversTemplate(const char* xref, int dialog, const PageDef& def) {
   const std::map<int, std::string> controls = TemplateControls(xref, dialog);
   ASSERT_FALSE(controls.empty()) << dialog;
   std::set<int> mapped;
-  for (const PageControl* row = map; row->id; ++row) {
+  for (const PageControl* row : PageControlRows(def)) {
     if (row->kind == ControlKind::Foreign) continue;
     mapped.insert(row->id);
     auto it = controls.find(row->id);

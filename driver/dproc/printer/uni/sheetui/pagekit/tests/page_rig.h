@@ -330,11 +330,11 @@ inline std::map<int, std::string> TemplateControls(int dialog) {
 // The control map covers template `dialog` with fitting kinds, names no
 // control the template lacks (but the foreign frames), and every control
 // that writes settings is disabled on a sheet without permission.
-inline void ExpectMapCoversTemplate(const PageControl* map, int dialog) {
+inline void ExpectMapCoversTemplate(const PageDef& def, int dialog) {
   const std::map<int, std::string> controls = TemplateControls(dialog);
   ASSERT_FALSE(controls.empty());
   std::set<int> mapped;
-  for (const PageControl* row = map; row->id; ++row) {
+  for (const PageControl* row : PageControlRows(def)) {
     if (row->kind == ControlKind::Foreign) {
       EXPECT_FALSE(controls.count(row->id)) << row->id;
       continue;
@@ -350,16 +350,16 @@ inline void ExpectMapCoversTemplate(const PageControl* map, int dialog) {
   for (const auto& [id, control] : controls) EXPECT_TRUE(mapped.count(id)) << id << " " << control << " is not in the map";
 }
 
-// The help pairs and the read-only set of a control map.
-inline std::map<int, LONG> MapHelp(const PageControl* map) {
+// The help pairs and the read-only set of a page's control map.
+inline std::map<int, LONG> MapHelp(const PageDef& def) {
   std::map<int, LONG> help;
-  for (const PageControl* row = map; row->id; ++row)
+  for (const PageControl* row : PageControlRows(def))
     if (row->helpContext) help[row->id] = row->helpContext;
   return help;
 }
-inline std::set<int> MapReadOnly(const PageControl* map) {
+inline std::set<int> MapReadOnly(const PageDef& def) {
   std::set<int> ids;
-  for (const PageControl* row = map; row->id; ++row)
+  for (const PageControl* row : PageControlRows(def))
     if (row->flags & kCtlReadOnly) ids.insert(row->id);
   return ids;
 }

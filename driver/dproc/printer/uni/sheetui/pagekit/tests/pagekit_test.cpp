@@ -4,6 +4,8 @@
 #include <dialog_ids.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "stores/easyset/easyset.h"
 #include "stores/papers/sheet_paper_lists.h"
 #include "pages/basics/basics_page.h"
@@ -255,6 +257,42 @@ TEST(PageSkeleton, PluginHostItemsFollowTheRules) {
   EXPECT_EQ(items[kOrientation].Sel, 0);
   EXPECT_EQ(host.host.publicDm.dmOrientation, DMORIENT_PORTRAIT);
   ClosePrinter(printer);
+}
+
+// A page's map is the kit's common rows it names, then its own rows; its own
+// row of a common control stands in place of the kit's.
+TEST(PageControlMap, CommonRowsGiveWayToThePagesOwn) {
+  const PageControl own[] = {
+      {ctl::kPrinterInfoButton, ControlKind::Button, kCtlReadOnly, kNoField, 9520},
+      {ctl::kCopies, ControlKind::Edit, kCtlReadOnly | kCtlSetting, OEMDEV_FIELD(nCopies), 1090},
+      {0, ControlKind::Label, 0, kNoField, 0},
+  };
+  const struct {
+    CommonRows common;
+    size_t rows;
+    bool frames, strip;
+  } cases[] = {
+      {CommonRows::None, 2, false, false},
+      {CommonRows::Strip, 12, false, true},
+      {CommonRows::StripAndMyTabFrames, 16, true, true},
+  };
+  for (const auto& t : cases) {
+    const PageDef def{.dialogId = tpl::kBasics, .controls = own, .commonRows = t.common};
+    const std::vector<const PageControl*> rows = PageControlRows(def);
+    ASSERT_EQ(rows.size(), t.rows) << int(t.common);
+    EXPECT_EQ(rows[rows.size() - 2], &own[0]);
+    EXPECT_EQ(rows.back(), &own[1]);
+    EXPECT_EQ(FindPageControl(def, ctl::kPrinterInfoButton), &own[0]);
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const PageControl* r) { return r->id == ctl::kPrinterInfoButton; }), 1);
+    EXPECT_EQ(FindPageControl(def, 1199) != nullptr, t.frames);
+    if (t.frames) EXPECT_EQ(rows.front()->id, 1199);
+    const PageControl* combo = FindPageControl(def, ctl::kFavoritesCombo);
+    EXPECT_EQ(combo != nullptr, t.strip);
+    if (combo) EXPECT_EQ(combo->flags, kCtlReadOnly);
+    const PageControl* reset = FindPageControl(def, ctl::kDefaultButton);
+    EXPECT_EQ(reset != nullptr, t.strip);
+    if (reset) EXPECT_EQ(reset->flags, kCtlReadOnly | kCtlSetting);
+  }
 }
 
 }  // namespace
