@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include "model/device_description.h"
+#include "model/oemdev_model.h"
 #include "model/option_lists.h"
 #include "records/oemdev.h"
 #include "records/oemdev_values.h"
@@ -19,8 +20,24 @@ bool IsCustomOrForm(LONG id) { return IsServerFormId(id) || IsCustomPaperId(id);
 bool UprightNup(int code) {
   return code == 0 || code == oemval::kNup4 || code == oemval::kNup9 || code == oemval::kNup16;
 }
-bool DriverBooklet(const DeviceDescription* desc) { return desc != nullptr && desc->BookletPrint; }
 bool FourBindingPositions(const DeviceDescription* desc) { return desc != nullptr && desc->BindingEdge; }
+
+// The application's duplex edge (dmDuplex) seen from the other side of the
+// sheet: long-edge and short-edge flips trade places.
+int OtherDuplexEdge(int dmDuplex) {
+  if (dmDuplex == DMDUP_VERTICAL) return DMDUP_HORIZONTAL;
+  if (dmDuplex == DMDUP_HORIZONTAL) return DMDUP_VERTICAL;
+  return dmDuplex;
+}
+// The duplex edge of a page of dmOrientation `o` that lies along the top of
+// the page: short-edge flips of a portrait page, long-edge flips of a
+// landscape one; and the one that lies along its left edge.
+bool DuplexEdgeIsTop(int dmDuplex, int o) {
+  return (dmDuplex == DMDUP_HORIZONTAL && o == DMORIENT_PORTRAIT) || (dmDuplex == DMDUP_VERTICAL && o == DMORIENT_LANDSCAPE);
+}
+bool DuplexEdgeIsLeft(int dmDuplex, int o) {
+  return (dmDuplex == DMDUP_HORIZONTAL && o == DMORIENT_LANDSCAPE) || (dmDuplex == DMDUP_VERTICAL && o == DMORIENT_PORTRAIT);
+}
 
 bool IsLongEdgeBinding(const DeviceDescription* desc, int pageOrientation, const OEMDEV& d) {
   const int s = PrintedSheetOrientation(desc, pageOrientation, d);
@@ -35,8 +52,6 @@ bool BindsLongEdge(int e, int s) {
   if (e == kBindTop) return s != 1;
   return false;
 }
-
-int NupCode(const OEMDEV& d) { return oemval::NupCode(d); }
 
 LONG DoubleSizePaperId(const DeviceDescription* desc, LONG id) {
   if (IsCustomOrForm(id) || id == DMPAPER_USER) return id;
@@ -61,8 +76,8 @@ LONG ResolveOutPaperId(const DeviceDescription* desc, LONG paperId, LONG outId) 
 }
 
 int PrintedSheetOrientation(const DeviceDescription* desc, int o, const OEMDEV& d) {
-  if (oemval::IsBooklet(d) && DriverBooklet(desc)) return Turn(o);
-  const int n = NupCode(d);
+  if (oemval::IsDriverBooklet(desc, d)) return Turn(o);
+  const int n = oemval::NupCode(d);
   int r;
   if (oemval::IsSidewaysNup(n))
     r = Turn(o);
@@ -75,7 +90,7 @@ int PrintedSheetOrientation(const DeviceDescription* desc, int o, const OEMDEV& 
 }
 
 int IsPrintedSheetLandscape(const OEMDEV& d) {
-  const int n = NupCode(d);
+  const int n = oemval::NupCode(d);
   const bool portrait = d.nOrientation == DMORIENT_PORTRAIT;
   if (UprightNup(n)) return portrait ? 0 : 1;
   if (oemval::IsSidewaysNup(n)) return portrait ? 1 : 0;
@@ -84,7 +99,7 @@ int IsPrintedSheetLandscape(const OEMDEV& d) {
 
 int AutoBindingEdge(const DeviceDescription* desc, LONG paperId, int s, const OEMDEV& d) {
   if (IsCustomOrForm(paperId)) paperId = DMPAPER_USER;
-  if (oemval::IsBooklet(d) && !DriverBooklet(desc)) return s == 1 ? kBindLeft : kBindTop;
+  if (oemval::IsDeviceBooklet(desc, d)) return s == 1 ? kBindLeft : kBindTop;
   const PaperRow* row = FindPaperRow(desc, static_cast<SHORT>(paperId));
   if (!row) return kBindLeft;
   // The paper row's short-edge flag puts automatic binding on the short edge.
@@ -93,7 +108,7 @@ int AutoBindingEdge(const DeviceDescription* desc, LONG paperId, int s, const OE
 }
 
 int EffectiveBinding(const DeviceDescription* desc, int o, const OEMDEV& d) {
-  if (d.nBinding == kBindAuto || (DriverBooklet(desc) && oemval::IsBooklet(d))) {
+  if (d.nBinding == kBindAuto || oemval::IsDriverBooklet(desc, d)) {
     const int s = PrintedSheetOrientation(desc, o, d);
     return AutoBindingEdge(desc, ResolveOutPaperId(desc, d.nPaperSize, d.nOutPaperSize), s, d);
   }
@@ -109,15 +124,15 @@ bool IsDuplexShortEdge(const DeviceDescription* desc, int o, const OEMDEV& d) {
 }
 
 bool CoupleFourPositionBinding(OEMDEV& d, int duplex) {
-  const int n = NupCode(d);
+  const int n = oemval::NupCode(d);
   const bool portrait = d.nOrientation == DMORIENT_PORTRAIT;
   const bool plain = UprightNup(n);
   const bool turned = oemval::IsSidewaysNup(n);
   if (!plain && !turned) return false;
   int first;
-  if (duplex == 2)
+  if (duplex == DMDUP_VERTICAL)
     first = (plain == portrait) ? 0 : 2;
-  else if (duplex == 3)
+  else if (duplex == DMDUP_HORIZONTAL)
     first = (plain == portrait) ? 6 : 4;
   else
     return false;
@@ -130,7 +145,7 @@ bool CoupleAutoBinding(const DeviceDescription* desc, OEMDEV& d, int x, int o) {
   if (d.nBinding != kBindAuto) return false;
   const int s = PrintedSheetOrientation(desc, d.nOrientation, d);
   const int edge = AutoBindingEdge(desc, ResolveOutPaperId(desc, d.nPaperSize, d.nOutPaperSize), s, d);
-  const int n = NupCode(d);
+  const int n = oemval::NupCode(d);
   bool ruleA;
   if (!d.bNup || n == oemval::kNup4 || n == oemval::kNup9 || n == oemval::kNup16)
     ruleA = true;
@@ -139,22 +154,22 @@ bool CoupleAutoBinding(const DeviceDescription* desc, OEMDEV& d, int x, int o) {
   else
     return false;
   if (d.bLayout) ruleA = !ruleA;
-  if (!ruleA) x = x == 2 ? 3 : x == 3 ? 2 : x;
+  if (!ruleA) x = OtherDuplexEdge(x);
   int nb = kBindAuto;
-  if (((x == 3 && o == 1) || (x == 2 && o == 2)) && edge == kBindLeft) nb = kBindTop;
-  if (((x == 3 && o == 2) || (x == 2 && o == 1)) && edge == kBindTop) nb = kBindLeft;
+  if (DuplexEdgeIsTop(x, o) && edge == kBindLeft) nb = kBindTop;
+  if (DuplexEdgeIsLeft(x, o) && edge == kBindTop) nb = kBindLeft;
   if (nb == kBindAuto) return false;
   d.nBinding = static_cast<BYTE>(nb);
   return true;
 }
 
 void MergeDuplex(const DeviceDescription* desc, OEMDEV& d, SHORT dmDuplex, SHORT dmOrientation) {
-  const int duplex = (dmDuplex == DMDUP_VERTICAL || dmDuplex == DMDUP_HORIZONTAL) ? dmDuplex : 1;
+  const int duplex = (dmDuplex == DMDUP_VERTICAL || dmDuplex == DMDUP_HORIZONTAL) ? dmDuplex : DMDUP_SIMPLEX;
   if (oemval::IsBooklet(d)) return;
-  d.nDuplex = static_cast<BYTE>(duplex == 1 ? oemval::kDuplexOneSided : oemval::kDuplexTwoSided);
+  d.nDuplex = static_cast<BYTE>(duplex == DMDUP_SIMPLEX ? oemval::kDuplexOneSided : oemval::kDuplexTwoSided);
   if (FourBindingPositions(desc))
     CoupleFourPositionBinding(d, duplex);
-  else if (duplex != 1)
+  else if (duplex != DMDUP_SIMPLEX)
     CoupleAutoBinding(desc, d, duplex, dmOrientation);
 }
 

@@ -29,9 +29,6 @@ enum : LONG {
 };
 inline bool IsSpecialOutPaper(LONG id) { return id >= kOutPaperSameAsInput && id <= kOutPaperDoubleSize; }
 
-// nNup when bNup is set, else 0; the poster layouts 7, 8 and 9 count as 0.
-int NupCode(const OEMDEV& d);
-
 // The paper twice as large as paper `id` (the first complete row whose extra
 // name is this paper's keyword); forms, custom papers and 256 come back
 // unchanged; 0 when none.

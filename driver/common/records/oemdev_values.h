@@ -65,6 +65,37 @@ inline constexpr int kDuplexBookletNoReduction = 4;  // booklet without reducing
 constexpr bool IsBookletDuplex(int duplex) { return duplex == kDuplexBooklet || duplex == kDuplexBookletNoReduction; }
 inline bool IsBooklet(const OEMDEV& d) { return IsBookletDuplex(d.nDuplex); }
 
+// ---- nLayoutMode (with bLayout) ----------------------------------------------
+
+// Two pages on one side of the sheet, by the ids of the model's "Combination"
+// list: side by side, the page repeated, or the page repeated turned to one
+// side. The turned repeats come in pairs, one pair for each orientation of the
+// printed sheet: left and right on a landscape sheet, up and down on a
+// portrait one (the settings merge swaps the pairs when the sheet turns).
+inline constexpr int kLayoutTwoInOne = 0;     // "TwoInOne"
+inline constexpr int kLayoutTwoRepeat = 1;    // "TwoRepeat"
+inline constexpr int kLayoutRepeatLeft = 2;   // "TwoRepeatR_L"
+inline constexpr int kLayoutRepeatRight = 3;  // "TwoRepeatR_R"
+inline constexpr int kLayoutRepeatUp = 4;     // "TwoRepeatR_U"
+inline constexpr int kLayoutRepeatDown = 5;   // "TwoRepeatR_D"
+
+constexpr bool IsLayoutModeCode(int mode) { return mode >= kLayoutTwoInOne && mode <= kLayoutRepeatDown; }
+
+// Two-page layout is on: bLayout set with one of the six codes.
+constexpr bool IsLayout(int bLayout, int mode) { return bLayout != 0 && IsLayoutModeCode(mode); }
+inline bool IsLayout(const OEMDEV& d) { return IsLayout(d.bLayout, d.nLayoutMode); }
+
+// The turned repeats meant for a landscape printed sheet, and for a portrait one.
+constexpr bool IsLandscapeSheetRepeat(int mode) { return mode == kLayoutRepeatLeft || mode == kLayoutRepeatRight; }
+constexpr bool IsPortraitSheetRepeat(int mode) { return mode == kLayoutRepeatUp || mode == kLayoutRepeatDown; }
+
+// The code divides a sheet of this orientation into two pages: side by side
+// and the plain repeat on either sheet, a turned repeat on its own sheet only.
+constexpr bool DividesSheet(int mode, bool landscapeSheet) {
+  return mode == kLayoutTwoInOne || mode == kLayoutTwoRepeat ||
+         (landscapeSheet ? IsLandscapeSheetRepeat(mode) : IsPortraitSheetRepeat(mode));
+}
+
 // ---- nOutputMethod ----------------------------------------------------------
 
 // The output methods, by the ids of the model's output-method lists.

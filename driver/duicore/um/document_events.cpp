@@ -25,6 +25,7 @@
 #include "exports/vlmdrvxx.h"
 #include "outside/vlmdrvxn.h"
 #include "model/device_options.h"
+#include "model/oemdev_model.h"
 #include "model/switches.h"
 #include "records/core_copy.h"
 #include "records/oemdev_values.h"
@@ -316,7 +317,7 @@ void OnEndPage(HDC dc) {
   CoreCopy c(copy.data());
   const OEMDEV& o = c.Oem();
   if (!o.bWmk) return;
-  const bool booklet = oemval::IsBooklet(o) && Desc() && Desc()->BookletPrint;
+  const bool booklet = oemval::IsDriverBooklet(Desc(), o);
   const bool imposed = oemval::NupCode(o) != 0 || booklet;
   const bool first = imposed ? c.U16(CoreCopyOffsets::kCellCounter) == 1
                              : c.U32(CoreCopyOffsets::kSheetSideCounter) == 0;

@@ -41,6 +41,32 @@ TEST(OemDevValues, NupAndPosterCodes) {
   for (int code : {0, kNup4, kNup9, kNup16, kPoster2x2}) EXPECT_FALSE(IsSidewaysNup(code)) << code;
 }
 
+// Each layout-mode value: on only with bLayout and one of the six codes; the
+// sheets each code divides into two pages.
+TEST(OemDevValues, LayoutModes) {
+  struct Row {
+    int mode;
+    bool on;              // IsLayout with bLayout set
+    bool dividesLandscape, dividesPortrait;
+  };
+  const Row rows[] = {
+      {kLayoutTwoInOne, true, true, true},     {kLayoutTwoRepeat, true, true, true},
+      {kLayoutRepeatLeft, true, true, false},  {kLayoutRepeatRight, true, true, false},
+      {kLayoutRepeatUp, true, false, true},    {kLayoutRepeatDown, true, false, true},
+      {6, false, false, false},                {255, false, false, false},
+  };
+  for (const Row& r : rows) {
+    OEMDEV d{};
+    d.nLayoutMode = BYTE(r.mode);
+    d.bLayout = 1;
+    EXPECT_EQ(IsLayout(d), r.on) << r.mode;
+    EXPECT_EQ(DividesSheet(r.mode, true), r.dividesLandscape) << r.mode;
+    EXPECT_EQ(DividesSheet(r.mode, false), r.dividesPortrait) << r.mode;
+    d.bLayout = 0;
+    EXPECT_FALSE(IsLayout(d)) << r.mode;
+  }
+}
+
 TEST(OemDevValues, DuplexOutputCopyProtectAndColour) {
   for (int duplex = 0; duplex <= 5; ++duplex) {
     OEMDEV d{};

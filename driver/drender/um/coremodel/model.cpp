@@ -11,6 +11,7 @@
 #include "datafile/datafile.h"
 #include "exports/vlmdrvxu.h"
 #include "layout/layout.h"
+#include "model/oemdev_model.h"
 #include "model/option_lists.h"
 #include "model/paper_ranges.h"
 #include "model/switches.h"
@@ -207,14 +208,8 @@ LONG Model_HasCapability(const DeviceDescription* d, int index) {
   }
 }
 
-BOOL Model_IsBookletJob(const DeviceDescription* d, const OEMDEV& o) {
-  return oemval::IsBooklet(o) && Model_HasCapability(d, kCapBookletPrint) != 0;
-}
-
-LONG Model_GetNupCode(const OEMDEV& o) { return layout::NupCode(o); }
-
 BOOL Model_IsNupOrBookletJob(const DeviceDescription* d, const OEMDEV& o) {
-  return Model_GetNupCode(o) != 0 || Model_IsBookletJob(d, o);
+  return oemval::NupCode(o) != 0 || oemval::IsDriverBooklet(d, o);
 }
 BOOL Model_IsOhpJob(const DeviceDescription* d, const OEMDEV& o) {
   return o.bOHP != 0 && Model_HasCapability(d, kCapOHPPrint) != 0;

@@ -124,8 +124,6 @@ enum ModelCapability {
   kCapSeparatePageByDriver, kCapAccountTrackSetting, kCapMultiDepartmentMng, kCapSeparatePagePrint
 };
 LONG Model_HasCapability(const DeviceDescription* desc, int index);
-BOOL Model_IsBookletJob(const DeviceDescription* desc, const OEMDEV& o);
-LONG Model_GetNupCode(const OEMDEV& o);
 BOOL Model_IsNupOrBookletJob(const DeviceDescription* desc, const OEMDEV& o);
 BOOL Model_IsOhpJob(const DeviceDescription* desc, const OEMDEV& o);
 BOOL Model_SeparatorByDriver(const DeviceDescription* desc);

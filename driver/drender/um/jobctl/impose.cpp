@@ -40,8 +40,7 @@ constexpr SheetLayout kBookletLayout = {2, 2, 1, 2, 1, 1, 2};
 
 int Nup_Kind(const CorePDEV* pdev) {
   if (Job_IsBooklet(pdev)) return kNupBooklet;
-  LONG n = Model_GetNupCode(pdev->job.oemdev);
-  return oemval::IsListedNupCode(n) ? static_cast<int>(n) : 0;
+  return oemval::ListedNup(pdev->job.oemdev);
 }
 
 int Nup_KindOf(const PageSettings& ps) { return oemval::ListedNup(ps.bNup, ps.nNup); }

@@ -5,6 +5,7 @@
 
 #include "model/device_description.h"
 #include "model/device_options.h"
+#include "model/oemdev_model.h"
 #include "model/option_lists.h"
 #include "coremodel/model.h"
 #include "records/oemdev_values.h"
@@ -48,7 +49,7 @@ BOOL OhpJob(const CorePDEV* pdev) { return Model_IsOhpJob(Desc(pdev), Oem(pdev))
 BOOL Job_IsFormCapture(const CorePDEV* pdev) { return FormCapture(pdev); }
 BOOL Job_UsesHostOverlay(const CorePDEV* pdev) { return HostOverlay(pdev); }
 
-BOOL Job_IsBooklet(const CorePDEV* pdev) { return Model_IsBookletJob(Desc(pdev), Oem(pdev)); }
+BOOL Job_IsBooklet(const CorePDEV* pdev) { return oemval::IsDriverBooklet(Desc(pdev), Oem(pdev)); }
 
 BOOL Job_IsNupOrBooklet(const CorePDEV* pdev) { return Model_IsNupOrBookletJob(Desc(pdev), Oem(pdev)); }
 

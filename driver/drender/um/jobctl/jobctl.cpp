@@ -4,11 +4,11 @@
 // straight to the spooler or to record them and replay them at the job end.
 //
 // N-up pages share a sheet as they come; a recorded job is replayed at its
-// end with the copy sets of driver-collated copies and the imposition of its
-// pages (N-up cells, booklet sheets, poster tiles; jobctl/impose.cpp), its
-// covers (a booklet's as a sheet of four cells), separator sheets and
-// transparency interleaves, with the host overlay form on its pages; a job
-// captured for form creation is saved as a form file instead.
+// end (jobctl/replay.cpp) with the copy sets of driver-collated copies and the
+// imposition of its pages (N-up cells, booklet sheets, poster tiles;
+// jobctl/impose.cpp), its covers (a booklet's as a sheet of four cells),
+// separator sheets and transparency interleaves, with the host overlay form on
+// its pages; a job captured for form creation is saved as a form file instead.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -131,39 +131,6 @@ BOOL MovePageBuffer(JobControl* job, DWORD* start) {
   return TRUE;
 }
 
-// Sends one stored range through Out_Write in 64 KB pieces.
-BOOL Store_SendRange(CorePDEV* pdev, const StoredPage& entry, BYTE* scratch) {
-  DWORD done = 0;
-  while (done < entry.length) {
-    DWORD piece = entry.length - done < kStoreBlockSize ? entry.length - done : kStoreBlockSize;
-    DWORD read = 0;
-    if (!Store_Read(entry.store, entry.start + done, scratch, piece, &read) || read != piece) return FALSE;
-    Out_Write(pdev, scratch, piece);
-    done += piece;
-  }
-  return TRUE;
-}
-
-// The cell border after an N-up page, when the job asks for it.
-void DrawNupBorder(CorePDEV* pdev, const PageSettings& ps, DWORD n) {
-  const OEMDEV& o = CoreOemDev(pdev);
-  JobControl* job = pdev->native.job;
-  if (o.bNupBorder_ui == 1)
-    Nup_DrawCellBorder(pdev, &job->nup, ps, n, (job->sideCounter & 1) != 0, o.bPageBorder == 2);
-}
-
-// Opens a sheet for imposed pages: its cells for the page's settings, its
-// orientation, and BeginPage with the page's settings.
-BOOL OpenImposedSheet(CorePDEV* pdev, int kind, const PageSettings& ps) {
-  JobControl* job = pdev->native.job;
-  Nup_ComputeCells(pdev, &job->nup, kind, ps);
-  pdev->sheetOrientation = job->nup.sheetOrientation;
-  pdev->sheetOrientationSet = 1;
-  pdev->pageSettings = ps;
-  job->cellsPlaced = 0;
-  return Page_WriteBeginPage(pdev, ps);
-}
-
 // Opens a sheet for the page's settings when none is open (or the settings
 // changed), then places the page in the next cell.
 BOOL BeginNupCell(CorePDEV* pdev, int kind) {
@@ -171,7 +138,7 @@ BOOL BeginNupCell(CorePDEV* pdev, int kind) {
   Page_CaptureSettings(pdev);
   BOOL ok = TRUE;
   if (!job->sheetOpen) {
-    ok = OpenImposedSheet(pdev, kind, pdev->pageSettings);
+    ok = Job_OpenImposedSheet(pdev, kind, pdev->pageSettings);
     job->sheetOpen = 1;
   }
   Nup_PlacePage(pdev, &job->nup, pdev->pageSettings, job->cellsPlaced, (job->sideCounter & 1) != 0);
@@ -180,6 +147,26 @@ BOOL BeginNupCell(CorePDEV* pdev, int kind) {
 }
 
 }  // namespace
+
+// The cell border after an N-up page, when the job asks for it.
+void Job_DrawNupBorder(CorePDEV* pdev, const PageSettings& ps, DWORD n) {
+  const OEMDEV& o = CoreOemDev(pdev);
+  JobControl* job = pdev->native.job;
+  if (o.bNupBorder_ui == 1)
+    Nup_DrawCellBorder(pdev, &job->nup, ps, n, (job->sideCounter & 1) != 0, o.bPageBorder == 2);
+}
+
+// Opens a sheet for imposed pages: its cells for the page's settings, its
+// orientation, and BeginPage with the page's settings.
+BOOL Job_OpenImposedSheet(CorePDEV* pdev, int kind, const PageSettings& ps) {
+  JobControl* job = pdev->native.job;
+  Nup_ComputeCells(pdev, &job->nup, kind, ps);
+  pdev->sheetOrientation = job->nup.sheetOrientation;
+  pdev->sheetOrientationSet = 1;
+  pdev->pageSettings = ps;
+  job->cellsPlaced = 0;
+  return Page_WriteBeginPage(pdev, ps);
+}
 
 // ---- context -------------------------------------------------------------------------------
 
@@ -352,7 +339,7 @@ BOOL Page_Close(CorePDEV* pdev) {
     CloseRecordedPage(pdev);
   } else if (job->sheetOpen && Nup_Kind(pdev) != 0 && Nup_Kind(pdev) != kNupBooklet) {
     // The sheet stays open until its cells are full (or the job ends).
-    DrawNupBorder(pdev, pdev->pageSettings, job->cellsPlaced);
+    Job_DrawNupBorder(pdev, pdev->pageSettings, job->cellsPlaced);
     if (++job->cellsPlaced >= job->nup.cells) CloseSheet(pdev);
   } else {
     CloseSheet(pdev);
@@ -512,399 +499,6 @@ BOOL Job_ExtendLastPage(CorePDEV* pdev) {
   if (!MovePageBuffer(job, &start)) return FALSE;
   job->pages[job->pageCount - 1].length += length;
   return TRUE;
-}
-
-// ---- replay ------------------------------------------------------------------------------
-
-namespace {
-
-struct Replay {
-  CorePDEV* pdev;
-  JobControl* job;
-  BYTE* scratch;
-  WORD pageCopies;
-};
-
-BOOL IsPosterPage(const PageSettings& ps) { return oemval::IsPoster(ps.bNup, ps.nNup); }
-
-// One page on a sheet of its own, placed without imposition.
-BOOL ReplaySingle(Replay& r, const StoredPage& page) {
-  r.pdev->pageSettings = page.settings;
-  Page_WriteBeginPage(r.pdev, page.settings);
-  Overlay_Apply(r.pdev, kFormUnderPage);
-  PlaceSingle(r.pdev);
-  BOOL ok = Store_SendRange(r.pdev, page, r.scratch);
-  Overlay_Apply(r.pdev, kFormOverPage);
-  // Tab sheets carry their markers where the application marked them.
-  if (page.settings.tabPaperMark == 1) Job_WritePendingTabMarker(r.pdev);
-  Page_WriteEndPage(r.pdev, r.pageCopies);
-  Job_ResetPageState(r.pdev);
-  if (page.settings.tabPaperMark == 0) Job_WritePendingTabPostPage(r.pdev);
-  return ok;
-}
-
-// A poster page: its bytes defined once as stream "P<n>", then one sheet
-// per tile, rows then columns. The stream is removed on the last tile's
-// sheet, before its EndPage: the printer takes RemoveStream only in a page.
-BOOL ReplayPoster(Replay& r, const StoredPage& page, DWORD position) {
-  CorePDEV* pdev = r.pdev;
-  XLWriter* w = W(pdev);
-  char name[16];
-  std::snprintf(name, sizeof name, "P%u", static_cast<unsigned>(position));
-  if (!Store_DefineStream(pdev, page.store, page.start, page.length, name, r.scratch, kStoreBlockSize)) return FALSE;
-  const DWORD tiles = DWORD(oemval::PosterSheetsPerSide(page.settings.nNup));
-  pdev->pageSettings = page.settings;
-  for (DWORD row = 0; row < tiles; ++row) {
-    for (DWORD column = 0; column < tiles; ++column) {
-      Page_WriteBeginPage(pdev, page.settings);
-      Overlay_Apply(pdev, kFormUnderPage);
-      XL_PushGS(w);
-      Poster_PlaceTile(pdev, tiles, column, row);
-      XL_ExecStream(w, name);
-      Poster_MaskTile(pdev, tiles, column, row);
-      XL_PopGS(w);
-      Gfx_ForgetState(&pdev->native.gfx);
-      if (page.settings.bNup && CoreOemDev(pdev).nPosterMarginLine) {
-        PlaceSingle(pdev);
-        Poster_DrawCutLines(pdev);
-      }
-      Overlay_Apply(pdev, kFormOverPage);
-      if (row + 1 == tiles && column + 1 == tiles) XL_RemoveStream(w, name);
-      Page_WriteEndPage(pdev, r.pageCopies);
-      Job_ResetPageState(pdev);
-    }
-  }
-  return TRUE;
-}
-
-// Transparency interleave: the page's bytes defined once as stream "P<n>";
-// the page printed `copies` times, each followed by an interleave sheet from
-// the interleave tray (media 257) that carries the page again (mode 2) or
-// nothing (mode 1). The last interleave sheet removes the stream.
-BOOL ReplayInterleaved(Replay& r, const StoredPage& page, DWORD position) {
-  CorePDEV* pdev = r.pdev;
-  JobControl* job = r.job;
-  XLWriter* w = W(pdev);
-  const OEMDEV& o = CoreOemDev(pdev);
-  char name[16];
-  std::snprintf(name, sizeof name, "P%u", static_cast<unsigned>(position));
-  if (!Store_DefineStream(pdev, page.store, page.start, page.length, name, r.scratch, kStoreBlockSize)) return FALSE;
-  PageSettings sheet = page.settings;
-  sheet.nDefaultSource = o.nOHPTray;
-  sheet.nMediaType = 257;
-  auto printSheet = [&](const PageSettings& ps, BOOL withPage, SHORT form, BOOL last) {
-    pdev->pageSettings = ps;
-    Page_WriteBeginPage(pdev, ps);
-    if (withPage) {
-      Overlay_ApplyForm(pdev, kFormUnderPage, form, nullptr);
-      XL_PushGS(w);
-      PlaceSingle(pdev);
-      XL_ExecStream(w, name);
-      XL_PopGS(w);
-      Gfx_ForgetState(&pdev->native.gfx);
-      Overlay_ApplyForm(pdev, kFormOverPage, form, nullptr);
-    }
-    if (last) XL_RemoveStream(w, name);
-    Page_WriteEndPage(pdev, 1);
-    Job_ResetPageState(pdev);
-  };
-  for (WORD copy = 0; copy < r.pageCopies; ++copy) {
-    pdev->pageSettings = page.settings;
-    // The interleave sheet's copy of the page looks like the page, form
-    // included; the sheet itself is no page of the document.
-    const SHORT form = Overlay_FormOfPage(pdev);
-    printSheet(page.settings, TRUE, form, FALSE);
-    const DWORD before = job->sideCounter;
-    printSheet(sheet, o.nOHPMode == 2, form, copy + 1 == r.pageCopies);
-    Overlay_SkipSides(pdev, job->sideCounter - before);
-  }
-  return TRUE;
-}
-
-constexpr DWORD kPlaceholder = 0xFFFFFFFF;
-
-// Booklet sheets of `count` positions (a multiple of four; each a page of the
-// job or kPlaceholder), ordered into sheets and printed two cells a side.
-// Placeholders take the settings `fallback`; `tray` (0x7FFF: the pages' own)
-// feeds every sheet.
-BOOL ReplayBookletSheets(Replay& r, const DWORD* positions, DWORD count, const PageSettings& fallback, SHORT tray) {
-  CorePDEV* pdev = r.pdev;
-  JobControl* job = r.job;
-  DWORD* order = static_cast<DWORD*>(GlobalAlloc(GMEM_FIXED, sizeof(DWORD) * count));
-  if (!order) return FALSE;
-  Booklet_Order(count, CoreOemDev(pdev).nBookletOrder, order);
-  auto pageAt = [&](DWORD k) -> const StoredPage* {
-    return positions[order[k]] == kPlaceholder ? nullptr : &job->pages[positions[order[k]]];
-  };
-  BOOL ok = TRUE;
-  for (DWORD side = 0; ok && side < count / 2; ++side) {
-    const StoredPage* leftPage = pageAt(2 * side);
-    PageSettings lead = leftPage ? leftPage->settings : fallback;
-    if (tray != 0x7FFF) lead.nDefaultSource = tray;
-    OpenImposedSheet(pdev, kNupBooklet, lead);
-    for (DWORD k = 0; ok && k < 2; ++k) {
-      const StoredPage* page = pageAt(2 * side + k);
-      const PageSettings& settings = page ? page->settings : fallback;
-      const OverlayCell cell{&job->nup, &settings, k, (side & 1) != 0};
-      XL_PushGS(W(pdev));
-      Nup_PlacePage(pdev, &job->nup, settings, k, cell.backSide);
-      // A placeholder is no page of the document: it stays blank.
-      if (page) {
-        Overlay_Apply(pdev, kFormUnderPage, &cell);
-        ok = Store_SendRange(pdev, *page, r.scratch);
-        Overlay_Apply(pdev, kFormOverPage, &cell);
-      }
-      if (CoreOemDev(pdev).bBookletBorder) Nup_DrawCellBorder(pdev, &job->nup, settings, k, cell.backSide, FALSE);
-      XL_PopGS(W(pdev));
-    }
-    Page_WriteEndPage(pdev, r.pageCopies);
-    Job_ResetPageState(pdev);
-  }
-  GlobalFree(order);
-  return ok;
-}
-
-// A booklet run: padded with placeholders to a multiple of four.
-BOOL ReplayBooklet(Replay& r, DWORD first, DWORD count) {
-  const DWORD padded = (count + 3) / 4 * 4;
-  DWORD* positions = static_cast<DWORD*>(GlobalAlloc(GMEM_FIXED, sizeof(DWORD) * padded));
-  if (!positions) return FALSE;
-  for (DWORD i = 0; i < padded; ++i) positions[i] = i < count ? first + i : kPlaceholder;
-  BOOL ok = ReplayBookletSheets(r, positions, padded, r.job->pages[first + count - 1].settings, 0x7FFF);
-  GlobalFree(positions);
-  return ok;
-}
-
-// The cover of a booklet: one sheet of four cells from the cover tray, the
-// first `front` pages of the document inside the front cover, the last
-// `back` pages on the back cover, placeholders where there are none.
-BOOL ReplayBookletCover(Replay& r, DWORD front, DWORD back, SHORT tray) {
-  const DWORD last = r.job->pageCount - 1;
-  DWORD positions[4] = {kPlaceholder, kPlaceholder, kPlaceholder, kPlaceholder};
-  if (front >= 1) positions[0] = 0;
-  if (front >= 2) positions[1] = 1;
-  if (back >= 1) positions[3] = last;
-  if (back >= 2) positions[2] = last - 1;
-  return ReplayBookletSheets(r, positions, 4, r.job->pages[front ? 0 : last].settings, tray);
-}
-
-// Recorded N-up pages: a sheet opens at its first cell and closes when its
-// cells are full, at a change of the imposition and at the end of the set.
-BOOL ReplayNupPage(Replay& r, const StoredPage& page, int kind) {
-  CorePDEV* pdev = r.pdev;
-  JobControl* job = r.job;
-  if (!job->sheetOpen) {
-    OpenImposedSheet(pdev, kind, page.settings);
-    job->sheetOpen = 1;
-  }
-  const OverlayCell cell{&job->nup, &page.settings, job->cellsPlaced, (job->sideCounter & 1) != 0};
-  Nup_PlacePage(pdev, &job->nup, page.settings, cell.n, cell.backSide);
-  Overlay_Apply(pdev, kFormUnderPage, &cell);
-  BOOL ok = Store_SendRange(pdev, page, r.scratch);
-  Overlay_Apply(pdev, kFormOverPage, &cell);
-  DrawNupBorder(pdev, page.settings, job->cellsPlaced);
-  Job_ResetPageState(pdev);
-  if (++job->cellsPlaced >= job->nup.cells) {
-    Page_WriteEndPage(pdev, r.pageCopies);
-    job->sheetOpen = 0;
-  }
-  return ok;
-}
-
-void CloseReplayedSheet(Replay& r) {
-  if (!r.job->sheetOpen) return;
-  Page_WriteEndPage(r.pdev, r.pageCopies);
-  Job_ResetPageState(r.pdev);
-  r.job->sheetOpen = 0;
-  // The next sheet takes its orientation from its own first page.
-  r.pdev->sheetOrientationSet = 0;
-}
-
-// A cover sheet from the cover tray, without imposition: `count` pages from
-// `first` (none: a blank cover), with a blank back side when the sheet is
-// two-sided and only its front was printed.
-BOOL ReplayCover(Replay& r, SHORT tray, DWORD first, DWORD count) {
-  CorePDEV* pdev = r.pdev;
-  JobControl* job = r.job;
-  BOOL ok = TRUE;
-  pdev->sheetOrientationSet = 0;
-  PageSettings ps = job->pages[first < job->pageCount ? first : job->pageCount - 1].settings;
-  for (DWORD i = 0; ok && i < (count ? count : 1); ++i) {
-    if (count) ps = job->pages[first + i].settings;
-    if (tray != 0x7FFF) ps.nDefaultSource = tray;
-    pdev->pageSettings = ps;
-    Page_WriteBeginPage(pdev, ps);
-    if (count) {
-      Overlay_Apply(pdev, kFormUnderPage);
-      PlaceSingle(pdev);
-      ok = Store_SendRange(pdev, job->pages[first + i], r.scratch);
-      Overlay_Apply(pdev, kFormOverPage);
-    }
-    Page_WriteEndPage(pdev, r.pageCopies);
-    Job_ResetPageState(pdev);
-  }
-  if (ok && (job->sideCounter & 1) && ps.nDuplex != kDuplexSimplex && Job_CanPrintDuplex(pdev, ps)) {
-    Page_WriteBeginPage(pdev, ps);
-    Page_WriteEndPage(pdev, r.pageCopies);
-  }
-  pdev->sheetOrientationSet = 0;
-  return ok;
-}
-
-// A separator sheet from the separator tray, portrait, with an empty path
-// over its printable area and the content the decoration services draw. A pending front side is closed by a blank back first; on a
-// two-sided job the separator gets a blank back of its own, except after
-// the last copy set.
-void Job_WriteSeparatorSheet(Replay& r, BOOL after, BOOL last) {
-  CorePDEV* pdev = r.pdev;
-  JobControl* job = r.job;
-  const OEMDEV& o = CoreOemDev(pdev);
-  PageSettings ps = job->pages[after ? job->pageCount - 1 : 0].settings;
-  const BOOL duplex = ps.nDuplex != kDuplexSimplex && Job_CanPrintDuplex(pdev, ps);
-  pdev->sheetOrientationSet = 0;
-  if ((job->sideCounter & 1) && duplex) {
-    Page_WriteBeginPage(pdev, ps);
-    Page_WriteEndPage(pdev, 1);
-  }
-  ps.nDefaultSource = o.CoverPrinter.nSeparatorTray == 0x7FFF ? o.nDefaultSource : o.CoverPrinter.nSeparatorTray;
-  ps.nOrientation = 1;
-  ps.bRotate180 = 0;
-  pdev->pageSettings = ps;
-  pdev->native.drawingSeparator = 1;
-  Page_WriteBeginPage(pdev, ps);
-  XLWriter* w = W(pdev);
-  XLGfx* g = &pdev->native.gfx;
-  XL_SetPageDefaultCTM(w);
-  const SheetMetrics m = Page_GetPaperMetrics(pdev, ps, 1);
-  w->originX = static_cast<SHORT>(m.left);
-  w->originY = static_cast<SHORT>(m.top);
-  XL_SetPageOrigin(w);
-  XL_SetPageScale(w, 1000000, 1000000);
-  XL_SetBrushSource(g, nullptr, 0, 0, 0, TRUE);
-  XL_NewPath(g);
-  XL_RectanglePath(g, 2, XLBox{0, 0, m.printWidth, m.printHeight});
-  XL_PaintPath(g);
-  if (Model_SeparatorByDriver(pdev->native.desc)) {
-    pdev->native.separatorSheets = Job_GetSheetCount(pdev) - pdev->native.separatorSheetMark;
-    // A page without its text is still a separator: the job goes on.
-    pdev->native.job->calls->drawSeparatorPage(pdev, 0, 0, m.printWidth, m.printHeight, after);
-  }
-  Page_WriteEndPage(pdev, 1);
-  pdev->native.drawingSeparator = 0;
-  Job_ResetPageState(pdev);
-  if (duplex && !last) {
-    Page_WriteBeginPage(pdev, ps);
-    Page_WriteEndPage(pdev, 1);
-  }
-  pdev->sheetOrientationSet = 0;
-}
-
-// Pages a cover mode takes: 1 a blank cover, 2 one page, 3 two pages.
-DWORD CoverPages(BYTE mode) { return mode == 2 ? 1 : mode == 3 ? 2 : 0; }
-
-BOOL ReplaySet(Replay& r) {
-  JobControl* job = r.job;
-  CorePDEV* pdev = r.pdev;
-  const OEMDEV& o = CoreOemDev(pdev);
-  const BOOL booklet = Job_IsBooklet(pdev);
-  const BOOL interleave = Model_IsOhpJob(pdev->native.desc, o) && (o.nOHPMode == 1 || o.nOHPMode == 2);
-  const BYTE frontMode = Model_IsFrontCoverJob(pdev->native.desc, o) ? o.nFrontCoverMode : 0;
-  const BYTE backMode = Model_IsBackCoverJob(pdev->native.desc, o) ? o.nBackCoverMode : 0;
-  if (job->pageCount == 0) return TRUE;
-  const DWORD front = std::min(CoverPages(frontMode), job->pageCount);
-  // Two back-cover pages count as one when only one page follows the front cover.
-  const DWORD back = std::min(CoverPages(backMode), job->pageCount - front);
-  BOOL ok = TRUE;
-  Overlay_MarkPageBase(pdev);
-  if (booklet && (frontMode || backMode)) {
-    ok = ReplayBookletCover(r, front, back, frontMode ? o.nFrontCoverTray : o.nBackCoverTray);
-  } else if (frontMode) {
-    ok = ReplayCover(r, o.nFrontCoverTray, 0, front);
-  }
-  Overlay_MarkPageBase(pdev);
-  for (DWORD p = front; ok && p < job->pageCount - back;) {
-    const StoredPage& page = job->pages[p];
-    // A page whose paper or imposition differs from the one before it does
-    // not join that page's sheet.
-    if (p > front && (Page_DiffersFromPrevious(job->pages[p - 1].settings, page.settings) ||
-                      Page_ImpositionDiffers(job->pages[p - 1].settings, page.settings)))
-      CloseReplayedSheet(r);
-    const int kind = Nup_KindOf(page.settings);
-    if (booklet) {
-      // The run ends where a page changes its paper.
-      DWORD end = p + 1;
-      while (end < job->pageCount && job->pages[end].settings.nOutPaperSize == page.settings.nOutPaperSize &&
-             job->pages[end].settings.nPaperSize == page.settings.nPaperSize)
-        ++end;
-      ok = ReplayBooklet(r, p, end - p);
-      p = end;
-      continue;
-    }
-    if (IsPosterPage(page.settings)) {
-      CloseReplayedSheet(r);
-      ok = ReplayPoster(r, page, p + 1);
-    } else if (interleave) {
-      CloseReplayedSheet(r);
-      ok = ReplayInterleaved(r, page, p + 1);
-    } else if (kind != 0) {
-      ok = ReplayNupPage(r, page, kind);
-    } else {
-      CloseReplayedSheet(r);
-      ok = ReplaySingle(r, page);
-    }
-    ++p;
-  }
-  CloseReplayedSheet(r);
-  if (ok && backMode && !booklet) ok = ReplayCover(r, o.nBackCoverTray, job->pageCount - back, back);
-  return ok;
-}
-
-}  // namespace
-
-// Replays a recorded job: the head, the copy sets of the pages with their
-// imposition (N-up cells, booklet sheets, poster tiles), the tail. FALSE
-// when a store read or an allocation failed: what was sent is then short.
-BOOL Job_ReplayStoredPages(CorePDEV* pdev) {
-  JobControl* job = pdev->native.job;
-  BYTE* scratch = static_cast<BYTE*>(GlobalAlloc(GMEM_FIXED, kStoreBlockSize));
-  if (!scratch) return FALSE;
-  const OEMDEV& oem = CoreOemDev(pdev);
-  const CopySets copies = Job_CopySets(Job_CopyFacts(pdev));
-  const DWORD sets = copies.sets;
-  Replay r{pdev, job, scratch, copies.pageCopies};
-
-  BOOL ok = TRUE;
-  for (DWORD i = 0; ok && i < job->blockCount; ++i)
-    if (job->blocks[i].kind == 1) ok = Store_SendRange(pdev, job->blocks[i], scratch);
-  if (ok) Overlay_DefineStreams(pdev, scratch);
-
-  PageSettings saved = pdev->pageSettings;
-  job->sheetOpen = 0;
-  const BYTE separators = Model_IsSeparatorJob(pdev->native.desc, oem) && job->pageCount ? oem.CoverPrinter.nSeparatorMode : 0;
-  if (separators == 1) Job_WriteSeparatorSheet(r, FALSE, FALSE);
-  const DWORD firstSide = job->sideCounter;
-  for (DWORD set = 0; ok && set < sets; ++set) {
-    // Every set starts where the first did: on a front side, with its pages
-    // numbered alike.
-    job->sideCounter = firstSide;
-    if (separators == 2) Job_WriteSeparatorSheet(r, FALSE, FALSE);
-    pdev->native.separatorSheetMark = Job_GetSheetCount(pdev);
-    ok = ReplaySet(r);
-    if (ok && separators == 3) Job_WriteSeparatorSheet(r, TRUE, set + 1 == sets);
-    // A copy set of a two-sided job that ends on a front side gets a blank
-    // back, so the next set starts on a sheet of its own.
-    if (ok && set + 1 < sets && (job->sideCounter & 1) && job->duplexState != kDuplexSimplex) {
-      Page_WriteBeginPage(pdev, pdev->pageSettings);
-      Page_WriteEndPage(pdev, r.pageCopies);
-    }
-  }
-  if (ok) Job_WritePendingTabPostPage(pdev);
-  pdev->pageSettings = saved;
-
-  for (DWORD i = 0; ok && i < job->blockCount; ++i)
-    if (job->blocks[i].kind == 2) ok = Store_SendRange(pdev, job->blocks[i], scratch);
-  GlobalFree(scratch);
-  return ok;
 }
 
 // ---- DrvResetPDEV ------------------------------------------------------------------------

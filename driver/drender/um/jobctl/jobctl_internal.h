@@ -1,5 +1,7 @@
-// Job control's own state and the operations its files share. The hooks see
-// only jobctl.h; tests of this folder see this header too.
+// Job control's own state and the operations its files share, and its tests.
+// The layers above see jobctl.h and impose.h (the sheet geometry of imposed
+// pages); the one exception is the copy-protect decoration, which reads
+// whether the job is being recorded from the state here.
 #pragma once
 
 #include "jobctl/jobctl.h"
@@ -162,7 +164,18 @@ BOOL Page_Close(CorePDEV* pdev);
 SHORT Job_EndSession(CorePDEV* pdev);
 BOOL Job_RecordBlock(CorePDEV* pdev, DWORD kind);
 BOOL Job_RecordPage(CorePDEV* pdev, DWORD pageNumber);
+// Opens a sheet for imposed pages: its cells for the page's settings, its
+// orientation, and BeginPage with the page's settings.
+BOOL Job_OpenImposedSheet(CorePDEV* pdev, int kind, const PageSettings& ps);
+// The cell border after an N-up page, when the job asks for it.
+void Job_DrawNupBorder(CorePDEV* pdev, const PageSettings& ps, DWORD n);
+
+// ---- replay (replay.cpp) ----------------------------------------------------------------
+// Replays a recorded job: the head, the copy sets of the pages with their
+// imposition (N-up cells, booklet sheets, poster tiles), the tail. FALSE
+// when a store read or an allocation failed: what was sent is then short.
 BOOL Job_ReplayStoredPages(CorePDEV* pdev);
+
 // Saves a job recorded for form creation; 1 when it is done with (saved or
 // cancelled by the user), 0 when the job is to print.
 BOOL Job_SaveCapturedForm(CorePDEV* pdev);

@@ -9,6 +9,7 @@
 
 #include "layout/layout.h"
 #include "records/oemdev_values.h"
+#include "model/oemdev_model.h"
 
 namespace pjl {
 
@@ -316,17 +317,18 @@ void BindingEdge(const Walk& w) {
                                {5, "ShortEdgeRight"}, {6, "ShortEdgeTop"}, {7, "ShortEdgeBottom"}}, "LongEdgeLeft");
   }
   int side = o.nBinding;
-  if (side == layout::kBindAuto || (w.d.BookletPrint && oemval::IsBooklet(o))) side = RecomputedBindingSide(w.job);
+  if (side == layout::kBindAuto || oemval::IsDriverBooklet(&w.d, o)) side = RecomputedBindingSide(w.job);
   w.Pick(side, {{layout::kBindRight, "RightBinding"}, {layout::kBindTop, "TopBinding"}}, "LeftBinding");
 }
 
 void Layout(const Walk& w) {
   const OEMDEV& o = w.o;
   if (o.bLayout) {
-    return w.Pick(o.nLayoutMode, {{1, "LayoutRpt2in1"}, {2, "TwoRepeatR_L"}, {3, "TwoRepeatR_R"}, {4, "TwoRepeatR_U"},
-                                  {5, "TwoRepeatR_D"}}, "LayoutNormal2in1");
+    return w.Pick(o.nLayoutMode, {{oemval::kLayoutTwoRepeat, "LayoutRpt2in1"}, {oemval::kLayoutRepeatLeft, "TwoRepeatR_L"},
+                                  {oemval::kLayoutRepeatRight, "TwoRepeatR_R"}, {oemval::kLayoutRepeatUp, "TwoRepeatR_U"},
+                                  {oemval::kLayoutRepeatDown, "TwoRepeatR_D"}}, "LayoutNormal2in1");
   }
-  if (oemval::IsBooklet(o) && !w.d.BookletPrint) w.T("LayoutBooklet4in1");
+  if (oemval::IsDeviceBooklet(&w.d, o)) w.T("LayoutBooklet4in1");
   else w.T(o.bMusenToji ? "LayoutAdhesive" : "LayoutNormal");
 }
 
@@ -596,7 +598,7 @@ const GroupRow kGroups[] = {
     {"Duplex",
      [](const Walk& w) {
        if (w.o.nDuplex == oemval::kDuplexOneSided) w.T("DuplexOFF");
-       else if (oemval::IsBooklet(w.o)) w.OnOff(w.d.BookletPrint != 0, "DuplexON", "DuplexOFF");
+       else if (oemval::IsBooklet(w.o)) w.OnOff(oemval::DriverMakesBooklets(&w.d), "DuplexON", "DuplexOFF");
        else w.T("DuplexON");
      }},
     {"BindingEdge", BindingEdge},

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cipher/secure.h"
+#include "model/oemdev_model.h"
 #include "model/trays.h"
 #include "pclxl/xlwriter.h"
 #include "records/oemdev_values.h"
@@ -576,7 +577,7 @@ const KeyRow kKeys[] = {
      [](KeyArgs& a) {
        const OEMDEV& o = O(a);
        if (o.nDuplex == oemval::kDuplexOneSided) return Text(a, "OFF");
-       return Text(a, oemval::IsBooklet(o) && !D(a).BookletPrint ? "OFF" : "ON");
+       return Text(a, oemval::IsDeviceBooklet(&D(a), o) ? "OFF" : "ON");
      },
      0},
     {"Chapter", Chapter, 0},

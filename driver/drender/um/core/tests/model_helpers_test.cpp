@@ -42,14 +42,14 @@ TEST(ModelHelpers, Capabilities) {
   EXPECT_EQ(Model_HasCapability(&d, kCapOHPPrint), 0);
   OEMDEV o{};
   o.nDuplex = 3;
-  EXPECT_TRUE(Model_IsBookletJob(&d, o));
+  EXPECT_TRUE(Model_IsNupOrBookletJob(&d, o));
   o.nDuplex = 2;
-  EXPECT_FALSE(Model_IsBookletJob(&d, o));
+  EXPECT_FALSE(Model_IsNupOrBookletJob(&d, o));
   o.bNup = 1;
   o.nNup = 8;  // poster codes are not N-up
-  EXPECT_EQ(Model_GetNupCode(o), 0);
+  EXPECT_FALSE(Model_IsNupOrBookletJob(&d, o));
   o.nNup = 2;
-  EXPECT_EQ(Model_GetNupCode(o), 2);
+  EXPECT_TRUE(Model_IsNupOrBookletJob(&d, o));
   d.Dlg_ColorSetting = 3;
   EXPECT_TRUE(Model_CanPrintDuplex(&d, Sheet(11, 100, 100)));
 }

@@ -22,6 +22,7 @@
 #include "uikit/mdlib/model_calls.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
+#include "model/oemdev_model.h"
 #include "model/paper_ranges.h"
 #include "uikit/msgbox/msgbox.h"
 #include "stores/normalize/normalize.h"
@@ -438,7 +439,7 @@ INT_PTR OnPaper(PageCtx& c, bool output) {
 bool LeaveBookletForManualZoom(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
   const DeviceDescription* desc = Desc();
-  if (Sheet_IsPropSheetData(c.page) || !oemval::IsBooklet(d) || !desc || !desc->BookletPrint) return true;
+  if (Sheet_IsPropSheetData(c.page) || !oemval::IsDriverBooklet(desc, d)) return true;
   const DevOption* option = Sheet_GetDevOption(c.page);
   if (option && option->displayConstMsg &&
       ChgPoolMessageBox(c.window, 0, 1, 72, MB_ICONQUESTION | MB_YESNO) != IDYES)

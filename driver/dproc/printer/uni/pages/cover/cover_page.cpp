@@ -6,6 +6,7 @@
 #include <dialog_ids.h>
 
 #include "model/device_description.h"
+#include "model/oemdev_model.h"
 #include "model/option_lists.h"
 #include "records/sheet_context.h"
 #include "sheetui/cengine/constraint_engine.h"
@@ -42,7 +43,7 @@ bool DriverFront() { return Desc() && Desc()->FCoverPrint; }
 bool DriverBack() { return Desc() && Desc()->BCoverPrint; }
 // The driver makes the booklet and both covers: the back cover comes from
 // the front cover's tray.
-bool DriverBookletCovers() { return Desc() && Desc()->BookletPrint && DriverFront() && DriverBack(); }
+bool DriverBookletCovers() { return oemval::DriverMakesBooklets(Desc()) && DriverFront() && DriverBack(); }
 
 FieldRef FieldOf(int control) {
   const PageControl* row = FindPageControl(CoverPageDef(), control);

@@ -10,6 +10,7 @@
 
 #include "dialogs/launch/launch.h"
 #include "model/device_description.h"
+#include "model/oemdev_model.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/cengine/setting_items.h"
 #include "sheetui/hints/hint_pane.h"
@@ -62,7 +63,7 @@ void CheckButton(HWND w, int id, bool on) {
 bool Checked(HWND w, int id) { return ButtonGetCheck(w, id) == BST_CHECKED; }
 
 // The driver itself imposes the booklet.
-bool DriverBooklet(const OEMDEV& d) { return oemval::IsBooklet(d) && Desc() && Desc()->BookletPrint; }
+bool DriverBooklet(const OEMDEV& d) { return oemval::IsDriverBooklet(Desc(), d); }
 
 void Notify(PageCtx& c) {
   NotifySettingChanged(c.window, c.page);
@@ -212,7 +213,7 @@ void FitScale(PageCtx& c) {
 void CoverTrayRule(PageCtx& c) {
   const DeviceDescription* desc = Desc();
   OEMDEV& d = *c.oemdev;
-  if (oemval::IsBooklet(d) && desc && desc->BookletPrint && desc->FCoverPrint && desc->BCoverPrint && d.bFrontCover)
+  if (oemval::IsDriverBooklet(desc, d) && desc->FCoverPrint && desc->BCoverPrint && d.bFrontCover)
     d.nBackCoverTray = d.nFrontCoverTray;
 }
 
@@ -828,7 +829,7 @@ void DeriveLayoutJobFields(const DeviceDescription* desc, LONG osClass, OEMDEV* 
   d->bPosterBorder = 0;
   if (d->bNup && !poster) d->bNupBorder = d->bNupBorder_ui ? 1 : 0;
   if (osClass >= 1) {
-    if (oemval::IsBooklet(*d) && desc && desc->BookletPrint) {
+    if (oemval::IsDriverBooklet(desc, *d)) {
       d->byBookletOrder = d->nBookletOrder;
       d->byNupPages = 0;
       d->bNupBorder = d->bBookletBorder ? 1 : 0;

@@ -9,6 +9,7 @@
 #include "uikit/mdlib/model_library.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
+#include "model/oemdev_model.h"
 #include "model/paper_ranges.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
@@ -194,11 +195,11 @@ bool CheckLayoutWarnings(Run& run, bool compose) {
   // neither posters nor booklets.
   if (d && !core && (run.facts.isRawOnly || run.sheet.hostSpoolsRaw)) {
     if ((control == ctl::kNupList && oemval::IsPoster(*d)) ||
-        (control == ctl::kDoubleSidesList && oemval::IsBooklet(*d) && run.desc->BookletPrint == 1))
+        (control == ctl::kDoubleSidesList && oemval::IsDriverBooklet(run.desc, *d)))
       warn(run.facts.isRawOnly ? 71 : 70);
     markNup(run.desc->BookletPrint != 0);
   } else if (d && !d->bScaleAuto) {
-    if (!core && control == ctl::kDoubleSidesList && oemval::IsBooklet(*d) && run.desc->BookletPrint) warn(72);
+    if (!core && control == ctl::kDoubleSidesList && oemval::IsDriverBooklet(run.desc, *d)) warn(72);
     if (!core && run.desc->BookletPrint) SetOptionMark(run, "DoubleSides", "Booklet", true);
   }
   if (d && !d->bScaleAuto) {
@@ -394,7 +395,7 @@ bool CheckFinishingChanges(Run& run, std::vector<ChangeRecord>& changes) {
     AddChange(run, changes, ctl::kCPColorList, 1);
     found = true;
   }
-  if (control == ctl::kDoubleSidesList && run.desc->BookletPrint && oemval::IsBooklet(*d) && d->bOverlay) {
+  if (control == ctl::kDoubleSidesList && oemval::IsDriverBooklet(run.desc, *d) && d->bOverlay) {
     plain(1, 160);
     AddChange(run, changes, ctl::kOverlayCheck, 0);
     found = true;

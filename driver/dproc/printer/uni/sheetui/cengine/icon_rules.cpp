@@ -11,6 +11,7 @@
 #include "stores/easyset/easyset.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
+#include "model/oemdev_model.h"
 #include "device/qapi/qapi_version.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
@@ -220,7 +221,7 @@ struct IconRule {
 
 // Booklet spreads on the layout icons (the binding edge icon the front, the binding margin icon the back).
 void BookletSpread(IconCase& c) {
-  if (oemval::IsBooklet(*c.d) && c.m->BookletPrint) c.icon.Show(c.id == ctl::kBindingEdgeIcon ? 73 : 74);
+  if (oemval::IsDriverBooklet(c.m, *c.d)) c.icon.Show(c.id == ctl::kBindingEdgeIcon ? 73 : 74);
 }
 
 // The copy-security edit fields while the copy protect does not print them.
@@ -244,7 +245,7 @@ constexpr IconRule kIconRules[] = {
      if (c.m->PaperSourceTraySetting && c.d->nDefaultSource != AUTO_TRAY_ID) c.icon.Show(40);
    }},
   {.icon = ctl::kDoubleSidesIcon, .decide = [](IconCase& c) {
-     if (!c.core && c.m->BookletPrint && oemval::IsBooklet(*c.d)) c.icon.Show(154);
+     if (!c.core && oemval::IsDriverBooklet(c.m, *c.d)) c.icon.Show(154);
    }},
   {.icon = ctl::kColorDetailIcon, .decide = [](IconCase& c) {
      const LONG match = c.d->nColorMatch;
@@ -488,7 +489,7 @@ constexpr IconRule kIconRules[] = {
      if (!c.m->BookletPrint && colour) c.icon.Add(155);
      if (c.m->BookletPrint && colour && (!oemval::IsBooklet(*c.d) || !noForm)) c.icon.Add(156);
      if (noForm) c.icon.Show(158);
-     else if (c.m->BookletPrint && oemval::IsBooklet(*c.d)) c.icon.Show(157);
+     else if (oemval::IsDriverBooklet(c.m, *c.d)) c.icon.Show(157);
    }},
   {.icon = ctl::kFavLineSharingStopIcon, .decide = [](IconCase& c) {
      const EasySetRecord* entry = SelectedFavourite(c.run.dialog);

@@ -8,6 +8,7 @@
 
 #include "datafile/datafile.h"
 #include "model/device_description.h"
+#include "model/oemdev_model.h"
 #include "model/option_lists.h"
 #include "sheetui/favsummary/favsummary.h"
 #include "sheetui/overlaygroup/overlay_text.h"
@@ -269,7 +270,7 @@ void LayoutRows(Rows& r, const EasySetParts& p) {
   if (d.AdhesiveBind) r.Check("ES_AdhesiveBind", o.bMusenToji);
   // The driver's own booklet: its binding side by the page orientation and
   // its border. Windows NT 4.0's own sheets offer no driver booklet.
-  if (d.BookletPrint && oemval::IsBooklet(o) && GetOSClass() != 0) {
+  if (oemval::IsDriverBooklet(&d, o) && GetOSClass() != 0) {
     r.Value("ES_BookletBinding",
             TableOption(o.nOrientation == DMORIENT_PORTRAIT ? "BookletBinding_Port" : "BookletBinding_Land", o.nBookletOrder), 1);
     r.Check("ES_BookletBorder", o.bBookletBorder, 1);

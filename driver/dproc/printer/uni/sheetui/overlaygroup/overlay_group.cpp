@@ -12,6 +12,7 @@
 
 #include "device/devovl/devovl_fetch.h"
 #include "model/device_description.h"
+#include "model/oemdev_model.h"
 #include "model/switches.h"
 #include "records/oemdev_values.h"
 #include "records/overlay_form.h"
@@ -526,7 +527,7 @@ void OverlayGroup_Update(PageCtx& c) {
     Enable(c, ctl::kOverlayInfoButton, info);
   }
   Enable(c, ctl::kOverlayCreateCheck, !d.bOverlay);
-  const bool booklet = desc->BookletPrint && oemval::IsBooklet(d);
+  const bool booklet = oemval::IsDriverBooklet(desc, d);
   Enable(c, ctl::kOverlayCheck, !d.bCreateForm && hasItems && !booklet);
 }
 

@@ -2,6 +2,7 @@
 // punch holes, staples, the duplex page-turn corner and the booklet badge.
 #include "stores/geometry/sheet_geometry.h"
 #include "model/device_description.h"
+#include "model/oemdev_model.h"
 #include "stores/papers/papers.h"
 #include "sheetui/preview/preview.h"
 #include "records/oemdev.h"
@@ -12,7 +13,7 @@ namespace {
 
 struct Model {
   const DeviceDescription* desc = GetDeviceDescription();
-  bool driverBooklet = desc && desc->BookletPrint;
+  bool driverBooklet = oemval::DriverMakesBooklets(desc);
   bool fourBind = desc && desc->BindingEdge;
 };
 

@@ -4,6 +4,7 @@
 
 #include "sheetui/hints/stop_icons.h"
 #include "model/device_description.h"
+#include "model/oemdev_model.h"
 #include "sheetui/preview/preview.h"
 #include "records/dev_header_footer.h"
 #include "records/oemdev.h"
@@ -22,7 +23,7 @@ bool FormCreation(const DeviceDescription& m, const OEMDEV& d) {
 
 bool WatermarkShown(const SettingIconInputs& in) {
   const OEMDEV& d = *in.oemdev;
-  return d.bWmk && (in.coreSheet || !in.model->BookletPrint || !oemval::IsBooklet(d));
+  return d.bWmk && (in.coreSheet || !oemval::IsDriverBooklet(in.model, d));
 }
 
 void Put(SettingIconCell& c, UINT picture, UINT mask = 0) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/device_description.h"
+#include "model/oemdev_model.h"
 #include "sheetui/preview/preview.h"
 #include "records/oemdev.h"
 #include "records/oemdev_values.h"
@@ -187,28 +188,24 @@ bool DrawTwoPageLabels(const RECT& frame, HDC dc, const OEMDEV& d, BOOL landscap
 
 }  // namespace
 
-BOOL IsLayoutActive(const OEMDEV& d) { return d.bLayout && d.nLayoutMode <= 5; }
-
 BOOL IsLayoutTwoPages(const OEMDEV& d, BOOL landscape) {
-  if (!d.bLayout) return FALSE;
-  const int m = d.nLayoutMode;
-  return m <= 1 || (landscape && (m == 2 || m == 3)) || (!landscape && (m == 4 || m == 5));
+  return d.bLayout && oemval::DividesSheet(d.nLayoutMode, landscape);
 }
 
 int GetLayoutKind(const OEMDEV& d) {
   if (!d.bLayout) return 0;
   switch (d.nLayoutMode) {
-    case 1: return 1;
-    case 2:
-    case 4: return 2;
-    case 3:
-    case 5: return 3;
+    case oemval::kLayoutTwoRepeat: return 1;
+    case oemval::kLayoutRepeatLeft:
+    case oemval::kLayoutRepeatUp: return 2;
+    case oemval::kLayoutRepeatRight:
+    case oemval::kLayoutRepeatDown: return 3;
     default: return 0;
   }
 }
 
 void DrawPageOrderLabels(const RECT& frame, HDC dc, const OEMDEV& d, BOOL landscape) {
-  const int n = PreviewNupCode(d);
+  const int n = oemval::ListedNup(d);
   bool drawn = false;
   if (oemval::IsBooklet(d))
     drawn = DrawTwoPageLabels(frame, dc, d, landscape, n, true);
@@ -238,15 +235,15 @@ COLORREF WatermarkColour(const OEMDEV& d) {
 
 void DrawWatermarkMarks(const RECT& frame, HDC dc, const OEMDEV& d, BOOL landscape, BOOL coreSheet) {
   const DeviceDescription* desc = GetDeviceDescription();
-  if (!coreSheet && oemval::IsBooklet(d) && desc && desc->BookletPrint) return;
+  if (!coreSheet && oemval::IsDriverBooklet(desc, d)) return;
   RECT pages[2] = {frame, frame};
   int count = 1, turned = -1;
   bool divided = oemval::IsBooklet(d);
   if (d.bLayout) {
     const int m = d.nLayoutMode;
-    if (landscape ? m <= 3 : (m <= 1 || m == 4 || m == 5)) divided = true;
-    if (m == 2 || m == 4) turned = 0;
-    if (m == 3 || m == 5) turned = divided ? 1 : -1;
+    if (oemval::DividesSheet(m, landscape)) divided = true;
+    if (m == oemval::kLayoutRepeatLeft || m == oemval::kLayoutRepeatUp) turned = 0;
+    if (m == oemval::kLayoutRepeatRight || m == oemval::kLayoutRepeatDown) turned = divided ? 1 : -1;
   }
   bool pageLandscape = landscape;
   if (divided) {
@@ -255,7 +252,7 @@ void DrawWatermarkMarks(const RECT& frame, HDC dc, const OEMDEV& d, BOOL landsca
     pageLandscape = !landscape;
   }
   if (!d.bWmk) return;
-  const int n = PreviewNupCode(d);
+  const int n = oemval::ListedNup(d);
   static const int kPoints[6][2] = {{10, 6}, {6, 4}, {4, 3}, {4, 2}, {3, 1}, {2, 1}};
   int cols = 1, rows = 1;
   switch (n) {
@@ -323,7 +320,7 @@ void DrawOverlayMark(const RECT& paper, HDC dc, const OEMDEV& d, BOOL landscape)
   const SIZE s = LibraryPictureSize(id);
   if (s.cx == 0) return;
   int x = (paper.left + paper.right) / 2 - s.cx / 2, y = (paper.top + paper.bottom) / 2 - s.cy / 2;
-  const bool driverBooklet = desc && desc->BookletPrint;
+  const bool driverBooklet = oemval::DriverMakesBooklets(desc);
   if (landscape) {
     const int w = paper.right - paper.left;
     const bool left = driverBooklet ? d.nBookletOrder == 2 : d.nBinding == 16;

@@ -9,6 +9,7 @@
 
 #include "stores/geometry/sheet_geometry.h"
 #include "model/device_description.h"
+#include "model/oemdev_model.h"
 #include "model/paper_ranges.h"
 #include "stores/normalize/normalize.h"
 #include "stores/papers/papers.h"
@@ -21,11 +22,6 @@
 
 namespace {
 
-bool IsLayout(const OEMDEV& d) { return d.bLayout && d.nLayoutMode <= 5; }
-bool IsDriverBookletModel() {
-  const DeviceDescription* desc = GetDeviceDescription();
-  return desc && desc->BookletPrint;
-}
 
 HBITMAP LoadPicture(UINT id) {
   return LoadBitmapW(reinterpret_cast<HINSTANCE>(GetImgResInst()), MAKEINTRESOURCEW(id));
@@ -137,18 +133,16 @@ BOOL DrawLibraryPictureCentred(HDC dc, UINT image, UINT mask, const RECT& r, DWO
   return DrawLibraryPicture(dc, image, mask, x, y, rop);
 }
 
-int PreviewNupCode(const OEMDEV& d) { return oemval::ListedNup(d); }
-
 PreviewSheet ChoosePreviewSheet(const OEMDEV& d) {
   PreviewSheet s;
   const int o = d.nOrientation;
-  const int n = PreviewNupCode(d);
+  const int n = oemval::ListedNup(d);
   const bool turned = oemval::IsSidewaysNup(n);
   if (oemval::IsBooklet(d))
     s.landscape = (o == 1 && !turned) || (o == 2 && turned);
   else if (oemval::IsPoster(d))
     s.landscape = o != 1;
-  else if (IsLayout(d))
+  else if (oemval::IsLayout(d))
     s.landscape = (o == 1 && !turned) || (o != 1 && turned);
   else
     s.landscape = (o == 1 && turned) || (o == 2 && !turned);
@@ -249,12 +243,12 @@ int PreviewContentRow(const OEMDEV& d, BOOL landscape) {
   int row = -1;
   if (d.bLayout) {
     switch (d.nLayoutMode) {
-      case 0:
-      case 1: row = landscape ? 2 : 3; break;
-      case 2: if (landscape) row = 4; break;
-      case 3: if (landscape) row = 5; break;
-      case 4: if (!landscape) row = 6; break;
-      case 5: if (!landscape) row = 7; break;
+      case oemval::kLayoutTwoInOne:
+      case oemval::kLayoutTwoRepeat: row = landscape ? 2 : 3; break;
+      case oemval::kLayoutRepeatLeft: if (landscape) row = 4; break;
+      case oemval::kLayoutRepeatRight: if (landscape) row = 5; break;
+      case oemval::kLayoutRepeatUp: if (!landscape) row = 6; break;
+      case oemval::kLayoutRepeatDown: if (!landscape) row = 7; break;
       default: break;
     }
   }
@@ -272,20 +266,19 @@ void DrawPageContent(const PROPSHEETPAGEW* page, const OEMDEV& d, const RECT& pa
     if (d.nScale < fit) column = 2;
     else if (d.nScale > fit) column = 1;
   }
-  const UINT id = PreviewContentId(PreviewNupCode(d), PreviewContentRow(d, landscape), column, grey);
+  const UINT id = PreviewContentId(oemval::ListedNup(d), PreviewContentRow(d, landscape), column, grey);
   if (id) DrawLibraryPictureCentred(dc, id, 0, paper, oemval::IsPoster(d) ? SRCAND : SRCCOPY);
 }
 
 void DrawPageFrames(const RECT& paper, HDC dc, const OEMDEV& d, BOOL landscape, RECT* frame) {
-  const bool two = d.bLayout && (d.nLayoutMode <= 1 || (landscape && (d.nLayoutMode == 2 || d.nLayoutMode == 3)) ||
-                                 (!landscape && (d.nLayoutMode == 4 || d.nLayoutMode == 5)));
+  const bool two = IsLayoutTwoPages(d, landscape);
   const bool bk = oemval::IsBooklet(d);
-  const int n = PreviewNupCode(d);
+  const int n = oemval::ListedNup(d);
   const UINT frameId = (two || bk) ? (landscape ? 348 : 350) : (landscape ? 295 : 296);
   const SIZE s = LibraryPictureSize(frameId);
   const int fx = (paper.left + paper.right) / 2 - s.cx / 2, fy = (paper.top + paper.bottom) / 2 - s.cy / 2;
   *frame = {fx, fy, fx + s.cx, fy + s.cy};
-  if ((n != 0 && d.bNupBorder_ui && d.bPageBorder == 1) || (bk && IsDriverBookletModel() && d.bBookletBorder))
+  if ((n != 0 && d.bNupBorder_ui && d.bPageBorder == 1) || (oemval::IsDriverBooklet(GetDeviceDescription(), d) && d.bBookletBorder))
     DrawLibraryPicture(dc, frameId, 0, fx, fy, SRCAND);
   if (!d.bNupBorder_ui || n == 0) return;
   static const UINT kPlain[5][2] = {{297, 298}, {299, 300}, {301, 302}, {303, 304}, {305, 306}};

@@ -35,8 +35,6 @@ struct PreviewSheet {
   RECT insets{};
   BOOL landscape = FALSE;
 };
-// The N-up code of the pictures: nNup while bNup is set, poster codes as 0.
-int PreviewNupCode(const OEMDEV& d);
 PreviewSheet ChoosePreviewSheet(const OEMDEV& d);
 // Places the sheet centred below the caption band; outputs the paper and the
 // sheet rectangle for a picture of width x height.
@@ -132,7 +130,6 @@ void DrawOverlayMark(const RECT& paper, HDC dc, const OEMDEV& d, BOOL landscape)
 void DrawPageOrderLabels(const RECT& frame, HDC dc, const OEMDEV& d, BOOL landscape);
 // coreSheet: the page context is the core's own sheet data.
 void DrawWatermarkMarks(const RECT& frame, HDC dc, const OEMDEV& d, BOOL landscape, BOOL coreSheet);
-BOOL IsLayoutActive(const OEMDEV& d);
 BOOL IsLayoutTwoPages(const OEMDEV& d, BOOL landscape);
 int GetLayoutKind(const OEMDEV& d);
 int WatermarkEscapement(int angle);

@@ -5,6 +5,7 @@
 #include "model/option_lists.h"
 #include "stores/papers/papers.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 
 namespace dmode {
 
@@ -76,7 +77,7 @@ bool NormBindingEdge(const DeviceDescription& desc, OEMDEV& d) {
 }
 
 bool NormPageLayout(OEMDEV& d) {
-  int n = NupCode(d);
+  int n = oemval::NupCode(d);
   int set = n == 1 ? (d.nOrientation == DMORIENT_PORTRAIT ? 0 : 1) : (n >= 2 && n <= 5) ? 2 : -1;
   int v = d.nPageLayout, nv = v;
   if (set == 0)
@@ -108,8 +109,10 @@ bool NormBookletOrder(OEMDEV& d) {
 bool NormLayoutMode(const DeviceDescription& desc, OEMDEV& d) {
   bool portraitSheet = PrintedSheetOrientation(desc, d.nOrientation, d) == 1;
   int v = d.nLayoutMode, nv = v;
-  if (portraitSheet && (v == 2 || v == 3)) nv = v + 2;
-  if (!portraitSheet && (v == 4 || v == 5)) nv = v - 2;
+  // The turned repeat of the other sheet orientation becomes its counterpart.
+  const int pairStep = oemval::kLayoutRepeatUp - oemval::kLayoutRepeatLeft;
+  if (portraitSheet && oemval::IsLandscapeSheetRepeat(v)) nv = v + pairStep;
+  if (!portraitSheet && oemval::IsPortraitSheetRepeat(v)) nv = v - pairStep;
   if (nv == v) return false;
   d.nLayoutMode = static_cast<BYTE>(nv);
   return true;

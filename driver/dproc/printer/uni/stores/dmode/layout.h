@@ -25,7 +25,6 @@ using layout::kBindTop;
 
 using layout::CoupleFourPositionBinding;
 using layout::IsPrintedSheetLandscape;
-using layout::NupCode;
 
 inline int PrintedSheetOrientation(const DeviceDescription& desc, int pageOrientation, const OEMDEV& d) {
   return layout::PrintedSheetOrientation(&desc, pageOrientation, d);

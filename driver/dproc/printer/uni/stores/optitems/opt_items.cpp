@@ -6,6 +6,7 @@
 #include "datafile/datafile.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
+#include "model/oemdev_model.h"
 #include "model/option_lists.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
@@ -213,7 +214,7 @@ BOOL PluginFixNup(DocPluginContext* context) {
 BOOL PluginFixBooklet(DocPluginContext* context) {
   OEMDEV* d = Sheet_GetPluginOEMDM(context);
   const DeviceDescription* desc = GetDeviceDescription();
-  if (!d || !desc || !desc->BookletPrint) return FALSE;
+  if (!d || !oemval::DriverMakesBooklets(desc)) return FALSE;
   if (!oemval::IsBooklet(*d)) return FALSE;
   if (HostCanImpose(context)) return FALSE;
   d->nDuplex = GetDocumentTemplate()->nDuplex;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "model/oemdev_model.h"
 #include "model/paper_ranges.h"
 #include "records/devdmode.h"
 #include "records/oemdev.h"
@@ -511,7 +512,7 @@ BOOL GetBookletPageRecord(const OEMDEV* oemdev, LONG paperId, BookletPageRecord*
 BOOL GetBookletPagePaper(const DeviceDescription* desc, const OEMDEV* oemdev, char* outKeyword, LONG* outId,
                          BookletPageRecord* out, char* outTail) {
   if (!desc || !oemdev) return FALSE;
-  const bool deviceBooklet = oemval::IsBooklet(*oemdev) && !desc->BookletPrint;
+  const bool deviceBooklet = oemval::IsDeviceBooklet(desc, *oemdev);
   if (!oemdev->bLayout && !oemdev->bMusenToji && !deviceBooklet) return FALSE;
   const LONG outPaper = oemdev->nOutPaperSize;
   const BOOL outputSide = !layout::IsSpecialOutPaper(outPaper);
