@@ -721,7 +721,7 @@ bool AdjustOk(HWND dialog, const Adjust& a) {
 }
 
 const Adjust& AdjustOf(const PopupCtx& c) {
-  switch (c.def->templateId) {
+  switch (c.def->dialogId) {
     case kPatternAdjust: return kPattern;
     case kStampAdjust: return kStamp;
     default: return kSecurity;
@@ -731,7 +731,7 @@ const Adjust& AdjustOf(const PopupCtx& c) {
 BOOL AdjustOpen(const PopupCtx& c) {
   const HWND dialog = c.dialog;
   const Adjust& a = AdjustOf(c);
-  PopupEdit_Open(dialog, c.param);
+  PopupEdit_Open(dialog);
   AdjustShow(dialog, a);
   // The colour is never offered.
   PopupEdit_Show(dialog, a.colorList, false);
@@ -835,7 +835,7 @@ const PopupCommand kSecurityCommands[] = {
 
 template <WORD Id, const PopupCommand* Commands, const HelpIdPair* Pairs, DWORD Help>
 constexpr PopupDef kAdjustDef{
-    .templateId = Id,
+    .dialogId = Id,
     .windowId = false,
     .init = AdjustOpen,
     .commands = Commands,
@@ -849,7 +849,7 @@ constexpr PopupDef kAdjustDef{
 
 // The form of the window by its template.
 EditorForm FormOf(const PopupCtx& c) {
-  const WORD id = c.def->templateId;
+  const WORD id = c.def->dialogId;
   if (id == kDriverEditor) return kDriverForm;
   if (id == kItemPageForm.rules) return kItemPageForm;
   return {id, kCompositePart};
@@ -962,7 +962,7 @@ const PopupCommand kFormCommands[] = {
 
 // The one-page editor.
 BOOL DriverOpen(const PopupCtx& c) {
-  PopupEdit_Open(c.dialog, c.param);
+  PopupEdit_Open(c.dialog);
   Init(c.dialog);
   return TRUE;
 }
@@ -980,7 +980,7 @@ BOOL DriverMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 const PopupDef kDriverDef{
-    .templateId = kDriverEditor,
+    .dialogId = kDriverEditor,
     .dropDowns = true,
     .windowId = false,
     .init = DriverOpen,
@@ -1021,7 +1021,7 @@ BOOL PageMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, 
 
 template <WORD Id>
 constexpr PopupDef kPageDef{
-    .templateId = Id,
+    .dialogId = Id,
     .dropDowns = true,
     .windowId = false,
     .init = PageOpen,
@@ -1039,7 +1039,7 @@ BOOL TabbedOpen(const PopupCtx& c) {
   const HWND dialog = c.dialog;
   // The copy for Cancel is taken before the pages open: a page that
   // turns the first string on when nothing prints changes the settings.
-  PROPSHEETPAGEW* page = PopupEdit_Open(dialog, c.param);
+  PROPSHEETPAGEW* page = PopupEdit_Open(dialog);
   CopyProtect_FetchWhenAutomatic(dialog, page);
   ShowEditorTexts(dialog, "Dlg_CopyProtectEdit");
   StoreStopIconRectExp(dialog);
@@ -1063,7 +1063,7 @@ const PopupCommand kTabbedCommands[] = {
 };
 
 const PopupDef kTabbedDef{
-    .templateId = kTabbedEditor,
+    .dialogId = kTabbedEditor,
     .dropDowns = true,
     .windowId = false,
     .init = TabbedOpen,
