@@ -255,7 +255,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = tpl::kAcquisition,
+    .dialogId = tpl::kAcquisition,
     .source = PopupSource::Own,
     .helpContext = kHelpContext,
     .helpButton = ctl::kHelpButton,

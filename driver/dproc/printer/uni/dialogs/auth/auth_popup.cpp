@@ -282,7 +282,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = tpl::kAuthDept,
+    .dialogId = tpl::kAuthDept,
     .source = PopupSource::Own,
     .helpPairs = HelpIdPairs,
     .windowId = false,

@@ -221,7 +221,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = tpl::kAuthServer,
+    .dialogId = tpl::kAuthServer,
     .source = PopupSource::Own,
     .helpPairs = HelpIdPairs,
     .windowId = false,

@@ -363,7 +363,7 @@ constexpr JobDialog kJobDialogs[] = {
 // The popup's own part, by the template its definition names.
 const JobDialog& Job(const PopupCtx& c) {
   for (const JobDialog& job : kJobDialogs)
-    if (job.templateId == c.def->templateId) return job;
+    if (job.templateId == c.def->dialogId) return job;
   return kJobDialogs[0];
 }
 
@@ -446,7 +446,7 @@ const PopupCommand kMailCommands[] = {
 // The four differ in their template and their controls.
 template <WORD kTemplate, const PopupCommand* kCommands>
 const PopupDef kJobDef{
-    .templateId = kTemplate,
+    .dialogId = kTemplate,
     .source = PopupSource::Own,
     .dropDowns = true,
     .windowId = false,

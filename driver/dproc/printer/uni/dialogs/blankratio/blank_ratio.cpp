@@ -88,7 +88,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = tpl::kBlankRatio,
+    .dialogId = tpl::kBlankRatio,
     .source = PopupSource::Own,
     .modelLibrary = false,
     .init = BlankRatioDlg_OnInitDialog,

@@ -333,7 +333,7 @@ BOOL Init(const PopupCtx& c) {
 template <const Form& F>
 PopupDef Def() {
   return PopupDef{
-      .templateId = F.dialogId,
+      .dialogId = F.dialogId,
       .dispTable = F.table,
       .helpPairs = HelpIdPairs,
       .windowId = false,

@@ -134,7 +134,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = kTemplate,
+    .dialogId = kTemplate,
     .dispTable = "Dlg_ICM",
     .helpPairs = HelpIdPairs,
     .windowId = false,

@@ -36,7 +36,7 @@
 
 namespace {
 
-PROPSHEETPAGEW* Page(HWND window) { return PopupKit_Ctx(window).page; }
+PROPSHEETPAGEW* Page(HWND window) { return PopupKit_Context(window).page; }
 
 constexpr UINT kLeave = 0x83E8, kEnter = 0x83E9, kApply = 0x83EA, kActivate = 0x83EB;
 constexpr ULONG_PTR kHelpContext = 6900;
@@ -723,7 +723,7 @@ bool Stay(const PopupCtx&) { return false; }
 void Ignore(const PopupCtx&) {}
 
 const PopupDef kPageDef{
-    .templateId = tpl::kProfilePane,
+    .dialogId = tpl::kProfilePane,
     .dispTable = "Dlg_ManageProfile",
     .dropDowns = true,
     .windowId = false,
@@ -772,7 +772,7 @@ void HostDestroy(const PopupCtx& c) {
 const PopupCommand kHostCommands[] = {{ctl::kHelpButton, kAnyCode, HostHelp}, {}};
 
 const PopupDef kHostDef{
-    .templateId = tpl::kProfileManager,
+    .dialogId = tpl::kProfileManager,
     .dispTable = "Dlg_ManageProfile",
     .dropDowns = true,
     .helpPairs = HelpIdPairs,

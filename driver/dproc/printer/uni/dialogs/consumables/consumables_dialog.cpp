@@ -157,7 +157,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = tpl::kConsumables,
+    .dialogId = tpl::kConsumables,
     .source = PopupSource::Own,
     .windowId = false,  // the rules find no item by this popup's id
     .init = OnInitDialog,

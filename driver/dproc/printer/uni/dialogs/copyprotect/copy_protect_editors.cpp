@@ -33,12 +33,9 @@
 
 namespace {
 
-constexpr WORD kDriverEditor = tpl::kCopyProtectDriver, kPatternAdjust = tpl::kCopyPatternAdjust,
-               kStampAdjust = tpl::kStampAdjust, kSecurityAdjust = tpl::kCopySecurityAdjust;
-constexpr DWORD kDriverEditorHelp = 5830, kPatternAdjustHelp = 5800, kStampAdjustHelp = 5850,
-                kSecurityAdjustHelp = 5801;
-constexpr LONG kTitle = 1, kWarningTitle = 7, kRangeText = 2, kNoItem = 260, kNoText = 32, kDensityRange = 94,
-               kContrastRange = 95;
+constexpr WORD kDriverEditor = tpl::kCopyProtectDriver;
+constexpr DWORD kDriverEditorHelp = 5830;
+constexpr LONG kTitle = 1, kWarningTitle = 7, kNoItem = 260, kNoText = 32;
 constexpr BYTE kOwnerCopyProtect = 1;
 constexpr int kFreeTextUnits = 32;  // at most 31 characters are kept
 constexpr int kFaceUnits = 32;
@@ -603,253 +600,11 @@ void ToPage(const PopupCtx& c, int id, WORD) {
 }
 void EditorDefault(const PopupCtx& c) { ToPage(c, ctl::kDefaultButton, 0); }
 
-// ---- the density dialogs ---------------------------------------------------------------------
-
-struct Adjust {
-  WORD dialogId;
-  DWORD help;
-  int colorList, slider, edit, spin, lightLabel, darkLabel;
-  int contrastSlider, contrastEdit, contrastSpin;  // 0 without contrast
-  FieldRef color, density, contrast;
-  int colorRule;  // the control whose rules a colour change runs
-  const char* lightKey;
-  const char* darkKey;
-  const char* colorTable;
-};
-const Adjust kPattern{kPatternAdjust, kPatternAdjustHelp, ctl::kAdjColorList, ctl::kAdjDensitySlider,
-                      ctl::kCpAdjDensityEdit, ctl::kCpAdjDensitySpin, ctl::kAdjDensityLight, ctl::kAdjDensityDark,
-                      ctl::kAdjContrastSlider, ctl::kCpAdjContrastEdit, ctl::kCpAdjContrastSpin,
-                      OEMDEV_FIELD(nCPE_CP_Color), OEMDEV_FIELD(nCPE_CP_Density), OEMDEV_FIELD(nCPE_CP_Contrast),
-                      ctl::kCPColorList, "CPE_CP_Density_Light", "CPE_CP_Density_Dark", "CPE_CP_Color"};
-const Adjust kStamp{kStampAdjust, kStampAdjustHelp, ctl::kSSColorList, ctl::kSSAdjDensitySlider,
-                    ctl::kSSAdjDensityEdit, ctl::kSSAdjDensitySpin, 0, 0, 0, 0, 0,
-                    OEMDEV_FIELD(nCPE_SS_Color), OEMDEV_FIELD(nCPE_SS_Density), kNoField,
-                    ctl::kSSColorList, "CPE_SS_Density_Light", "CPE_SS_Density_Dark", "CPE_SS_Color"};
-const Adjust kSecurity{kSecurityAdjust, kSecurityAdjustHelp, ctl::kCSAdjColorList, ctl::kCSAdjDensitySlider,
-                       ctl::kCSAdjDensityEdit, ctl::kCSAdjDensitySpin, ctl::kCSAdjDensityLight, ctl::kCSAdjDensityDark,
-                       ctl::kCSAdjContrastSlider, ctl::kCSAdjContrastEdit, ctl::kCSAdjContrastSpin,
-                       OEMDEV_FIELD(nCPE_CP_Color), OEMDEV_FIELD(nCPE_CP_Density), OEMDEV_FIELD(nCPE_CP_Contrast),
-                       ctl::kCSColorList, "CSE_CP_Density_Light", "CSE_CP_Density_Dark", "CSE_CP_Color"};
-constexpr LONG kContrastMin = -2, kContrastMax = 2;
-
-// The density range of the box's input rule, -1 to 1 without one.
-void DensityRange(const Adjust& a, LONG* minimum, LONG* maximum) {
-  *minimum = -1;
-  *maximum = 1;
-  if (const FieldRule* rule = FindFieldRule(a.edit)) {
-    if (rule->minimum != FIELD_NO_BOUND) *minimum = rule->minimum;
-    if (rule->maximum != FIELD_NO_BOUND) *maximum = rule->maximum;
-  }
-}
-
-// The signed number in a box, the text after its first non-number dropped.
-bool SignedNumber(HWND dialog, int edit, LONG* value) {
-  WCHAR text[8] = {};
-  GetDlgItemTextW(dialog, edit, text, 8);
-  int end = text[0] == u'-' || text[0] == u'+' ? 1 : 0;
-  while (text[end] >= u'0' && text[end] <= u'9') ++end;
-  if (text[end]) {
-    text[end] = 0;
-    SetDlgItemTextW(dialog, edit, text);
-    return false;  // the edit's own notice follows with the cut text
-  }
-  const int start = text[0] == u'-' || text[0] == u'+' ? 1 : 0;
-  if (end == start) return false;
-  LONG v = 0;
-  for (int i = start; i < end; ++i) v = v * 10 + (text[i] - u'0');
-  *value = text[0] == u'-' ? -v : v;
-  return true;
-}
-
-void SetupPair(HWND dialog, int slider, int edit, int spin, LONG minimum, LONG maximum, LONG value) {
-  SendDlgItemMessageW(dialog, edit, EM_LIMITTEXT, 2, 0);
-  SendDlgItemMessageW(dialog, spin, UDM_SETBASE, 10, 0);
-  UpDown_SetRange32(dialog, spin, maximum, minimum);
-  SendDlgItemMessageW(dialog, slider, TBM_SETRANGE, TRUE, MAKELONG(WORD(SHORT(minimum)), WORD(SHORT(maximum))));
-  SendDlgItemMessageW(dialog, slider, TBM_SETPOS, TRUE, value);
-  SetDlgItemInt(dialog, edit, UINT(value), TRUE);
-}
-
-void AdjustShow(HWND dialog, const Adjust& a) {
-  const OEMDEV* d = PopupEdit_Settings(dialog);
-  if (!d) return;
-  LONG minimum = 0, maximum = 0;
-  DensityRange(a, &minimum, &maximum);
-  PopupEdit_FillList(dialog, a.colorList, a.colorTable, PageKit_ReadField(*d, a.color));
-  SetupPair(dialog, a.slider, a.edit, a.spin, minimum, maximum, PageKit_ReadField(*d, a.density));
-  if (a.contrastEdit)
-    SetupPair(dialog, a.contrastSlider, a.contrastEdit, a.contrastSpin, kContrastMin, kContrastMax,
-              PageKit_ReadField(*d, a.contrast));
-  const LocalizedTable* t =
-      FindLocalizedTable(a.dialogId == kSecurityAdjust ? "Dlg_CSE_CP_ColorSetting" : "Dlg_CopyProtectEdit");
-  const auto* texts = t ? reinterpret_cast<const DispStringItem*>(t->rows) : nullptr;
-  if (a.lightLabel && texts) {
-    SetDlgItemDispInt(dialog, nullptr, a.lightKey, lstrlenA(a.lightKey), texts, minimum, a.lightLabel, TRUE);
-    SetDlgItemDispInt(dialog, nullptr, a.darkKey, lstrlenA(a.darkKey), texts, maximum, a.darkLabel, FALSE);
-  }
-}
-
-void AdjustTyped(HWND dialog, int edit, int slider, FieldRef field, LONG minimum, LONG maximum) {
-  LONG value = 0;
-  OEMDEV* d = PopupEdit_Settings(dialog);
-  if (!d || !SignedNumber(dialog, edit, &value)) return;
-  PageKit_WriteField(*d, field, value);
-  if (value >= minimum && value <= maximum) SendDlgItemMessageW(dialog, slider, TBM_SETPOS, TRUE, value);
-}
-
-bool AdjustOk(HWND dialog, const Adjust& a) {
-  LONG value = 0, minimum = 0, maximum = 0;
-  if (!PopupEdit_ListId(dialog, a.colorList, &value)) {
-    PopupEdit_Focus(dialog, a.colorList);
-    return false;
-  }
-  DensityRange(a, &minimum, &maximum);
-  if (!SignedNumber(dialog, a.edit, &value) || value < minimum || value > maximum) {
-    // Out of range keeps the dialog open whether or not the model words it.
-    if (HasPoolString(kDensityRange))
-      PoolMessageBox(dialog, kTitle, kRangeText, kDensityRange, MB_OK | MB_ICONWARNING, minimum, maximum);
-    PopupEdit_Focus(dialog, a.edit);
-    return false;
-  }
-  if (a.contrastEdit &&
-      (!SignedNumber(dialog, a.contrastEdit, &value) || value < kContrastMin || value > kContrastMax)) {
-    PoolMessageBox(dialog, kTitle, kRangeText, kContrastRange, MB_OK | MB_ICONWARNING, kContrastMin, kContrastMax);
-    PopupEdit_Focus(dialog, a.contrastEdit);
-    return false;
-  }
-  return true;
-}
-
-const Adjust& AdjustOf(const PopupCtx& c) {
-  switch (c.def->templateId) {
-    case kPatternAdjust: return kPattern;
-    case kStampAdjust: return kStamp;
-    default: return kSecurity;
-  }
-}
-
-BOOL AdjustOpen(const PopupCtx& c) {
-  const HWND dialog = c.dialog;
-  const Adjust& a = AdjustOf(c);
-  PopupEdit_Open(dialog, c.param);
-  AdjustShow(dialog, a);
-  // The colour is never offered.
-  PopupEdit_Show(dialog, a.colorList, false);
-  for (int label : {ctl::kAdjColorLabel, ctl::kSSAdjColorLabel, ctl::kCSAdjColorLabel})
-    PopupEdit_Show(dialog, label, false);
-  // A repeatable stamp has no contrast.
-  if (a.dialogId == kSecurityAdjust && c.oemdev &&
-      c.oemdev->nCSE_CopyProtectOp == oemval::kCopyProtectOpRepeatableStamp)
-    for (int id : {ctl::kCSAdjContrastLabel, ctl::kCSAdjContrastSlider, ctl::kCSAdjContrastEdit,
-                   ctl::kCSAdjContrastSpin, ctl::kCSAdjContrastMin, ctl::kCSAdjContrastZero, ctl::kCSAdjContrastMax})
-      EnableWindow(GetDlgItem(dialog, id), FALSE);
-  const int readOnly[] = {a.colorList,     a.slider,       a.edit,         a.spin, a.contrastSlider,
-                          a.contrastEdit, a.contrastSpin, ctl::kDefaultButton, 0};
-  PopupKit_ReadOnly(dialog, readOnly);
-  return TRUE;
-}
-
-void AdjustDensityTyped(const PopupCtx& c, int, WORD) {
-  const Adjust& a = AdjustOf(c);
-  LONG minimum = 0, maximum = 0;
-  DensityRange(a, &minimum, &maximum);
-  AdjustTyped(c.dialog, a.edit, a.slider, a.density, minimum, maximum);
-}
-
-void AdjustContrastTyped(const PopupCtx& c, int, WORD) {
-  const Adjust& a = AdjustOf(c);
-  AdjustTyped(c.dialog, a.contrastEdit, a.contrastSlider, a.contrast, kContrastMin, kContrastMax);
-}
-
-void AdjustColour(const PopupCtx& c, int id, WORD) {
-  const Adjust& a = AdjustOf(c);
-  LONG value = 0;
-  if (PopupEdit_ListId(c.dialog, id, &value) &&
-      !PopupEdit_Change(c.dialog, a.colorRule, [&](OEMDEV& d) { PageKit_WriteField(d, a.color, value); }))
-    AdjustShow(c.dialog, a);
-}
-
-void AdjustDefault(const PopupCtx& c) {
-  const Adjust& a = AdjustOf(c);
-  const FieldRef fields[] = {a.color, a.density, a.contrast};
-  if (PopupEdit_TakeDefaults(c.dialog, fields)) AdjustShow(c.dialog, a);
-}
-
-bool AdjustOkay(const PopupCtx& c) { return AdjustOk(c.dialog, AdjustOf(c)); }
-
-BOOL AdjustDraw(const PopupCtx&, const DRAWITEMSTRUCT* item) {
-  if (item->itemID != UINT(-1) && item->itemData) DrawIconComboItem(item);
-  return TRUE;
-}
-
-// A slider moved: its number follows. Rows are measured once the dialog has
-// its context.
-template <const HelpIdPair* Pairs, DWORD Help>
-BOOL AdjustMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
-  if (message == WM_MEASUREITEM) {
-    reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->itemHeight = 20;
-    *result = TRUE;
-    return TRUE;
-  }
-  if (message == WM_HSCROLL) {
-    const Adjust& a = AdjustOf(c);
-    const HWND from = reinterpret_cast<HWND>(lParam);
-    const bool contrast = a.contrastSlider && from == GetDlgItem(c.dialog, a.contrastSlider);
-    if (!contrast && from != GetDlgItem(c.dialog, a.slider)) return FALSE;
-    const LONG pos = LONG(SendMessageW(from, TBM_GETPOS, 0, 0));
-    PageKit_WriteField(*c.oemdev, contrast ? a.contrast : a.density, pos);
-    SetDlgItemInt(c.dialog, contrast ? a.contrastEdit : a.edit, UINT(pos), TRUE);
-    *result = TRUE;
-    return TRUE;
-  }
-  return PopupEdit_HelpMessage<Pairs, Help>(c, message, wParam, lParam, result);
-}
-
-constexpr HelpIdPair kPatternHelp[] = {{ctl::kAdjDensitySlider, kPatternAdjustHelp},
-                                       {ctl::kCpAdjDensityEdit, kPatternAdjustHelp},
-                                       {0, 0}};
-constexpr HelpIdPair kStampHelp[] = {{ctl::kSSAdjDensitySlider, kStampAdjustHelp},
-                                     {ctl::kSSAdjDensityEdit, kStampAdjustHelp},
-                                     {0, 0}};
-constexpr HelpIdPair kSecurityHelp[] = {{ctl::kCSAdjDensitySlider, kSecurityAdjustHelp},
-                                        {ctl::kCSAdjDensityEdit, kSecurityAdjustHelp},
-                                        {0, 0}};
-
-const PopupCommand kPatternCommands[] = {
-    {ctl::kCpAdjDensityEdit, EN_CHANGE, AdjustDensityTyped},
-    {ctl::kCpAdjContrastEdit, EN_CHANGE, AdjustContrastTyped},
-    {ctl::kAdjColorList, CBN_SELENDOK, AdjustColour},
-    {},
-};
-const PopupCommand kStampCommands[] = {
-    {ctl::kSSAdjDensityEdit, EN_CHANGE, AdjustDensityTyped},
-    {ctl::kSSColorList, CBN_SELENDOK, AdjustColour},
-    {},
-};
-const PopupCommand kSecurityCommands[] = {
-    {ctl::kCSAdjDensityEdit, EN_CHANGE, AdjustDensityTyped},
-    {ctl::kCSAdjContrastEdit, EN_CHANGE, AdjustContrastTyped},
-    {ctl::kCSAdjColorList, CBN_SELENDOK, AdjustColour},
-    {},
-};
-
-template <WORD Id, const PopupCommand* Commands, const HelpIdPair* Pairs, DWORD Help>
-constexpr PopupDef kAdjustDef{
-    .templateId = Id,
-    .windowId = false,
-    .init = AdjustOpen,
-    .commands = Commands,
-    .defaults = AdjustDefault,
-    .ok = AdjustOkay,
-    .drawItem = AdjustDraw,
-    .message = AdjustMessage<Pairs, Help>,
-};
-
 // ---- the one-page editor and the tabbed editor's pages: one control table ----------------------
 
 // The form of the window by its template.
 EditorForm FormOf(const PopupCtx& c) {
-  const WORD id = c.def->templateId;
+  const WORD id = c.def->dialogId;
   if (id == kDriverEditor) return kDriverForm;
   if (id == kItemPageForm.rules) return kItemPageForm;
   return {id, kCompositePart};
@@ -962,7 +717,7 @@ const PopupCommand kFormCommands[] = {
 
 // The one-page editor.
 BOOL DriverOpen(const PopupCtx& c) {
-  PopupEdit_Open(c.dialog, c.param);
+  PopupEdit_Open(c.dialog);
   Init(c.dialog);
   return TRUE;
 }
@@ -980,7 +735,7 @@ BOOL DriverMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam
 }
 
 const PopupDef kDriverDef{
-    .templateId = kDriverEditor,
+    .dialogId = kDriverEditor,
     .dropDowns = true,
     .windowId = false,
     .init = DriverOpen,
@@ -1021,7 +776,7 @@ BOOL PageMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, 
 
 template <WORD Id>
 constexpr PopupDef kPageDef{
-    .templateId = Id,
+    .dialogId = Id,
     .dropDowns = true,
     .windowId = false,
     .init = PageOpen,
@@ -1039,7 +794,7 @@ BOOL TabbedOpen(const PopupCtx& c) {
   const HWND dialog = c.dialog;
   // The copy for Cancel is taken before the pages open: a page that
   // turns the first string on when nothing prints changes the settings.
-  PROPSHEETPAGEW* page = PopupEdit_Open(dialog, c.param);
+  PROPSHEETPAGEW* page = PopupEdit_Open(dialog);
   CopyProtect_FetchWhenAutomatic(dialog, page);
   ShowEditorTexts(dialog, "Dlg_CopyProtectEdit");
   StoreStopIconRectExp(dialog);
@@ -1063,7 +818,7 @@ const PopupCommand kTabbedCommands[] = {
 };
 
 const PopupDef kTabbedDef{
-    .templateId = kTabbedEditor,
+    .dialogId = kTabbedEditor,
     .dropDowns = true,
     .windowId = false,
     .init = TabbedOpen,
@@ -1091,19 +846,4 @@ INT_PTR Prc_CopyProtectCompositePageProc(HWND page, UINT message, WPARAM wParam,
 
 INT_PTR Prc_CopyProtectEditDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunPopupProc(kTabbedDef, dialog, message, wParam, lParam);
-}
-
-INT_PTR Prc_UCopyCAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunPopupProc(kAdjustDef<kPatternAdjust, kPatternCommands, kPatternHelp, kPatternAdjustHelp>, dialog, message,
-                      wParam, lParam);
-}
-
-INT_PTR Prc_PspCAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunPopupProc(kAdjustDef<kStampAdjust, kStampCommands, kStampHelp, kStampAdjustHelp>, dialog, message, wParam,
-                      lParam);
-}
-
-INT_PTR Prc_CopySecurityCAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunPopupProc(kAdjustDef<kSecurityAdjust, kSecurityCommands, kSecurityHelp, kSecurityAdjustHelp>, dialog,
-                      message, wParam, lParam);
 }

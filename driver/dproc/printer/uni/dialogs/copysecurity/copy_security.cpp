@@ -268,7 +268,7 @@ const PopupCommand kDetailCommands[] = {
 // show on entering.
 constexpr PopupDef PageDef(WORD id, const PopupCommand* commands, void (*defaults)(const PopupCtx&),
                            BOOL (*message)(const PopupCtx&, UINT, WPARAM, LPARAM, INT_PTR*)) {
-  return {.templateId = id,
+  return {.dialogId = id,
           .dispTable = kTextsTable,
           .dropDowns = true,
           .windowId = false,
@@ -453,7 +453,7 @@ BOOL EditorNotify(HWND dialog, const NMHDR* header) {
 const HelpIdPair HelpIdPairs[] = {{ctl::kCSTypeList, kHelp}, {ctl::kCSPasswordEdit, kHelp}, {0, 0}};
 
 BOOL EditorOpen(const PopupCtx& c) {
-  PopupEdit_Open(c.dialog, c.param);
+  PopupEdit_Open(c.dialog);
   // With nothing to print, the first fixed string prints.
   if (OEMDEV* d = c.oemdev; d && !AnyItem(*d)) {
     d->bStamp = 1;
@@ -487,7 +487,7 @@ const PopupCommand kEditorCommands[] = {
 };
 
 const PopupDef kEditorDef{
-    .templateId = kDialog,
+    .dialogId = kDialog,
     .dropDowns = true,
     .windowId = false,
     .init = EditorOpen,

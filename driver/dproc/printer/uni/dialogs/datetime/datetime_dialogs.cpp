@@ -401,10 +401,13 @@ void SwitchClicked(HWND dialog, int id, FieldRef field, int item, std::initializ
   const bool on = PageKit_Checked(dialog, id);
   PageKit_WriteField(*d, field, on ? 1 : 0);
   if (!on) ReplaceOutOfRange(dialog, numbers);
-  OEMDEV before;
-  std::memcpy(&before, d, sizeof before);
-  PageKit_WriteField(before, field, old);
-  if (!PopupEdit_Judge(dialog, item, before)) PageKit_SetCheck(dialog, id, old != 0);
+  // The numbers replaced stand whatever the rules say of the switch.
+  PageKit_WriteField(*d, field, old);
+  SettingChange change(d, dialog, nullptr, item);
+  change.KeepAll();
+  PageKit_WriteField(*d, field, on ? 1 : 0);
+  change.Test();
+  if (change.Refused()) PageKit_SetCheck(dialog, id, old != 0);
 }
 
 bool ListChanged(HWND dialog, int id, FieldRef field) {
@@ -596,7 +599,7 @@ constexpr HelpIdPair kEditorHelpPairs[] = {{Tpl, kEditorHelp},
                                            {0, 0}};
 
 BOOL EditorOpen(const PopupCtx& c) {
-  PopupEdit_Open(c.dialog, c.param);
+  PopupEdit_Open(c.dialog);
   EditorInit(c.dialog, EditorOf());
   return TRUE;
 }
@@ -643,7 +646,7 @@ const PopupCommand kEditorCommands[] = {
 // One editor for each template: the model library knows each by its own.
 template <WORD Tpl>
 constexpr PopupDef kEditorDef{
-    .templateId = Tpl,
+    .dialogId = Tpl,
     .dropDowns = true,
     .windowId = false,
     .init = EditorOpen,
@@ -665,7 +668,7 @@ const PopupDef& EditorDef() {
 // ---- the format dialog's definition ------------------------------------------------------------
 
 BOOL FormatOpen(const PopupCtx& c) {
-  PopupEdit_Open(c.dialog, c.param);
+  PopupEdit_Open(c.dialog);
   FormatShow(c.dialog);
   return TRUE;
 }
@@ -680,7 +683,7 @@ const PopupCommand kFormatCommands[] = {
 };
 
 const PopupDef kFormatDef{
-    .templateId = kFormatDialog,
+    .dialogId = kFormatDialog,
     .dispTable = "Dlg_DateTimeFormat",
     .dropDowns = true,
     .windowId = false,

@@ -259,7 +259,7 @@ void Destroy(const PopupCtx& c) {
 const PopupCommand kCommands[] = {{ctl::kHelpButton, kAnyCode, Help}, {}};
 
 const PopupDef kDef{
-    .templateId = kTemplate,
+    .dialogId = kTemplate,
     .dispTable = "Dlg_DevOvlDevFile",
     .helpPairs = HelpIdPairs,
     .windowId = false,

@@ -608,7 +608,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = kTemplate,
+    .dialogId = kTemplate,
     .dispTable = "Dlg_DevOverlayInfo",
     .helpPairs = HelpIdPairs,
     .windowId = false,

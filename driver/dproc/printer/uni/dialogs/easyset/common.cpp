@@ -284,7 +284,7 @@ void FavDlg_Cancel(const PopupCtx& c) {
 }
 
 BOOL FavDlg_HelpMessage(const PopupCtx& c, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR* result) {
-  if (!c.def || !FavDlg_Help(c.def->templateId, c.dialog, message, wParam, lParam)) return FALSE;
+  if (!c.def || !FavDlg_Help(c.def->dialogId, c.dialog, message, wParam, lParam)) return FALSE;
   *result = TRUE;
   return TRUE;
 }

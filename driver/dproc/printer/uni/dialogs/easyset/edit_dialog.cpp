@@ -565,7 +565,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = tpl::kEditEasyset,
+    .dialogId = tpl::kEditEasyset,
     .source = PopupSource::Own,
     .modelLibrary = false,
     .dropDowns = true,

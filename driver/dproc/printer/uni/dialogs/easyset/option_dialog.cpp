@@ -34,7 +34,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = tpl::kEasysetOption,
+    .dialogId = tpl::kEasysetOption,
     .source = PopupSource::Own,
     .windowId = false,
     .init = Init,

@@ -146,7 +146,7 @@ const PopupCommand kCommands[] = {
 // The two forms differ in their template only.
 template <WORD kTemplate>
 const PopupDef kDef{
-    .templateId = kTemplate,
+    .dialogId = kTemplate,
     .source = PopupSource::Own,
     .dropDowns = true,
     .windowId = false,

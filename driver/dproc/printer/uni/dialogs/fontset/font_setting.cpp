@@ -188,22 +188,24 @@ BOOL OnInit(const PopupCtx& c) {
 void OnDownload(const PopupCtx& c, int, WORD) {
   const OptionRecord* row = OptionCombo_Selected(c.dialog, ctl::kFontDownloadList);
   if (!row) return;
-  PopupChange change(c, ctl::kFontDownloadList, nullptr);
+  SettingChange change(c.oemdev, c.dialog, nullptr, ctl::kFontDownloadList);
   change.Keep(OEMDEV_FIELD(nFontDownLoad));
   c.oemdev->nFontDownLoad = BYTE(OptionRowHead(row).id);
   const FontDialog* s = State(c.dialog);
   if (s && !s->own)
     Sheet_SetNamedOptItemSel(c.page, kDownloadItemName, LONG_PTR(ComboGetCurSel(c.dialog, ctl::kFontDownloadList)));
-  if (!change.Test()) OptionCombo_SelectId(c.dialog, ctl::kFontDownloadList, c.oemdev->nFontDownLoad);
+  change.Test();
+  if (change.Refused()) OptionCombo_SelectId(c.dialog, ctl::kFontDownloadList, c.oemdev->nFontDownLoad);
   DispHintControl(c.dialog, c.page, kTemplate);
   EnableRules(c);
 }
 
 void OnSubstitute(const PopupCtx& c, int, WORD) {
-  PopupChange change(c, ctl::kFontSubstituteCheck, nullptr);
+  SettingChange change(c.oemdev, c.dialog, nullptr, ctl::kFontSubstituteCheck);
   change.Keep(OEMDEV_FIELD(nTTFont));
   c.oemdev->nTTFont = PageKit_Checked(c.dialog, ctl::kFontSubstituteCheck) ? 0 : 1;
-  if (!change.Test()) PageKit_SetCheck(c.dialog, ctl::kFontSubstituteCheck, c.oemdev->nTTFont == 0);
+  change.Test();
+  if (change.Refused()) PageKit_SetCheck(c.dialog, ctl::kFontSubstituteCheck, c.oemdev->nTTFont == 0);
 }
 
 void OnPrinterFont(const PopupCtx& c, int, WORD) {
@@ -306,7 +308,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = kTemplate,
+    .dialogId = kTemplate,
     .dispTable = "Dlg_FontSetting",
     .dropDowns = true,
     .helpContext = kHelpContext,

@@ -140,7 +140,7 @@ void Ignore(const PopupCtx&) {}
 
 // The parameter is the open dialog's OPENFILENAME, whose custom data is the request.
 const PopupDef kHookDef{
-    .templateId = tpl::kFormFile,
+    .dialogId = tpl::kFormFile,
     .source = PopupSource::Own,
     .modelLibrary = false,
     .windowId = false,

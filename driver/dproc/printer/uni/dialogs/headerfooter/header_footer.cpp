@@ -267,13 +267,13 @@ const HelpIdPair HelpIdPairs[] = {{ctl::kHFDeviceSettingList, kHelp}, {ctl::kHFD
                                  {0, 0}};
 
 BOOL OnInit(const PopupCtx& c) {
-  PopupEdit_Open(c.dialog, c.param);
-  Init(c.dialog, c.def->templateId);
+  PopupEdit_Open(c.dialog);
+  Init(c.dialog, c.def->dialogId);
   return TRUE;
 }
 
 bool OnOk(const PopupCtx& c) {
-  if (Ok(c.dialog, c.def->templateId)) PopupEdit_End(c.dialog, IDOK);
+  if (Ok(c.dialog, c.def->dialogId)) PopupEdit_End(c.dialog, IDOK);
   return false;  // PopupEdit_End ends the dialog
 }
 
@@ -310,7 +310,7 @@ const PopupCommand kCommands[] = {
 // The long and the short form differ in their template only.
 template <WORD kTemplate>
 const PopupDef kDef{
-    .templateId = kTemplate,
+    .dialogId = kTemplate,
     .helpContext = kHelp,
     .helpButton = ctl::kHelpButton,
     .helpPairs = HelpIdPairs,

@@ -25,6 +25,6 @@ DLGPROC FindPopupProc(const char* procedure) {
 
 INT_PTR PendingPopupProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   // The template as it stands: OK and Cancel close it, nothing else acts.
-  static const PopupDef kPending{.templateId = 0, .source = PopupSource::Own, .modelLibrary = false, .windowId = false};
+  static const PopupDef kPending{.dialogId = 0, .source = PopupSource::Own, .modelLibrary = false, .windowId = false};
   return RunPopupProc(kPending, dialog, message, wParam, lParam);
 }

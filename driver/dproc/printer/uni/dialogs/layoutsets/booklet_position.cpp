@@ -50,7 +50,7 @@ BOOL BookletInit(const PopupCtx& c) {
 
 void BookletChange(const PopupCtx& c, int id, WORD) {
   const BYTE order = c.oemdev->nBookletOrder;
-  PopupChange change(c, id, LayoutTooltip(c));
+  SettingChange change(c.oemdev, c.dialog, LayoutTooltip(c), id);
   if (id == ctl::kBookletDirectionList) {
     const OptionRecord* row = OptionCombo_Selected(c.dialog, id);
     if (!row) return;
@@ -61,7 +61,8 @@ void BookletChange(const PopupCtx& c, int id, WORD) {
     change.Keep(OEMDEV_FIELD(bBookletBorder));
     c.oemdev->bBookletBorder = PageKit_Checked(c.dialog, id) ? 1 : 0;
   }
-  if (!change.Test()) ShowBooklet(c);
+  change.Test();
+  if (change.Refused()) ShowBooklet(c);
   DispHintControl(c.dialog, c.page, kBooklet);
   if (c.oemdev->nBookletOrder != order) {
     Sheet_NormBookletOrder(c.page);
@@ -122,7 +123,7 @@ const PopupCommand kBookletCommands[] = {
 };
 
 const PopupDef kBookletDef{
-    .templateId = kBooklet,
+    .dialogId = kBooklet,
     .dispTable = "Dlg_SetBookletStyle",
     .helpContext = 2800,
     .init = BookletInit,
@@ -164,7 +165,7 @@ BOOL PositionInit(const PopupCtx& c) {
 void PositionClick(const PopupCtx& c, int id, WORD) {
   const int position = CheckedPosition(c.dialog);
   if (position < 0) return;
-  PopupChange change(c, id, LayoutTooltip(c));
+  SettingChange change(c.oemdev, c.dialog, LayoutTooltip(c), id);
   change.Keep(OEMDEV_FIELD(nPrintPosition));
   c.oemdev->nPrintPosition = BYTE(position);
   change.Test();
@@ -209,7 +210,7 @@ const PopupCommand kPositionCommands[] = {
 };
 
 const PopupDef kPositionDef{
-    .templateId = kPosition,
+    .dialogId = kPosition,
     .dispTable = "Dlg_PrintPosition",
     .helpContext = 9300,
     .init = PositionInit,

@@ -134,13 +134,14 @@ void OnNup(const PopupCtx& c, int, WORD) {
   // The preview draws the previous choice while the rules judge the new one.
   SetPaperViewOverride(c.page, PaperView::Nup, true);
   SetPaperViewOverride(c.page, PaperView::PageLayout, true);
-  PopupChange change(c, ctl::kNupList, Tooltip(c.dialog));
+  SettingChange change(c.oemdev, c.dialog, Tooltip(c.dialog), ctl::kNupList);
   change.Keep(OEMDEV_FIELD(nNup)).Keep(OEMDEV_FIELD(nPageLayout)).Keep(OEMDEV_FIELD(byPosterPages));
   c.oemdev->nNup = BYTE(RowId(row));
   c.oemdev->byPosterPages = BYTE(GetPosterPages(c.oemdev));
   SyncHostNup(c);
   Sheet_NormPageLayout(c.page);
-  if (!change.Test()) SyncHostNup(c);
+  change.Test();
+  if (change.Refused()) SyncHostNup(c);
   SetPaperViewOverride(c.page, PaperView::Nup, false);
   SetPaperViewOverride(c.page, PaperView::PageLayout, false);
   if (c.oemdev->nNup != before) {
@@ -155,7 +156,7 @@ void OnPageLayout(const PopupCtx& c, int, WORD) {
   const OptionRecord* row = OptionCombo_Selected(c.dialog, ctl::kStylePageLayoutList);
   if (!row) return;
   SetPaperViewOverride(c.page, PaperView::PageLayout, true);
-  PopupChange change(c, ctl::kStylePageLayoutList, Tooltip(c.dialog));
+  SettingChange change(c.oemdev, c.dialog, Tooltip(c.dialog), ctl::kStylePageLayoutList);
   change.Keep(OEMDEV_FIELD(nPageLayout));
   c.oemdev->nPageLayout = BYTE(RowId(row));
   change.Test();
@@ -164,7 +165,7 @@ void OnPageLayout(const PopupCtx& c, int, WORD) {
 }
 
 void OnBorder(const PopupCtx& c, int id, WORD) {
-  PopupChange change(c, id, Tooltip(c.dialog));
+  SettingChange change(c.oemdev, c.dialog, Tooltip(c.dialog), id);
   switch (id) {
     case ctl::kStyleBorderList: {
       const OptionRecord* row = OptionCombo_Selected(c.dialog, id);
@@ -182,7 +183,8 @@ void OnBorder(const PopupCtx& c, int id, WORD) {
       c.oemdev->nPosterMarginLine = PageKit_Checked(c.dialog, id) ? 1 : 0;
       break;
   }
-  if (!change.Test()) ShowChecks(c);
+  change.Test();
+  if (change.Refused()) ShowChecks(c);
   Refresh(c);
 }
 
@@ -285,7 +287,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = kTemplate,
+    .dialogId = kTemplate,
     .dispTable = "Dlg_SetNupStyle",
     .dropDowns = true,
     .helpContext = kHelpContext,

@@ -701,7 +701,7 @@ const PopupCommand kCommands[] = {
 
 // The template is built for each call; it has no id of its own.
 const PopupDef kDef{
-    .templateId = 0,
+    .dialogId = 0,
     .source = PopupSource::Own,
     .modelLibrary = false,
     .windowId = false,

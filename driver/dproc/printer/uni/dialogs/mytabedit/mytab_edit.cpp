@@ -434,7 +434,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = tpl::kMytabEditor,
+    .dialogId = tpl::kMytabEditor,
     .source = PopupSource::Own,
     .modelLibrary = false,
     .helpContext = kHelpEditor,

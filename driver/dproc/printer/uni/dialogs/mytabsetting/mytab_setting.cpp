@@ -88,7 +88,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = tpl::kMytabSetting,
+    .dialogId = tpl::kMytabSetting,
     .source = PopupSource::Own,
     .modelLibrary = false,
     .windowId = false,

@@ -470,9 +470,9 @@ const PopupCommand kCommands[] = {
 };
 
 // The model library knows the two templates by their own ids.
-constexpr PopupDef Def(WORD templateId) {
+constexpr PopupDef Def(WORD dialogId) {
   return PopupDef{
-      .templateId = templateId,
+      .dialogId = dialogId,
       .dispTable = "Dlg_ManageOzuReru",
       .dropDowns = true,
       .windowId = false,

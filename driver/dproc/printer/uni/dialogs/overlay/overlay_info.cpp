@@ -64,7 +64,7 @@ struct Info {
 
 bool Get(HWND w, Info* d) {
   d->w = w;
-  d->page = PopupKit_Ctx(w).page;
+  d->page = PopupKit_Context(w).page;
   d->o = Sheet_GetOEMDEV(d->page);
   d->work = Sheet_GetWorkArea(d->page);
   d->native = Sheet_GetWorkAreaNative(d->page);
@@ -828,7 +828,7 @@ const PopupCommand kCommands[] = {
 // the device forms' one by 195.
 constexpr PopupDef Def(WORD libraryId) {
   return PopupDef{
-      .templateId = libraryId,
+      .dialogId = libraryId,
       .dispTable = "Dlg_OverlayInfo",
       .dropDowns = true,
       .windowId = false,

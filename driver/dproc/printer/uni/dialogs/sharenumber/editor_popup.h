@@ -13,7 +13,7 @@
 // WM_INITDIALOG: the copy of the settings is taken. The editors' rules find
 // no item by these popups' ids, so their definitions keep the window's own
 // id (`windowId = false`).
-inline void EditorPopup_Open(const PopupCtx& c) { PopupEdit_Open(c.dialog, c.param); }
+inline void EditorPopup_Open(const PopupCtx& c) { PopupEdit_Open(c.dialog); }
 
 // A sheet that is only a placeholder takes no message after the first.
 inline bool EditorPopup_Live(HWND dialog) { return !Sheet_IsPlaceholder(PopupEdit_Page(dialog)); }

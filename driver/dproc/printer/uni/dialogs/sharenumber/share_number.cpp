@@ -144,7 +144,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = kDialog,
+    .dialogId = kDialog,
     .source = PopupSource::Own,
     .windowId = false,
     .init = Init,

@@ -166,29 +166,32 @@ void CommitClamped(HWND dialog, Frame& f) {
 
 void OnUnit(HWND dialog, Frame& f, int id, WORD) {
   CommitClamped(dialog, f);
-  const BYTE old = f.d->byBindingUnit;
+  SettingChange change(f.d, dialog, f.tips, id);
+  change.Keep(OEMDEV_FIELD(byBindingUnit));
   f.d->byBindingUnit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
-  if (sizedlg::Refused(dialog, f, id)) f.d->byBindingUnit = old;
+  change.Test();
   ShowAll(dialog, f);
   CommitClamped(dialog, f);
   ShowAll(dialog, f);
 }
 
 void OnMode(HWND dialog, Frame& f, int id, WORD) {
-  const BYTE old = f.d->nBindingMode;
+  SettingChange change(f.d, dialog, f.tips, id);
+  change.Keep(OEMDEV_FIELD(nBindingMode));
   f.d->nBindingMode = sizedlg::Checked(dialog, ctl::kBindParallel) ? 0 : 1;
-  if (sizedlg::Refused(dialog, f, id)) {
-    f.d->nBindingMode = old;
-    sizedlg::Check(dialog, ctl::kBindParallel, old == 0);
-    sizedlg::Check(dialog, ctl::kBindStretch, old != 0);
+  change.Test();
+  if (change.Refused()) {
+    sizedlg::Check(dialog, ctl::kBindParallel, f.d->nBindingMode == 0);
+    sizedlg::Check(dialog, ctl::kBindStretch, f.d->nBindingMode != 0);
   }
   InvalidateRect(GetDlgItem(dialog, ctl::kBindPicture), nullptr, TRUE);
 }
 
 void OnSame(HWND dialog, Frame& f, int, WORD) {
-  const BYTE old = f.d->bBindingSame;
+  SettingChange change(f.d, dialog, f.tips, ctl::kBindSameAsFront);
+  change.Keep(OEMDEV_FIELD(bBindingSame));
   f.d->bBindingSame = sizedlg::Checked(dialog, ctl::kBindSameAsFront) ? 1 : 0;
-  if (sizedlg::Refused(dialog, f, ctl::kBindSameAsFront)) f.d->bBindingSame = old;
+  change.Test();
   if (f.d->bBindingSame) CopyFrontToBack(*f.d);
   ShowAll(dialog, f);
 }
@@ -275,7 +278,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef = sizedlg::SizePopup<Frame, OnDefault, OnOk>({
-    .templateId = kTemplate,
+    .dialogId = kTemplate,
     .helpContext = kHelpContext,
     .init = OnInit,
     .commands = kCommands,

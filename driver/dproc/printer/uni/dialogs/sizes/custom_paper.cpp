@@ -532,7 +532,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = kTemplate,
+    .dialogId = kTemplate,
     .source = PopupSource::Own,
     .helpContext = kHelpContext,
     .helpButton = IDHELP,

@@ -155,12 +155,11 @@ void OnTyped(HWND dialog, Frame& f, int id, WORD) {
 
 void OnUnit(HWND dialog, Frame& f, int id, WORD) {
   for (const Field& x : kFields) Commit(dialog, f, x, true);
-  const BYTE old = f.d->byImageShiftUnit;
+  SettingChange change(f.d, dialog, f.tips, id);
+  change.Keep(OEMDEV_FIELD(byImageShiftUnit));
   f.d->byImageShiftUnit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
-  if (sizedlg::Refused(dialog, f, id)) {
-    f.d->byImageShiftUnit = old;
-    ClampStored(f);
-  }
+  change.Test();
+  if (change.Refused()) ClampStored(f);
   ShowAll(dialog, f);
 }
 
@@ -217,7 +216,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef = sizedlg::SizePopup<Frame, OnDefault, OnOk>({
-    .templateId = kTemplate,
+    .dialogId = kTemplate,
     .helpContext = kHelpContext,
     .init = OnInit,
     .commands = kCommands,

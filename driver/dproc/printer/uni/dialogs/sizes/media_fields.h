@@ -9,6 +9,7 @@
 
 #include "model/device_description.h"
 #include "records/oemdev.h"
+#include "sheetui/pagekit/page_def.h"
 #include "stores/papers/media_list.h"
 
 namespace sizedlg {
@@ -39,6 +40,15 @@ inline LONG MediaValue(const PTInfo& row, MediaColumn c) {
     case kMediaColor: return row.nPaperColor;
     default: return row.nPaperPrePunched;
   }
+}
+// The column's field of a row of `d` (a change keeps it).
+inline FieldRef MediaFieldOf(const OEMDEV& d, const PTInfo& row, MediaColumn c) {
+  const void* at = c == kMediaType     ? static_cast<const void*>(&row.nPaperType2)
+                   : c == kMediaWeight ? static_cast<const void*>(&row.nPaperWeight)
+                   : c == kMediaColor  ? static_cast<const void*>(&row.nPaperColor)
+                                       : static_cast<const void*>(&row.nPaperPrePunched);
+  const WORD size = c == kMediaHole ? WORD(sizeof row.nPaperPrePunched) : WORD(sizeof row.nPaperType2);
+  return FieldRef{WORD(static_cast<const BYTE*>(at) - reinterpret_cast<const BYTE*>(&d)), size};
 }
 inline void SetMediaValue(PTInfo& row, MediaColumn c, LONG v) {
   switch (c) {

@@ -48,14 +48,13 @@ void OnCombo(HWND dialog, Frame& f, int id, WORD) {
   if (!chosen) return;
   PTInfo& row = f.d->PTInfoAuto;
   const LONG old = MediaValue(row, x.column);
+  SettingChange change(f.d, dialog, f.tips, x.combo);
+  change.Keep(sizedlg::MediaFieldOf(*f.d, row, x.column));
   // The rules may carry a media type over to the document's own type.
-  const SHORT oldMedia = f.d->nMediaType;
+  if (x.column == kMediaType) change.Keep(OEMDEV_FIELD(nMediaType));
   SetMediaValue(row, x.column, chosen->id);
-  if (sizedlg::Refused(dialog, f, x.combo)) {
-    SetMediaValue(row, x.column, old);
-    if (x.column == kMediaType) f.d->nMediaType = oldMedia;
-    OptionCombo_SelectId(dialog, x.combo, old);
-  }
+  change.Test();
+  if (change.Refused()) OptionCombo_SelectId(dialog, x.combo, old);
   sizedlg::Hints(dialog, f, kTemplate);
 }
 
@@ -95,7 +94,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef = sizedlg::SizePopup<Frame, OnDefault, OnOk>({
-    .templateId = kTemplate,
+    .dialogId = kTemplate,
     .dropDowns = true,
     .helpContext = kHelpContext,
     .init = OnInit,

@@ -216,14 +216,12 @@ void OnCombo(HWND dialog, Frame& f, State& s, const MediaField& x) {
   if (!chosen || s.selected < 0) return;
   PTInfo& row = f.d->PTInfoEach[s.selected];
   const LONG old = MediaValue(row, x.column);
-  const SHORT oldMedia = f.d->nMediaType;
+  SettingChange change(f.d, dialog, f.tips, x.combo);
+  change.Keep(sizedlg::MediaFieldOf(*f.d, row, x.column)).Keep(OEMDEV_FIELD(nMediaType));
   SetMediaValue(row, x.column, chosen->id);
   if (x.column == kMediaType) f.d->nMediaType = SHORT(chosen->id);
-  if (sizedlg::Refused(dialog, f, x.combo)) {
-    SetMediaValue(row, x.column, old);
-    f.d->nMediaType = oldMedia;
-    OptionCombo_SelectId(dialog, x.combo, old);
-  }
+  change.Test();
+  if (change.Refused()) OptionCombo_SelectId(dialog, x.combo, old);
   sizedlg::Hints(dialog, f, kTemplate);
   ShowRowTexts(dialog, f, s, s.selected);
 }
@@ -332,7 +330,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef = sizedlg::SizePopup<Popup, Default, Ok, Cancel>({
-    .templateId = kTemplate,
+    .dialogId = kTemplate,
     .dropDowns = true,
     .helpContext = kHelpContext,
     .init = OnInit,

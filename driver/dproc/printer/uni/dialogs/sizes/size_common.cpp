@@ -48,7 +48,6 @@ bool DrawStopIcon(HWND dialog, const DRAWITEMSTRUCT* item, int stopIcon) {
   return true;
 }
 
-bool Refused(HWND dialog, const Frame& f, int control) { return PopupKit_Refused(dialog, f.tips, control); }
 
 void Hints(HWND dialog, const Frame& f, DWORD templateId) { DispHintControl(dialog, f.page, templateId); }
 

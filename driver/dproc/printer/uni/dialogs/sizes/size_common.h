@@ -99,9 +99,6 @@ struct Dim {
 bool DrawStopIcon(HWND dialog, const DRAWITEMSTRUCT* item, int stopIcon);
 // Cancel: the settings as they were at open.
 void RestoreSaved(const Frame& f);
-// DoConstraints on a change of `control`, the frame's tooltip window as the
-// hint owner; true when the rules refused (100 or 101).
-bool Refused(HWND dialog, const Frame& f, int control);
 // The hint pane of template `templateId`.
 void Hints(HWND dialog, const Frame& f, DWORD templateId);
 

@@ -292,7 +292,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef = sizedlg::SizePopup<Popup, Default, Ok>({
-    .templateId = kTemplate,
+    .dialogId = kTemplate,
     .helpContext = kHelpContext,
     .init = OnInit,
     .commands = kCommands,

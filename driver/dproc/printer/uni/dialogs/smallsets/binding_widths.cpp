@@ -85,7 +85,7 @@ BOOL BindingInit(const PopupCtx& c) {
 
 void BindingChoice(const PopupCtx& c, int id, WORD) {
   OEMDEV& d = *c.oemdev;
-  PopupChange change(c, id, nullptr);
+  SettingChange change(c.oemdev, c.dialog, nullptr, id);
   switch (id) {
     case ctl::kPBCoverModeList:
     case ctl::kPBCoverTrayList: {
@@ -105,7 +105,8 @@ void BindingChoice(const PopupCtx& c, int id, WORD) {
       d.bCoverTrim = PageKit_Checked(c.dialog, id) ? 1 : 0;
       break;
   }
-  if (!change.Test()) ShowBinding(c);
+  change.Test();
+  if (change.Refused()) ShowBinding(c);
   DispHintControl(c.dialog, c.page, kBinding);
   if ((id == ctl::kPBCoverDuplex || id == ctl::kPBCoverTrim) && change.Changed())
     SendMessageW(GetWindow(c.dialog, GW_OWNER), PSM_CHANGED, reinterpret_cast<WPARAM>(c.dialog), 0);
@@ -179,7 +180,7 @@ const PopupCommand kBindingCommands[] = {
 };
 
 const PopupDef kBindingDef{
-    .templateId = kBinding,
+    .dialogId = kBinding,
     .dispTable = "Dlg_PerfectBinding",
     .init = BindingInit,
     .commands = kBindingCommands,
@@ -194,7 +195,7 @@ const PopupCommand kTabCommands[] = {
 };
 
 const PopupDef kTabDef{
-    .templateId = kTab,
+    .dialogId = kTab,
     .dispTable = "Dlg_TABImageShift",
     .helpContext = 12430,
     .helpButton = ctl::kHelpButton,

@@ -39,17 +39,19 @@ BOOL OnInit(const PopupCtx& c) {
 }
 
 void OnString(const PopupCtx& c, int, WORD) {
-  PopupChange change(c, ctl::kCopyProtectString, nullptr);
+  SettingChange change(c.oemdev, c.dialog, nullptr, ctl::kCopyProtectString);
   change.Keep(OEMDEV_FIELD(nStampType)).Keep(OEMDEV_FIELD(nFixedStamp)).Keep(OEMDEV_FIELD(nRecordStamp));
   if (!CopyProtect_ReadString(c.dialog, c.page)) return;
-  if (!change.Test()) Show(c);
+  change.Test();
+  if (change.Refused()) Show(c);
 }
 
 void OnPattern(const PopupCtx& c, int, WORD) {
-  PopupChange change(c, ctl::kCopyProtectPattern, nullptr);
+  SettingChange change(c.oemdev, c.dialog, nullptr, ctl::kCopyProtectPattern);
   change.Keep(OEMDEV_FIELD(nBackPattern));
   if (!CopyProtect_ReadPattern(c.dialog, c.page)) return;
-  if (!change.Test()) Show(c);
+  change.Test();
+  if (change.Refused()) Show(c);
 }
 
 void OnDefault(const PopupCtx& c) {
@@ -93,7 +95,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = kTemplate,
+    .dialogId = kTemplate,
     .dispTable = "Dlg_CopyProtect",
     .dropDowns = true,
     .helpContext = kHelpContext,

@@ -90,10 +90,11 @@ void OnList(const PopupCtx& c, int combo, WORD) {
   const ListField& l = *FindList(combo);
   const OptionRecord* row = OptionCombo_Selected(c.dialog, l.combo);
   if (!row) return;
-  PopupChange change(c, l.combo, nullptr);
+  SettingChange change(c.oemdev, c.dialog, nullptr, l.combo);
   change.Keep(l.field);
   Field(*c.oemdev, l.field) = BYTE(OptionRowHead(row).id);
-  if (!change.Test()) OptionCombo_SelectId(c.dialog, l.combo, Field(*c.oemdev, l.field));
+  change.Test();
+  if (change.Refused()) OptionCombo_SelectId(c.dialog, l.combo, Field(*c.oemdev, l.field));
 }
 
 std::u16string EditText(HWND dialog) {
@@ -185,7 +186,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = kTemplate,
+    .dialogId = kTemplate,
     .dispTable = "Dlg_NumberingEdit",
     .dropDowns = true,
     .init = OnInit,

@@ -97,12 +97,11 @@ int CALLBACK BrowserEvent(HWND browser, UINT message, LPARAM lParam, LPARAM) {
 
 // The popup reads its sheet itself: without a sheet (or its device options)
 // it still closes, on OK as on Cancel, and shows its help.
-PopupCtx SheetOf(const PopupCtx& own) { return PopupKit_Ctx(own.dialog); }
 DevOption* OptionsOf(const PopupCtx& c) { return c.page && c.oemdev ? Sheet_GetDevOption(c.page) : nullptr; }
 
 BOOL OnInit(const PopupCtx& own) {
   const HWND dialog = own.dialog;
-  const PopupCtx c = SheetOf(own);
+  const PopupCtx c = PopupKit_SheetOf(own);
   DevOption* o = Sheet_GetDevOption(c.page);
   Kept* kept = PopupKit_State<Kept>(dialog);
   if (!c.oemdev || !o || !kept) return TRUE;
@@ -118,7 +117,7 @@ BOOL OnInit(const PopupCtx& own) {
 }
 
 void OnBrowse(const PopupCtx& own, int, WORD) {
-  const PopupCtx c = SheetOf(own);
+  const PopupCtx c = PopupKit_SheetOf(own);
   DevOption* o = OptionsOf(c);
   if (!o) return;
   const Path title = TextOfKey("OSFF_Folder_Select");
@@ -163,7 +162,7 @@ bool TakeFolder(const PopupCtx& c, DevOption& o) {
 }
 
 bool OnOk(const PopupCtx& own) {
-  const PopupCtx c = SheetOf(own);
+  const PopupCtx c = PopupKit_SheetOf(own);
   DevOption* o = OptionsOf(c);
   if (!o) {
     EndDialog(own.dialog, IDCANCEL);
@@ -173,7 +172,7 @@ bool OnOk(const PopupCtx& own) {
 }
 
 void OnCancel(const PopupCtx& own) {
-  const PopupCtx c = SheetOf(own);
+  const PopupCtx c = PopupKit_SheetOf(own);
   DevOption* o = OptionsOf(c);
   if (!o) {
     EndDialog(own.dialog, IDCANCEL);
@@ -184,12 +183,12 @@ void OnCancel(const PopupCtx& own) {
 }
 
 void OnEdit(const PopupCtx& own, int, WORD) {
-  const PopupCtx c = SheetOf(own);
+  const PopupCtx c = PopupKit_SheetOf(own);
   if (OptionsOf(c)) CorrectFieldText(c.dialog, c.page, ctl::kSharedFolderEdit, FALSE, 0, 0, kPathLimit);
 }
 
 BOOL OnDrawItem(const PopupCtx& own, const DRAWITEMSTRUCT* item) {
-  if (!OptionsOf(SheetOf(own)) || item->CtlID != UINT(ctl::kHintIcon)) return FALSE;
+  if (!OptionsOf(PopupKit_SheetOf(own)) || item->CtlID != UINT(ctl::kHintIcon)) return FALSE;
   ReqDrawStopInfoIconExp(own.dialog, DWORD(ctl::kHintIcon), item);
   return TRUE;
 }
@@ -201,7 +200,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = kTemplate,
+    .dialogId = kTemplate,
     .dispTable = kTable,
     .source = PopupSource::Own,
     .helpContext = kHelpContext,

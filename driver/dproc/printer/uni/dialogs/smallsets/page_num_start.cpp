@@ -225,7 +225,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = kTemplate,
+    .dialogId = kTemplate,
     .source = PopupSource::Own,
     .dropDowns = true,
     .windowId = false,

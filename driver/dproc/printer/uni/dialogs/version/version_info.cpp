@@ -154,7 +154,7 @@ const PopupCommand kCommands[] = {
 };
 
 const PopupDef kDef{
-    .templateId = tpl::kVersion186,
+    .dialogId = tpl::kVersion186,
     .source = PopupSource::Own,
     .init = OnInit,
     .commands = kCommands,

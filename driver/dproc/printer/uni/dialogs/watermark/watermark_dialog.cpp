@@ -953,7 +953,7 @@ void OnDestroy(const PopupCtx& p) {
 }
 
 const PopupDef kDef{
-    .templateId = kDialogId,
+    .dialogId = kDialogId,
     .dispTable = "Dlg_Watermark",
     .dropDowns = true,
     .windowId = false,

@@ -319,7 +319,7 @@ void ShowFitZoom(PageCtx& c) {
 INT_PTR OnOrientation(PageCtx& c, int id) {
   OEMDEV& d = *c.oemdev;
   const BYTE wanted = id == ctl::kLandscape ? 2 : 1;
-  SettingChange change(c, id);
+  PageChange change(c, id);
   change.Keep(OEMDEV_FIELD(nOrientation))
       .Keep(OEMDEV_FIELD(nBinding))
       .Keep(OEMDEV_FIELD(nPageLayout))
@@ -369,7 +369,7 @@ INT_PTR OnPaper(PageCtx& c, bool output) {
   const OptionRecord* row = OptionCombo_Selected(c.window, id);
   if (!row) return 1;
   const LONG chosen = LONG(reinterpret_cast<const PaperListEntry*>(row)->paperId);
-  SettingChange change(c, id);
+  PageChange change(c, id);
   if (output) {
     change.Keep(OEMDEV_FIELD(nOutPaperSize)).Keep(OEMDEV_FIELD(sizOutUserDefPaperMM))
         .Keep(OEMDEV_FIELD(sizOutUserDefPaperIN)).Keep(OEMDEV_FIELD(sizOutPaper)).Keep(OEMDEV_FIELD(byUnitOutUserDefPaper));
@@ -460,7 +460,7 @@ INT_PTR OnZoomRadio(PageCtx& c, int id) {
     CheckButton(c.window, ctl::kZoomManual, false);
     return 1;
   }
-  SettingChange change(c, id);
+  PageChange change(c, id);
   change.Keep(OEMDEV_FIELD(bScaleAuto)).Keep(OEMDEV_FIELD(nScale)).Keep(OEMDEV_FIELD(nDuplex));
   const bool switched = (d.bScaleAuto != 0) != automatic;
   d.bScaleAuto = automatic ? 1 : 0;
@@ -493,7 +493,7 @@ INT_PTR OnZoomEdit(PageCtx& c, WORD code) {
   if (code != EN_CHANGE) return 0;
   LONG value = 0;
   if (!EditNumber(c.window, ctl::kZoomEdit, &value) || (value == 0 && MyTab_IsHosted(c.page))) return 1;
-  SettingChange change(c, ctl::kZoomEdit);
+  PageChange change(c, ctl::kZoomEdit);
   change.Keep(OEMDEV_FIELD(nScale));
   c.oemdev->nScale = SHORT(value > 0x7FFF ? 0x7FFF : value);
   change.Finish();
@@ -506,7 +506,7 @@ INT_PTR OnCopies(PageCtx& c, WORD code) {
   if (code != EN_CHANGE) return 0;
   LONG value = 0;
   if (!EditNumber(c.window, ctl::kCopies, &value)) return 1;
-  SettingChange change(c, ctl::kCopies);
+  PageChange change(c, ctl::kCopies);
   change.Keep(OEMDEV_FIELD(nCopies)).Keep(OEMDEV_FIELD(bOHP));
   c.oemdev->nCopies = WORD(value > 0xFFFF ? 0xFFFF : value);
   const bool declined = change.Changed() && !TabBasics_CheckOHPInterleave(c.window, c.page);
@@ -530,7 +530,7 @@ INT_PTR OnTray(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
   const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kInTray);
   if (!row) return 1;
-  SettingChange change(c, ctl::kInTray);
+  PageChange change(c, ctl::kInTray);
   change.Keep(OEMDEV_FIELD(nDefaultSource)).Keep(OEMDEV_FIELD(nMediaType)).Override(PrinterView::DefaultSource);
   d.nDefaultSource = SHORT(row->id);
   if (PerTrayTypes() && !MediaTypeDetail() && d.nDefaultSource != kAutoTrayId) {
@@ -553,7 +553,7 @@ INT_PTR OnMediaType(PageCtx& c) {
   const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kMediaType);
   if (!row) return 1;
   const int tray = PerTrayTypes() ? FindTrayPaperInfo(d.nDefaultSource, &d) : 10;
-  SettingChange change(c, ctl::kMediaType);
+  PageChange change(c, ctl::kMediaType);
   change.Keep(OEMDEV_FIELD(nMediaType)).Keep(OEMDEV_FIELD(bOHP));
   if (tray < 10) change.Keep(FieldRef{WORD(offsetof(OEMDEV, PTInfoEach) + tray * sizeof(PTInfo)), WORD(sizeof(PTInfo))});
   d.nMediaType = SHORT(row->id);
@@ -587,7 +587,7 @@ bool JobPasswordEmpty(PageCtx& c) {
 INT_PTR OnOutputMethod(PageCtx& c) {
   const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kOutputMethod);
   if (!row) return 1;
-  SettingChange change(c, ctl::kOutputMethod);
+  PageChange change(c, ctl::kOutputMethod);
   change.Keep(kWholeSettings).HintsOnlyIf(Sheet_HintAllowed(nullptr, c.page) != FALSE);
   c.oemdev->nOutputMethod = BYTE(row->id);
   const bool secured = oemval::IsSecuredOutput(row->id);
@@ -611,7 +611,7 @@ INT_PTR OnOutputMethod(PageCtx& c) {
 // A popup button that changes settings: OK reports, anything else leaves
 // the settings as they were; `refresh` brings the page up to date afterwards.
 INT_PTR OnPopupButton(PageCtx& c, int id, INT_PTR (*launcher)(HWND, LPARAM), bool refresh) {
-  SettingChange change(c, id);
+  PageChange change(c, id);
   change.Keep(kWholeSettings);
   if (id == ctl::kPaperSettingButton && PerTrayTypes()) {
     const int tray = FindTrayPaperInfo(c.oemdev->nDefaultSource, c.oemdev);
@@ -665,7 +665,7 @@ INT_PTR OnAuthentication(PageCtx& c) {
 
 INT_PTR OnCheck(PageCtx& c, int id) {
   OEMDEV& d = *c.oemdev;
-  SettingChange change(c, id);
+  PageChange change(c, id);
   const bool on = Checked(c.window, id);
   int picture = 0;
   if (id == ctl::kCollate) {
@@ -706,7 +706,7 @@ INT_PTR OnDefault(PageCtx& c) {
   const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(c.page);
   if (!defaults) return 1;
   const HWND w = c.window;
-  SettingChange change(c, ctl::kDefaultButton);
+  PageChange change(c, ctl::kDefaultButton);
   change.Keep(kWholeSettings);
   auto take = [&](int control, auto member) {
     if (Present(w, control) && d.*member != defaults->*member) d.*member = defaults->*member;
@@ -936,7 +936,7 @@ const PageDef kBasics = {
     .apply = Apply,
     .command = Command,
     .drawItem = DrawItem,
-    .itemHeight = ItemHeight,
+    .measureItem = ItemHeight,
 };
 
 }  // namespace

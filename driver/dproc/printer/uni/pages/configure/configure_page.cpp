@@ -1,6 +1,6 @@
 // The Configure page procedure on the page skeleton. Its settings are the
 // printer's DevOption, not the document's OEMDEV, so its changes keep and
-// restore DevOption fields themselves instead of going through SettingChange.
+// restore DevOption fields themselves instead of going through PageChange.
 #include "pages/configure/configure_page.h"
 
 #include <dialog_ids.h>
@@ -696,7 +696,7 @@ const PageDef kConfigure = {
     .apply = Apply,
     .command = Command,
     .drawItem = DrawItem,
-    .itemHeight = ItemHeight,
+    .measureItem = ItemHeight,
 };
 
 }  // namespace

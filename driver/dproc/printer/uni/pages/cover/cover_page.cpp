@@ -172,7 +172,7 @@ void RepaintItem(HWND w, int id) { InvalidateWindow(GetDlgItem(w, id)); }
 INT_PTR OnCheck(PageCtx& c, int id) {
   OEMDEV& d = *c.oemdev;
   const FieldRef field = FieldOf(id);
-  SettingChange change(c, id);
+  PageChange change(c, id);
   change.Keep(field).Keep(OEMDEV_FIELD(nBackCoverTray));
   PageKit_WriteField(d, field, Checked(c.window, id) ? 1 : 0);
   change.Test();
@@ -195,7 +195,7 @@ INT_PTR OnCombo(PageCtx& c, int id) {
   const OptionRecord* row = PageKit_SelectedRow(c.window, id);
   if (!row) return 1;
   OEMDEV& d = *c.oemdev;
-  SettingChange change(c, id);
+  PageChange change(c, id);
   change.Keep(FieldOf(id)).Keep(OEMDEV_FIELD(nBackCoverTray));
   const SHORT oldFront = d.nFrontCoverTray;
   PageKit_WriteField(d, FieldOf(id), row->id);
@@ -214,7 +214,7 @@ INT_PTR OnDefault(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
   const HWND w = c.window;
   FocusDlgItem(w, ctl::kDefaultButton);
-  SettingChange change(c, ctl::kDefaultButton);
+  PageChange change(c, ctl::kDefaultButton);
   change.Keep(kWholeSettings);
   static constexpr int kOrder[] = {ctl::kFrontCover,    ctl::kFrontCoverMode, ctl::kFrontCoverTray, ctl::kBackCover,
                                    ctl::kBackCoverMode, ctl::kBackCoverTray,  ctl::kSeparator,      ctl::kSeparatorMode,
@@ -317,7 +317,7 @@ const PageDef kCover = {
     .apply = nullptr,     // nothing to apply beyond the plug-in host's callback
     .command = Command,
     .drawItem = DrawItem,
-    .itemHeight = ItemHeight,
+    .measureItem = ItemHeight,
     .activationReport = PassReport::Each,
     .help = Help,
 };

@@ -155,7 +155,7 @@ bool ResetCountIfOutOfRange(PageCtx& c) {
 }
 
 // ---- change handlers -----------------------------------------------------------------------------------
-void OverrideSlot(SettingChange& change, int control) {
+void OverrideSlot(PageChange& change, int control) {
   for (const Slot& s : kSlots) {
     if (s.control != control) continue;
     if (s.paper) change.Override(PaperView(s.slot));
@@ -163,7 +163,7 @@ void OverrideSlot(SettingChange& change, int control) {
   }
 }
 
-LONG TestAndMark(PageCtx& c, SettingChange& change) {
+LONG TestAndMark(PageCtx& c, PageChange& change) {
   const LONG result = change.Test();
   UpdateFinishingFigure(c.window, c.page, 0);
   return result;
@@ -190,7 +190,7 @@ const BoxPosition* BoxOfPosition(int id) {
 
 // Ticking a box whose position is Off takes the default position (else the
 // list's first one that is not Off).
-void TakePositionForBox(PageCtx& c, SettingChange& change, const BoxPosition& p) {
+void TakePositionForBox(PageCtx& c, PageChange& change, const BoxPosition& p) {
   const FieldRef field = FieldOf(p.combo);
   if (PageKit_ReadField(*c.oemdev, field) != 0) return;
   LONG position = 0;
@@ -213,7 +213,7 @@ INT_PTR OnCheck(PageCtx& c, int id) {
   const FieldRef field = FieldOf(id);
   OEMDEV& d = *c.oemdev;
   const bool on = PageKit_Checked(c.window, id);
-  SettingChange change(c, id);
+  PageChange change(c, id);
   change.Keep(field);
   OverrideSlot(change, id);
   PageKit_WriteField(d, field, on ? 1 : 0);
@@ -240,7 +240,7 @@ INT_PTR OnCheck(PageCtx& c, int id) {
 INT_PTR OnCombo(PageCtx& c, int id) {
   const OptionRecord* row = PageKit_SelectedRow(c.window, id);
   if (!row) return 1;
-  SettingChange change(c, id);
+  PageChange change(c, id);
   change.Keep(FieldOf(id));
   OverrideSlot(change, id);
   PageKit_WriteField(*c.oemdev, FieldOf(id), row->id);
@@ -268,7 +268,7 @@ bool CountText(HWND w, LONG* value) {
 // A count typed or stepped is taken as it is (its range is checked when the
 // page is left), reported when it changed, without a test of the rules.
 void TakeCount(PageCtx& c, LONG value) {
-  SettingChange change(c, ctl::kDivisionCount);
+  PageChange change(c, ctl::kDivisionCount);
   change.Keep(OEMDEV_FIELD(nPageLoopNum));
   c.oemdev->nPageLoopNum = SHORT(value);
   change.Finish();
@@ -314,7 +314,7 @@ INT_PTR OnNotify(PageCtx& c, const NMHDR* header) {
 }
 
 INT_PTR OnPerfectBinding(PageCtx& c) {
-  SettingChange change(c, ctl::kPerfectBindingButton);
+  PageChange change(c, ctl::kPerfectBindingButton);
   change.Keep(kWholeSettings);
   // The popup runs outside the sheet's in-update bracket: its own changes
   // reach the preview while it is open.
@@ -340,7 +340,7 @@ INT_PTR OnDefault(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
   const HWND w = c.window;
   FocusDlgItem(w, ctl::kDefaultButton);
-  SettingChange change(c, ctl::kDefaultButton);
+  PageChange change(c, ctl::kDefaultButton);
   change.Keep(kWholeSettings);
   static constexpr int kOrder[] = {ctl::kStaple,      ctl::kStapleMode,   ctl::kPunch,    ctl::kPunchMode,
                                    ctl::kCenterStaple, ctl::kCenterErase, ctl::kFold,     ctl::kFoldMode,
@@ -479,7 +479,7 @@ const PageDef kFinishing = {
     .apply = nullptr,  // nothing to apply beyond the plug-in host's callback
     .command = Command,
     .drawItem = DrawItem,
-    .itemHeight = ItemHeight,
+    .measureItem = ItemHeight,
     .notify = OnNotify,
     .prepare = Prepare,
     .activationReport = PassReport::FavouriteGated,

@@ -117,7 +117,7 @@ int Validate(PageCtx& c) {
 }
 
 INT_PTR OnCheck(PageCtx& c, int id, FieldRef field) {
-  SettingChange change(c, id);
+  PageChange change(c, id);
   change.Keep(field);
   reinterpret_cast<BYTE*>(c.oemdev)[field.offset] = Checked(c.window, id) ? 1 : 0;
   change.Test();

@@ -291,7 +291,7 @@ void Update(PageCtx& c) {
 // ---- change handlers -------------------------------------------------------------------------------
 INT_PTR OnNupCheck(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
-  SettingChange change(c, ctl::kNupCheck);
+  PageChange change(c, ctl::kNupCheck);
   change.Keep(OEMDEV_FIELD(bNup)).Keep(OEMDEV_FIELD(nBinding)).Keep(OEMDEV_FIELD(nPageLayout))
       .Keep(OEMDEV_FIELD(nBookletOrder)).Keep(OEMDEV_FIELD(nLayoutMode)).Override(PaperView::Nup);
   d.bNup = Checked(c.window, ctl::kNupCheck) ? 1 : 0;
@@ -310,7 +310,7 @@ INT_PTR OnNup(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
   const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kNupList);
   if (!row) return 1;
-  SettingChange change(c, ctl::kNupList);
+  PageChange change(c, ctl::kNupList);
   change.Keep(OEMDEV_FIELD(nNup)).Keep(OEMDEV_FIELD(nPageLayout)).Keep(OEMDEV_FIELD(byPosterPages))
       .Keep(OEMDEV_FIELD(nBinding)).Keep(OEMDEV_FIELD(nLayoutMode)).Keep(OEMDEV_FIELD(nBookletOrder))
       .Override(PaperView::Nup).Override(PaperView::PageLayout);
@@ -331,7 +331,7 @@ INT_PTR OnNup(PageCtx& c) {
 
 INT_PTR OnConsolidateCheck(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
-  SettingChange change(c, ctl::kConsolidateCheck);
+  PageChange change(c, ctl::kConsolidateCheck);
   change.Keep(OEMDEV_FIELD(bLayout)).Keep(OEMDEV_FIELD(nLayoutMode)).Keep(OEMDEV_FIELD(nStapleMode))
       .Keep(OEMDEV_FIELD(nPunchNum)).Keep(OEMDEV_FIELD(nScale)).Override(PaperView::Layout);
   d.bLayout = Checked(c.window, ctl::kConsolidateCheck) ? 1 : 0;
@@ -347,7 +347,7 @@ INT_PTR OnConsolidateCheck(PageCtx& c) {
 INT_PTR OnConsolidation(PageCtx& c) {
   const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kConsolidateList);
   if (!row) return 1;
-  SettingChange change(c, ctl::kConsolidateList);
+  PageChange change(c, ctl::kConsolidateList);
   change.Keep(OEMDEV_FIELD(nLayoutMode)).Override(PaperView::LayoutMode);
   c.oemdev->nLayoutMode = BYTE(RowId(row));
   change.Test();
@@ -359,7 +359,7 @@ INT_PTR OnDoubleSides(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
   const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kDoubleSidesList);
   if (!row) return 1;
-  SettingChange change(c, ctl::kDoubleSidesList);
+  PageChange change(c, ctl::kDoubleSidesList);
   change.Keep(OEMDEV_FIELD(nDuplex)).Keep(OEMDEV_FIELD(nScale)).Keep(OEMDEV_FIELD(nBinding))
       .Keep(OEMDEV_FIELD(nPageLayout)).Keep(OEMDEV_FIELD(nBookletOrder)).Keep(OEMDEV_FIELD(nLayoutMode))
       .Keep(OEMDEV_FIELD(bBinding)).Override(PaperView::Duplex);
@@ -381,7 +381,7 @@ INT_PTR OnDoubleSides(PageCtx& c) {
 INT_PTR OnBindingEdge(PageCtx& c) {
   const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kBindingEdgeList);
   if (!row) return 1;
-  SettingChange change(c, ctl::kBindingEdgeList);
+  PageChange change(c, ctl::kBindingEdgeList);
   change.Keep(OEMDEV_FIELD(nBinding)).Keep(OEMDEV_FIELD(nStapleMode)).Keep(OEMDEV_FIELD(nPunchNum))
       .Override(PaperView::Binding);
   c.oemdev->nBinding = BYTE(RowId(row));
@@ -407,7 +407,7 @@ INT_PTR OnCheck(PageCtx& c, int id) {
     default: return 0;
   }
   const bool adhesive = id == ctl::kAdhesiveBinding;
-  SettingChange change(c, id);
+  PageChange change(c, id);
   change.Keep(ref);
   if (adhesive) change.Keep(OEMDEV_FIELD(nScale));
   *field = Checked(c.window, id) ? 1 : 0;
@@ -421,7 +421,7 @@ INT_PTR OnCheck(PageCtx& c, int id) {
 // A popup button: OK keeps what the popup changed (reported when it is a
 // change), anything else leaves the settings byte for byte.
 INT_PTR OnPopup(PageCtx& c, int id, INT_PTR (*launcher)(HWND, LPARAM)) {
-  SettingChange change(c, id);
+  PageChange change(c, id);
   change.Keep(kWholeSettings);
   // The tab image shift popup runs without the in-update bracket: its
   // preview is the page's own, not the backup's.
@@ -467,7 +467,7 @@ INT_PTR OnDefault(PageCtx& c) {
   FocusDlgItem(w, ctl::kDefaultButton);
   if (!defaults) return 1;
   const OEMDEV& def = *defaults;
-  SettingChange change(c, ctl::kDefaultButton);
+  PageChange change(c, ctl::kDefaultButton);
   change.Keep(kWholeSettings);
   auto take = [&](int control, auto member) {
     if (Present(w, control) && d.*member != def.*member) d.*member = def.*member;
@@ -759,7 +759,7 @@ const PageDef kLayout = {
     .apply = Apply,
     .command = Command,
     .drawItem = DrawItem,
-    .itemHeight = ItemHeight,
+    .measureItem = ItemHeight,
     .notify = nullptr,   // no notifications of its own
     .prepare = nullptr,  // nothing before the first constraint test
     .help = Help,

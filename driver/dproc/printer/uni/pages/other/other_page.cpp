@@ -220,7 +220,7 @@ void Apply(PageCtx& c) {
 
 // ---- change handlers ---------------------------------------------------------------------------------
 INT_PTR OnCheck(PageCtx& c, int id, FieldRef field, bool favourites) {
-  SettingChange change(c, id);
+  PageChange change(c, id);
   change.Keep(field);
   if (!favourites) change.OutsideFavourites();
   const BYTE on = Checked(c.window, id) ? 1 : 0;
@@ -250,7 +250,7 @@ INT_PTR OnExcelJobCtrl(PageCtx& c) {
 INT_PTR OnBlankRatioLevel(PageCtx& c) {
   const LRESULT at = ComboGetCurSel(c.window, ctl::kChkBlankRatioLevel);
   if (at < 0) return 1;
-  SettingChange change(c, ctl::kChkBlankRatioLevel);
+  PageChange change(c, ctl::kChkBlankRatioLevel);
   change.Keep(OEMDEV_FIELD(nChkBlankRatio));
   c.oemdev->nChkBlankRatio = BYTE(ComboGetItemData(c.window, ctl::kChkBlankRatioLevel, int(at)));
   change.Test();

@@ -226,7 +226,7 @@ INT_PTR OnDefault(PageCtx& c) {
   if (!defaults) return 1;
   const HWND w = c.window;
   FocusDlgItem(w, ctl::kDefaultButton);
-  SettingChange change(c, ctl::kDefaultButton);
+  PageChange change(c, ctl::kDefaultButton);
   change.Keep(kWholeSettings);
   const UIWorkArea* work = Sheet_GetWorkArea(c.page);
   const bool colourShown = ListForm() ? Present(w, ctl::kSelectColor) : Present(w, ctl::kColorModeColor);
@@ -326,7 +326,7 @@ const PageDef kQualityColour = {
     .apply = nullptr,    // the plug-in host's callback alone
     .command = Command,
     .drawItem = DrawItem,
-    .itemHeight = ItemHeight,
+    .measureItem = ItemHeight,
 };
 
 }  // namespace

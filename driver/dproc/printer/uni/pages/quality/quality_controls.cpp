@@ -249,7 +249,7 @@ void UpdateEdgeControls(const PageCtx& c) {
 }
 
 INT_PTR QualityChange(PageCtx& c, int id, int (*read)(PageCtx& c, int id)) {
-  SettingChange change(c, id);
+  PageChange change(c, id);
   change.Keep(QualityField(id));
   // A plug-in host's ICM method follows the colour matching.
   if (id == ctl::kColorMatch) change.Keep(OEMDEV_FIELD(ColorICM));
@@ -261,7 +261,7 @@ INT_PTR QualityChange(PageCtx& c, int id, int (*read)(PageCtx& c, int id)) {
 }
 
 INT_PTR QualityPopup(PageCtx& c, int id, INT_PTR (*launcher)(HWND, LPARAM)) {
-  SettingChange change(c, id);
+  PageChange change(c, id);
   change.Keep(FieldRef{0, WORD(sizeof(OEMDEV))});
   if (change.RunPopup(launcher) != IDOK) change.Restore();
   change.Finish();

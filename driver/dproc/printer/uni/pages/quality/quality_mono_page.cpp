@@ -90,7 +90,7 @@ INT_PTR OnDefault(PageCtx& c) {
   if (!defaults) return 1;
   const HWND w = c.window;
   FocusDlgItem(w, ctl::kDefaultButton);
-  SettingChange change(c, ctl::kDefaultButton);
+  PageChange change(c, ctl::kDefaultButton);
   change.Keep(kWholeSettings);
   d.nColorMatch = defaults->nColorMatch;
   std::memcpy(reinterpret_cast<BYTE*>(&d) + kColorObjects.offset,
@@ -171,7 +171,7 @@ const PageDef kQualityMono = {
     .apply = nullptr,    // the plug-in host's callback alone
     .command = Command,
     .drawItem = DrawItem,
-    .itemHeight = ItemHeight,
+    .measureItem = ItemHeight,
 };
 
 }  // namespace

@@ -295,7 +295,7 @@ int Validate(PageCtx& c) { return OverlayGroup_Validate(c); }
 
 INT_PTR OnCheck(PageCtx& c, int id) {
   const FieldRef field = FieldOf(id);
-  SettingChange change(c, id);
+  PageChange change(c, id);
   change.Keep(field);
   PageKit_WriteField(*c.oemdev, field, Checked(c.window, id) ? 1 : 0);
   change.Test();
@@ -305,7 +305,7 @@ INT_PTR OnCheck(PageCtx& c, int id) {
 
 INT_PTR OnWatermarkCheck(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
-  SettingChange change(c, ctl::kWatermarkCheck);
+  PageChange change(c, ctl::kWatermarkCheck);
   change.Keep(OEMDEV_FIELD(bWmk)).Keep(OEMDEV_FIELD(wWmkListPos)).Keep(OEMDEV_FIELD(WmkInfo));
   d.bWmk = Checked(c.window, ctl::kWatermarkCheck) ? 1 : 0;
   if (d.bWmk) TakeSelectedWatermark(c);
@@ -319,7 +319,7 @@ INT_PTR OnWatermarkCheck(PageCtx& c) {
 
 INT_PTR OnWatermarkSelect(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
-  SettingChange change(c, ctl::kWatermarkList);
+  PageChange change(c, ctl::kWatermarkList);
   change.Keep(OEMDEV_FIELD(wWmkListPos)).Keep(OEMDEV_FIELD(WmkInfo));
   if (!TakeSelectedWatermark(c)) {
     // The list no longer matches the sheet's: start again from the top.
@@ -337,7 +337,7 @@ INT_PTR OnWatermarkSelect(PageCtx& c) {
 }
 
 INT_PTR OnWatermarkEdit(PageCtx& c) {
-  SettingChange change(c, ctl::kWatermarkEditButton);
+  PageChange change(c, ctl::kWatermarkEditButton);
   change.Keep(kWholeSettings);
   if (change.RunPopup(Popup_WatermarkDlg) != IDOK) {
     change.Restore();
@@ -355,7 +355,7 @@ INT_PTR OnWatermarkEdit(PageCtx& c) {
 
 INT_PTR OnCopyProtect(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
-  SettingChange change(c, ctl::kCopyProtectCheck);
+  PageChange change(c, ctl::kCopyProtectCheck);
   change.Keep(OEMDEV_FIELD(bCopyProtect));
   d.bCopyProtect = Checked(c.window, ctl::kCopyProtectCheck) ? 1 : 0;
   change.Test();
@@ -370,7 +370,7 @@ INT_PTR OnCopyProtect(PageCtx& c) {
 
 INT_PTR OnCopyProtectType(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
-  SettingChange change(c, ctl::kCopyProtectType);
+  PageChange change(c, ctl::kCopyProtectType);
   change.Keep(OEMDEV_FIELD(nCSE_CopyProtectOp));
   const BYTE old = d.nCSE_CopyProtectOp;
   if (!CopyProtect_ReadType(c.window, c.page, ctl::kCopyProtectType)) return 1;
@@ -384,7 +384,7 @@ INT_PTR OnCopyProtectType(PageCtx& c) {
 }
 
 INT_PTR RunSettingPopup(PageCtx& c, int id, INT_PTR (*launcher)(HWND, LPARAM), bool updating = true) {
-  SettingChange change(c, id);
+  PageChange change(c, id);
   change.Keep(kWholeSettings);
   const INT_PTR answer =
       updating ? change.RunPopup(launcher) : launcher(c.window, reinterpret_cast<LPARAM>(c.page));
@@ -411,7 +411,7 @@ INT_PTR OnDateTimeSetting(PageCtx& c) {
 
 INT_PTR OnHeaderFooter(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
-  SettingChange change(c, ctl::kHeaderFooterCheck);
+  PageChange change(c, ctl::kHeaderFooterCheck);
   change.Keep(OEMDEV_FIELD(bHeadFooter));
   d.bHeadFooter = Checked(c.window, ctl::kHeaderFooterCheck) ? 1 : 0;
   change.Test();
@@ -432,7 +432,7 @@ INT_PTR OnHeaderFooter(PageCtx& c) {
 INT_PTR OnHeaderFooterList(PageCtx& c) {
   const OptionRecord* row = PageKit_SelectedRow(c.window, ctl::kHeaderFooterList);
   if (!row) return 1;
-  SettingChange change(c, ctl::kHeaderFooterList);
+  PageChange change(c, ctl::kHeaderFooterList);
   change.Keep(OEMDEV_FIELD(nHFE_DevSetting));
   c.oemdev->nHFE_DevSetting = SHORT(row->id);
   change.Test();
@@ -471,7 +471,7 @@ INT_PTR OnDefault(PageCtx& c) {
   OEMDEV& d = *c.oemdev;
   const HWND w = c.window;
   FocusDlgItem(w, ctl::kDefaultButton);
-  SettingChange change(c, ctl::kDefaultButton);
+  PageChange change(c, ctl::kDefaultButton);
   change.Keep(kWholeSettings);
   auto take = [&](int id, FieldRef f) {
     if (Present(w, id)) PageKit_WriteField(d, f, PageKit_ReadField(*defaults, f));
@@ -579,7 +579,7 @@ const PageDef kStamp = {
     .apply = nullptr,           // nothing to apply beyond the plug-in host's callback
     .command = Command,
     .drawItem = DrawItem,
-    .itemHeight = ItemHeight,
+    .measureItem = ItemHeight,
     .prepare = Prepare,
     .activationReport = PassReport::Each,
 };

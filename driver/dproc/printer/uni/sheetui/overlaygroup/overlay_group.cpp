@@ -317,7 +317,7 @@ void StoreDeviceChoice(PageCtx& c, int index) {
 }
 
 void OnOverlaySwitch(PageCtx& c) {
-  SettingChange change(c, ctl::kOverlayCheck);
+  PageChange change(c, ctl::kOverlayCheck);
   change.Keep(OEMDEV_FIELD(bOverlay)).Keep(OEMDEV_FIELD(nFormListPos));
   change.Keep(OEMDEV_FIELD(szOvlFname_PS)).Keep(OEMDEV_FIELD(dwOvlSrcType));
   c.oemdev->bOverlay = Checked(c, ctl::kOverlayCheck) ? 1 : 0;
@@ -331,7 +331,7 @@ void OnOverlaySwitch(PageCtx& c) {
 }
 
 void OnCreateSwitch(PageCtx& c) {
-  SettingChange change(c, ctl::kOverlayCreateCheck);
+  PageChange change(c, ctl::kOverlayCreateCheck);
   change.Keep(OEMDEV_FIELD(bCreateForm));
   c.oemdev->bCreateForm = Checked(c, ctl::kOverlayCreateCheck) ? 1 : 0;
   change.Test();
@@ -342,7 +342,7 @@ void OnCreateSwitch(PageCtx& c) {
 void OnListChoice(PageCtx& c) {
   const int index = int(SendMessageW(Item(c, ctl::kOverlayFormList), LB_GETCURSEL, 0, 0));
   if (Group(c).twoPage) return;
-  SettingChange change(c, ctl::kOverlayFormList);
+  PageChange change(c, ctl::kOverlayFormList);
   change.Keep(OEMDEV_FIELD(nFormListPos)).Keep(OEMDEV_FIELD(szOvlFname_PS)).Keep(OEMDEV_FIELD(dwOvlSrcType));
   if (Type() == 0) StoreDeviceChoice(c, index);
   else c.oemdev->nFormListPos = SHORT(index);
@@ -354,7 +354,7 @@ void OnListChoice(PageCtx& c) {
 void OnMode(PageCtx& c) {
   const OptionRecord* row = OptionCombo_Selected(c.window, ctl::kOverlayModeList);
   if (!row) return;
-  SettingChange change(c, ctl::kOverlayModeList);
+  PageChange change(c, ctl::kOverlayModeList);
   change.Keep(OEMDEV_FIELD(nOverlay_Switch_op)).Keep(OEMDEV_FIELD(nFormListPos));
   const BYTE before = c.oemdev->nOverlay_Switch_op;
   c.oemdev->nOverlay_Switch_op = BYTE(OptionRowHead(row).id);
@@ -377,14 +377,14 @@ void OnMode(PageCtx& c) {
 void OnInformation(PageCtx& c, int id) {
   OEMDEV& d = *c.oemdev;
   if (Type() == 2 && d.nOverlay_Switch_op == kModeDevicePrint) {
-    SettingChange change(c, id);
+    PageChange change(c, id);
     change.Keep(FieldRef{0, WORD(sizeof(OEMDEV))});
     if (!Popups().deviceOverlayInfo || change.RunPopup(Popups().deviceOverlayInfo) != IDOK) change.Restore();
     change.Finish();
     ShowText(c);
     return;
   }
-  SettingChange change(c, 0);
+  PageChange change(c, 0);
   change.Keep(FieldRef{0, WORD(sizeof(OEMDEV))});
   const INT_PTR answer = Popups().overlayInfo ? change.RunPopup(Popups().overlayInfo) : IDCANCEL;
   if (answer == IDOK) {

@@ -28,8 +28,6 @@ LONG ReadNamed(const OEMDEV& d, const char* key) {
   return OemDevFindField(key, &field) ? OemDevReadInt(d, field) : 0;
 }
 
-BYTE* Bytes(OEMDEV* d, FieldRef f) { return reinterpret_cast<BYTE*>(d) + f.offset; }
-
 }  // namespace
 
 void SetPaperViewOverride(const PROPSHEETPAGEW* page, PaperView slot, bool active) {
@@ -61,54 +59,20 @@ void SetPrinterViewOverride(const PROPSHEETPAGEW* page, PrinterView slot, bool a
   work->printerView[i].value = active ? ReadNamed(*d, kPrinterViewFields[i]) : 0;
 }
 
-SettingChange::SettingChange(PageCtx& c, int controlId) : c_(c), controlId_(controlId) {}
-
-SettingChange::~SettingChange() {
-  // The slots never outlive the change, whatever path the handler took.
-  if (!finished_) ClearOverrides();
-}
+SettingChange::SettingChange(OEMDEV* settings, HWND dialog, HWND hintOwner, int controlId)
+    : settings_(settings), dialog_(dialog), hintOwner_(hintOwner), controlId_(controlId) {}
 
 SettingChange& SettingChange::Keep(FieldRef field) {
-  if (field.size == 0 || field.offset + field.size > sizeof(OEMDEV)) return *this;
-  Kept k{field, {}, {}};
-  if (field.size <= sizeof k.bytes) std::memcpy(k.bytes, Bytes(c_.oemdev, field), field.size);
-  else k.large.assign(Bytes(c_.oemdev, field), Bytes(c_.oemdev, field) + field.size);
-  kept_.push_back(std::move(k));
+  if (!settings_ || field.size == 0 || field.offset + field.size > sizeof(OEMDEV)) return *this;
+  kept_.push_back(Kept{field, std::vector<BYTE>(At(field), At(field) + field.size)});
   return *this;
 }
 
-SettingChange& SettingChange::Override(PaperView slot) {
-  SetPaperViewOverride(c_.page, slot, true);
-  paper_.push_back(slot);
-  return *this;
-}
-
-SettingChange& SettingChange::Override(PrinterView slot) {
-  SetPrinterViewOverride(c_.page, slot, true);
-  printer_.push_back(slot);
-  return *this;
-}
-
-SettingChange& SettingChange::HintsOnlyIf(bool allowed) {
-  hints_ = allowed;
-  return *this;
-}
-
-SettingChange& SettingChange::OutsideFavourites() {
-  favourites_ = false;
-  return *this;
-}
-
-INT_PTR SettingChange::RunPopup(INT_PTR (*launcher)(HWND owner, LPARAM param)) {
-  Sheet_SetUpdating(c_.page, 1);
-  const INT_PTR result = launcher(c_.window, reinterpret_cast<LPARAM>(c_.page));
-  Sheet_SetUpdating(c_.page, 0);
-  return result;
-}
+SettingChange& SettingChange::KeepAll() { return Keep(FieldRef{0, WORD(sizeof(OEMDEV))}); }
 
 LONG SettingChange::Test(int constraintControl) {
   const int control = constraintControl < 0 ? controlId_ : constraintControl;
-  const LONG result = DoConstraints(0, c_.window, c_.tooltip, DWORD(control), -1, 0);
+  const LONG result = DoConstraints(0, dialog_, hintOwner_, DWORD(control), -1, 0);
   if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) {
     refused_ = true;
     Restore();
@@ -117,29 +81,63 @@ LONG SettingChange::Test(int constraintControl) {
 }
 
 void SettingChange::Restore() {
-  for (const Kept& k : kept_)
-    std::memcpy(Bytes(c_.oemdev, k.field), k.large.empty() ? k.bytes : k.large.data(), k.field.size);
+  for (const Kept& k : kept_) std::memcpy(At(k.field), k.bytes.data(), k.field.size);
 }
 
 bool SettingChange::Changed() const {
   for (const Kept& k : kept_)
-    if (std::memcmp(Bytes(c_.oemdev, k.field), k.large.empty() ? k.bytes : k.large.data(), k.field.size) != 0)
-      return true;
+    if (std::memcmp(At(k.field), k.bytes.data(), k.field.size) != 0) return true;
   return false;
 }
 
-void SettingChange::ClearOverrides() {
+PageChange::PageChange(PageCtx& c, int controlId) : SettingChange(c.oemdev, c.window, c.tooltip, controlId), c_(c) {}
+
+PageChange::~PageChange() {
+  // The slots never outlive the change, whatever path the handler took.
+  if (!finished_) ClearOverrides();
+}
+
+PageChange& PageChange::Override(PaperView slot) {
+  SetPaperViewOverride(c_.page, slot, true);
+  paper_.push_back(slot);
+  return *this;
+}
+
+PageChange& PageChange::Override(PrinterView slot) {
+  SetPrinterViewOverride(c_.page, slot, true);
+  printer_.push_back(slot);
+  return *this;
+}
+
+PageChange& PageChange::HintsOnlyIf(bool allowed) {
+  hints_ = allowed;
+  return *this;
+}
+
+PageChange& PageChange::OutsideFavourites() {
+  favourites_ = false;
+  return *this;
+}
+
+INT_PTR PageChange::RunPopup(INT_PTR (*launcher)(HWND owner, LPARAM param)) {
+  Sheet_SetUpdating(c_.page, 1);
+  const INT_PTR result = launcher(c_.window, reinterpret_cast<LPARAM>(c_.page));
+  Sheet_SetUpdating(c_.page, 0);
+  return result;
+}
+
+void PageChange::ClearOverrides() {
   for (PaperView slot : paper_) SetPaperViewOverride(c_.page, slot, false);
   for (PrinterView slot : printer_) SetPrinterViewOverride(c_.page, slot, false);
   paper_.clear();
   printer_.clear();
 }
 
-void SettingChange::Finish(DWORD passes) {
+void PageChange::Finish(DWORD passes) {
   finished_ = true;
   ClearOverrides();
   if (hints_) DispHintControl(c_.window, c_.page, c_.def.dialogId);
-  if (refused_) {
+  if (Refused()) {
     if (c_.def.fill) c_.def.fill(c_);
   } else if (Changed()) {
     RunNormPasses(c_.window, c_.page, passes);

@@ -1,6 +1,17 @@
-// The change pattern: what every handler of a user's change does, once.
+// One change of the settings, for pages and popups alike: keep every field
+// the change may write, write them, test them against the rules; a refusal
+// (100 or 101) puts the kept bytes back.
 //
-//   SettingChange change(c, ctl::kCopies);        // the control whose rules are tested
+//   SettingChange change(settings, dialog, hintOwner, ctl::kNupList);
+//   change.Keep(OEMDEV_FIELD(nPageLayout));
+//   settings->nPageLayout = id;
+//   change.Test();
+//   if (change.Refused()) reselect...
+//
+// A page's change does more (PageChange): the previews keep the old state
+// meanwhile, and Finish reports the change and refreshes the page.
+//
+//   PageChange change(c, ctl::kCopies);            // the control whose rules are tested
 //   change.Keep(OEMDEV_FIELD(nCopies));            // 1. every field the change may write
 //   change.Override(PaperView::Orientation);       // 2. the previews keep the old state meanwhile
 //   c.oemdev->nCopies = ...;                       // 3. the new value (or change.RunPopup(...))
@@ -33,45 +44,65 @@ void SetPrinterViewOverride(const PROPSHEETPAGEW* page, PrinterView slot, bool a
 
 class SettingChange {
  public:
-  SettingChange(PageCtx& c, int controlId);
-  ~SettingChange();
+  // `hintOwner` is the tooltip window the rules report to (may be null).
+  SettingChange(OEMDEV* settings, HWND dialog, HWND hintOwner, int controlId);
   SettingChange(const SettingChange&) = delete;
   SettingChange& operator=(const SettingChange&) = delete;
 
   SettingChange& Keep(FieldRef field);
-  SettingChange& Override(PaperView slot);
-  SettingChange& Override(PrinterView slot);
-  // Hints after the change only when this holds (the output method's rule).
-  SettingChange& HintsOnlyIf(bool allowed);
-  // A change the favourite choice does not follow (a per-user switch, a
-  // notification switch): reported to the sheet, never to the favourites.
-  SettingChange& OutsideFavourites();
-
-  // Step 3 for a change made in a popup: the launcher between the sheet's
-  // in-update flag on and off; its result (IDOK when the user confirmed).
-  INT_PTR RunPopup(INT_PTR (*launcher)(HWND owner, LPARAM param));
-  // Step 4: DoConstraints for the control (0 for a test of the whole page);
-  // 100 or 101 puts every kept field back. Returns the engine's result.
+  // The whole settings block: a change whose writes are not listed.
+  SettingChange& KeepAll();
+  // DoConstraints for the control (0 for a test of the whole dialog); 100
+  // or 101 puts every kept field back. Returns the engine's result.
   LONG Test(int constraintControl = -1);
   bool Refused() const { return refused_; }
-  // Puts every kept field back (a page's own refusal, a cancelled popup).
+  // Puts every kept field back (a dialog's own refusal, a cancelled popup).
   void Restore();
   bool Changed() const;
-  // Steps 5-8.
-  void Finish(DWORD passes = 0);
+
+ protected:
+  OEMDEV* settings_;
 
  private:
   struct Kept {
     FieldRef field;
-    BYTE bytes[16];
-    std::vector<BYTE> large;
+    std::vector<BYTE> bytes;
   };
-  PageCtx& c_;
+  HWND dialog_;
+  HWND hintOwner_;
   int controlId_;
   std::vector<Kept> kept_;
+  bool refused_ = false;
+  BYTE* At(FieldRef f) const { return reinterpret_cast<BYTE*>(settings_) + f.offset; }
+};
+
+class PageChange : public SettingChange {
+ public:
+  PageChange(PageCtx& c, int controlId);
+  ~PageChange();
+
+  PageChange& Keep(FieldRef field) {
+    SettingChange::Keep(field);
+    return *this;
+  }
+  PageChange& Override(PaperView slot);
+  PageChange& Override(PrinterView slot);
+  // Hints after the change only when this holds (the output method's rule).
+  PageChange& HintsOnlyIf(bool allowed);
+  // A change the favourite choice does not follow (a per-user switch, a
+  // notification switch): reported to the sheet, never to the favourites.
+  PageChange& OutsideFavourites();
+
+  // Step 3 for a change made in a popup: the launcher between the sheet's
+  // in-update flag on and off; its result (IDOK when the user confirmed).
+  INT_PTR RunPopup(INT_PTR (*launcher)(HWND owner, LPARAM param));
+  // Steps 5-8.
+  void Finish(DWORD passes = 0);
+
+ private:
+  PageCtx& c_;
   std::vector<PaperView> paper_;
   std::vector<PrinterView> printer_;
-  bool refused_ = false;
   bool finished_ = false;
   bool hints_ = true;
   bool favourites_ = true;

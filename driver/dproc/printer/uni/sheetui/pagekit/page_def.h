@@ -130,7 +130,7 @@ struct PageDef {
   void (*apply)(PageCtx& c) = nullptr;      // PSN_APPLY upkeep of the public fields
   INT_PTR (*command)(PageCtx& c, int id, WORD code) = nullptr;  // WM_COMMAND of a control
   BOOL (*drawItem)(PageCtx& c, const DRAWITEMSTRUCT* item) = nullptr;  // the page's own owner-drawn items
-  UINT (*itemHeight)(int controlId) = nullptr;  // owner-drawn combo items: 16 or 32; 0 not the page's
+  UINT (*measureItem)(int controlId) = nullptr;  // owner-drawn combo items: 16 or 32; 0 not the page's
   // WM_NOTIFY of the page's own controls (an up-down's UDN_DELTAPOS); the
   // skeleton refuses it for a setting control while the sheet may not be edited.
   INT_PTR (*notify)(PageCtx& c, const NMHDR* header) = nullptr;

@@ -306,7 +306,7 @@ INT_PTR PageKit_RunSkeleton(const PageDef& def, HWND w, UINT m, WPARAM wp, LPARA
     case WM_INITDIALOG: return OnInitDialog(def, w, reinterpret_cast<PROPSHEETPAGEW*>(lp));
     case WM_MEASUREITEM: {
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
-      const UINT height = item && item->CtlType == ODT_COMBOBOX && def.itemHeight ? def.itemHeight(int(item->CtlID)) : 0;
+      const UINT height = item && item->CtlType == ODT_COMBOBOX && def.measureItem ? def.measureItem(int(item->CtlID)) : 0;
       if (!height) return FALSE;
       item->itemHeight = height;
       return TRUE;

@@ -34,7 +34,7 @@ struct PopupCommand {
 };
 
 struct PopupDef {
-  WORD templateId;  // the id the rules, hints and help know the popup by
+  WORD dialogId;  // the id the rules, hints and help know the popup by
   const char* dispTable = nullptr;  // the popup's display-string table (its registry name), or null
   PopupSource source = PopupSource::Sheet;
   bool modelLibrary = true;  // the model library sees every message first (and may take it)
@@ -72,10 +72,6 @@ struct PopupDef {
 
 // The shared dialog procedure of every popup defined as data.
 INT_PTR RunPopupProc(const PopupDef& def, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The context of a popup run by RunPopupProc (the parameter and the
-// definition filled in); the empty context before WM_INITDIALOG.
-PopupCtx PopupKit_Context(HWND dialog);
 
 // ---- the print-time popup mark -----------------------------------------------------------------
 // A popup opened at print time (with a popup context instead of a page) is

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/combotips/combotips.h"
 #include "sheetui/pagekit/draw_items.h"
 #include "stores/dispstr/dispstr.h"
@@ -13,9 +12,9 @@
 #include "uikit/numtext/numtext.h"
 #include "uikit/uictl/uictl.h"
 
-PopupCtx PopupKit_Ctx(HWND dialog) {
-  auto* page = reinterpret_cast<PROPSHEETPAGEW*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  return PopupCtx{dialog, page, page ? Sheet_GetOEMDEV(page) : nullptr};
+PopupCtx PopupKit_SheetOf(const PopupCtx& c) {
+  auto* page = reinterpret_cast<PROPSHEETPAGEW*>(c.param);
+  return PopupCtx{c.dialog, page, page ? Sheet_GetOEMDEV(page) : nullptr, c.def, c.param};
 }
 
 void PopupKit_ApplyTexts(HWND dialog, const char* dispTable) {
@@ -24,17 +23,10 @@ void PopupKit_ApplyTexts(HWND dialog, const char* dispTable) {
     ReplaceDlgDispString(dialog, reinterpret_cast<const DispStringItem*>(table->rows));
 }
 
-PopupCtx PopupKit_Begin(HWND dialog, WORD templateId, LPARAM param, const char* dispTable) {
-  SetWindowLongPtrW(dialog, DWLP_USER, param);
-  SetWindowLongPtrW(dialog, GWLP_ID, templateId);
-  PopupKit_ApplyTexts(dialog, dispTable);
-  return PopupKit_Ctx(dialog);
-}
-
-BOOL PopupKit_PreProc(WORD templateId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, BOOL dropDowns,
+BOOL PopupKit_PreProc(WORD dialogId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, BOOL dropDowns,
                       INT_PTR* result) {
   BOOL handled = FALSE;
-  const LRESULT answer = ModelLib_DlgProc(templateId, dialog, message, wParam, lParam, &handled);
+  const LRESULT answer = ModelLib_DlgProc(dialogId, dialog, message, wParam, lParam, &handled);
   if (handled) {
     *result = answer;
     return TRUE;
@@ -57,11 +49,6 @@ void PopupKit_Cancel(const PopupCtx& c) {
   }
   PopupKit_DropCopy(c.dialog);
   EndDialog(c.dialog, IDCANCEL);
-}
-
-bool PopupKit_Refused(HWND dialog, HWND hintOwner, int control) {
-  const LONG answer = DoConstraints(0, dialog, hintOwner, DWORD(control), -1, 0);
-  return answer == CST_RESULT_NO || answer == CST_RESULT_REFUSED;
 }
 
 bool PopupKit_CutToNumber(HWND dialog, int edit, bool minus, bool point) {
@@ -108,32 +95,8 @@ void PopupKit_ReadOnly(const PopupCtx& c, std::initializer_list<int> controls) {
 }
 
 void PopupKit_ReadOnly(HWND dialog, const int* controls) {
-  if (Sheet_IsEditable(PopupKit_Ctx(dialog).page)) return;
+  if (Sheet_IsEditable(PopupKit_Context(dialog).page)) return;
   for (; *controls; ++controls) EnableDlgItem(dialog, *controls, FALSE);
-}
-
-PopupChange::PopupChange(const PopupCtx& c, int controlId, HWND hintOwner)
-    : c_(c), control_(controlId), hintOwner_(hintOwner) {}
-
-PopupChange& PopupChange::Keep(FieldRef field) {
-  if (!c_.oemdev || field.size == 0 || field.offset + field.size > sizeof(OEMDEV)) return *this;
-  const BYTE* at = reinterpret_cast<const BYTE*>(c_.oemdev) + field.offset;
-  kept_.emplace_back(field, std::vector<BYTE>(at, at + field.size));
-  return *this;
-}
-
-bool PopupChange::Test() {
-  if (!PopupKit_Refused(c_.dialog, hintOwner_, control_)) return true;
-  for (const auto& [field, bytes] : kept_)
-    std::memcpy(reinterpret_cast<BYTE*>(c_.oemdev) + field.offset, bytes.data(), field.size);
-  return false;
-}
-
-bool PopupChange::Changed() const {
-  for (const auto& [field, bytes] : kept_)
-    if (std::memcmp(reinterpret_cast<const BYTE*>(c_.oemdev) + field.offset, bytes.data(), field.size) != 0)
-      return true;
-  return false;
 }
 
 // ---- tenths of a millimetre ----------------------------------------------------------------------
@@ -183,7 +146,7 @@ void TenthsField_Init(HWND dialog, const TenthsField& f, LONG value) {
 
 void TenthsField_Show(HWND dialog, const TenthsField& f, LONG value) {
   UpDownSetPos(dialog, f.spin, value);
-  UIWorkArea* work = Sheet_GetWorkArea(PopupKit_Ctx(dialog).page);
+  UIWorkArea* work = Sheet_GetWorkArea(PopupKit_Context(dialog).page);
   if (work) work->uUiFlags |= kUiFlagIgnoreEditChange;
   SetDlgItemTextW(dialog, f.edit, Tenths(value).c_str());
 }

@@ -1,8 +1,8 @@
 // What every settings popup of the document pages does the same way: the
-// sheet context in the dialog's user slot, the model library and the common
+// sheet context its parameter names (kept in the kit's slot), the model library and the common
 // drop-down handling before the dialog's own switch, the copy of the
-// settings taken at open and put back on Cancel, and a change the rules may
-// refuse (the old bytes come back on 100 or 101).
+// settings taken at open and put back on Cancel. A change the rules may
+// refuse is a SettingChange, as on the pages.
 #pragma once
 
 #include <vlmplat/commctrl.h>
@@ -13,6 +13,7 @@
 
 #include "model/option_lists.h"
 #include "records/oemdev.h"
+#include "sheetui/pagekit/change.h"
 #include "sheetui/pagekit/page_def.h"
 
 struct DispStringItem;
@@ -27,18 +28,19 @@ struct PopupCtx {
   LPARAM param = 0;               // the parameter the popup was opened with
 };
 
-// The context of a popup that stored one (PopupKit_Begin); oemdev is null
-// before that.
-PopupCtx PopupKit_Ctx(HWND dialog);
-
-// WM_INITDIALOG: keeps the page context in the user slot and makes the
-// template id the window's id (the rules, hints and help know the popup by
-// it); applies the display-string table `dispTable` when the model has it.
-PopupCtx PopupKit_Begin(HWND dialog, WORD templateId, LPARAM param, const char* dispTable);
+// The context of a popup RunPopupProc runs: its definition and parameter
+// from the kit's slot, and for a sheet popup the page and settings the
+// parameter names; the empty context before WM_INITDIALOG and for a window
+// the kit does not run.
+PopupCtx PopupKit_Context(HWND dialog);
+// The sheet context the parameter names (a page context), whatever the
+// popup's source: for a popup that reads its sheet itself, as it may run
+// without one.
+PopupCtx PopupKit_SheetOf(const PopupCtx& c);
 
 // The model library first; then, with `dropDowns`, the common drop-down
 // handling. TRUE when the library took the message (its answer in *result).
-BOOL PopupKit_PreProc(WORD templateId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, BOOL dropDowns,
+BOOL PopupKit_PreProc(WORD dialogId, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, BOOL dropDowns,
                       INT_PTR* result);
 
 // The sheet's save area: the settings as the popup found them. The popup
@@ -58,9 +60,6 @@ void PopupKit_DropCopy(HWND dialog);
 
 // The display strings of table `dispTable`, when the model has it.
 void PopupKit_ApplyTexts(HWND dialog, const char* dispTable);
-// The model's rules over a change of `control` already written; true when
-// they refuse it (100 or 101). The caller puts its own bytes back.
-bool PopupKit_Refused(HWND dialog, HWND hintOwner, int control);
 // EN_CHANGE filter of a number edit: true when the text held characters other
 // than digits (and "-" or "." where allowed); the text is then cut and written
 // back, and the change that follows carries the clean text.
@@ -104,24 +103,3 @@ BOOL TenthsField_OnUpdate(const PopupCtx& c, const TenthsField& f, LONG* value);
 void TenthsField_OnSpin(const PopupCtx& c, const TenthsField& f, const NMHDR* header);
 // The value the edit holds, when it is a number in range.
 BOOL TenthsField_Read(HWND dialog, const TenthsField& f, LONG* value);
-
-// One user change: keep every field it may write, write them, test.
-//   PopupChange change(c, ctl::kNupStyleList, hintOwner);
-//   change.Keep(OEMDEV_FIELD(nPageLayout));
-//   c.oemdev->nPageLayout = id;
-//   if (!change.Test()) reselect...
-class PopupChange {
- public:
-  PopupChange(const PopupCtx& c, int controlId, HWND hintOwner);
-  PopupChange& Keep(FieldRef field);
-  // DoConstraints with the control; FALSE (and the kept bytes back) on 100
-  // or 101.
-  bool Test();
-  bool Changed() const;
-
- private:
-  const PopupCtx& c_;
-  int control_;
-  HWND hintOwner_;
-  std::vector<std::pair<FieldRef, std::vector<BYTE>>> kept_;
-};

@@ -37,12 +37,7 @@ PopupCtx Context(HWND dialog, const PopupSlot* slot) {
   if (!slot) return c;
   c.def = slot->def;
   c.param = slot->param;
-  if (slot->def && slot->def->source == PopupSource::Sheet) {
-    const PopupCtx sheet = PopupKit_Ctx(dialog);
-    c.page = sheet.page;
-    c.oemdev = sheet.oemdev;
-  }
-  return c;
+  return slot->def && slot->def->source == PopupSource::Sheet ? PopupKit_SheetOf(c) : c;
 }
 
 bool Help(const PopupDef& def, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -138,7 +133,7 @@ INT_PTR RunPopupProc(const PopupDef& def, HWND dialog, UINT message, WPARAM wPar
   }
   if (def.modelLibrary) {
     INT_PTR result = 0;
-    if (PopupKit_PreProc(def.templateId, dialog, message, wParam, lParam, def.dropDowns, &result) &&
+    if (PopupKit_PreProc(def.dialogId, dialog, message, wParam, lParam, def.dropDowns, &result) &&
         message != WM_NCDESTROY)
       return result;
   } else if (def.dropDowns) {
@@ -152,13 +147,12 @@ INT_PTR RunPopupProc(const PopupDef& def, HWND dialog, UINT message, WPARAM wPar
   if (!slot) return FALSE;  // before WM_INITDIALOG
   if (message == WM_INITDIALOG) {
     const LONG_PTR madeId = GetWindowLongPtrW(dialog, GWLP_ID);
-    if (def.source == PopupSource::Sheet) {
-      PopupKit_Begin(dialog, def.templateId, lParam, def.dispTable);
-    } else {
-      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      SetWindowLongPtrW(dialog, GWLP_ID, def.templateId);
-      PopupKit_ApplyTexts(dialog, def.dispTable);
-    }
+    // The kit reads the parameter from its slot; the dialog's user slot
+    // holds it too because the rules, hints and help find the sheet of any
+    // window there.
+    SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+    SetWindowLongPtrW(dialog, GWLP_ID, def.dialogId);
+    PopupKit_ApplyTexts(dialog, def.dispTable);
     if (!def.windowId) SetWindowLongPtrW(dialog, GWLP_ID, madeId);
     return def.init ? def.init(Context(dialog, slot)) : TRUE;
   }

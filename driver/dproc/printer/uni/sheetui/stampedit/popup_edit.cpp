@@ -13,8 +13,7 @@
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/numtext/numtext.h"
 
-PROPSHEETPAGEW* PopupEdit_Open(HWND dialog, LPARAM param) {
-  SetWindowLongPtrW(dialog, DWLP_USER, param);
+PROPSHEETPAGEW* PopupEdit_Open(HWND dialog) {
   PROPSHEETPAGEW* page = PopupEdit_Page(dialog);
   OEMDEV empty{};
   const OEMDEV* d = Sheet_GetOEMDEV(page);
@@ -34,12 +33,6 @@ void PopupEdit_End(HWND dialog, INT_PTR result) {
 void PopupEdit_Close(HWND dialog) { PopupKit_DropCopy(dialog); }
 
 bool PopupEdit_Editable(HWND dialog) { return Sheet_IsEditable(PopupEdit_Page(dialog)) != FALSE; }
-
-bool PopupEdit_Judge(HWND dialog, int control, const OEMDEV& before) {
-  if (!PopupKit_Refused(dialog, nullptr, control)) return true;
-  if (OEMDEV* d = PopupEdit_Settings(dialog)) std::memcpy(d, &before, sizeof before);
-  return false;
-}
 
 bool PopupEdit_TakeDefaults(HWND dialog, std::span<const FieldRef> fields) {
   OEMDEV* d = PopupEdit_Settings(dialog);

@@ -2,14 +2,13 @@
 // context, a copy of the settings of the dialog's own taken when it opens (so
 // a dialog opened from another one restores only its own changes; the copy
 // lives in the kit's slot, so the dialog runs through RunPopupProc), each
-// change judged by the model's rules and put back byte for byte when they
-// refuse it, and Cancel putting the whole settings block back.
+// change a SettingChange of the whole settings block, and Cancel putting the
+// whole settings block back.
 #pragma once
 
 #include <vlmplat/commctrl.h>
 #include <vlmplat/windows.h>
 
-#include <cstring>
 #include <span>
 
 #include "model/option_lists.h"
@@ -19,8 +18,8 @@
 
 struct HelpIdPair;
 
-// WM_INITDIALOG: keeps the sheet context and the copy. The context.
-PROPSHEETPAGEW* PopupEdit_Open(HWND dialog, LPARAM param);
+// WM_INITDIALOG: keeps the copy of the settings. The sheet context.
+PROPSHEETPAGEW* PopupEdit_Open(HWND dialog);
 PROPSHEETPAGEW* PopupEdit_Page(HWND dialog);
 OEMDEV* PopupEdit_Settings(HWND dialog);
 // Ends the dialog with `result`; IDCANCEL first puts the copy back.
@@ -30,18 +29,18 @@ void PopupEdit_Close(HWND dialog);
 // Whether the user may change the sheet's settings.
 bool PopupEdit_Editable(HWND dialog);
 
-// The model's rules for `control` over a change already written; a refusal
-// (100, 101) puts `before` back. True when the change stands.
-bool PopupEdit_Judge(HWND dialog, int control, const OEMDEV& before);
-// Writes a change through `write(OEMDEV&)` and judges it.
+// Writes a change through `write(OEMDEV&)` and tests it against the rules
+// for `control`; a refusal puts the whole settings block back. True when the
+// change stands.
 template <typename Write>
 bool PopupEdit_Change(HWND dialog, int control, Write write) {
   OEMDEV* d = PopupEdit_Settings(dialog);
   if (!d) return false;
-  OEMDEV before;
-  std::memcpy(&before, d, sizeof before);
+  SettingChange change(d, dialog, nullptr, control);
+  change.KeepAll();
   write(*d);
-  return PopupEdit_Judge(dialog, control, before);
+  change.Test();
+  return !change.Refused();
 }
 // Default: the listed fields of the sheet's default settings into its
 // working settings. False (nothing copied) when the sheet has no defaults.

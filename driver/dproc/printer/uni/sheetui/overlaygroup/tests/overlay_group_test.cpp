@@ -60,7 +60,7 @@ const PageDef kTestPage = {
     .validate = OverlayGroup_Validate,
     .command = Command,
     .drawItem = Draw,
-    .itemHeight = OverlayGroup_ItemHeight,
+    .measureItem = OverlayGroup_ItemHeight,
     .prepare = OverlayGroup_Prepare,
 };
 

@@ -21,7 +21,7 @@ struct Counted {
   int value = 0;
 };
 
-const PopupDef kDef{.templateId = 4242, .source = PopupSource::Own, .modelLibrary = false};
+const PopupDef kDef{.dialogId = 4242, .source = PopupSource::Own, .modelLibrary = false};
 
 INT_PTR CALLBACK Proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunPopupProc(kDef, dialog, message, wParam, lParam);
@@ -113,9 +113,9 @@ TEST(PopupState, PrintTimeMarkStaysWithItsWindow) {
 
 // A popup that keeps its window id stays unknown to the rules by its
 // template, from either source.
-const PopupDef kOwnKeepsId{.templateId = 4243, .source = PopupSource::Own, .modelLibrary = false,
+const PopupDef kOwnKeepsId{.dialogId = 4243, .source = PopupSource::Own, .modelLibrary = false,
                            .windowId = false};
-const PopupDef kSheetKeepsId{.templateId = 4244, .modelLibrary = false, .windowId = false};
+const PopupDef kSheetKeepsId{.dialogId = 4244, .modelLibrary = false, .windowId = false};
 INT_PTR CALLBACK OwnKeepsId(HWND d, UINT m, WPARAM w, LPARAM l) { return RunPopupProc(kOwnKeepsId, d, m, w, l); }
 INT_PTR CALLBACK SheetKeepsId(HWND d, UINT m, WPARAM w, LPARAM l) { return RunPopupProc(kSheetKeepsId, d, m, w, l); }
 
