@@ -69,14 +69,14 @@ const char* FindRecordText(const PjlCommandTemplate* entry, const char* keyword,
 XLWriter* W(CorePDEV* pdev) { return &pdev->native.job->xl; }
 
 BOOL WriteAttrUByte(CorePDEV* pdev, BYTE value, BYTE attribute) {
-  XL_WriteUByte(W(pdev), value, FALSE);
-  return XL_WriteAttr(W(pdev), attribute);
+  XL_WriteUByte(W(pdev), value);
+  return XL_WriteAttributeId(W(pdev), attribute);
 }
 
 BOOL WriteCustomSize(CorePDEV* pdev, SHORT width, SHORT length) {
   WriteAttrUByte(pdev, XL_MEASURE_TENTH_MM, XLA_CustomMediaSizeUnits);
   XL_WriteUInt16XY(W(pdev), static_cast<WORD>(width), static_cast<WORD>(length));
-  return XL_WriteAttr(W(pdev), XLA_CustomMediaSize);
+  return XL_WriteAttributeId(W(pdev), XLA_CustomMediaSize);
 }
 
 // Whether the page's binding lies on the long edge of the printed sheet:
@@ -191,7 +191,7 @@ BOOL Page_WriteBeginPage(CorePDEV* pdev, const PageSettings& ps) {
       XL_WriteVendorUnique(w, text);
     } else if (text && text[0] && !AllDigits(text)) {
       XL_WriteUByteArray(w, reinterpret_cast<const BYTE*>(text), static_cast<WORD>(std::strlen(text)));
-      XL_WriteAttr(w, XLA_MediaType);
+      XL_WriteAttributeId(w, XLA_MediaType);
     }
   }
 
@@ -258,8 +258,8 @@ BOOL Page_WriteEndPage(CorePDEV* pdev, WORD copies) {
   job->calls->tileCopyProtect(pdev, kCopyProtectAtPageEnd);
   Job_CountSides(pdev, pdev->pageSettings, copies);
   WORD pageCopies = job->pageCopiesOverride ? job->pageCopiesOverride : copies;
-  XL_WriteUInt16(&job->xl, pageCopies, FALSE);
-  XL_WriteAttr(&job->xl, XLA_PageCopies);
+  XL_WriteUInt16(&job->xl, pageCopies);
+  XL_WriteAttributeId(&job->xl, XLA_PageCopies);
   return XL_WriteOperator(&job->xl, XLOP_EndPage);
 }
 

@@ -58,7 +58,7 @@ BOOL XL_WriteVendorUnique(XLWriter* w, const char* text) {
           XL_WriteUByteArray(w, reinterpret_cast<const BYTE*>(value), static_cast<WORD>(vn));
           break;
         case 248:
-          XL_WriteUByte(w, static_cast<BYTE>(XL_ParseDecimal(value)), TRUE);
+          XL_WriteAttributeId(w, static_cast<BYTE>(XL_ParseDecimal(value)));
           break;
         default:
           break;

@@ -76,16 +76,8 @@ BOOL XL_WriteOperator(XLWriter* w, int op) {
   return XLSeq(w).Data(&b, 1).Send();
 }
 
-BOOL XL_WriteUByte(XLWriter* w, BYTE value, BOOL attribute) {
-  XLSeq s(w);
-  return (attribute ? s.Attr(value) : s.UByte(value)).Send();
-}
-
-BOOL XL_WriteUInt16(XLWriter* w, WORD value, BOOL attribute) {
-  XLSeq s(w);
-  return (attribute ? s.Attr16(value) : s.UInt16(value)).Send();
-}
-
+BOOL XL_WriteUByte(XLWriter* w, BYTE value) { return XLSeq(w).UByte(value).Send(); }
+BOOL XL_WriteUInt16(XLWriter* w, WORD value) { return XLSeq(w).UInt16(value).Send(); }
 BOOL XL_WriteSInt16(XLWriter* w, SHORT value) { return XLSeq(w).SInt16(value).Send(); }
 BOOL XL_WriteUInt32(XLWriter* w, DWORD value) { return XLSeq(w).UInt32(value).Send(); }
 BOOL XL_WriteSInt32(XLWriter* w, LONG value) { return XLSeq(w).SInt32(value).Send(); }
@@ -106,7 +98,8 @@ BOOL XL_WriteUInt16Array(XLWriter* w, const WORD* values, WORD count) {
 BOOL XL_WriteSInt16Array(XLWriter* w, const SHORT* values, WORD count) {
   return XLSeq(w).SInt16Array(values, count).Send();
 }
-BOOL XL_WriteAttr(XLWriter* w, BYTE id) { return XLSeq(w).Attr(id).Send(); }
+BOOL XL_WriteAttributeId(XLWriter* w, BYTE id) { return XLSeq(w).Attr(id).Send(); }
+BOOL XL_WriteAttributeId16(XLWriter* w, WORD id) { return XLSeq(w).Attr16(id).Send(); }
 BOOL XL_WriteDataLength(XLWriter* w, DWORD count) { return XLSeq(w).DataLength(count).Send(); }
 BOOL XL_WriteDataLengthByte(XLWriter* w, BYTE count) { return XLSeq(w).DataLengthByte(count).Send(); }
 
@@ -119,21 +112,21 @@ BOOL XL_WriteRaw(XLWriter* w, const void* bytes, DWORD count) {
 
 BOOL XL_BeginSession(XLWriter* w) {
   XL_WriteUInt16XY(w, w->resX, w->resY);
-  XL_WriteAttr(w, XLA_UnitsPerMeasure);
-  XL_WriteUByte(w, XL_MEASURE_INCH, FALSE);
-  XL_WriteAttr(w, XLA_Measure);
-  XL_WriteUByte(w, XL_ERROR_PAGE, FALSE);
-  XL_WriteAttr(w, XLA_ErrorReport);
+  XL_WriteAttributeId(w, XLA_UnitsPerMeasure);
+  XL_WriteUByte(w, XL_MEASURE_INCH);
+  XL_WriteAttributeId(w, XLA_Measure);
+  XL_WriteUByte(w, XL_ERROR_PAGE);
+  XL_WriteAttributeId(w, XLA_ErrorReport);
   return XL_WriteOperator(w, XLOP_BeginSession);
 }
 
 BOOL XL_EndSession(XLWriter* w) { return XL_WriteOperator(w, XLOP_EndSession); }
 
 BOOL XL_OpenDataSource(XLWriter* w) {
-  XL_WriteUByte(w, XL_SOURCE_DEFAULT, FALSE);
-  XL_WriteAttr(w, XLA_SourceType);
-  XL_WriteUByte(w, XL_DATAORG_LOW_BYTE_FIRST, FALSE);
-  XL_WriteAttr(w, XLA_DataOrg);
+  XL_WriteUByte(w, XL_SOURCE_DEFAULT);
+  XL_WriteAttributeId(w, XLA_SourceType);
+  XL_WriteUByte(w, XL_DATAORG_LOW_BYTE_FIRST);
+  XL_WriteAttributeId(w, XLA_DataOrg);
   return XL_WriteOperator(w, XLOP_OpenDataSource);
 }
 
@@ -141,19 +134,19 @@ BOOL XL_CloseDataSource(XLWriter* w) { return XL_WriteOperator(w, XLOP_CloseData
 
 BOOL XL_SetPageOrigin(XLWriter* w) {
   XL_WriteSInt16XY(w, w->originX, w->originY);
-  XL_WriteAttr(w, XLA_PageOrigin);
+  XL_WriteAttributeId(w, XLA_PageOrigin);
   return XL_WriteOperator(w, XLOP_SetPageOrigin);
 }
 
 BOOL XL_SetPageRotation(XLWriter* w, SHORT angle) {
   XL_WriteSInt16(w, angle);
-  XL_WriteAttr(w, XLA_PageAngle);
+  XL_WriteAttributeId(w, XLA_PageAngle);
   return XL_WriteOperator(w, XLOP_SetPageRotation);
 }
 
 BOOL XL_SetPageScale(XLWriter* w, LONG sx, LONG sy) {
   XL_WriteReal32XY(w, XL_FixedToReal32(sx), XL_FixedToReal32(sy));
-  XL_WriteAttr(w, XLA_PageScale);
+  XL_WriteAttributeId(w, XLA_PageScale);
   return XL_WriteOperator(w, XLOP_SetPageScale);
 }
 

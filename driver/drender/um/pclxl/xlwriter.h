@@ -417,10 +417,8 @@ class XLSeq {
 
 // ---- values --------------------------------------------------------------------------
 BOOL XL_WriteOperator(XLWriter* w, int op);
-// With `attribute` set, writes F8 and the value as an attribute id.
-BOOL XL_WriteUByte(XLWriter* w, BYTE value, BOOL attribute);
-// With `attribute` set, writes F9 and the value as a two-byte attribute id.
-BOOL XL_WriteUInt16(XLWriter* w, WORD value, BOOL attribute);
+BOOL XL_WriteUByte(XLWriter* w, BYTE value);
+BOOL XL_WriteUInt16(XLWriter* w, WORD value);
 BOOL XL_WriteSInt16(XLWriter* w, SHORT value);
 BOOL XL_WriteUInt32(XLWriter* w, DWORD value);
 BOOL XL_WriteSInt32(XLWriter* w, LONG value);
@@ -433,8 +431,9 @@ BOOL XL_WriteSInt16Box(XLWriter* w, SHORT a, SHORT b, SHORT c, SHORT d);
 BOOL XL_WriteUByteArray(XLWriter* w, const BYTE* bytes, WORD count);
 BOOL XL_WriteUInt16Array(XLWriter* w, const WORD* values, WORD count);
 BOOL XL_WriteSInt16Array(XLWriter* w, const SHORT* values, WORD count);
-// F8 id: the attribute that takes the value just written.
-BOOL XL_WriteAttr(XLWriter* w, BYTE id);
+// F8 id, or F9 and a two-byte id: the attribute that takes the value just written.
+BOOL XL_WriteAttributeId(XLWriter* w, BYTE id);
+BOOL XL_WriteAttributeId16(XLWriter* w, WORD id);
 // Embedded-data lengths: FA and four bytes, or FB and one byte.
 BOOL XL_WriteDataLength(XLWriter* w, DWORD count);
 BOOL XL_WriteDataLengthByte(XLWriter* w, BYTE count);

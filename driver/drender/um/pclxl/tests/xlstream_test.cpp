@@ -33,10 +33,10 @@ std::vector<uint8_t> WriteJob(WORD dpi) {
   XL_PushGS(&w);
   XL_EndStream(&w);
   XL_WriteVendorUnique(&w, "VDU/194_4/248_38/");
-  XL_WriteUByte(&w, 0, FALSE);
-  XL_WriteAttr(&w, XLA_Orientation);
-  XL_WriteUByte(&w, XLA_MediaSize == 0x25 ? 2 : 0, FALSE);
-  XL_WriteAttr(&w, XLA_MediaSize);
+  XL_WriteUByte(&w, 0);
+  XL_WriteAttributeId(&w, XLA_Orientation);
+  XL_WriteUByte(&w, XLA_MediaSize == 0x25 ? 2 : 0);
+  XL_WriteAttributeId(&w, XLA_MediaSize);
   XL_WriteOperator(&w, XLOP_BeginPage);
   w.originX = 100;
   w.originY = 200;
@@ -52,8 +52,8 @@ std::vector<uint8_t> WriteJob(WORD dpi) {
   XL_EndImage(&w);
   XL_ExecStream(&w, "O1");
   XL_RemoveStream(&w, "O1");
-  XL_WriteUInt16(&w, 1, FALSE);
-  XL_WriteAttr(&w, XLA_PageCopies);
+  XL_WriteUInt16(&w, 1);
+  XL_WriteAttributeId(&w, XLA_PageCopies);
   XL_WriteOperator(&w, XLOP_EndPage);
   XL_CloseDataSource(&w);
   XL_EndSession(&w);

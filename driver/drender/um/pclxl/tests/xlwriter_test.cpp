@@ -91,10 +91,10 @@ TEST(XLWriter, ValuesAndAttributes) {
   RunBytes({
       {"operator by number", [](XLWriter* w) { XL_WriteOperator(w, XLOP_BeginPage); }, "43"},
       {"operator number without operator", [](XLWriter* w) { XL_WriteOperator(w, 11); }, "FF"},
-      {"ubyte", [](XLWriter* w) { XL_WriteUByte(w, 0x7E, FALSE); }, "C0 7E"},
-      {"ubyte as attribute id", [](XLWriter* w) { XL_WriteUByte(w, XLA_MediaSize, TRUE); }, "F8 25"},
-      {"uint16", [](XLWriter* w) { XL_WriteUInt16(w, 0x1234, FALSE); }, "C1 34 12"},
-      {"uint16 as two-byte attribute id", [](XLWriter* w) { XL_WriteUInt16(w, 0x0131, TRUE); }, "F9 31 01"},
+      {"ubyte", [](XLWriter* w) { XL_WriteUByte(w, 0x7E); }, "C0 7E"},
+      {"attribute id", [](XLWriter* w) { XL_WriteAttributeId(w, XLA_MediaSize); }, "F8 25"},
+      {"uint16", [](XLWriter* w) { XL_WriteUInt16(w, 0x1234); }, "C1 34 12"},
+      {"two-byte attribute id", [](XLWriter* w) { XL_WriteAttributeId16(w, 0x0131); }, "F9 31 01"},
       {"sint16", [](XLWriter* w) { XL_WriteSInt16(w, -1); }, "C3 FF FF"},
       {"uint32", [](XLWriter* w) { XL_WriteUInt32(w, 0x01020304); }, "C2 04 03 02 01"},
       {"sint32", [](XLWriter* w) { XL_WriteSInt32(w, -2); }, "C4 FE FF FF FF"},
@@ -107,8 +107,8 @@ TEST(XLWriter, ValuesAndAttributes) {
       {"sint16_box", [](XLWriter* w) { XL_WriteSInt16Box(w, -1, 2, -3, 4); }, "E3 FF FF 02 00 FD FF 04 00"},
       {"attribute after value (PageCopies 2)",
        [](XLWriter* w) {
-         XL_WriteUInt16(w, 2, FALSE);
-         XL_WriteAttr(w, XLA_PageCopies);
+         XL_WriteUInt16(w, 2);
+         XL_WriteAttributeId(w, XLA_PageCopies);
          XL_WriteOperator(w, XLOP_EndPage);
        },
        "C1 02 00 F8 31 44"},
