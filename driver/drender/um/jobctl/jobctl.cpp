@@ -1,27 +1,19 @@
-// Job and page control: the framing of one print job (PJL header, stream
-// header, session and data source, one BeginPage/EndPage per printed side,
-// closing and PJL trailer) and the decision, once per job, to send the bytes
-// straight to the spooler or to record them and replay them at the job end.
-//
-// N-up pages share a sheet as they come; a recorded job is replayed at its
-// end (jobctl/replay.cpp) with the copy sets of driver-collated copies and the
-// imposition of its pages (N-up cells, booklet sheets, poster tiles;
-// jobctl/impose.cpp), its covers (a booklet's as a sheet of four cells),
-// separator sheets and transparency interleaves, with the host overlay form on
-// its pages; a job captured for form creation is saved as a form file instead.
-#include <algorithm>
+// Job control: the job's state and its writer (made and freed with the
+// record, carried over at DrvResetPDEV, where changed page settings start a
+// new sheet), the one write path every byte of a job takes, and the job
+// start: the PJL header, the stream header, the session and data source, and
+// the decision, once per job, to send the bytes straight to the spooler or to
+// record them (jobctl/recording.cpp) and replay them at the job end
+// (jobctl/job_end.cpp, jobctl/replay.cpp). The pages between are opened and
+// closed in jobctl/pages.cpp.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
 
 #include "jobctl/jobctl_internal.h"
-#include "jobctl/overlay.h"
 #include "pdev/corepdev.h"
 #include "model/device_description.h"
-#include "coremodel/model.h"
 #include "records/oemdev.h"
-#include "records/oemdev_values.h"
 
 namespace {
 
@@ -61,8 +53,10 @@ void BindGraphics(CorePDEV* pdev) {
   pdev->native.job->xl.forgetGraphicsState = ForgetGraphicsState;
 }
 
+}  // namespace
+
 // The clip sent last no longer holds (a new page, a new record).
-void ForgetClip(CorePDEV* pdev) {
+void Job_ForgetClip(CorePDEV* pdev) {
   CoreClipState& c = pdev->native.clip;
   c.lastId = 0;
   c.lastComplexity[0] = 0xFF;
@@ -74,14 +68,14 @@ void ForgetClip(CorePDEV* pdev) {
   pdev->clipSubpathCount = 0;
 }
 
-void ResetPageAttributes(JobControl* job) {
+void Job_ResetPageAttributes(JobControl* job) {
   job->lastTray = kNoneWritten;
   job->lastMedia = kNoneWritten;
   job->duplexState = kDuplexSimplex;
   job->lastDuplex = 0;
 }
 
-void FreeLists(JobControl* job) {
+void Job_FreeLists(JobControl* job) {
   // A tab page still being captured gives the page buffer back first.
   if (job->tabCapturing) {
     job->pageBuffer = job->tabSavedPageBuffer;
@@ -103,69 +97,9 @@ void FreeLists(JobControl* job) {
 
 // The record's public mirrors of the job counters (read by the
 // printer-interface library through the record's bytes).
-void MirrorCounters(CorePDEV* pdev) {
+void Job_MirrorCounters(CorePDEV* pdev) {
   pdev->pageListCount = pdev->native.job->pageCount;
   pdev->sheetSideCounter = pdev->native.job->sideCounter;
-}
-
-// The page placement without imposition, at the job's zoom.
-void PlaceSingle(CorePDEV* pdev) { Page_PlaceSingle(pdev, pdev->pageSettings, TRUE); }
-
-void CloseSheet(CorePDEV* pdev) {
-  JobControl* job = pdev->native.job;
-  Job_WritePendingTabMarker(pdev);
-  Page_EndCurrent(pdev);
-  Job_ResetPageState(pdev);
-  job->sheetOpen = 0;
-  job->settingsChanged = 0;
-  job->cellsPlaced = 0;
-}
-
-// Moves the page buffer's bytes to the end of the job store; the new bytes'
-// start offset in `start`.
-BOOL MovePageBuffer(JobControl* job, DWORD* start) {
-  *start = job->jobStore->length;
-  DWORD length = job->pageBuffer->length;
-  if (length && !Store_Copy(job->pageBuffer, 0, job->jobStore, *start, length)) return FALSE;
-  Store_Clear(job->pageBuffer, TRUE);
-  return TRUE;
-}
-
-// Opens a sheet for the page's settings when none is open (or the settings
-// changed), then places the page in the next cell.
-BOOL BeginNupCell(CorePDEV* pdev, int kind) {
-  JobControl* job = pdev->native.job;
-  Page_CaptureSettings(pdev);
-  BOOL ok = TRUE;
-  if (!job->sheetOpen) {
-    ok = Job_OpenImposedSheet(pdev, kind, pdev->pageSettings);
-    job->sheetOpen = 1;
-  }
-  Nup_PlacePage(pdev, &job->nup, pdev->pageSettings, job->cellsPlaced, (job->sideCounter & 1) != 0);
-  ++pdev->cellCounter;
-  return ok;
-}
-
-}  // namespace
-
-// The cell border after an N-up page, when the job asks for it.
-void Job_DrawNupBorder(CorePDEV* pdev, const PageSettings& ps, DWORD n) {
-  const OEMDEV& o = CoreOemDev(pdev);
-  JobControl* job = pdev->native.job;
-  if (o.bNupBorder_ui == 1)
-    Nup_DrawCellBorder(pdev, &job->nup, ps, n, (job->sideCounter & 1) != 0, o.bPageBorder == 2);
-}
-
-// Opens a sheet for imposed pages: its cells for the page's settings, its
-// orientation, and BeginPage with the page's settings.
-BOOL Job_OpenImposedSheet(CorePDEV* pdev, int kind, const PageSettings& ps) {
-  JobControl* job = pdev->native.job;
-  Nup_ComputeCells(pdev, &job->nup, kind, ps);
-  pdev->sheetOrientation = job->nup.sheetOrientation;
-  pdev->sheetOrientationSet = 1;
-  pdev->pageSettings = ps;
-  job->cellsPlaced = 0;
-  return Page_WriteBeginPage(pdev, ps);
 }
 
 // ---- context -------------------------------------------------------------------------------
@@ -180,21 +114,21 @@ BOOL Job_CreateContext(CorePDEV* pdev, const JobCalls* calls) {
   const OEMDEV& oem = CoreOemDev(pdev);
   job->xl.resX = static_cast<WORD>(oem.nResoH);
   job->xl.resY = static_cast<WORD>(oem.nResoV);
-  ResetPageAttributes(job);
+  Job_ResetPageAttributes(job);
   pdev->native.job = job;
   BindGraphics(pdev);
-  ForgetClip(pdev);
+  Job_ForgetClip(pdev);
   return TRUE;
 }
 
 void Job_DestroyContext(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
   if (!job) return;
-  FreeLists(job);
+  Job_FreeLists(job);
   Font_FreeTable(&pdev->native.font);
   Gfx_Release(&pdev->native.gfx);
   pdev->native.gfx.w = nullptr;
-  ForgetClip(pdev);
+  Job_ForgetClip(pdev);
   GlobalFree(job);
   pdev->native.job = nullptr;
 }
@@ -249,7 +183,7 @@ LONG Job_StartSession(CorePDEV* pdev) {
 
   // A new job: the facts of its settings, nothing cached.
   BindGraphics(pdev);
-  ForgetClip(pdev);
+  Job_ForgetClip(pdev);
 
   if (!job->calls->writeHeader(pdev)) return -1;
 
@@ -275,230 +209,6 @@ LONG Job_StartFromHook(CorePDEV* pdev) {
   if (result < 0) return result;
   pdev->jobState |= kJobSessionOpen;
   return result;
-}
-
-// ---- pages -------------------------------------------------------------------------------
-
-BOOL Page_Begin(CorePDEV* pdev) {
-  JobControl* job = pdev->native.job;
-  pdev->blankMarks = 0;
-  // Settings changed between the pages (paper, tray, imposition): the open
-  // sheet goes out as it is and the page begins a new one.
-  if (!job->recording && job->sheetOpen && job->settingsChanged) CloseSheet(pdev);
-  // A tab page captured before this page goes out first, on a sheet of its
-  // own, before a new sheet begins.
-  if (job->tabPage && !job->recording && !job->sheetOpen) Job_SendCapturedTabPage(pdev);
-  if (job->recording) {
-    // The pages placed so far on imposed sheets (the printer-interface
-    // library reads the count at each page's end).
-    if (Job_IsNupOrBooklet(pdev)) ++pdev->cellCounter;
-    Page_CaptureSettings(pdev);
-    Page_GetOrientationCode(pdev, pdev->pageSettings);
-    job->duplexState = Job_CanPrintDuplex(pdev, pdev->pageSettings) ? pdev->pageSettings.nDuplex : kDuplexSimplex;
-    return TRUE;
-  }
-  const int kind = Nup_Kind(pdev);
-  if (kind != 0 && kind != kNupBooklet) return BeginNupCell(pdev, kind);
-  BOOL ok = Page_BeginCurrent(pdev);
-  job->sheetOpen = 1;
-  PlaceSingle(pdev);
-  return ok;
-}
-
-BOOL Page_BeginFromHook(CorePDEV* pdev) {
-  BOOL ok = Page_Begin(pdev);
-  pdev->jobState |= kJobPageOpen;
-  return ok;
-}
-
-// The close of a recorded page: it is kept unless it is a blank page that the
-// job drops.
-static void CloseRecordedPage(CorePDEV* pdev) {
-  JobControl* job = pdev->native.job;
-  const OEMDEV& oem = CoreOemDev(pdev);
-  // A page replayed out of order, several times or as a stream defines the
-  // fonts it uses and removes them at its end. The removal the per-page
-  // reset makes for bitmap fonts belongs to this page too, not to the next.
-  if (job->selfContained || oem.nFontDownLoad == 2) Font_RemoveDownloaded(&pdev->native.font);
-  if (!oem.bStopBlankPaper || pdev->blankMarks) {
-    Job_CountSides(pdev, pdev->pageSettings, oem.bCollate ? 1 : oem.nCopies);
-    job->settingsChanged = 0;
-    job->sheetOpen = 0;
-    if (job->jobStore) {
-      if (Job_RecordPage(pdev, job->pageCount + 1)) return;
-      // The page cannot be kept: the replayed job would lack it.
-      job->pageLost = 1;
-    }
-  }
-  if (job->pageBuffer) Store_Clear(job->pageBuffer, TRUE);
-}
-
-BOOL Page_Close(CorePDEV* pdev) {
-  JobControl* job = pdev->native.job;
-  if (job->recording) {
-    CloseRecordedPage(pdev);
-  } else if (job->sheetOpen && Nup_Kind(pdev) != 0 && Nup_Kind(pdev) != kNupBooklet) {
-    // The sheet stays open until its cells are full (or the job ends).
-    Job_DrawNupBorder(pdev, pdev->pageSettings, job->cellsPlaced);
-    if (++job->cellsPlaced >= job->nup.cells) CloseSheet(pdev);
-  } else {
-    CloseSheet(pdev);
-  }
-  Job_ResetPageState(pdev);
-  return TRUE;
-}
-
-BOOL Page_CloseFromHook(CorePDEV* pdev) {
-  BOOL ok = Page_Close(pdev);
-  pdev->jobState &= ~kJobPageOpen;
-  pdev->jobState |= kJobPageEnded;
-  return ok;
-}
-
-void Job_ResetPageState(CorePDEV* pdev) {
-  if (CoreOemDev(pdev).nFontDownLoad == 2) Font_RemoveDownloaded(&pdev->native.font);
-  // The device starts every page (and every N-up cell) with its default
-  // graphics state: nothing cached may be taken for granted.
-  Gfx_ResetForPage(&pdev->native.gfx, &pdev->native.font, Job_IsNupOrBooklet(pdev));
-  ForgetClip(pdev);
-  pdev->pageHasMarks = 0;
-}
-
-// ---- job end -----------------------------------------------------------------------------
-
-// A job captured for form creation becomes a form file of its first page.
-// Only the user's cancel drops the job; when the form cannot be made (no
-// desktop to ask on, no dialog library, a write failure) the captured job
-// prints, so no work is lost. 1 when nothing is left to print.
-BOOL Job_SaveCapturedForm(CorePDEV* pdev) {
-  JobControl* job = pdev->native.job;
-  if (!Job_IsFormCapture(pdev) || job->pageLost || job->pageCount == 0) return FALSE;
-  const StoredPage& page = job->pages[0];
-  if (job->calls->saveOverlayForm(pdev, RecordedForm{page.store, page.start, page.length})) return TRUE;
-  return GetLastError() == ERROR_CANCELLED;
-}
-
-SHORT Job_EndSession(CorePDEV* pdev) {
-  JobControl* job = pdev->native.job;
-  if (job->recording) {
-    // Bytes drawn after the last page close belong to no page.
-    if (job->pageBuffer) Store_Clear(job->pageBuffer, TRUE);
-    if (!(pdev->jobState & kJobPageEnded)) CloseRecordedPage(pdev);
-  } else if (!(pdev->jobState & kJobPageEnded) || job->sheetOpen) {
-    CloseSheet(pdev);
-  }
-  if (!job->recording) Job_WritePendingTabPostPage(pdev);
-
-  Font_RemoveDownloaded(&pdev->native.font);
-  Font_FreeTable(&pdev->native.font);
-  XL_CloseDataSource(W(pdev));
-  XL_EndSession(W(pdev));
-  job->calls->writeTrailer(pdev);
-
-  job->sideCounter = 0;
-  job->sheetOpen = 0;
-  job->settingsChanged = 0;
-
-  if (job->recording && job->jobStore && job->pageBuffer && !pdev->jobDeclined) {
-    if (!Job_RecordBlock(pdev, 2)) job->pageLost = 1;
-    job->recording = 0;  // the replay goes to the spooler
-    if (!Job_SaveCapturedForm(pdev) && (job->pageLost || !Job_ReplayStoredPages(pdev))) {
-      // Part of the job never reached the spooler: the job fails rather
-      // than print short.
-      job->replayFailed = 1;
-      pdev->jobState |= kJobWriteFailed;
-    }
-  }
-  job->recording = 0;
-
-  FreeLists(job);
-  job->weightedSides = 0;
-  ResetPageAttributes(job);
-  pdev->pageOriginX = pdev->pageOriginY = 0;
-  pdev->cellCounter = 0;
-  pdev->sheetOrientationSet = 0;
-  MirrorCounters(pdev);
-  return CoreOemDev(pdev).nOrientation;
-}
-
-BOOL Job_EndFromHook(CorePDEV* pdev) {
-  JobControl* job = pdev->native.job;
-  if (!job) return FALSE;
-  job->replayFailed = 0;
-  Job_EndSession(pdev);
-  job->pageLost = 0;
-  pdev->jobState &= ~kJobSessionOpen;
-  return job->replayFailed ? FALSE : TRUE;
-}
-
-void Job_ClearPosition(CorePDEV* pdev) {
-  JobControl* job = pdev->native.job;
-  pdev->cellCounter = 0;
-  pdev->pageOriginX = pdev->pageOriginY = 0;
-  pdev->sheetSideCounter = 0;
-  if (job) {
-    job->sideCounter = job->weightedSides = 0;
-    job->sheetOpen = 0;
-  }
-}
-
-// ---- recording ---------------------------------------------------------------------------
-
-BOOL Job_RecordBlock(CorePDEV* pdev, DWORD kind) {
-  JobControl* job = pdev->native.job;
-  if (!job->jobStore || !job->pageBuffer) return FALSE;
-  StoredPage entry;
-  Store_InitPageRecord(&entry, kind, job->jobStore, &pdev->pageSettings);
-  DWORD start = 0;
-  DWORD length = job->pageBuffer->length;
-  if (!MovePageBuffer(job, &start)) return FALSE;
-  entry.start = start;
-  entry.length = length;
-  entry.pageNumber = pdev->pageCounter2;
-  StoredPage* grown = static_cast<StoredPage*>(
-      GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(StoredPage) * (job->blockCount + 1)));
-  if (!grown) return FALSE;
-  if (job->blocks) {
-    std::memcpy(grown, job->blocks, sizeof(StoredPage) * job->blockCount);
-    GlobalFree(job->blocks);
-  }
-  grown[job->blockCount++] = entry;
-  job->blocks = grown;
-  if (kind == 1) job->headRecorded = 1;
-  return TRUE;
-}
-
-BOOL Job_RecordPage(CorePDEV* pdev, DWORD pageNumber) {
-  JobControl* job = pdev->native.job;
-  if (!job->jobStore || !job->pageBuffer) return FALSE;
-  DWORD start = 0;
-  DWORD length = job->pageBuffer->length;
-  if (!MovePageBuffer(job, &start)) return FALSE;
-  StoredPage* grown = static_cast<StoredPage*>(
-      GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(StoredPage) * (job->pageCount + 1)));
-  if (!grown) return FALSE;  // the page is lost: the replay fails (pageLost)
-  if (job->pages) {
-    std::memcpy(grown, job->pages, sizeof(StoredPage) * job->pageCount);
-    GlobalFree(job->pages);
-  }
-  StoredPage& entry = grown[job->pageCount++];
-  Store_InitPageRecord(&entry, pageNumber, job->jobStore, &pdev->pageSettings);
-  entry.pageNumber = pdev->pageCounter2;
-  entry.start = start;
-  entry.length = length;
-  job->pages = grown;
-  MirrorCounters(pdev);
-  return TRUE;
-}
-
-BOOL Job_ExtendLastPage(CorePDEV* pdev) {
-  JobControl* job = pdev->native.job;
-  if (!job->jobStore || !job->pageBuffer || job->pageCount == 0) return FALSE;
-  DWORD start = 0;
-  DWORD length = job->pageBuffer->length;
-  if (!MovePageBuffer(job, &start)) return FALSE;
-  job->pages[job->pageCount - 1].length += length;
-  return TRUE;
 }
 
 // ---- DrvResetPDEV ------------------------------------------------------------------------
@@ -547,7 +257,7 @@ void Job_OnResetPDEV(CorePDEV* oldPdev, CorePDEV* newPdev) {
   std::swap(newPdev->native.font.FontMemoryUsed, oldPdev->native.font.FontMemoryUsed);
   BindGraphics(newPdev);
   BindGraphics(oldPdev);
-  ForgetClip(newPdev);
+  Job_ForgetClip(newPdev);
   oldJob->calls->copyProtectOnReset(oldPdev, newPdev);
 
   newPdev->cellCounter = oldPdev->cellCounter;
@@ -571,5 +281,5 @@ void Job_OnResetPDEV(CorePDEV* oldPdev, CorePDEV* newPdev) {
   if (!oldJob->recording && oldPdev->jobStarted &&
       (Page_DiffersFromPrevious(previous, incoming) || Page_ImpositionDiffers(previous, incoming)))
     oldJob->settingsChanged = 1;
-  MirrorCounters(newPdev);
+  Job_MirrorCounters(newPdev);
 }

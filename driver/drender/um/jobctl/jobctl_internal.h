@@ -156,26 +156,45 @@ BOOL Page_DiffersFromPrevious(const PageSettings& previous, const PageSettings& 
 // cannot take the page.
 BOOL Page_ImpositionDiffers(const PageSettings& previous, const PageSettings& page);
 
-// ---- job flow (jobctl.cpp) ----------------------------------------------------------
+// ---- the job's state, its start and DrvResetPDEV (jobctl.cpp) -----------------------
 JobControl* Job_Control(CorePDEV* pdev);
 LONG Job_StartSession(CorePDEV* pdev);
+// The clip sent last no longer holds (a new page, a new record).
+void Job_ForgetClip(CorePDEV* pdev);
+// The page attributes as before a job's first page: none written yet, the page simplex.
+void Job_ResetPageAttributes(JobControl* job);
+// Frees the recorded blocks and pages, the stores and a captured tab page.
+void Job_FreeLists(JobControl* job);
+// The record's public mirrors of the job counters (read by the
+// printer-interface library through the record's bytes).
+void Job_MirrorCounters(CorePDEV* pdev);
+
+// ---- pages (pages.cpp) -----------------------------------------------------------------
 BOOL Page_Begin(CorePDEV* pdev);
 BOOL Page_Close(CorePDEV* pdev);
-SHORT Job_EndSession(CorePDEV* pdev);
-BOOL Job_RecordBlock(CorePDEV* pdev, DWORD kind);
-BOOL Job_RecordPage(CorePDEV* pdev, DWORD pageNumber);
+// The open sheet goes out (a pending tab marker, EndPage) and the page state is reset.
+void Job_CloseSheet(CorePDEV* pdev);
+// The close of a recorded page: it is kept unless it is a blank page that the
+// job drops.
+void Job_CloseRecordedPage(CorePDEV* pdev);
 // Opens a sheet for imposed pages: its cells for the page's settings, its
 // orientation, and BeginPage with the page's settings.
 BOOL Job_OpenImposedSheet(CorePDEV* pdev, int kind, const PageSettings& ps);
 // The cell border after an N-up page, when the job asks for it.
 void Job_DrawNupBorder(CorePDEV* pdev, const PageSettings& ps, DWORD n);
 
+// ---- recording (recording.cpp) ---------------------------------------------------------
+BOOL Job_RecordBlock(CorePDEV* pdev, DWORD kind);
+BOOL Job_RecordPage(CorePDEV* pdev, DWORD pageNumber);
+
+// ---- job end (job_end.cpp) -------------------------------------------------------------
+SHORT Job_EndSession(CorePDEV* pdev);
+// Saves a job recorded for form creation; 1 when it is done with (saved or
+// cancelled by the user), 0 when the job is to print.
+BOOL Job_SaveCapturedForm(CorePDEV* pdev);
+
 // ---- replay (replay.cpp) ----------------------------------------------------------------
 // Replays a recorded job: the head, the copy sets of the pages with their
 // imposition (N-up cells, booklet sheets, poster tiles), the tail. FALSE
 // when a store read or an allocation failed: what was sent is then short.
 BOOL Job_ReplayStoredPages(CorePDEV* pdev);
-
-// Saves a job recorded for form creation; 1 when it is done with (saved or
-// cancelled by the user), 0 when the job is to print.
-BOOL Job_SaveCapturedForm(CorePDEV* pdev);
