@@ -14,10 +14,12 @@
 
 namespace {
 
-// What the kit keeps on a popup window (its window user data).
+// What the kit keeps on a popup window (its window user data). The popup's
+// parameter is not among it: it stays in the dialog's user slot (DWLP_USER),
+// where every page and popup keeps it and the rules, hints and help find the
+// sheet of any window.
 struct PopupSlot {
   const PopupDef* def = nullptr;
-  LPARAM param = 0;
   std::unique_ptr<OEMDEV> copy;  // the settings as the popup found them
   std::unique_ptr<PopupStateBase> state;
   bool printTimePopup = false;  // PopupCtx_MarkWindow
@@ -36,7 +38,7 @@ PopupCtx Context(HWND dialog, const PopupSlot* slot) {
   PopupCtx c{dialog, nullptr, nullptr};
   if (!slot) return c;
   c.def = slot->def;
-  c.param = slot->param;
+  c.param = GetWindowLongPtrW(dialog, DWLP_USER);
   return slot->def && slot->def->source == PopupSource::Sheet ? PopupKit_SheetOf(c) : c;
 }
 
@@ -128,7 +130,6 @@ INT_PTR RunPopupProc(const PopupDef& def, HWND dialog, UINT message, WPARAM wPar
   if (message == WM_INITDIALOG && !Slot(dialog)) {
     auto* slot = new PopupSlot;
     slot->def = &def;
-    slot->param = lParam;
     SetWindowUserData(dialog, reinterpret_cast<LONG_PTR>(slot));
   }
   if (def.modelLibrary) {
@@ -147,9 +148,6 @@ INT_PTR RunPopupProc(const PopupDef& def, HWND dialog, UINT message, WPARAM wPar
   if (!slot) return FALSE;  // before WM_INITDIALOG
   if (message == WM_INITDIALOG) {
     const LONG_PTR madeId = GetWindowLongPtrW(dialog, GWLP_ID);
-    // The kit reads the parameter from its slot; the dialog's user slot
-    // holds it too because the rules, hints and help find the sheet of any
-    // window there.
     SetWindowLongPtrW(dialog, DWLP_USER, lParam);
     SetWindowLongPtrW(dialog, GWLP_ID, def.dialogId);
     PopupKit_ApplyTexts(dialog, def.dispTable);
