@@ -17,8 +17,6 @@
 
 namespace {
 
-using sizedlg::Frame;
-
 constexpr WORD kTemplate = tpl::kBindingMargin;
 constexpr LONG kMmSlot = 40, kInchSlot = 41;
 constexpr ULONG_PTR kHelpContext = 2290;
@@ -62,37 +60,37 @@ void Limits(const Side& s, bool inch, LONG* low, LONG* high) {
 }
 std::u16string Shown(LONG v, bool inch) { return sizedlg::Fixed(v, inch ? 2 : 0); }
 
-void ShowSide(HWND dialog, Frame& f, const Side& s) {
-  const bool inch = Inch(*f.d);
+void ShowSide(const PopupCtx& c, sizedlg::Edits& f, const Side& s) {
+  const bool inch = Inch(*c.oemdev);
   LONG low, high;
   Limits(s, inch, &low, &high);
   const std::u16string a = Shown(low, inch), b = Shown(high, inch);
   const std::u16string label = (inch ? u"inch [" : u"mm [") + a + u"..." + b + u"]";
-  SetDlgItemTextW(dialog, s.range, label.c_str());
-  sizedlg::LimitToRange(dialog, s.edit, a, b);
-  const LONG v = inch ? f.d->*s.inch : f.d->*s.mm;
-  sizedlg::SetSpin(dialog, s.spin, low, high, v);
-  sizedlg::Show(dialog, f, s.edit, Shown(v, inch));
+  SetDlgItemTextW(c.dialog, s.range, label.c_str());
+  sizedlg::LimitToRange(c.dialog, s.edit, a, b);
+  const LONG v = inch ? c.oemdev->*s.inch : c.oemdev->*s.mm;
+  sizedlg::SetSpin(c.dialog, s.spin, low, high, v);
+  sizedlg::Show(c.dialog, f, s.edit, Shown(v, inch));
 }
 
 // The side from its edit; an empty text or (without `clamp`) a value out of
 // range fails and stores nothing.
-bool Commit(HWND dialog, Frame& f, const Side& s, bool clamp) {
-  const std::u16string text = sizedlg::Text(dialog, s.edit);
+bool Commit(const PopupCtx& c, const Side& s, bool clamp) {
+  const std::u16string text = sizedlg::Text(c.dialog, s.edit);
   if (text.empty()) return false;
-  const bool inch = Inch(*f.d);
+  const bool inch = Inch(*c.oemdev);
   // An edit that still shows the stored value leaves both units as stored.
   LONG low, high;
   Limits(s, inch, &low, &high);
-  const LONG stored = inch ? f.d->*s.inch : f.d->*s.mm;
+  const LONG stored = inch ? c.oemdev->*s.inch : c.oemdev->*s.mm;
   if (text == Shown(stored, inch) && stored >= low && stored <= high) return true;
   LONG v = inch ? ParseFixed2Text(text.c_str()) : ParseFixed2Text(text.c_str()) / 100;
   if (v < low || v > high) {
     if (!clamp) return false;
     v = v < low ? low : high;
   }
-  f.d->*s.mm = SHORT(inch ? BindMmFromInch(v) : v);
-  f.d->*s.inch = SHORT(inch ? v : BindInchFromMm(v));
+  c.oemdev->*s.mm = SHORT(inch ? BindMmFromInch(v) : v);
+  c.oemdev->*s.inch = SHORT(inch ? v : BindInchFromMm(v));
   return true;
 }
 
@@ -101,105 +99,105 @@ void CopyFrontToBack(OEMDEV& d) {
   d.nBindingDown_Inch = d.nBindingUp_Inch;
 }
 
-void EnableBack(HWND dialog, const Frame& f) {
-  if (!Sheet_IsEditable(f.page)) return;
-  const bool oneSided = f.d->nDuplex == oemval::kDuplexOneSided;
-  EnableWindow(GetDlgItem(dialog, ctl::kBindSameAsFront), !oneSided);
-  const bool back = !oneSided && !f.d->bBindingSame;
+void EnableBack(const PopupCtx& c) {
+  if (!Sheet_IsEditable(c.page)) return;
+  const bool oneSided = c.oemdev->nDuplex == oemval::kDuplexOneSided;
+  EnableWindow(GetDlgItem(c.dialog, ctl::kBindSameAsFront), !oneSided);
+  const bool back = !oneSided && !c.oemdev->bBindingSame;
   for (int id : {ctl::kBindBackLabel, ctl::kBindBackEdit, ctl::kBindBackSpin, ctl::kBindBackRange})
-    EnableWindow(GetDlgItem(dialog, id), back);
+    EnableWindow(GetDlgItem(c.dialog, id), back);
 }
 
-void ShowAll(HWND dialog, Frame& f) {
-  const OEMDEV& d = *f.d;
-  sizedlg::Check(dialog, ctl::kUnitMm, !Inch(d));
-  sizedlg::Check(dialog, ctl::kUnitInch, Inch(d));
-  sizedlg::Check(dialog, ctl::kBindParallel, d.nBindingMode == 0);
-  sizedlg::Check(dialog, ctl::kBindStretch, d.nBindingMode != 0);
-  sizedlg::Check(dialog, ctl::kBindSameAsFront, d.bBindingSame != 0);
-  ShowSide(dialog, f, kFront);
-  ShowSide(dialog, f, kBack);
-  EnableBack(dialog, f);
-  InvalidateRect(GetDlgItem(dialog, ctl::kBindPicture), nullptr, TRUE);
+void ShowAll(const PopupCtx& c, sizedlg::Edits& f) {
+  const OEMDEV& d = *c.oemdev;
+  sizedlg::Check(c.dialog, ctl::kUnitMm, !Inch(d));
+  sizedlg::Check(c.dialog, ctl::kUnitInch, Inch(d));
+  sizedlg::Check(c.dialog, ctl::kBindParallel, d.nBindingMode == 0);
+  sizedlg::Check(c.dialog, ctl::kBindStretch, d.nBindingMode != 0);
+  sizedlg::Check(c.dialog, ctl::kBindSameAsFront, d.bBindingSame != 0);
+  ShowSide(c, f, kFront);
+  ShowSide(c, f, kBack);
+  EnableBack(c);
+  InvalidateRect(GetDlgItem(c.dialog, ctl::kBindPicture), nullptr, TRUE);
 }
 
-BOOL OnInit(const PopupCtx& c) {
-  const HWND dialog = c.dialog;
-  Frame* f = sizedlg::Open(c, "Dlg_SetBindShift", true);
+BOOL OnInit(const PopupCtx& popup) {
+  PopupCtx c;
+  sizedlg::Edits* f = sizedlg::Open(popup, true, &c);
   if (!f) return TRUE;
-  DoConstraints(0, dialog, f->tips, 0, -1, 0);
-  sizedlg::Hints(dialog, *f, kTemplate);
+  DoConstraints(0, c.dialog, PopupKit_Tooltip(c.dialog), 0, -1, 0);
+  sizedlg::Hints(c, kTemplate);
   // One-sided printing has one margin: the back side follows the front.
-  if (f->d->nDuplex == oemval::kDuplexOneSided) {
-    CopyFrontToBack(*f->d);
-    f->d->bBindingSame = 1;
+  if (c.oemdev->nDuplex == oemval::kDuplexOneSided) {
+    CopyFrontToBack(*c.oemdev);
+    c.oemdev->bBindingSame = 1;
   }
-  sizedlg::OwnEdit(dialog, ctl::kBindFrontEdit, ctl::kBindFrontSpin);
-  sizedlg::OwnEdit(dialog, ctl::kBindBackEdit, ctl::kBindBackSpin);
-  ShowAll(dialog, *f);
-  if (!Sheet_IsEditable(f->page))
-    for (int id : kSettingControls) EnableWindow(GetDlgItem(dialog, id), FALSE);
+  sizedlg::OwnEdit(c.dialog, ctl::kBindFrontEdit, ctl::kBindFrontSpin);
+  sizedlg::OwnEdit(c.dialog, ctl::kBindBackEdit, ctl::kBindBackSpin);
+  ShowAll(c, *f);
+  if (!Sheet_IsEditable(c.page))
+    for (int id : kSettingControls) EnableWindow(GetDlgItem(c.dialog, id), FALSE);
   return TRUE;
 }
 
-void OnTyped(HWND dialog, Frame& f, int id, WORD) {
+void OnTyped(const PopupCtx& c, sizedlg::Edits& f, int id, WORD) {
   const Side& s = id == ctl::kBindFrontEdit ? kFront : kBack;
   if (f.showing) return;
-  const bool inch = Inch(*f.d);
-  if (sizedlg::CutToNumber(dialog, s.edit, false, inch)) return;
-  const std::u16string text = sizedlg::Text(dialog, s.edit);
+  const bool inch = Inch(*c.oemdev);
+  if (sizedlg::CutToNumber(c.dialog, s.edit, false, inch)) return;
+  const std::u16string text = sizedlg::Text(c.dialog, s.edit);
   if (f.spinSet) f.spinSet = false;
-  else sizedlg::SetSpinPos(dialog, s.spin, inch ? ParseFixed2Text(text.c_str()) : (ParseFixed1(text.c_str()) + 5) / 10);
-  Commit(dialog, f, s, false);
-  if (&s == &kFront && f.d->bBindingSame) {
-    SetDlgItemTextW(dialog, kBack.edit, text.c_str());
+  else sizedlg::SetSpinPos(c.dialog, s.spin, inch ? ParseFixed2Text(text.c_str()) : (ParseFixed1(text.c_str()) + 5) / 10);
+  Commit(c, s, false);
+  if (&s == &kFront && c.oemdev->bBindingSame) {
+    SetDlgItemTextW(c.dialog, kBack.edit, text.c_str());
   }
 }
 
 // Both sides from their edits, held within their ranges; the back side
 // follows the front while they are the same.
-void CommitClamped(HWND dialog, Frame& f) {
-  Commit(dialog, f, kFront, true);
-  if (f.d->bBindingSame) CopyFrontToBack(*f.d);
-  else Commit(dialog, f, kBack, true);
+void CommitClamped(const PopupCtx& c) {
+  Commit(c, kFront, true);
+  if (c.oemdev->bBindingSame) CopyFrontToBack(*c.oemdev);
+  else Commit(c, kBack, true);
 }
 
-void OnUnit(HWND dialog, Frame& f, int id, WORD) {
-  CommitClamped(dialog, f);
-  SettingChange change(f.d, dialog, f.tips, id);
+void OnUnit(const PopupCtx& c, sizedlg::Edits& f, int id, WORD) {
+  CommitClamped(c);
+  SettingChange change(c.oemdev, c.dialog, PopupKit_Tooltip(c.dialog), id);
   change.Keep(OEMDEV_FIELD(byBindingUnit));
-  f.d->byBindingUnit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
+  c.oemdev->byBindingUnit = sizedlg::Checked(c.dialog, ctl::kUnitInch) ? 1 : 0;
   change.Test();
-  ShowAll(dialog, f);
-  CommitClamped(dialog, f);
-  ShowAll(dialog, f);
+  ShowAll(c, f);
+  CommitClamped(c);
+  ShowAll(c, f);
 }
 
-void OnMode(HWND dialog, Frame& f, int id, WORD) {
-  SettingChange change(f.d, dialog, f.tips, id);
+void OnMode(const PopupCtx& c, sizedlg::Edits&, int id, WORD) {
+  SettingChange change(c.oemdev, c.dialog, PopupKit_Tooltip(c.dialog), id);
   change.Keep(OEMDEV_FIELD(nBindingMode));
-  f.d->nBindingMode = sizedlg::Checked(dialog, ctl::kBindParallel) ? 0 : 1;
+  c.oemdev->nBindingMode = sizedlg::Checked(c.dialog, ctl::kBindParallel) ? 0 : 1;
   change.Test();
   if (change.Refused()) {
-    sizedlg::Check(dialog, ctl::kBindParallel, f.d->nBindingMode == 0);
-    sizedlg::Check(dialog, ctl::kBindStretch, f.d->nBindingMode != 0);
+    sizedlg::Check(c.dialog, ctl::kBindParallel, c.oemdev->nBindingMode == 0);
+    sizedlg::Check(c.dialog, ctl::kBindStretch, c.oemdev->nBindingMode != 0);
   }
-  InvalidateRect(GetDlgItem(dialog, ctl::kBindPicture), nullptr, TRUE);
+  InvalidateRect(GetDlgItem(c.dialog, ctl::kBindPicture), nullptr, TRUE);
 }
 
-void OnSame(HWND dialog, Frame& f, int, WORD) {
-  SettingChange change(f.d, dialog, f.tips, ctl::kBindSameAsFront);
+void OnSame(const PopupCtx& c, sizedlg::Edits& f, int, WORD) {
+  SettingChange change(c.oemdev, c.dialog, PopupKit_Tooltip(c.dialog), ctl::kBindSameAsFront);
   change.Keep(OEMDEV_FIELD(bBindingSame));
-  f.d->bBindingSame = sizedlg::Checked(dialog, ctl::kBindSameAsFront) ? 1 : 0;
+  c.oemdev->bBindingSame = sizedlg::Checked(c.dialog, ctl::kBindSameAsFront) ? 1 : 0;
   change.Test();
-  if (f.d->bBindingSame) CopyFrontToBack(*f.d);
-  ShowAll(dialog, f);
+  if (c.oemdev->bBindingSame) CopyFrontToBack(*c.oemdev);
+  ShowAll(c, f);
 }
 
-void OnDefault(HWND dialog, Frame& f) {
-  SetFocus(GetDlgItem(dialog, ctl::kDefaultButton));
-  if (const OEMDEV* def = Sheet_GetDefaultOEMDEV(f.page)) {
-    OEMDEV& d = *f.d;
+void OnDefault(const PopupCtx& c, sizedlg::Edits& f) {
+  SetFocus(GetDlgItem(c.dialog, ctl::kDefaultButton));
+  if (const OEMDEV* def = Sheet_GetDefaultOEMDEV(c.page)) {
+    OEMDEV& d = *c.oemdev;
     d.nBindingMode = def->nBindingMode;
     d.bBindingSame = def->bBindingSame;
     d.nBindingUp = def->nBindingUp;
@@ -209,9 +207,9 @@ void OnDefault(HWND dialog, Frame& f) {
     d.nBindingDown_Inch = SHORT(BindInchFromMm(d.nBindingDown));
     if (d.bBindingSame || d.nDuplex == oemval::kDuplexOneSided) CopyFrontToBack(d);
   }
-  ShowAll(dialog, f);
-  DoConstraints(0, dialog, f.tips, 0, -1, 0);
-  sizedlg::Hints(dialog, f, kTemplate);
+  ShowAll(c, f);
+  DoConstraints(0, c.dialog, PopupKit_Tooltip(c.dialog), 0, -1, 0);
+  sizedlg::Hints(c, kTemplate);
 }
 
 void RangeWarning(HWND dialog, const Side& s, bool inch) {
@@ -220,65 +218,67 @@ void RangeWarning(HWND dialog, const Side& s, bool inch) {
   sizedlg::RangeWarning(dialog, inch ? kInchSlot : kMmSlot, Shown(low, inch), Shown(high, inch), s.edit);
 }
 
-bool OnOk(HWND dialog, Frame& f) {
-  OEMDEV& d = *f.d;
-  d.byBindingUnit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
-  d.bBindingSame = sizedlg::Checked(dialog, ctl::kBindSameAsFront) ? 1 : 0;
-  if (!Commit(dialog, f, kFront, false)) {
-    RangeWarning(dialog, kFront, Inch(d));
+bool OnOk(const PopupCtx& c, sizedlg::Edits&) {
+  OEMDEV& d = *c.oemdev;
+  d.byBindingUnit = sizedlg::Checked(c.dialog, ctl::kUnitInch) ? 1 : 0;
+  d.bBindingSame = sizedlg::Checked(c.dialog, ctl::kBindSameAsFront) ? 1 : 0;
+  if (!Commit(c, kFront, false)) {
+    RangeWarning(c.dialog, kFront, Inch(d));
     return false;
   }
   if (d.bBindingSame) {
     CopyFrontToBack(d);
-  } else if (!Commit(dialog, f, kBack, false)) {
-    RangeWarning(dialog, kBack, Inch(d));
+  } else if (!Commit(c, kBack, false)) {
+    RangeWarning(c.dialog, kBack, Inch(d));
     return false;
   }
-  d.nBindingMode = sizedlg::Checked(dialog, ctl::kBindParallel) ? 0 : 1;
+  d.nBindingMode = sizedlg::Checked(c.dialog, ctl::kBindParallel) ? 0 : 1;
   return true;
 }
 
-void OnDrawPicture(const Frame& f, const DRAWITEMSTRUCT* item) {
+void OnDrawPicture(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
   const DeviceDescription* desc = GetDeviceDescription();
-  const OEMDEV& d = *f.d;
+  const OEMDEV& d = *c.oemdev;
   const BindingPicture p = BindingMargin_Picture(GetPrintedSheetOrientation(desc, d.nOrientation, &d),
                                                  GetEffectiveBinding(desc, d.nOrientation, &d), d.nBindingMode);
   FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
   DrawLibraryPicture(item->hDC, p.image, p.mask, item->rcItem.left, item->rcItem.top, SRCCOPY);
 }
 
-INT_PTR OnSpin(const PopupCtx& c, const NMHDR* hdr) {
-  Frame* f = sizedlg::Of(c.dialog);
+INT_PTR OnSpin(const PopupCtx& popup, const NMHDR* hdr) {
+  PopupCtx c;
+  sizedlg::Edits* f = sizedlg::Of(popup, &c);
   if (!f || hdr->code != UDN_DELTAPOS || (hdr->idFrom != UINT_PTR(kFront.spin) && hdr->idFrom != UINT_PTR(kBack.spin)))
     return FALSE;
   const auto* change = reinterpret_cast<const NMUPDOWN*>(hdr);
   const Side& s = change->hdr.idFrom == UINT_PTR(kFront.spin) ? kFront : kBack;
   f->spinSet = true;
-  SetDlgItemTextW(c.dialog, s.edit, Shown(sizedlg::SpinTarget(change), Inch(*f->d)).c_str());
+  SetDlgItemTextW(c.dialog, s.edit, Shown(sizedlg::SpinTarget(change), Inch(*c.oemdev)).c_str());
   return FALSE;
 }
 
 BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
   if (sizedlg::DrawStopIcon(c.dialog, item, ctl::kBindStopIcon)) return TRUE;
-  const Frame* f = sizedlg::Of(c.dialog);
-  if (!f || item->CtlID != UINT(ctl::kBindPicture)) return FALSE;
-  OnDrawPicture(*f, item);
+  PopupCtx sheet;
+  if (!sizedlg::Of(c, &sheet) || item->CtlID != UINT(ctl::kBindPicture)) return FALSE;
+  OnDrawPicture(sheet, item);
   return TRUE;
 }
 
 const PopupCommand kCommands[] = {
-    {ctl::kUnitMm, BN_CLICKED, sizedlg::OnFrame<Frame, OnUnit>},
-    {ctl::kUnitInch, BN_CLICKED, sizedlg::OnFrame<Frame, OnUnit>},
-    {ctl::kBindParallel, BN_CLICKED, sizedlg::OnFrame<Frame, OnMode>},
-    {ctl::kBindStretch, BN_CLICKED, sizedlg::OnFrame<Frame, OnMode>},
-    {ctl::kBindSameAsFront, BN_CLICKED, sizedlg::OnFrame<Frame, OnSame>},
-    {ctl::kBindFrontEdit, EN_CHANGE, sizedlg::OnFrame<Frame, OnTyped>},
-    {ctl::kBindBackEdit, EN_CHANGE, sizedlg::OnFrame<Frame, OnTyped>},
+    {ctl::kUnitMm, BN_CLICKED, sizedlg::OnSheet<sizedlg::Edits, OnUnit>},
+    {ctl::kUnitInch, BN_CLICKED, sizedlg::OnSheet<sizedlg::Edits, OnUnit>},
+    {ctl::kBindParallel, BN_CLICKED, sizedlg::OnSheet<sizedlg::Edits, OnMode>},
+    {ctl::kBindStretch, BN_CLICKED, sizedlg::OnSheet<sizedlg::Edits, OnMode>},
+    {ctl::kBindSameAsFront, BN_CLICKED, sizedlg::OnSheet<sizedlg::Edits, OnSame>},
+    {ctl::kBindFrontEdit, EN_CHANGE, sizedlg::OnSheet<sizedlg::Edits, OnTyped>},
+    {ctl::kBindBackEdit, EN_CHANGE, sizedlg::OnSheet<sizedlg::Edits, OnTyped>},
     {},
 };
 
-const PopupDef kDef = sizedlg::SizePopup<Frame, OnDefault, OnOk>({
+const PopupDef kDef = sizedlg::SizePopup<sizedlg::Edits, OnDefault, OnOk>({
     .dialogId = kTemplate,
+    .dispTable = "Dlg_SetBindShift",
     .helpContext = kHelpContext,
     .init = OnInit,
     .commands = kCommands,

@@ -13,8 +13,6 @@
 
 namespace {
 
-using sizedlg::Frame;
-
 constexpr WORD kTemplate = tpl::kImageShift;
 constexpr LONG kMmSlot = 42, kInchSlot = 43;
 constexpr ULONG_PTR kHelpContext = 2390;
@@ -50,7 +48,7 @@ bool Inch(const OEMDEV& d) { return d.byImageShiftUnit == 1; }
 ShiftRange Tenths(const Field& x) { return {x.min(), x.max()}; }
 ShiftRange RangeOf(const Field& x, bool inch) { return inch ? ShiftInchRange(Tenths(x)) : Tenths(x); }
 std::u16string Shown(LONG v, bool inch) { return sizedlg::Fixed(v, inch ? 2 : 1); }
-bool Skipped(const Frame& f, const Field& x) { return x.back && f.d->nDuplex == oemval::kDuplexOneSided; }
+bool Skipped(const PopupCtx& c, const Field& x) { return x.back && c.oemdev->nDuplex == oemval::kDuplexOneSided; }
 
 // "+12.3" / "-12.3": the sign always shown, as the range captions write it.
 std::u16string Signed(LONG v, bool inch) { return (v < 0 ? u"-" : u"+") + Shown(v < 0 ? -v : v, inch); }
@@ -67,34 +65,34 @@ void ShowCaption(HWND dialog, int group, const Field& x, bool inch) {
   SetDlgItemTextW(dialog, group, caption.c_str());
 }
 
-void ShowAll(HWND dialog, Frame& f) {
-  const bool inch = Inch(*f.d);
-  sizedlg::Check(dialog, ctl::kUnitMm, !inch);
-  sizedlg::Check(dialog, ctl::kUnitInch, inch);
-  ShowCaption(dialog, ctl::kShiftFrontGroup, kFields[0], inch);
-  ShowCaption(dialog, ctl::kShiftBackGroup, kFields[2], inch);
+void ShowAll(const PopupCtx& c, sizedlg::Edits& f) {
+  const bool inch = Inch(*c.oemdev);
+  sizedlg::Check(c.dialog, ctl::kUnitMm, !inch);
+  sizedlg::Check(c.dialog, ctl::kUnitInch, inch);
+  ShowCaption(c.dialog, ctl::kShiftFrontGroup, kFields[0], inch);
+  ShowCaption(c.dialog, ctl::kShiftBackGroup, kFields[2], inch);
   for (const Field& x : kFields) {
-    SetDlgItemTextW(dialog, x.unit, inch ? u"inch" : u"mm");
+    SetDlgItemTextW(c.dialog, x.unit, inch ? u"inch" : u"mm");
     const ShiftRange r = RangeOf(x, inch);
-    sizedlg::LimitToRange(dialog, x.edit, Shown(r.min, inch), Shown(r.max, inch));
-    if (Skipped(f, x)) continue;
-    const LONG v = inch ? f.d->*x.inch : f.d->*x.mm;
-    sizedlg::SetSpin(dialog, x.spin, r.min, r.max, v);
-    sizedlg::Show(dialog, f, x.edit, Shown(v, inch));
+    sizedlg::LimitToRange(c.dialog, x.edit, Shown(r.min, inch), Shown(r.max, inch));
+    if (Skipped(c, x)) continue;
+    const LONG v = inch ? c.oemdev->*x.inch : c.oemdev->*x.mm;
+    sizedlg::SetSpin(c.dialog, x.spin, r.min, r.max, v);
+    sizedlg::Show(c.dialog, f, x.edit, Shown(v, inch));
   }
 }
 
 // One field from its edit; an empty text or (without `clamp`) a value out of
 // range fails. The back side of one-sided printing is not read and passes.
-bool Commit(HWND dialog, Frame& f, const Field& x, bool clamp) {
-  if (Skipped(f, x)) return true;
-  const std::u16string text = sizedlg::Text(dialog, x.edit);
+bool Commit(const PopupCtx& c, const Field& x, bool clamp) {
+  if (Skipped(c, x)) return true;
+  const std::u16string text = sizedlg::Text(c.dialog, x.edit);
   if (text.empty()) return false;
-  const bool inch = Inch(*f.d);
+  const bool inch = Inch(*c.oemdev);
   // An edit that still shows the stored value leaves both units as stored:
   // re-reading a rounded inch text would move the millimetres.
   const ShiftRange r = RangeOf(x, inch);
-  const LONG stored = inch ? f.d->*x.inch : f.d->*x.mm;
+  const LONG stored = inch ? c.oemdev->*x.inch : c.oemdev->*x.mm;
   if (text == Shown(stored, inch) && stored == ClampTo(stored, r)) return true;
   LONG v = inch ? ParseFixed2Text(text.c_str()) : ParseFixed1(text.c_str());
   if (v < r.min || v > r.max) {
@@ -102,36 +100,37 @@ bool Commit(HWND dialog, Frame& f, const Field& x, bool clamp) {
     v = ClampTo(v, r);
   }
   if (inch) {
-    f.d->*x.inch = SHORT(v);
-    f.d->*x.mm = SHORT(ShiftInchToTenths(v));
+    c.oemdev->*x.inch = SHORT(v);
+    c.oemdev->*x.mm = SHORT(ShiftInchToTenths(v));
   } else {
-    f.d->*x.mm = SHORT(v);
-    f.d->*x.inch = SHORT(ClampTo(ShiftTenthsToInch(v), RangeOf(x, true)));
+    c.oemdev->*x.mm = SHORT(v);
+    c.oemdev->*x.inch = SHORT(ClampTo(ShiftTenthsToInch(v), RangeOf(x, true)));
   }
   return true;
 }
 
 // The stored values held within the ranges of the unit now chosen.
-void ClampStored(Frame& f) {
+void ClampStored(const PopupCtx& c) {
   for (const Field& x : kFields) {
-    f.d->*x.mm = SHORT(ClampTo(f.d->*x.mm, Tenths(x)));
-    f.d->*x.inch = SHORT(ClampTo(f.d->*x.inch, RangeOf(x, true)));
+    c.oemdev->*x.mm = SHORT(ClampTo(c.oemdev->*x.mm, Tenths(x)));
+    c.oemdev->*x.inch = SHORT(ClampTo(c.oemdev->*x.inch, RangeOf(x, true)));
   }
 }
 
-BOOL OnInit(const PopupCtx& c) {
-  const HWND dialog = c.dialog;
-  Frame* f = sizedlg::Open(c, "Dlg_SetImgShiftPrn", true);
+BOOL OnInit(const PopupCtx& popup) {
+  PopupCtx c;
+  sizedlg::Edits* f = sizedlg::Open(popup, true, &c);
   if (!f) return TRUE;
-  DoConstraints(0, dialog, f->tips, 0, -1, 0);
-  sizedlg::Hints(dialog, *f, kTemplate);
+  const HWND dialog = c.dialog;
+  DoConstraints(0, dialog, PopupKit_Tooltip(dialog), 0, -1, 0);
+  sizedlg::Hints(c, kTemplate);
   for (const Field& x : kFields) sizedlg::OwnEdit(dialog, x.edit, x.spin);
-  ShowAll(dialog, *f);
-  if (f->d->nDuplex == oemval::kDuplexOneSided)
+  ShowAll(c, *f);
+  if (c.oemdev->nDuplex == oemval::kDuplexOneSided)
     for (int id : {ctl::kShiftBackGroup, ctl::kShiftBackXEdit, ctl::kShiftBackXSpin, ctl::kShiftBackXUnit,
                    ctl::kShiftBackYEdit, ctl::kShiftBackYSpin, ctl::kShiftBackYUnit})
       EnableWindow(GetDlgItem(dialog, id), FALSE);
-  if (!Sheet_IsEditable(f->page))
+  if (!Sheet_IsEditable(c.page))
     for (int id : kSettingControls) EnableWindow(GetDlgItem(dialog, id), FALSE);
   return TRUE;
 }
@@ -142,62 +141,63 @@ const Field* FieldOf(UINT_PTR id, bool spin) {
   return nullptr;
 }
 
-void OnTyped(HWND dialog, Frame& f, int id, WORD) {
+void OnTyped(const PopupCtx& c, sizedlg::Edits& f, int id, WORD) {
   const Field& x = *FieldOf(UINT_PTR(id), false);
   if (f.showing) return;
-  if (sizedlg::CutToNumber(dialog, x.edit, true, true)) return;
-  const std::u16string text = sizedlg::Text(dialog, x.edit);
-  const bool inch = Inch(*f.d);
+  if (sizedlg::CutToNumber(c.dialog, x.edit, true, true)) return;
+  const std::u16string text = sizedlg::Text(c.dialog, x.edit);
+  const bool inch = Inch(*c.oemdev);
   if (f.spinSet) f.spinSet = false;
-  else sizedlg::SetSpinPos(dialog, x.spin, inch ? ParseFixed2Text(text.c_str()) : ParseFixed1(text.c_str()));
-  Commit(dialog, f, x, false);
+  else sizedlg::SetSpinPos(c.dialog, x.spin, inch ? ParseFixed2Text(text.c_str()) : ParseFixed1(text.c_str()));
+  Commit(c, x, false);
 }
 
-void OnUnit(HWND dialog, Frame& f, int id, WORD) {
-  for (const Field& x : kFields) Commit(dialog, f, x, true);
-  SettingChange change(f.d, dialog, f.tips, id);
+void OnUnit(const PopupCtx& c, sizedlg::Edits& f, int id, WORD) {
+  for (const Field& x : kFields) Commit(c, x, true);
+  SettingChange change(c.oemdev, c.dialog, PopupKit_Tooltip(c.dialog), id);
   change.Keep(OEMDEV_FIELD(byImageShiftUnit));
-  f.d->byImageShiftUnit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
+  c.oemdev->byImageShiftUnit = sizedlg::Checked(c.dialog, ctl::kUnitInch) ? 1 : 0;
   change.Test();
-  if (change.Refused()) ClampStored(f);
-  ShowAll(dialog, f);
+  if (change.Refused()) ClampStored(c);
+  ShowAll(c, f);
 }
 
-void OnDefault(HWND dialog, Frame& f) {
-  SetFocus(GetDlgItem(dialog, ctl::kDefaultButton));
-  if (const OEMDEV* def = Sheet_GetDefaultOEMDEV(f.page)) {
-    f.d->byImageShiftUnit = def->byImageShiftUnit;
+void OnDefault(const PopupCtx& c, sizedlg::Edits& f) {
+  SetFocus(GetDlgItem(c.dialog, ctl::kDefaultButton));
+  if (const OEMDEV* def = Sheet_GetDefaultOEMDEV(c.page)) {
+    c.oemdev->byImageShiftUnit = def->byImageShiftUnit;
     for (const Field& x : kFields) {
-      f.d->*x.mm = def->*x.mm;
-      f.d->*x.inch = SHORT(ClampTo(ShiftTenthsToInch(f.d->*x.mm), RangeOf(x, true)));
+      c.oemdev->*x.mm = def->*x.mm;
+      c.oemdev->*x.inch = SHORT(ClampTo(ShiftTenthsToInch(c.oemdev->*x.mm), RangeOf(x, true)));
     }
   }
-  DoConstraints(0, dialog, f.tips, 0, -1, 0);
-  sizedlg::Hints(dialog, f, kTemplate);
-  ShowAll(dialog, f);
+  DoConstraints(0, c.dialog, PopupKit_Tooltip(c.dialog), 0, -1, 0);
+  sizedlg::Hints(c, kTemplate);
+  ShowAll(c, f);
 }
 
-bool OnOk(HWND dialog, Frame& f) {
-  f.d->byImageShiftUnit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
-  const bool inch = Inch(*f.d);
+bool OnOk(const PopupCtx& c, sizedlg::Edits&) {
+  c.oemdev->byImageShiftUnit = sizedlg::Checked(c.dialog, ctl::kUnitInch) ? 1 : 0;
+  const bool inch = Inch(*c.oemdev);
   for (const Field& x : kFields) {
-    if (Commit(dialog, f, x, false)) continue;
+    if (Commit(c, x, false)) continue;
     const ShiftRange r = RangeOf(x, inch);
     // Millimetre limits are named in whole millimetres, inch limits in hundredths.
-    if (inch) sizedlg::RangeWarning(dialog, kInchSlot, Shown(r.min, true), Shown(r.max, true), x.edit);
-    else sizedlg::RangeWarning(dialog, kMmSlot, sizedlg::Fixed(r.min / 10, 0), sizedlg::Fixed(r.max / 10, 0), x.edit);
+    if (inch) sizedlg::RangeWarning(c.dialog, kInchSlot, Shown(r.min, true), Shown(r.max, true), x.edit);
+    else sizedlg::RangeWarning(c.dialog, kMmSlot, sizedlg::Fixed(r.min / 10, 0), sizedlg::Fixed(r.max / 10, 0), x.edit);
     return false;
   }
   return true;
 }
 
-INT_PTR OnSpin(const PopupCtx& c, const NMHDR* hdr) {
-  Frame* f = sizedlg::Of(c.dialog);
+INT_PTR OnSpin(const PopupCtx& popup, const NMHDR* hdr) {
+  PopupCtx c;
+  sizedlg::Edits* f = sizedlg::Of(popup, &c);
   const Field* x = f && hdr->code == UDN_DELTAPOS ? FieldOf(hdr->idFrom, true) : nullptr;
   if (!x) return FALSE;
   f->spinSet = true;
   const LONG v = sizedlg::SpinTarget(reinterpret_cast<const NMUPDOWN*>(hdr));
-  SetDlgItemTextW(c.dialog, x->edit, Shown(v, Inch(*f->d)).c_str());
+  SetDlgItemTextW(c.dialog, x->edit, Shown(v, Inch(*c.oemdev)).c_str());
   return FALSE;
 }
 
@@ -206,17 +206,18 @@ BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
 }
 
 const PopupCommand kCommands[] = {
-    {ctl::kUnitMm, BN_CLICKED, sizedlg::OnFrame<Frame, OnUnit>},
-    {ctl::kUnitInch, BN_CLICKED, sizedlg::OnFrame<Frame, OnUnit>},
-    {ctl::kShiftFrontXEdit, EN_CHANGE, sizedlg::OnFrame<Frame, OnTyped>},
-    {ctl::kShiftFrontYEdit, EN_CHANGE, sizedlg::OnFrame<Frame, OnTyped>},
-    {ctl::kShiftBackXEdit, EN_CHANGE, sizedlg::OnFrame<Frame, OnTyped>},
-    {ctl::kShiftBackYEdit, EN_CHANGE, sizedlg::OnFrame<Frame, OnTyped>},
+    {ctl::kUnitMm, BN_CLICKED, sizedlg::OnSheet<sizedlg::Edits, OnUnit>},
+    {ctl::kUnitInch, BN_CLICKED, sizedlg::OnSheet<sizedlg::Edits, OnUnit>},
+    {ctl::kShiftFrontXEdit, EN_CHANGE, sizedlg::OnSheet<sizedlg::Edits, OnTyped>},
+    {ctl::kShiftFrontYEdit, EN_CHANGE, sizedlg::OnSheet<sizedlg::Edits, OnTyped>},
+    {ctl::kShiftBackXEdit, EN_CHANGE, sizedlg::OnSheet<sizedlg::Edits, OnTyped>},
+    {ctl::kShiftBackYEdit, EN_CHANGE, sizedlg::OnSheet<sizedlg::Edits, OnTyped>},
     {},
 };
 
-const PopupDef kDef = sizedlg::SizePopup<Frame, OnDefault, OnOk>({
+const PopupDef kDef = sizedlg::SizePopup<sizedlg::Edits, OnDefault, OnOk>({
     .dialogId = kTemplate,
+    .dispTable = "Dlg_SetImgShiftPrn",
     .helpContext = kHelpContext,
     .init = OnInit,
     .commands = kCommands,

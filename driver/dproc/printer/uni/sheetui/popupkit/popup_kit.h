@@ -60,6 +60,12 @@ void PopupKit_KeepCopy(HWND dialog, const OEMDEV& settings);
 bool PopupKit_RestoreCopy(HWND dialog, OEMDEV* settings);
 void PopupKit_DropCopy(HWND dialog);
 
+// The tooltip window the rules report a popup's refusals to: made once, with
+// the places of the dialog's stop icons recorded, and kept in the popup's
+// slot. PopupKit_Tooltip is null for a popup that made none.
+HWND PopupKit_MakeTooltip(HWND dialog);
+HWND PopupKit_Tooltip(HWND dialog);
+
 // The display strings of table `dispTable`, when the model has it.
 void PopupKit_ApplyTexts(HWND dialog, const char* dispTable);
 // EN_CHANGE filter of a number edit: true when the text held characters other

@@ -8,6 +8,7 @@
 
 #include "sheetui/popupkit/popup_def.h"
 #include "sheetui/combotips/combotips.h"
+#include "sheetui/hints/stop_icons.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/uictl/uictl.h"
@@ -22,6 +23,7 @@ struct PopupSlot {
   const PopupDef* def = nullptr;
   std::unique_ptr<OEMDEV> copy;  // the settings as the popup found them
   std::unique_ptr<PopupStateBase> state;
+  HWND tooltip = nullptr;  // PopupKit_MakeTooltip
   bool printTimePopup = false;  // PopupCtx_MarkWindow
 };
 
@@ -122,6 +124,21 @@ bool PopupKit_RestoreCopy(HWND dialog, OEMDEV* settings) {
 
 void PopupKit_DropCopy(HWND dialog) {
   if (PopupSlot* slot = Slot(dialog)) slot->copy.reset();
+}
+
+HWND PopupKit_MakeTooltip(HWND dialog) {
+  PopupSlot* slot = Slot(dialog);
+  if (!slot) return nullptr;
+  if (!slot->tooltip) {
+    slot->tooltip = CreateToolWnd(dialog);
+    StoreStopIconRectExp(dialog);
+  }
+  return slot->tooltip;
+}
+
+HWND PopupKit_Tooltip(HWND dialog) {
+  const PopupSlot* slot = Slot(dialog);
+  return slot ? slot->tooltip : nullptr;
 }
 
 INT_PTR RunPopupProc(const PopupDef& def, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
