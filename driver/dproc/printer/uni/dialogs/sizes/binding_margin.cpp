@@ -5,6 +5,7 @@
 
 #include "dialogs/sizes/size_common.h"
 #include "dialogs/sizes/sizes_dialogs.h"
+#include "dialogs/sizes/unit_fields.h"
 #include "records/oemdev_values.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/preview/preview.h"
@@ -12,26 +13,30 @@
 #include "stores/geometry/sheet_geometry.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/limits/model_limits.h"
-#include "uikit/numtext/numtext.h"
 #include "uikit/units/units.h"
 
 namespace {
 
+using sizedlg::UnitField;
+
 constexpr WORD kTemplate = tpl::kBindingMargin;
-constexpr LONG kMmSlot = 40, kInchSlot = 41;
 constexpr ULONG_PTR kHelpContext = 2290;
 
+// Whole millimetres; the inches are not held to the inch range.
+const sizedlg::UnitScale kScale{OEMDEV_FIELD(byBindingUnit), 0, false, 40, 41,
+                                [](ShiftRange mm) { return ShiftRange{BindInchMin(mm.min), BindInchMax(mm.max)}; },
+                                BindMmFromInch, [](LONG mm, ShiftRange) { return BindInchFromMm(mm); }};
+
 struct Side {
-  int edit, spin, range;
-  SHORT OEMDEV::*mm;
-  SHORT OEMDEV::*inch;
-  LONG (*min)();
-  LONG (*max)();
+  UnitField f;
+  int range;  // the range label after the edit
 };
-const Side kFront{ctl::kBindFrontEdit, ctl::kBindFrontSpin, ctl::kBindFrontRange, &OEMDEV::nBindingUp,
-                  &OEMDEV::nBindingUp_Inch, Range_BindShiftFrontMin, Range_BindShiftFrontMax};
-const Side kBack{ctl::kBindBackEdit, ctl::kBindBackSpin, ctl::kBindBackRange, &OEMDEV::nBindingDown,
-                 &OEMDEV::nBindingDown_Inch, Range_BindShiftBackMin, Range_BindShiftBackMax};
+const Side kFront{{ctl::kBindFrontEdit, ctl::kBindFrontSpin, &OEMDEV::nBindingUp, &OEMDEV::nBindingUp_Inch,
+                   Range_BindShiftFrontMin, Range_BindShiftFrontMax},
+                  ctl::kBindFrontRange};
+const Side kBack{{ctl::kBindBackEdit, ctl::kBindBackSpin, &OEMDEV::nBindingDown, &OEMDEV::nBindingDown_Inch,
+                  Range_BindShiftBackMin, Range_BindShiftBackMax},
+                 ctl::kBindBackRange};
 
 // Everything a sheet without permission may not touch.
 const int kSettingControls[] = {ctl::kBindModeGroup,
@@ -51,47 +56,14 @@ const int kSettingControls[] = {ctl::kBindModeGroup,
                                 ctl::kUnitInch,
                                 ctl::kDefaultButton};
 
-bool Inch(const OEMDEV& d) { return d.byBindingUnit == 1; }
-
-// The side's limits in the unit on show.
-void Limits(const Side& s, bool inch, LONG* low, LONG* high) {
-  *low = inch ? BindInchMin(s.min()) : s.min();
-  *high = inch ? BindInchMax(s.max()) : s.max();
-}
-std::u16string Shown(LONG v, bool inch) { return sizedlg::Fixed(v, inch ? 2 : 0); }
-
-void ShowSide(const PopupCtx& c, sizedlg::Edits& f, const Side& s) {
-  const bool inch = Inch(*c.oemdev);
-  LONG low, high;
-  Limits(s, inch, &low, &high);
-  const std::u16string a = Shown(low, inch), b = Shown(high, inch);
-  const std::u16string label = (inch ? u"inch [" : u"mm [") + a + u"..." + b + u"]";
+void ShowSide(const PopupCtx& c, sizedlg::Edits& e, const Side& s) {
+  const bool inch = sizedlg::InInch(kScale, *c.oemdev);
+  const ShiftRange r = sizedlg::RangeOf(kScale, s.f, inch);
+  const std::u16string label = (inch ? u"inch [" : u"mm [") + sizedlg::Shown(kScale, r.min, inch) + u"..." +
+                               sizedlg::Shown(kScale, r.max, inch) + u"]";
   SetDlgItemTextW(c.dialog, s.range, label.c_str());
-  sizedlg::LimitToRange(c.dialog, s.edit, a, b);
-  const LONG v = inch ? c.oemdev->*s.inch : c.oemdev->*s.mm;
-  sizedlg::SetSpin(c.dialog, s.spin, low, high, v);
-  sizedlg::Show(c.dialog, f, s.edit, Shown(v, inch));
-}
-
-// The side from its edit; an empty text or (without `clamp`) a value out of
-// range fails and stores nothing.
-bool Commit(const PopupCtx& c, const Side& s, bool clamp) {
-  const std::u16string text = sizedlg::Text(c.dialog, s.edit);
-  if (text.empty()) return false;
-  const bool inch = Inch(*c.oemdev);
-  // An edit that still shows the stored value leaves both units as stored.
-  LONG low, high;
-  Limits(s, inch, &low, &high);
-  const LONG stored = inch ? c.oemdev->*s.inch : c.oemdev->*s.mm;
-  if (text == Shown(stored, inch) && stored >= low && stored <= high) return true;
-  LONG v = inch ? ParseFixed2Text(text.c_str()) : ParseFixed2Text(text.c_str()) / 100;
-  if (v < low || v > high) {
-    if (!clamp) return false;
-    v = v < low ? low : high;
-  }
-  c.oemdev->*s.mm = SHORT(inch ? BindMmFromInch(v) : v);
-  c.oemdev->*s.inch = SHORT(inch ? v : BindInchFromMm(v));
-  return true;
+  sizedlg::LimitField(c, kScale, s.f);
+  sizedlg::ShowField(c, e, kScale, s.f);
 }
 
 void CopyFrontToBack(OEMDEV& d) {
@@ -108,23 +80,22 @@ void EnableBack(const PopupCtx& c) {
     EnableWindow(GetDlgItem(c.dialog, id), back);
 }
 
-void ShowAll(const PopupCtx& c, sizedlg::Edits& f) {
+void ShowAll(const PopupCtx& c, sizedlg::Edits& e) {
   const OEMDEV& d = *c.oemdev;
-  sizedlg::Check(c.dialog, ctl::kUnitMm, !Inch(d));
-  sizedlg::Check(c.dialog, ctl::kUnitInch, Inch(d));
+  sizedlg::ShowUnit(c, kScale);
   sizedlg::Check(c.dialog, ctl::kBindParallel, d.nBindingMode == 0);
   sizedlg::Check(c.dialog, ctl::kBindStretch, d.nBindingMode != 0);
   sizedlg::Check(c.dialog, ctl::kBindSameAsFront, d.bBindingSame != 0);
-  ShowSide(c, f, kFront);
-  ShowSide(c, f, kBack);
+  ShowSide(c, e, kFront);
+  ShowSide(c, e, kBack);
   EnableBack(c);
   InvalidateRect(GetDlgItem(c.dialog, ctl::kBindPicture), nullptr, TRUE);
 }
 
 BOOL OnInit(const PopupCtx& popup) {
   PopupCtx c;
-  sizedlg::Edits* f = sizedlg::Open(popup, true, &c);
-  if (!f) return TRUE;
+  sizedlg::Edits* e = sizedlg::Open(popup, true, &c);
+  if (!e) return TRUE;
   DoConstraints(0, c.dialog, PopupKit_Tooltip(c.dialog), 0, -1, 0);
   sizedlg::Hints(c, kTemplate);
   // One-sided printing has one margin: the back side follows the front.
@@ -132,45 +103,35 @@ BOOL OnInit(const PopupCtx& popup) {
     CopyFrontToBack(*c.oemdev);
     c.oemdev->bBindingSame = 1;
   }
-  sizedlg::OwnEdit(c.dialog, ctl::kBindFrontEdit, ctl::kBindFrontSpin);
-  sizedlg::OwnEdit(c.dialog, ctl::kBindBackEdit, ctl::kBindBackSpin);
-  ShowAll(c, *f);
+  for (const Side* s : {&kFront, &kBack}) sizedlg::OwnEdit(c.dialog, s->f.edit, s->f.spin);
+  ShowAll(c, *e);
   if (!Sheet_IsEditable(c.page))
     for (int id : kSettingControls) EnableWindow(GetDlgItem(c.dialog, id), FALSE);
   return TRUE;
 }
 
-void OnTyped(const PopupCtx& c, sizedlg::Edits& f, int id, WORD) {
+void OnTyped(const PopupCtx& c, sizedlg::Edits& e, int id, WORD) {
   const Side& s = id == ctl::kBindFrontEdit ? kFront : kBack;
-  if (f.showing) return;
-  const bool inch = Inch(*c.oemdev);
-  if (sizedlg::CutToNumber(c.dialog, s.edit, false, inch)) return;
-  const std::u16string text = sizedlg::Text(c.dialog, s.edit);
-  if (f.spinSet) f.spinSet = false;
-  else sizedlg::SetSpinPos(c.dialog, s.spin, inch ? ParseFixed2Text(text.c_str()) : (ParseFixed1(text.c_str()) + 5) / 10);
-  Commit(c, s, false);
-  if (&s == &kFront && c.oemdev->bBindingSame) {
-    SetDlgItemTextW(c.dialog, kBack.edit, text.c_str());
-  }
+  if (!sizedlg::Typed(c, e, kScale, s.f)) return;
+  sizedlg::Commit(c, kScale, s.f, false);
+  if (&s == &kFront && c.oemdev->bBindingSame)
+    SetDlgItemTextW(c.dialog, kBack.f.edit, sizedlg::Text(c.dialog, kFront.f.edit).c_str());
 }
 
 // Both sides from their edits, held within their ranges; the back side
 // follows the front while they are the same.
 void CommitClamped(const PopupCtx& c) {
-  Commit(c, kFront, true);
+  sizedlg::Commit(c, kScale, kFront.f, true);
   if (c.oemdev->bBindingSame) CopyFrontToBack(*c.oemdev);
-  else Commit(c, kBack, true);
+  else sizedlg::Commit(c, kScale, kBack.f, true);
 }
 
-void OnUnit(const PopupCtx& c, sizedlg::Edits& f, int id, WORD) {
+void OnUnit(const PopupCtx& c, sizedlg::Edits& e, int id, WORD) {
   CommitClamped(c);
-  SettingChange change(c.oemdev, c.dialog, PopupKit_Tooltip(c.dialog), id);
-  change.Keep(OEMDEV_FIELD(byBindingUnit));
-  c.oemdev->byBindingUnit = sizedlg::Checked(c.dialog, ctl::kUnitInch) ? 1 : 0;
-  change.Test();
-  ShowAll(c, f);
+  sizedlg::UnitChanged(c, kScale, id);
+  ShowAll(c, e);
   CommitClamped(c);
-  ShowAll(c, f);
+  ShowAll(c, e);
 }
 
 void OnMode(const PopupCtx& c, sizedlg::Edits&, int id, WORD) {
@@ -185,51 +146,42 @@ void OnMode(const PopupCtx& c, sizedlg::Edits&, int id, WORD) {
   InvalidateRect(GetDlgItem(c.dialog, ctl::kBindPicture), nullptr, TRUE);
 }
 
-void OnSame(const PopupCtx& c, sizedlg::Edits& f, int, WORD) {
+void OnSame(const PopupCtx& c, sizedlg::Edits& e, int, WORD) {
   SettingChange change(c.oemdev, c.dialog, PopupKit_Tooltip(c.dialog), ctl::kBindSameAsFront);
   change.Keep(OEMDEV_FIELD(bBindingSame));
   c.oemdev->bBindingSame = sizedlg::Checked(c.dialog, ctl::kBindSameAsFront) ? 1 : 0;
   change.Test();
   if (c.oemdev->bBindingSame) CopyFrontToBack(*c.oemdev);
-  ShowAll(c, f);
+  ShowAll(c, e);
 }
 
-void OnDefault(const PopupCtx& c, sizedlg::Edits& f) {
+void OnDefault(const PopupCtx& c, sizedlg::Edits& e) {
   SetFocus(GetDlgItem(c.dialog, ctl::kDefaultButton));
   if (const OEMDEV* def = Sheet_GetDefaultOEMDEV(c.page)) {
     OEMDEV& d = *c.oemdev;
     d.nBindingMode = def->nBindingMode;
     d.bBindingSame = def->bBindingSame;
-    d.nBindingUp = def->nBindingUp;
-    d.nBindingDown = def->nBindingDown;
     d.byBindingUnit = def->byBindingUnit;
-    d.nBindingUp_Inch = SHORT(BindInchFromMm(d.nBindingUp));
-    d.nBindingDown_Inch = SHORT(BindInchFromMm(d.nBindingDown));
+    for (const Side* s : {&kFront, &kBack}) sizedlg::TakeDefault(c, kScale, s->f, *def);
     if (d.bBindingSame || d.nDuplex == oemval::kDuplexOneSided) CopyFrontToBack(d);
   }
-  ShowAll(c, f);
+  ShowAll(c, e);
   DoConstraints(0, c.dialog, PopupKit_Tooltip(c.dialog), 0, -1, 0);
   sizedlg::Hints(c, kTemplate);
 }
 
-void RangeWarning(HWND dialog, const Side& s, bool inch) {
-  LONG low, high;
-  Limits(s, inch, &low, &high);
-  sizedlg::RangeWarning(dialog, inch ? kInchSlot : kMmSlot, Shown(low, inch), Shown(high, inch), s.edit);
-}
-
 bool OnOk(const PopupCtx& c, sizedlg::Edits&) {
   OEMDEV& d = *c.oemdev;
-  d.byBindingUnit = sizedlg::Checked(c.dialog, ctl::kUnitInch) ? 1 : 0;
+  sizedlg::TakeUnit(c, kScale);
   d.bBindingSame = sizedlg::Checked(c.dialog, ctl::kBindSameAsFront) ? 1 : 0;
-  if (!Commit(c, kFront, false)) {
-    RangeWarning(c.dialog, kFront, Inch(d));
+  if (!sizedlg::Commit(c, kScale, kFront.f, false)) {
+    sizedlg::RangeRefused(c, kScale, kFront.f);
     return false;
   }
   if (d.bBindingSame) {
     CopyFrontToBack(d);
-  } else if (!Commit(c, kBack, false)) {
-    RangeWarning(c.dialog, kBack, Inch(d));
+  } else if (!sizedlg::Commit(c, kScale, kBack.f, false)) {
+    sizedlg::RangeRefused(c, kScale, kBack.f);
     return false;
   }
   d.nBindingMode = sizedlg::Checked(c.dialog, ctl::kBindParallel) ? 0 : 1;
@@ -247,13 +199,10 @@ void OnDrawPicture(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
 
 INT_PTR OnSpin(const PopupCtx& popup, const NMHDR* hdr) {
   PopupCtx c;
-  sizedlg::Edits* f = sizedlg::Of(popup, &c);
-  if (!f || hdr->code != UDN_DELTAPOS || (hdr->idFrom != UINT_PTR(kFront.spin) && hdr->idFrom != UINT_PTR(kBack.spin)))
-    return FALSE;
-  const auto* change = reinterpret_cast<const NMUPDOWN*>(hdr);
-  const Side& s = change->hdr.idFrom == UINT_PTR(kFront.spin) ? kFront : kBack;
-  f->spinSet = true;
-  SetDlgItemTextW(c.dialog, s.edit, Shown(sizedlg::SpinTarget(change), Inch(*c.oemdev)).c_str());
+  sizedlg::Edits* e = sizedlg::Of(popup, &c);
+  if (!e || hdr->code != UDN_DELTAPOS) return FALSE;
+  for (const Side* s : {&kFront, &kBack})
+    if (hdr->idFrom == UINT_PTR(s->f.spin)) sizedlg::Spun(c, *e, kScale, s->f, hdr);
   return FALSE;
 }
 

@@ -4,37 +4,42 @@
 
 #include "dialogs/sizes/size_common.h"
 #include "dialogs/sizes/sizes_dialogs.h"
+#include "dialogs/sizes/unit_fields.h"
 #include "records/oemdev_values.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/limits/model_limits.h"
-#include "uikit/numtext/numtext.h"
 #include "uikit/units/units.h"
 
 namespace {
 
+using sizedlg::UnitField;
+
 constexpr WORD kTemplate = tpl::kImageShift;
-constexpr LONG kMmSlot = 42, kInchSlot = 43;
 constexpr ULONG_PTR kHelpContext = 2390;
 
+const sizedlg::UnitScale kScale{OEMDEV_FIELD(byImageShiftUnit), 1, true, 42, 43, ShiftInchRange, ShiftInchToTenths,
+                                [](LONG mm, ShiftRange inch) { return ClampTo(ShiftTenthsToInch(mm), inch); }};
+
 struct Field {
-  int edit, spin, unit;
-  SHORT OEMDEV::*mm;
-  SHORT OEMDEV::*inch;
-  LONG (*min)();
-  LONG (*max)();
-  bool back;
+  UnitField f;
+  int unit;   // the unit's label after the edit
+  bool back;  // the back side, not read in one-sided printing
 };
 // In the order OK checks them.
 const Field kFields[] = {
-    {ctl::kShiftFrontXEdit, ctl::kShiftFrontXSpin, ctl::kShiftFrontXUnit, &OEMDEV::nFrontImgShiftX,
-     &OEMDEV::nFrontImgShiftX_Inch, Range_ImgShiftPrnFrontHMin, Range_ImgShiftPrnFrontHMax, false},
-    {ctl::kShiftFrontYEdit, ctl::kShiftFrontYSpin, ctl::kShiftFrontYUnit, &OEMDEV::nFrontImgShiftY,
-     &OEMDEV::nFrontImgShiftY_Inch, Range_ImgShiftPrnFrontVMin, Range_ImgShiftPrnFrontVMax, false},
-    {ctl::kShiftBackXEdit, ctl::kShiftBackXSpin, ctl::kShiftBackXUnit, &OEMDEV::nBackImgShiftX,
-     &OEMDEV::nBackImgShiftX_Inch, Range_ImgShiftPrnBackHMin, Range_ImgShiftPrnBackHMax, true},
-    {ctl::kShiftBackYEdit, ctl::kShiftBackYSpin, ctl::kShiftBackYUnit, &OEMDEV::nBackImgShiftY,
-     &OEMDEV::nBackImgShiftY_Inch, Range_ImgShiftPrnBackVMin, Range_ImgShiftPrnBackVMax, true},
+    {{ctl::kShiftFrontXEdit, ctl::kShiftFrontXSpin, &OEMDEV::nFrontImgShiftX, &OEMDEV::nFrontImgShiftX_Inch,
+      Range_ImgShiftPrnFrontHMin, Range_ImgShiftPrnFrontHMax},
+     ctl::kShiftFrontXUnit, false},
+    {{ctl::kShiftFrontYEdit, ctl::kShiftFrontYSpin, &OEMDEV::nFrontImgShiftY, &OEMDEV::nFrontImgShiftY_Inch,
+      Range_ImgShiftPrnFrontVMin, Range_ImgShiftPrnFrontVMax},
+     ctl::kShiftFrontYUnit, false},
+    {{ctl::kShiftBackXEdit, ctl::kShiftBackXSpin, &OEMDEV::nBackImgShiftX, &OEMDEV::nBackImgShiftX_Inch,
+      Range_ImgShiftPrnBackHMin, Range_ImgShiftPrnBackHMax},
+     ctl::kShiftBackXUnit, true},
+    {{ctl::kShiftBackYEdit, ctl::kShiftBackYSpin, &OEMDEV::nBackImgShiftY, &OEMDEV::nBackImgShiftY_Inch,
+      Range_ImgShiftPrnBackVMin, Range_ImgShiftPrnBackVMax},
+     ctl::kShiftBackYUnit, true},
 };
 
 const int kSettingControls[] = {ctl::kShiftFrontGroup, ctl::kShiftFrontXEdit, ctl::kShiftFrontXSpin,
@@ -44,14 +49,10 @@ const int kSettingControls[] = {ctl::kShiftFrontGroup, ctl::kShiftFrontXEdit, ct
                                 ctl::kShiftBackYSpin,  ctl::kShiftBackYUnit,  ctl::kUnitGroup,
                                 ctl::kUnitMm,          ctl::kUnitInch,        ctl::kDefaultButton};
 
-bool Inch(const OEMDEV& d) { return d.byImageShiftUnit == 1; }
-ShiftRange Tenths(const Field& x) { return {x.min(), x.max()}; }
-ShiftRange RangeOf(const Field& x, bool inch) { return inch ? ShiftInchRange(Tenths(x)) : Tenths(x); }
-std::u16string Shown(LONG v, bool inch) { return sizedlg::Fixed(v, inch ? 2 : 1); }
 bool Skipped(const PopupCtx& c, const Field& x) { return x.back && c.oemdev->nDuplex == oemval::kDuplexOneSided; }
 
 // "+12.3" / "-12.3": the sign always shown, as the range captions write it.
-std::u16string Signed(LONG v, bool inch) { return (v < 0 ? u"-" : u"+") + Shown(v < 0 ? -v : v, inch); }
+std::u16string Signed(LONG v, bool inch) { return (v < 0 ? u"-" : u"+") + sizedlg::Shown(kScale, v < 0 ? -v : v, inch); }
 
 // A group caption keeps its text up to "[" and gets the side's horizontal range.
 void ShowCaption(HWND dialog, int group, const Field& x, bool inch) {
@@ -60,72 +61,46 @@ void ShowCaption(HWND dialog, int group, const Field& x, bool inch) {
   std::u16string caption = text;
   const size_t at = caption.find(u'[');
   if (at == std::u16string::npos) return;
-  const ShiftRange r = RangeOf(x, inch);
+  const ShiftRange r = sizedlg::RangeOf(kScale, x.f, inch);
   caption = caption.substr(0, at + 1) + Signed(r.min, inch) + u"..." + Signed(r.max, inch) + (inch ? u"inch]" : u"mm]");
   SetDlgItemTextW(dialog, group, caption.c_str());
 }
 
-void ShowAll(const PopupCtx& c, sizedlg::Edits& f) {
-  const bool inch = Inch(*c.oemdev);
-  sizedlg::Check(c.dialog, ctl::kUnitMm, !inch);
-  sizedlg::Check(c.dialog, ctl::kUnitInch, inch);
+void ShowAll(const PopupCtx& c, sizedlg::Edits& e) {
+  const bool inch = sizedlg::InInch(kScale, *c.oemdev);
+  sizedlg::ShowUnit(c, kScale);
   ShowCaption(c.dialog, ctl::kShiftFrontGroup, kFields[0], inch);
   ShowCaption(c.dialog, ctl::kShiftBackGroup, kFields[2], inch);
   for (const Field& x : kFields) {
     SetDlgItemTextW(c.dialog, x.unit, inch ? u"inch" : u"mm");
-    const ShiftRange r = RangeOf(x, inch);
-    sizedlg::LimitToRange(c.dialog, x.edit, Shown(r.min, inch), Shown(r.max, inch));
-    if (Skipped(c, x)) continue;
-    const LONG v = inch ? c.oemdev->*x.inch : c.oemdev->*x.mm;
-    sizedlg::SetSpin(c.dialog, x.spin, r.min, r.max, v);
-    sizedlg::Show(c.dialog, f, x.edit, Shown(v, inch));
+    sizedlg::LimitField(c, kScale, x.f);
+    if (!Skipped(c, x)) sizedlg::ShowField(c, e, kScale, x.f);
   }
 }
 
-// One field from its edit; an empty text or (without `clamp`) a value out of
-// range fails. The back side of one-sided printing is not read and passes.
+// One field from its edit; the back side of one-sided printing is not read
+// and passes.
 bool Commit(const PopupCtx& c, const Field& x, bool clamp) {
-  if (Skipped(c, x)) return true;
-  const std::u16string text = sizedlg::Text(c.dialog, x.edit);
-  if (text.empty()) return false;
-  const bool inch = Inch(*c.oemdev);
-  // An edit that still shows the stored value leaves both units as stored:
-  // re-reading a rounded inch text would move the millimetres.
-  const ShiftRange r = RangeOf(x, inch);
-  const LONG stored = inch ? c.oemdev->*x.inch : c.oemdev->*x.mm;
-  if (text == Shown(stored, inch) && stored == ClampTo(stored, r)) return true;
-  LONG v = inch ? ParseFixed2Text(text.c_str()) : ParseFixed1(text.c_str());
-  if (v < r.min || v > r.max) {
-    if (!clamp) return false;
-    v = ClampTo(v, r);
-  }
-  if (inch) {
-    c.oemdev->*x.inch = SHORT(v);
-    c.oemdev->*x.mm = SHORT(ShiftInchToTenths(v));
-  } else {
-    c.oemdev->*x.mm = SHORT(v);
-    c.oemdev->*x.inch = SHORT(ClampTo(ShiftTenthsToInch(v), RangeOf(x, true)));
-  }
-  return true;
+  return Skipped(c, x) || sizedlg::Commit(c, kScale, x.f, clamp);
 }
 
 // The stored values held within the ranges of the unit now chosen.
 void ClampStored(const PopupCtx& c) {
   for (const Field& x : kFields) {
-    c.oemdev->*x.mm = SHORT(ClampTo(c.oemdev->*x.mm, Tenths(x)));
-    c.oemdev->*x.inch = SHORT(ClampTo(c.oemdev->*x.inch, RangeOf(x, true)));
+    c.oemdev->*x.f.mm = SHORT(ClampTo(c.oemdev->*x.f.mm, sizedlg::RangeOf(kScale, x.f, false)));
+    c.oemdev->*x.f.inch = SHORT(ClampTo(c.oemdev->*x.f.inch, sizedlg::RangeOf(kScale, x.f, true)));
   }
 }
 
 BOOL OnInit(const PopupCtx& popup) {
   PopupCtx c;
-  sizedlg::Edits* f = sizedlg::Open(popup, true, &c);
-  if (!f) return TRUE;
+  sizedlg::Edits* e = sizedlg::Open(popup, true, &c);
+  if (!e) return TRUE;
   const HWND dialog = c.dialog;
   DoConstraints(0, dialog, PopupKit_Tooltip(dialog), 0, -1, 0);
   sizedlg::Hints(c, kTemplate);
-  for (const Field& x : kFields) sizedlg::OwnEdit(dialog, x.edit, x.spin);
-  ShowAll(c, *f);
+  for (const Field& x : kFields) sizedlg::OwnEdit(dialog, x.f.edit, x.f.spin);
+  ShowAll(c, *e);
   if (c.oemdev->nDuplex == oemval::kDuplexOneSided)
     for (int id : {ctl::kShiftBackGroup, ctl::kShiftBackXEdit, ctl::kShiftBackXSpin, ctl::kShiftBackXUnit,
                    ctl::kShiftBackYEdit, ctl::kShiftBackYSpin, ctl::kShiftBackYUnit})
@@ -137,54 +112,37 @@ BOOL OnInit(const PopupCtx& popup) {
 
 const Field* FieldOf(UINT_PTR id, bool spin) {
   for (const Field& x : kFields)
-    if (UINT_PTR(spin ? x.spin : x.edit) == id) return &x;
+    if (UINT_PTR(spin ? x.f.spin : x.f.edit) == id) return &x;
   return nullptr;
 }
 
-void OnTyped(const PopupCtx& c, sizedlg::Edits& f, int id, WORD) {
-  const Field& x = *FieldOf(UINT_PTR(id), false);
-  if (f.showing) return;
-  if (sizedlg::CutToNumber(c.dialog, x.edit, true, true)) return;
-  const std::u16string text = sizedlg::Text(c.dialog, x.edit);
-  const bool inch = Inch(*c.oemdev);
-  if (f.spinSet) f.spinSet = false;
-  else sizedlg::SetSpinPos(c.dialog, x.spin, inch ? ParseFixed2Text(text.c_str()) : ParseFixed1(text.c_str()));
-  Commit(c, x, false);
+void OnTyped(const PopupCtx& c, sizedlg::Edits& e, int id, WORD) {
+  const Field* x = FieldOf(UINT_PTR(id), false);
+  if (x && sizedlg::Typed(c, e, kScale, x->f)) Commit(c, *x, false);
 }
 
-void OnUnit(const PopupCtx& c, sizedlg::Edits& f, int id, WORD) {
+void OnUnit(const PopupCtx& c, sizedlg::Edits& e, int id, WORD) {
   for (const Field& x : kFields) Commit(c, x, true);
-  SettingChange change(c.oemdev, c.dialog, PopupKit_Tooltip(c.dialog), id);
-  change.Keep(OEMDEV_FIELD(byImageShiftUnit));
-  c.oemdev->byImageShiftUnit = sizedlg::Checked(c.dialog, ctl::kUnitInch) ? 1 : 0;
-  change.Test();
-  if (change.Refused()) ClampStored(c);
-  ShowAll(c, f);
+  if (sizedlg::UnitChanged(c, kScale, id)) ClampStored(c);
+  ShowAll(c, e);
 }
 
-void OnDefault(const PopupCtx& c, sizedlg::Edits& f) {
+void OnDefault(const PopupCtx& c, sizedlg::Edits& e) {
   SetFocus(GetDlgItem(c.dialog, ctl::kDefaultButton));
   if (const OEMDEV* def = Sheet_GetDefaultOEMDEV(c.page)) {
     c.oemdev->byImageShiftUnit = def->byImageShiftUnit;
-    for (const Field& x : kFields) {
-      c.oemdev->*x.mm = def->*x.mm;
-      c.oemdev->*x.inch = SHORT(ClampTo(ShiftTenthsToInch(c.oemdev->*x.mm), RangeOf(x, true)));
-    }
+    for (const Field& x : kFields) sizedlg::TakeDefault(c, kScale, x.f, *def);
   }
   DoConstraints(0, c.dialog, PopupKit_Tooltip(c.dialog), 0, -1, 0);
   sizedlg::Hints(c, kTemplate);
-  ShowAll(c, f);
+  ShowAll(c, e);
 }
 
 bool OnOk(const PopupCtx& c, sizedlg::Edits&) {
-  c.oemdev->byImageShiftUnit = sizedlg::Checked(c.dialog, ctl::kUnitInch) ? 1 : 0;
-  const bool inch = Inch(*c.oemdev);
+  sizedlg::TakeUnit(c, kScale);
   for (const Field& x : kFields) {
     if (Commit(c, x, false)) continue;
-    const ShiftRange r = RangeOf(x, inch);
-    // Millimetre limits are named in whole millimetres, inch limits in hundredths.
-    if (inch) sizedlg::RangeWarning(c.dialog, kInchSlot, Shown(r.min, true), Shown(r.max, true), x.edit);
-    else sizedlg::RangeWarning(c.dialog, kMmSlot, sizedlg::Fixed(r.min / 10, 0), sizedlg::Fixed(r.max / 10, 0), x.edit);
+    sizedlg::RangeRefused(c, kScale, x.f);
     return false;
   }
   return true;
@@ -192,12 +150,9 @@ bool OnOk(const PopupCtx& c, sizedlg::Edits&) {
 
 INT_PTR OnSpin(const PopupCtx& popup, const NMHDR* hdr) {
   PopupCtx c;
-  sizedlg::Edits* f = sizedlg::Of(popup, &c);
-  const Field* x = f && hdr->code == UDN_DELTAPOS ? FieldOf(hdr->idFrom, true) : nullptr;
-  if (!x) return FALSE;
-  f->spinSet = true;
-  const LONG v = sizedlg::SpinTarget(reinterpret_cast<const NMUPDOWN*>(hdr));
-  SetDlgItemTextW(c.dialog, x->edit, Shown(v, Inch(*c.oemdev)).c_str());
+  sizedlg::Edits* e = sizedlg::Of(popup, &c);
+  const Field* x = e && hdr->code == UDN_DELTAPOS ? FieldOf(hdr->idFrom, true) : nullptr;
+  if (x) sizedlg::Spun(c, *e, kScale, x->f, hdr);
   return FALSE;
 }
 
