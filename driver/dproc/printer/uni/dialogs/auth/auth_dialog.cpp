@@ -23,7 +23,6 @@ AuthDialogState::~AuthDialogState() {
 AuthDialogState* AuthDialog_State(HWND dialog) { return PopupKit_State<AuthDialogState>(dialog); }
 
 void AuthDialog_Attach(HWND dialog, LPARAM param) {
-  SetWindowLongPtrW(dialog, DWLP_USER, param);
   if (PopupCtx_FromHandle(reinterpret_cast<void*>(param), POPUP_KIND_AUTHENTICATION)) PopupCtx_MarkWindow(dialog);
 }
 

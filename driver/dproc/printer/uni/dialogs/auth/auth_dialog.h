@@ -59,8 +59,8 @@ AuthDialogState* AuthDialog_State(HWND dialog);
 
 // The records of the dialog from its user slot; false when it holds none.
 bool AuthDialog_Data(HWND dialog, AuthDialogData* out);
-// Keeps the parameter in the user slot and marks the window as a print-time
-// popup when it is a popup context.
+// Marks the window as a print-time popup when its parameter (the user slot,
+// where the kit keeps it) is a popup context.
 void AuthDialog_Attach(HWND dialog, LPARAM param);
 
 // The saved OEMDEV of the dialog (its state's copy). Drop wipes it.

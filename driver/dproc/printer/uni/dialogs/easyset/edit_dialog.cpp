@@ -410,7 +410,6 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   EditCtx* c = PopupKit_State<EditCtx>(dialog);
   if (!c) return false;
   *c = EditCtx{page, EasySet_NewList(), nullptr, 0, FavDlg_IsAdmin(page), 0, false, false, false, {}, {}, {}};
-  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
   if (!c->lines) return false;
   // What the sheet held, put back whatever the outcome.
   c->savedOemdev.assign(reinterpret_cast<const BYTE*>(oemdev), reinterpret_cast<const BYTE*>(oemdev) + sizeof(OEMDEV));

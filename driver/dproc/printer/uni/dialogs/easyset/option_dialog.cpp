@@ -14,6 +14,8 @@ BOOL Init(const PopupCtx& c) {
     return TRUE;
   }
   *state = FavPopupState{true, param->sheet, FavDlg_IsAdmin(param->sheet), 0, param->restoreItems};
+  // The record is read here once; from now on the user slot names the sheet,
+  // as the rules and help look for it there.
   SetWindowLongPtrW(c.dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(param->sheet));
   FavDlg_ApplyTexts(c.dialog, "Dlg_EasySetOpt");
   FavDlg_SetRestoreBoxes(c.dialog, state->restoreItems, state->admin);

@@ -33,7 +33,6 @@ BOOL Init(const PopupCtx& p) {
   FavPopupState* c = PopupKit_State<FavPopupState>(dialog);
   if (!c) return TRUE;
   *c = FavPopupState{true, page, FavDlg_IsAdmin(page), 0, nullptr};
-  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
   FavDlg_ApplyTexts(dialog, LongForm(dialog) ? "Dlg_SaveEasySet2" : "Dlg_SaveEasySet");
   // The stop icons explain themselves in tooltips (owned by the dialog).
   CreateToolWnd(dialog);

@@ -465,7 +465,6 @@ void MidSvAuth_FillControls(HWND dialog, MidSvAuthContext& c) {
 void MidSvAuth_OnInitDialog(HWND dialog, MidSvAuthContext* c) {
   ShowWindow(dialog, SW_HIDE);
   HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-  SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(c));
   ApplyDisplayTexts(dialog, *c);
   Layout(dialog, *c);
   MidSvAuth_FillControls(dialog, *c);

@@ -5,6 +5,7 @@
 
 #include "dialogs/sizes/size_common.h"
 #include "dialogs/sizes/sizes_dialogs.h"
+#include "dialogs/sizes/unit_fields.h"
 #include "records/oemdev_values.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/preview/preview.h"
@@ -12,28 +13,30 @@
 #include "stores/geometry/sheet_geometry.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/limits/model_limits.h"
-#include "uikit/numtext/numtext.h"
 #include "uikit/units/units.h"
 
 namespace {
 
-using sizedlg::Frame;
+using sizedlg::UnitField;
 
 constexpr WORD kTemplate = tpl::kBindingMargin;
-constexpr LONG kMmSlot = 40, kInchSlot = 41;
 constexpr ULONG_PTR kHelpContext = 2290;
 
+// Whole millimetres; the inches are not held to the inch range.
+const sizedlg::UnitScale kScale{OEMDEV_FIELD(byBindingUnit), 0, false, 40, 41,
+                                [](ShiftRange mm) { return ShiftRange{BindInchMin(mm.min), BindInchMax(mm.max)}; },
+                                BindMmFromInch, [](LONG mm, ShiftRange) { return BindInchFromMm(mm); }};
+
 struct Side {
-  int edit, spin, range;
-  SHORT OEMDEV::*mm;
-  SHORT OEMDEV::*inch;
-  LONG (*min)();
-  LONG (*max)();
+  UnitField f;
+  int range;  // the range label after the edit
 };
-const Side kFront{ctl::kBindFrontEdit, ctl::kBindFrontSpin, ctl::kBindFrontRange, &OEMDEV::nBindingUp,
-                  &OEMDEV::nBindingUp_Inch, Range_BindShiftFrontMin, Range_BindShiftFrontMax};
-const Side kBack{ctl::kBindBackEdit, ctl::kBindBackSpin, ctl::kBindBackRange, &OEMDEV::nBindingDown,
-                 &OEMDEV::nBindingDown_Inch, Range_BindShiftBackMin, Range_BindShiftBackMax};
+const Side kFront{{ctl::kBindFrontEdit, ctl::kBindFrontSpin, &OEMDEV::nBindingUp, &OEMDEV::nBindingUp_Inch,
+                   Range_BindShiftFrontMin, Range_BindShiftFrontMax},
+                  ctl::kBindFrontRange};
+const Side kBack{{ctl::kBindBackEdit, ctl::kBindBackSpin, &OEMDEV::nBindingDown, &OEMDEV::nBindingDown_Inch,
+                  Range_BindShiftBackMin, Range_BindShiftBackMax},
+                 ctl::kBindBackRange};
 
 // Everything a sheet without permission may not touch.
 const int kSettingControls[] = {ctl::kBindModeGroup,
@@ -53,47 +56,14 @@ const int kSettingControls[] = {ctl::kBindModeGroup,
                                 ctl::kUnitInch,
                                 ctl::kDefaultButton};
 
-bool Inch(const OEMDEV& d) { return d.byBindingUnit == 1; }
-
-// The side's limits in the unit on show.
-void Limits(const Side& s, bool inch, LONG* low, LONG* high) {
-  *low = inch ? BindInchMin(s.min()) : s.min();
-  *high = inch ? BindInchMax(s.max()) : s.max();
-}
-std::u16string Shown(LONG v, bool inch) { return sizedlg::Fixed(v, inch ? 2 : 0); }
-
-void ShowSide(HWND dialog, Frame& f, const Side& s) {
-  const bool inch = Inch(*f.d);
-  LONG low, high;
-  Limits(s, inch, &low, &high);
-  const std::u16string a = Shown(low, inch), b = Shown(high, inch);
-  const std::u16string label = (inch ? u"inch [" : u"mm [") + a + u"..." + b + u"]";
-  SetDlgItemTextW(dialog, s.range, label.c_str());
-  sizedlg::LimitToRange(dialog, s.edit, a, b);
-  const LONG v = inch ? f.d->*s.inch : f.d->*s.mm;
-  sizedlg::SetSpin(dialog, s.spin, low, high, v);
-  sizedlg::Show(dialog, f, s.edit, Shown(v, inch));
-}
-
-// The side from its edit; an empty text or (without `clamp`) a value out of
-// range fails and stores nothing.
-bool Commit(HWND dialog, Frame& f, const Side& s, bool clamp) {
-  const std::u16string text = sizedlg::Text(dialog, s.edit);
-  if (text.empty()) return false;
-  const bool inch = Inch(*f.d);
-  // An edit that still shows the stored value leaves both units as stored.
-  LONG low, high;
-  Limits(s, inch, &low, &high);
-  const LONG stored = inch ? f.d->*s.inch : f.d->*s.mm;
-  if (text == Shown(stored, inch) && stored >= low && stored <= high) return true;
-  LONG v = inch ? ParseFixed2Text(text.c_str()) : ParseFixed2Text(text.c_str()) / 100;
-  if (v < low || v > high) {
-    if (!clamp) return false;
-    v = v < low ? low : high;
-  }
-  f.d->*s.mm = SHORT(inch ? BindMmFromInch(v) : v);
-  f.d->*s.inch = SHORT(inch ? v : BindInchFromMm(v));
-  return true;
+void ShowSide(const PopupCtx& c, sizedlg::Edits& e, const Side& s) {
+  const bool inch = sizedlg::InInch(kScale, *c.oemdev);
+  const ShiftRange r = sizedlg::RangeOf(kScale, s.f, inch);
+  const std::u16string label = (inch ? u"inch [" : u"mm [") + sizedlg::Shown(kScale, r.min, inch) + u"..." +
+                               sizedlg::Shown(kScale, r.max, inch) + u"]";
+  SetDlgItemTextW(c.dialog, s.range, label.c_str());
+  sizedlg::LimitField(c, kScale, s.f);
+  sizedlg::ShowField(c, e, kScale, s.f);
 }
 
 void CopyFrontToBack(OEMDEV& d) {
@@ -101,184 +71,163 @@ void CopyFrontToBack(OEMDEV& d) {
   d.nBindingDown_Inch = d.nBindingUp_Inch;
 }
 
-void EnableBack(HWND dialog, const Frame& f) {
-  if (!Sheet_IsEditable(f.page)) return;
-  const bool oneSided = f.d->nDuplex == oemval::kDuplexOneSided;
-  EnableWindow(GetDlgItem(dialog, ctl::kBindSameAsFront), !oneSided);
-  const bool back = !oneSided && !f.d->bBindingSame;
+void EnableBack(const PopupCtx& c) {
+  if (!Sheet_IsEditable(c.page)) return;
+  const bool oneSided = c.oemdev->nDuplex == oemval::kDuplexOneSided;
+  EnableWindow(GetDlgItem(c.dialog, ctl::kBindSameAsFront), !oneSided);
+  const bool back = !oneSided && !c.oemdev->bBindingSame;
   for (int id : {ctl::kBindBackLabel, ctl::kBindBackEdit, ctl::kBindBackSpin, ctl::kBindBackRange})
-    EnableWindow(GetDlgItem(dialog, id), back);
+    EnableWindow(GetDlgItem(c.dialog, id), back);
 }
 
-void ShowAll(HWND dialog, Frame& f) {
-  const OEMDEV& d = *f.d;
-  sizedlg::Check(dialog, ctl::kUnitMm, !Inch(d));
-  sizedlg::Check(dialog, ctl::kUnitInch, Inch(d));
-  sizedlg::Check(dialog, ctl::kBindParallel, d.nBindingMode == 0);
-  sizedlg::Check(dialog, ctl::kBindStretch, d.nBindingMode != 0);
-  sizedlg::Check(dialog, ctl::kBindSameAsFront, d.bBindingSame != 0);
-  ShowSide(dialog, f, kFront);
-  ShowSide(dialog, f, kBack);
-  EnableBack(dialog, f);
-  InvalidateRect(GetDlgItem(dialog, ctl::kBindPicture), nullptr, TRUE);
+void ShowAll(const PopupCtx& c, sizedlg::Edits& e) {
+  const OEMDEV& d = *c.oemdev;
+  sizedlg::ShowUnit(c, kScale);
+  sizedlg::Check(c.dialog, ctl::kBindParallel, d.nBindingMode == 0);
+  sizedlg::Check(c.dialog, ctl::kBindStretch, d.nBindingMode != 0);
+  sizedlg::Check(c.dialog, ctl::kBindSameAsFront, d.bBindingSame != 0);
+  ShowSide(c, e, kFront);
+  ShowSide(c, e, kBack);
+  EnableBack(c);
+  InvalidateRect(GetDlgItem(c.dialog, ctl::kBindPicture), nullptr, TRUE);
 }
 
-BOOL OnInit(const PopupCtx& c) {
-  const HWND dialog = c.dialog;
-  Frame* f = sizedlg::Open(c, "Dlg_SetBindShift", true);
-  if (!f) return TRUE;
-  DoConstraints(0, dialog, f->tips, 0, -1, 0);
-  sizedlg::Hints(dialog, *f, kTemplate);
+BOOL OnInit(const PopupCtx& popup) {
+  PopupCtx c;
+  sizedlg::Edits* e = sizedlg::Open(popup, true, &c);
+  if (!e) return TRUE;
+  DoConstraints(0, c.dialog, PopupKit_Tooltip(c.dialog), 0, -1, 0);
+  sizedlg::Hints(c, kTemplate);
   // One-sided printing has one margin: the back side follows the front.
-  if (f->d->nDuplex == oemval::kDuplexOneSided) {
-    CopyFrontToBack(*f->d);
-    f->d->bBindingSame = 1;
+  if (c.oemdev->nDuplex == oemval::kDuplexOneSided) {
+    CopyFrontToBack(*c.oemdev);
+    c.oemdev->bBindingSame = 1;
   }
-  sizedlg::OwnEdit(dialog, ctl::kBindFrontEdit, ctl::kBindFrontSpin);
-  sizedlg::OwnEdit(dialog, ctl::kBindBackEdit, ctl::kBindBackSpin);
-  ShowAll(dialog, *f);
-  if (!Sheet_IsEditable(f->page))
-    for (int id : kSettingControls) EnableWindow(GetDlgItem(dialog, id), FALSE);
+  for (const Side* s : {&kFront, &kBack}) sizedlg::OwnEdit(c.dialog, s->f.edit, s->f.spin);
+  ShowAll(c, *e);
+  if (!Sheet_IsEditable(c.page))
+    for (int id : kSettingControls) EnableWindow(GetDlgItem(c.dialog, id), FALSE);
   return TRUE;
 }
 
-void OnTyped(HWND dialog, Frame& f, int id, WORD) {
+void OnTyped(const PopupCtx& c, sizedlg::Edits& e, int id, WORD) {
   const Side& s = id == ctl::kBindFrontEdit ? kFront : kBack;
-  if (f.showing) return;
-  const bool inch = Inch(*f.d);
-  if (sizedlg::CutToNumber(dialog, s.edit, false, inch)) return;
-  const std::u16string text = sizedlg::Text(dialog, s.edit);
-  if (f.spinSet) f.spinSet = false;
-  else sizedlg::SetSpinPos(dialog, s.spin, inch ? ParseFixed2Text(text.c_str()) : (ParseFixed1(text.c_str()) + 5) / 10);
-  Commit(dialog, f, s, false);
-  if (&s == &kFront && f.d->bBindingSame) {
-    SetDlgItemTextW(dialog, kBack.edit, text.c_str());
-  }
+  if (!sizedlg::Typed(c, e, kScale, s.f)) return;
+  sizedlg::Commit(c, kScale, s.f, false);
+  if (&s == &kFront && c.oemdev->bBindingSame)
+    SetDlgItemTextW(c.dialog, kBack.f.edit, sizedlg::Text(c.dialog, kFront.f.edit).c_str());
 }
 
 // Both sides from their edits, held within their ranges; the back side
 // follows the front while they are the same.
-void CommitClamped(HWND dialog, Frame& f) {
-  Commit(dialog, f, kFront, true);
-  if (f.d->bBindingSame) CopyFrontToBack(*f.d);
-  else Commit(dialog, f, kBack, true);
+void CommitClamped(const PopupCtx& c) {
+  sizedlg::Commit(c, kScale, kFront.f, true);
+  if (c.oemdev->bBindingSame) CopyFrontToBack(*c.oemdev);
+  else sizedlg::Commit(c, kScale, kBack.f, true);
 }
 
-void OnUnit(HWND dialog, Frame& f, int id, WORD) {
-  CommitClamped(dialog, f);
-  SettingChange change(f.d, dialog, f.tips, id);
-  change.Keep(OEMDEV_FIELD(byBindingUnit));
-  f.d->byBindingUnit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
-  change.Test();
-  ShowAll(dialog, f);
-  CommitClamped(dialog, f);
-  ShowAll(dialog, f);
+void OnUnit(const PopupCtx& c, sizedlg::Edits& e, int id, WORD) {
+  CommitClamped(c);
+  sizedlg::UnitChanged(c, kScale, id);
+  ShowAll(c, e);
+  CommitClamped(c);
+  ShowAll(c, e);
 }
 
-void OnMode(HWND dialog, Frame& f, int id, WORD) {
-  SettingChange change(f.d, dialog, f.tips, id);
+void OnMode(const PopupCtx& c, sizedlg::Edits&, int id, WORD) {
+  SettingChange change(c.oemdev, c.dialog, PopupKit_Tooltip(c.dialog), id);
   change.Keep(OEMDEV_FIELD(nBindingMode));
-  f.d->nBindingMode = sizedlg::Checked(dialog, ctl::kBindParallel) ? 0 : 1;
+  c.oemdev->nBindingMode = sizedlg::Checked(c.dialog, ctl::kBindParallel) ? 0 : 1;
   change.Test();
   if (change.Refused()) {
-    sizedlg::Check(dialog, ctl::kBindParallel, f.d->nBindingMode == 0);
-    sizedlg::Check(dialog, ctl::kBindStretch, f.d->nBindingMode != 0);
+    sizedlg::Check(c.dialog, ctl::kBindParallel, c.oemdev->nBindingMode == 0);
+    sizedlg::Check(c.dialog, ctl::kBindStretch, c.oemdev->nBindingMode != 0);
   }
-  InvalidateRect(GetDlgItem(dialog, ctl::kBindPicture), nullptr, TRUE);
+  InvalidateRect(GetDlgItem(c.dialog, ctl::kBindPicture), nullptr, TRUE);
 }
 
-void OnSame(HWND dialog, Frame& f, int, WORD) {
-  SettingChange change(f.d, dialog, f.tips, ctl::kBindSameAsFront);
+void OnSame(const PopupCtx& c, sizedlg::Edits& e, int, WORD) {
+  SettingChange change(c.oemdev, c.dialog, PopupKit_Tooltip(c.dialog), ctl::kBindSameAsFront);
   change.Keep(OEMDEV_FIELD(bBindingSame));
-  f.d->bBindingSame = sizedlg::Checked(dialog, ctl::kBindSameAsFront) ? 1 : 0;
+  c.oemdev->bBindingSame = sizedlg::Checked(c.dialog, ctl::kBindSameAsFront) ? 1 : 0;
   change.Test();
-  if (f.d->bBindingSame) CopyFrontToBack(*f.d);
-  ShowAll(dialog, f);
+  if (c.oemdev->bBindingSame) CopyFrontToBack(*c.oemdev);
+  ShowAll(c, e);
 }
 
-void OnDefault(HWND dialog, Frame& f) {
-  SetFocus(GetDlgItem(dialog, ctl::kDefaultButton));
-  if (const OEMDEV* def = Sheet_GetDefaultOEMDEV(f.page)) {
-    OEMDEV& d = *f.d;
+void OnDefault(const PopupCtx& c, sizedlg::Edits& e) {
+  SetFocus(GetDlgItem(c.dialog, ctl::kDefaultButton));
+  if (const OEMDEV* def = Sheet_GetDefaultOEMDEV(c.page)) {
+    OEMDEV& d = *c.oemdev;
     d.nBindingMode = def->nBindingMode;
     d.bBindingSame = def->bBindingSame;
-    d.nBindingUp = def->nBindingUp;
-    d.nBindingDown = def->nBindingDown;
     d.byBindingUnit = def->byBindingUnit;
-    d.nBindingUp_Inch = SHORT(BindInchFromMm(d.nBindingUp));
-    d.nBindingDown_Inch = SHORT(BindInchFromMm(d.nBindingDown));
+    for (const Side* s : {&kFront, &kBack}) sizedlg::TakeDefault(c, kScale, s->f, *def);
     if (d.bBindingSame || d.nDuplex == oemval::kDuplexOneSided) CopyFrontToBack(d);
   }
-  ShowAll(dialog, f);
-  DoConstraints(0, dialog, f.tips, 0, -1, 0);
-  sizedlg::Hints(dialog, f, kTemplate);
+  ShowAll(c, e);
+  DoConstraints(0, c.dialog, PopupKit_Tooltip(c.dialog), 0, -1, 0);
+  sizedlg::Hints(c, kTemplate);
 }
 
-void RangeWarning(HWND dialog, const Side& s, bool inch) {
-  LONG low, high;
-  Limits(s, inch, &low, &high);
-  sizedlg::RangeWarning(dialog, inch ? kInchSlot : kMmSlot, Shown(low, inch), Shown(high, inch), s.edit);
-}
-
-bool OnOk(HWND dialog, Frame& f) {
-  OEMDEV& d = *f.d;
-  d.byBindingUnit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
-  d.bBindingSame = sizedlg::Checked(dialog, ctl::kBindSameAsFront) ? 1 : 0;
-  if (!Commit(dialog, f, kFront, false)) {
-    RangeWarning(dialog, kFront, Inch(d));
+bool OnOk(const PopupCtx& c, sizedlg::Edits&) {
+  OEMDEV& d = *c.oemdev;
+  sizedlg::TakeUnit(c, kScale);
+  d.bBindingSame = sizedlg::Checked(c.dialog, ctl::kBindSameAsFront) ? 1 : 0;
+  if (!sizedlg::Commit(c, kScale, kFront.f, false)) {
+    sizedlg::RangeRefused(c, kScale, kFront.f);
     return false;
   }
   if (d.bBindingSame) {
     CopyFrontToBack(d);
-  } else if (!Commit(dialog, f, kBack, false)) {
-    RangeWarning(dialog, kBack, Inch(d));
+  } else if (!sizedlg::Commit(c, kScale, kBack.f, false)) {
+    sizedlg::RangeRefused(c, kScale, kBack.f);
     return false;
   }
-  d.nBindingMode = sizedlg::Checked(dialog, ctl::kBindParallel) ? 0 : 1;
+  d.nBindingMode = sizedlg::Checked(c.dialog, ctl::kBindParallel) ? 0 : 1;
   return true;
 }
 
-void OnDrawPicture(const Frame& f, const DRAWITEMSTRUCT* item) {
+void OnDrawPicture(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
   const DeviceDescription* desc = GetDeviceDescription();
-  const OEMDEV& d = *f.d;
+  const OEMDEV& d = *c.oemdev;
   const BindingPicture p = BindingMargin_Picture(GetPrintedSheetOrientation(desc, d.nOrientation, &d),
                                                  GetEffectiveBinding(desc, d.nOrientation, &d), d.nBindingMode);
   FillRect(item->hDC, &item->rcItem, GetSysColorBrush(COLOR_BTNFACE));
   DrawLibraryPicture(item->hDC, p.image, p.mask, item->rcItem.left, item->rcItem.top, SRCCOPY);
 }
 
-INT_PTR OnSpin(const PopupCtx& c, const NMHDR* hdr) {
-  Frame* f = sizedlg::Of(c.dialog);
-  if (!f || hdr->code != UDN_DELTAPOS || (hdr->idFrom != UINT_PTR(kFront.spin) && hdr->idFrom != UINT_PTR(kBack.spin)))
-    return FALSE;
-  const auto* change = reinterpret_cast<const NMUPDOWN*>(hdr);
-  const Side& s = change->hdr.idFrom == UINT_PTR(kFront.spin) ? kFront : kBack;
-  f->spinSet = true;
-  SetDlgItemTextW(c.dialog, s.edit, Shown(sizedlg::SpinTarget(change), Inch(*f->d)).c_str());
+INT_PTR OnSpin(const PopupCtx& popup, const NMHDR* hdr) {
+  PopupCtx c;
+  sizedlg::Edits* e = sizedlg::Of(popup, &c);
+  if (!e || hdr->code != UDN_DELTAPOS) return FALSE;
+  for (const Side* s : {&kFront, &kBack})
+    if (hdr->idFrom == UINT_PTR(s->f.spin)) sizedlg::Spun(c, *e, kScale, s->f, hdr);
   return FALSE;
 }
 
 BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
   if (sizedlg::DrawStopIcon(c.dialog, item, ctl::kBindStopIcon)) return TRUE;
-  const Frame* f = sizedlg::Of(c.dialog);
-  if (!f || item->CtlID != UINT(ctl::kBindPicture)) return FALSE;
-  OnDrawPicture(*f, item);
+  PopupCtx sheet;
+  if (!sizedlg::Of(c, &sheet) || item->CtlID != UINT(ctl::kBindPicture)) return FALSE;
+  OnDrawPicture(sheet, item);
   return TRUE;
 }
 
 const PopupCommand kCommands[] = {
-    {ctl::kUnitMm, BN_CLICKED, sizedlg::OnFrame<Frame, OnUnit>},
-    {ctl::kUnitInch, BN_CLICKED, sizedlg::OnFrame<Frame, OnUnit>},
-    {ctl::kBindParallel, BN_CLICKED, sizedlg::OnFrame<Frame, OnMode>},
-    {ctl::kBindStretch, BN_CLICKED, sizedlg::OnFrame<Frame, OnMode>},
-    {ctl::kBindSameAsFront, BN_CLICKED, sizedlg::OnFrame<Frame, OnSame>},
-    {ctl::kBindFrontEdit, EN_CHANGE, sizedlg::OnFrame<Frame, OnTyped>},
-    {ctl::kBindBackEdit, EN_CHANGE, sizedlg::OnFrame<Frame, OnTyped>},
+    {ctl::kUnitMm, BN_CLICKED, sizedlg::OnSheet<sizedlg::Edits, OnUnit>},
+    {ctl::kUnitInch, BN_CLICKED, sizedlg::OnSheet<sizedlg::Edits, OnUnit>},
+    {ctl::kBindParallel, BN_CLICKED, sizedlg::OnSheet<sizedlg::Edits, OnMode>},
+    {ctl::kBindStretch, BN_CLICKED, sizedlg::OnSheet<sizedlg::Edits, OnMode>},
+    {ctl::kBindSameAsFront, BN_CLICKED, sizedlg::OnSheet<sizedlg::Edits, OnSame>},
+    {ctl::kBindFrontEdit, EN_CHANGE, sizedlg::OnSheet<sizedlg::Edits, OnTyped>},
+    {ctl::kBindBackEdit, EN_CHANGE, sizedlg::OnSheet<sizedlg::Edits, OnTyped>},
     {},
 };
 
-const PopupDef kDef = sizedlg::SizePopup<Frame, OnDefault, OnOk>({
+const PopupDef kDef = sizedlg::SizePopup<sizedlg::Edits, OnDefault, OnOk>({
     .dialogId = kTemplate,
+    .dispTable = "Dlg_SetBindShift",
     .helpContext = kHelpContext,
     .init = OnInit,
     .commands = kCommands,

@@ -353,9 +353,8 @@ BOOL OnInit(const PopupCtx& c) {
   GetCustomPaperData(s.printer, &s.snapshot);
   s.rows.assign(s.snapshot.entries, s.snapshot.entries + CustomPaperCount(s.snapshot));
   for (CustomPaperEntry& e : s.rows) e.name[35] = 0;
-  sizedlg::ApplyTexts(dialog, "Dlg_CustomPaper");
-  s.tips = CreateToolWnd(dialog);
-  StoreStopIconRectExp(dialog);
+  PopupKit_ApplyTexts(dialog, "Dlg_CustomPaper");
+  s.tips = PopupKit_MakeTooltip(dialog);
   LimitEditText(dialog, nullptr, ctl::kCustomName, kNameChars);
   const int stops[] = {kTabStop};
   SendDlgItemMessageW(dialog, ctl::kCustomList, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(stops));

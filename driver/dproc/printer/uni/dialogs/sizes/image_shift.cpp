@@ -4,39 +4,42 @@
 
 #include "dialogs/sizes/size_common.h"
 #include "dialogs/sizes/sizes_dialogs.h"
+#include "dialogs/sizes/unit_fields.h"
 #include "records/oemdev_values.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/limits/model_limits.h"
-#include "uikit/numtext/numtext.h"
 #include "uikit/units/units.h"
 
 namespace {
 
-using sizedlg::Frame;
+using sizedlg::UnitField;
 
 constexpr WORD kTemplate = tpl::kImageShift;
-constexpr LONG kMmSlot = 42, kInchSlot = 43;
 constexpr ULONG_PTR kHelpContext = 2390;
 
+const sizedlg::UnitScale kScale{OEMDEV_FIELD(byImageShiftUnit), 1, true, 42, 43, ShiftInchRange, ShiftInchToTenths,
+                                [](LONG mm, ShiftRange inch) { return ClampTo(ShiftTenthsToInch(mm), inch); }};
+
 struct Field {
-  int edit, spin, unit;
-  SHORT OEMDEV::*mm;
-  SHORT OEMDEV::*inch;
-  LONG (*min)();
-  LONG (*max)();
-  bool back;
+  UnitField f;
+  int unit;   // the unit's label after the edit
+  bool back;  // the back side, not read in one-sided printing
 };
 // In the order OK checks them.
 const Field kFields[] = {
-    {ctl::kShiftFrontXEdit, ctl::kShiftFrontXSpin, ctl::kShiftFrontXUnit, &OEMDEV::nFrontImgShiftX,
-     &OEMDEV::nFrontImgShiftX_Inch, Range_ImgShiftPrnFrontHMin, Range_ImgShiftPrnFrontHMax, false},
-    {ctl::kShiftFrontYEdit, ctl::kShiftFrontYSpin, ctl::kShiftFrontYUnit, &OEMDEV::nFrontImgShiftY,
-     &OEMDEV::nFrontImgShiftY_Inch, Range_ImgShiftPrnFrontVMin, Range_ImgShiftPrnFrontVMax, false},
-    {ctl::kShiftBackXEdit, ctl::kShiftBackXSpin, ctl::kShiftBackXUnit, &OEMDEV::nBackImgShiftX,
-     &OEMDEV::nBackImgShiftX_Inch, Range_ImgShiftPrnBackHMin, Range_ImgShiftPrnBackHMax, true},
-    {ctl::kShiftBackYEdit, ctl::kShiftBackYSpin, ctl::kShiftBackYUnit, &OEMDEV::nBackImgShiftY,
-     &OEMDEV::nBackImgShiftY_Inch, Range_ImgShiftPrnBackVMin, Range_ImgShiftPrnBackVMax, true},
+    {{ctl::kShiftFrontXEdit, ctl::kShiftFrontXSpin, &OEMDEV::nFrontImgShiftX, &OEMDEV::nFrontImgShiftX_Inch,
+      Range_ImgShiftPrnFrontHMin, Range_ImgShiftPrnFrontHMax},
+     ctl::kShiftFrontXUnit, false},
+    {{ctl::kShiftFrontYEdit, ctl::kShiftFrontYSpin, &OEMDEV::nFrontImgShiftY, &OEMDEV::nFrontImgShiftY_Inch,
+      Range_ImgShiftPrnFrontVMin, Range_ImgShiftPrnFrontVMax},
+     ctl::kShiftFrontYUnit, false},
+    {{ctl::kShiftBackXEdit, ctl::kShiftBackXSpin, &OEMDEV::nBackImgShiftX, &OEMDEV::nBackImgShiftX_Inch,
+      Range_ImgShiftPrnBackHMin, Range_ImgShiftPrnBackHMax},
+     ctl::kShiftBackXUnit, true},
+    {{ctl::kShiftBackYEdit, ctl::kShiftBackYSpin, &OEMDEV::nBackImgShiftY, &OEMDEV::nBackImgShiftY_Inch,
+      Range_ImgShiftPrnBackVMin, Range_ImgShiftPrnBackVMax},
+     ctl::kShiftBackYUnit, true},
 };
 
 const int kSettingControls[] = {ctl::kShiftFrontGroup, ctl::kShiftFrontXEdit, ctl::kShiftFrontXSpin,
@@ -46,14 +49,10 @@ const int kSettingControls[] = {ctl::kShiftFrontGroup, ctl::kShiftFrontXEdit, ct
                                 ctl::kShiftBackYSpin,  ctl::kShiftBackYUnit,  ctl::kUnitGroup,
                                 ctl::kUnitMm,          ctl::kUnitInch,        ctl::kDefaultButton};
 
-bool Inch(const OEMDEV& d) { return d.byImageShiftUnit == 1; }
-ShiftRange Tenths(const Field& x) { return {x.min(), x.max()}; }
-ShiftRange RangeOf(const Field& x, bool inch) { return inch ? ShiftInchRange(Tenths(x)) : Tenths(x); }
-std::u16string Shown(LONG v, bool inch) { return sizedlg::Fixed(v, inch ? 2 : 1); }
-bool Skipped(const Frame& f, const Field& x) { return x.back && f.d->nDuplex == oemval::kDuplexOneSided; }
+bool Skipped(const PopupCtx& c, const Field& x) { return x.back && c.oemdev->nDuplex == oemval::kDuplexOneSided; }
 
 // "+12.3" / "-12.3": the sign always shown, as the range captions write it.
-std::u16string Signed(LONG v, bool inch) { return (v < 0 ? u"-" : u"+") + Shown(v < 0 ? -v : v, inch); }
+std::u16string Signed(LONG v, bool inch) { return (v < 0 ? u"-" : u"+") + sizedlg::Shown(kScale, v < 0 ? -v : v, inch); }
 
 // A group caption keeps its text up to "[" and gets the side's horizontal range.
 void ShowCaption(HWND dialog, int group, const Field& x, bool inch) {
@@ -62,142 +61,98 @@ void ShowCaption(HWND dialog, int group, const Field& x, bool inch) {
   std::u16string caption = text;
   const size_t at = caption.find(u'[');
   if (at == std::u16string::npos) return;
-  const ShiftRange r = RangeOf(x, inch);
+  const ShiftRange r = sizedlg::RangeOf(kScale, x.f, inch);
   caption = caption.substr(0, at + 1) + Signed(r.min, inch) + u"..." + Signed(r.max, inch) + (inch ? u"inch]" : u"mm]");
   SetDlgItemTextW(dialog, group, caption.c_str());
 }
 
-void ShowAll(HWND dialog, Frame& f) {
-  const bool inch = Inch(*f.d);
-  sizedlg::Check(dialog, ctl::kUnitMm, !inch);
-  sizedlg::Check(dialog, ctl::kUnitInch, inch);
-  ShowCaption(dialog, ctl::kShiftFrontGroup, kFields[0], inch);
-  ShowCaption(dialog, ctl::kShiftBackGroup, kFields[2], inch);
+void ShowAll(const PopupCtx& c, sizedlg::Edits& e) {
+  const bool inch = sizedlg::InInch(kScale, *c.oemdev);
+  sizedlg::ShowUnit(c, kScale);
+  ShowCaption(c.dialog, ctl::kShiftFrontGroup, kFields[0], inch);
+  ShowCaption(c.dialog, ctl::kShiftBackGroup, kFields[2], inch);
   for (const Field& x : kFields) {
-    SetDlgItemTextW(dialog, x.unit, inch ? u"inch" : u"mm");
-    const ShiftRange r = RangeOf(x, inch);
-    sizedlg::LimitToRange(dialog, x.edit, Shown(r.min, inch), Shown(r.max, inch));
-    if (Skipped(f, x)) continue;
-    const LONG v = inch ? f.d->*x.inch : f.d->*x.mm;
-    sizedlg::SetSpin(dialog, x.spin, r.min, r.max, v);
-    sizedlg::Show(dialog, f, x.edit, Shown(v, inch));
+    SetDlgItemTextW(c.dialog, x.unit, inch ? u"inch" : u"mm");
+    sizedlg::LimitField(c, kScale, x.f);
+    if (!Skipped(c, x)) sizedlg::ShowField(c, e, kScale, x.f);
   }
 }
 
-// One field from its edit; an empty text or (without `clamp`) a value out of
-// range fails. The back side of one-sided printing is not read and passes.
-bool Commit(HWND dialog, Frame& f, const Field& x, bool clamp) {
-  if (Skipped(f, x)) return true;
-  const std::u16string text = sizedlg::Text(dialog, x.edit);
-  if (text.empty()) return false;
-  const bool inch = Inch(*f.d);
-  // An edit that still shows the stored value leaves both units as stored:
-  // re-reading a rounded inch text would move the millimetres.
-  const ShiftRange r = RangeOf(x, inch);
-  const LONG stored = inch ? f.d->*x.inch : f.d->*x.mm;
-  if (text == Shown(stored, inch) && stored == ClampTo(stored, r)) return true;
-  LONG v = inch ? ParseFixed2Text(text.c_str()) : ParseFixed1(text.c_str());
-  if (v < r.min || v > r.max) {
-    if (!clamp) return false;
-    v = ClampTo(v, r);
-  }
-  if (inch) {
-    f.d->*x.inch = SHORT(v);
-    f.d->*x.mm = SHORT(ShiftInchToTenths(v));
-  } else {
-    f.d->*x.mm = SHORT(v);
-    f.d->*x.inch = SHORT(ClampTo(ShiftTenthsToInch(v), RangeOf(x, true)));
-  }
-  return true;
+// One field from its edit; the back side of one-sided printing is not read
+// and passes.
+bool Commit(const PopupCtx& c, const Field& x, bool clamp) {
+  return Skipped(c, x) || sizedlg::Commit(c, kScale, x.f, clamp);
 }
 
 // The stored values held within the ranges of the unit now chosen.
-void ClampStored(Frame& f) {
+void ClampStored(const PopupCtx& c) {
   for (const Field& x : kFields) {
-    f.d->*x.mm = SHORT(ClampTo(f.d->*x.mm, Tenths(x)));
-    f.d->*x.inch = SHORT(ClampTo(f.d->*x.inch, RangeOf(x, true)));
+    c.oemdev->*x.f.mm = SHORT(ClampTo(c.oemdev->*x.f.mm, sizedlg::RangeOf(kScale, x.f, false)));
+    c.oemdev->*x.f.inch = SHORT(ClampTo(c.oemdev->*x.f.inch, sizedlg::RangeOf(kScale, x.f, true)));
   }
 }
 
-BOOL OnInit(const PopupCtx& c) {
+BOOL OnInit(const PopupCtx& popup) {
+  PopupCtx c;
+  sizedlg::Edits* e = sizedlg::Open(popup, true, &c);
+  if (!e) return TRUE;
   const HWND dialog = c.dialog;
-  Frame* f = sizedlg::Open(c, "Dlg_SetImgShiftPrn", true);
-  if (!f) return TRUE;
-  DoConstraints(0, dialog, f->tips, 0, -1, 0);
-  sizedlg::Hints(dialog, *f, kTemplate);
-  for (const Field& x : kFields) sizedlg::OwnEdit(dialog, x.edit, x.spin);
-  ShowAll(dialog, *f);
-  if (f->d->nDuplex == oemval::kDuplexOneSided)
+  DoConstraints(0, dialog, PopupKit_Tooltip(dialog), 0, -1, 0);
+  sizedlg::Hints(c, kTemplate);
+  for (const Field& x : kFields) sizedlg::OwnEdit(dialog, x.f.edit, x.f.spin);
+  ShowAll(c, *e);
+  if (c.oemdev->nDuplex == oemval::kDuplexOneSided)
     for (int id : {ctl::kShiftBackGroup, ctl::kShiftBackXEdit, ctl::kShiftBackXSpin, ctl::kShiftBackXUnit,
                    ctl::kShiftBackYEdit, ctl::kShiftBackYSpin, ctl::kShiftBackYUnit})
       EnableWindow(GetDlgItem(dialog, id), FALSE);
-  if (!Sheet_IsEditable(f->page))
+  if (!Sheet_IsEditable(c.page))
     for (int id : kSettingControls) EnableWindow(GetDlgItem(dialog, id), FALSE);
   return TRUE;
 }
 
 const Field* FieldOf(UINT_PTR id, bool spin) {
   for (const Field& x : kFields)
-    if (UINT_PTR(spin ? x.spin : x.edit) == id) return &x;
+    if (UINT_PTR(spin ? x.f.spin : x.f.edit) == id) return &x;
   return nullptr;
 }
 
-void OnTyped(HWND dialog, Frame& f, int id, WORD) {
-  const Field& x = *FieldOf(UINT_PTR(id), false);
-  if (f.showing) return;
-  if (sizedlg::CutToNumber(dialog, x.edit, true, true)) return;
-  const std::u16string text = sizedlg::Text(dialog, x.edit);
-  const bool inch = Inch(*f.d);
-  if (f.spinSet) f.spinSet = false;
-  else sizedlg::SetSpinPos(dialog, x.spin, inch ? ParseFixed2Text(text.c_str()) : ParseFixed1(text.c_str()));
-  Commit(dialog, f, x, false);
+void OnTyped(const PopupCtx& c, sizedlg::Edits& e, int id, WORD) {
+  const Field* x = FieldOf(UINT_PTR(id), false);
+  if (x && sizedlg::Typed(c, e, kScale, x->f)) Commit(c, *x, false);
 }
 
-void OnUnit(HWND dialog, Frame& f, int id, WORD) {
-  for (const Field& x : kFields) Commit(dialog, f, x, true);
-  SettingChange change(f.d, dialog, f.tips, id);
-  change.Keep(OEMDEV_FIELD(byImageShiftUnit));
-  f.d->byImageShiftUnit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
-  change.Test();
-  if (change.Refused()) ClampStored(f);
-  ShowAll(dialog, f);
+void OnUnit(const PopupCtx& c, sizedlg::Edits& e, int id, WORD) {
+  for (const Field& x : kFields) Commit(c, x, true);
+  if (sizedlg::UnitChanged(c, kScale, id)) ClampStored(c);
+  ShowAll(c, e);
 }
 
-void OnDefault(HWND dialog, Frame& f) {
-  SetFocus(GetDlgItem(dialog, ctl::kDefaultButton));
-  if (const OEMDEV* def = Sheet_GetDefaultOEMDEV(f.page)) {
-    f.d->byImageShiftUnit = def->byImageShiftUnit;
-    for (const Field& x : kFields) {
-      f.d->*x.mm = def->*x.mm;
-      f.d->*x.inch = SHORT(ClampTo(ShiftTenthsToInch(f.d->*x.mm), RangeOf(x, true)));
-    }
+void OnDefault(const PopupCtx& c, sizedlg::Edits& e) {
+  SetFocus(GetDlgItem(c.dialog, ctl::kDefaultButton));
+  if (const OEMDEV* def = Sheet_GetDefaultOEMDEV(c.page)) {
+    c.oemdev->byImageShiftUnit = def->byImageShiftUnit;
+    for (const Field& x : kFields) sizedlg::TakeDefault(c, kScale, x.f, *def);
   }
-  DoConstraints(0, dialog, f.tips, 0, -1, 0);
-  sizedlg::Hints(dialog, f, kTemplate);
-  ShowAll(dialog, f);
+  DoConstraints(0, c.dialog, PopupKit_Tooltip(c.dialog), 0, -1, 0);
+  sizedlg::Hints(c, kTemplate);
+  ShowAll(c, e);
 }
 
-bool OnOk(HWND dialog, Frame& f) {
-  f.d->byImageShiftUnit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
-  const bool inch = Inch(*f.d);
+bool OnOk(const PopupCtx& c, sizedlg::Edits&) {
+  sizedlg::TakeUnit(c, kScale);
   for (const Field& x : kFields) {
-    if (Commit(dialog, f, x, false)) continue;
-    const ShiftRange r = RangeOf(x, inch);
-    // Millimetre limits are named in whole millimetres, inch limits in hundredths.
-    if (inch) sizedlg::RangeWarning(dialog, kInchSlot, Shown(r.min, true), Shown(r.max, true), x.edit);
-    else sizedlg::RangeWarning(dialog, kMmSlot, sizedlg::Fixed(r.min / 10, 0), sizedlg::Fixed(r.max / 10, 0), x.edit);
+    if (Commit(c, x, false)) continue;
+    sizedlg::RangeRefused(c, kScale, x.f);
     return false;
   }
   return true;
 }
 
-INT_PTR OnSpin(const PopupCtx& c, const NMHDR* hdr) {
-  Frame* f = sizedlg::Of(c.dialog);
-  const Field* x = f && hdr->code == UDN_DELTAPOS ? FieldOf(hdr->idFrom, true) : nullptr;
-  if (!x) return FALSE;
-  f->spinSet = true;
-  const LONG v = sizedlg::SpinTarget(reinterpret_cast<const NMUPDOWN*>(hdr));
-  SetDlgItemTextW(c.dialog, x->edit, Shown(v, Inch(*f->d)).c_str());
+INT_PTR OnSpin(const PopupCtx& popup, const NMHDR* hdr) {
+  PopupCtx c;
+  sizedlg::Edits* e = sizedlg::Of(popup, &c);
+  const Field* x = e && hdr->code == UDN_DELTAPOS ? FieldOf(hdr->idFrom, true) : nullptr;
+  if (x) sizedlg::Spun(c, *e, kScale, x->f, hdr);
   return FALSE;
 }
 
@@ -206,17 +161,18 @@ BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
 }
 
 const PopupCommand kCommands[] = {
-    {ctl::kUnitMm, BN_CLICKED, sizedlg::OnFrame<Frame, OnUnit>},
-    {ctl::kUnitInch, BN_CLICKED, sizedlg::OnFrame<Frame, OnUnit>},
-    {ctl::kShiftFrontXEdit, EN_CHANGE, sizedlg::OnFrame<Frame, OnTyped>},
-    {ctl::kShiftFrontYEdit, EN_CHANGE, sizedlg::OnFrame<Frame, OnTyped>},
-    {ctl::kShiftBackXEdit, EN_CHANGE, sizedlg::OnFrame<Frame, OnTyped>},
-    {ctl::kShiftBackYEdit, EN_CHANGE, sizedlg::OnFrame<Frame, OnTyped>},
+    {ctl::kUnitMm, BN_CLICKED, sizedlg::OnSheet<sizedlg::Edits, OnUnit>},
+    {ctl::kUnitInch, BN_CLICKED, sizedlg::OnSheet<sizedlg::Edits, OnUnit>},
+    {ctl::kShiftFrontXEdit, EN_CHANGE, sizedlg::OnSheet<sizedlg::Edits, OnTyped>},
+    {ctl::kShiftFrontYEdit, EN_CHANGE, sizedlg::OnSheet<sizedlg::Edits, OnTyped>},
+    {ctl::kShiftBackXEdit, EN_CHANGE, sizedlg::OnSheet<sizedlg::Edits, OnTyped>},
+    {ctl::kShiftBackYEdit, EN_CHANGE, sizedlg::OnSheet<sizedlg::Edits, OnTyped>},
     {},
 };
 
-const PopupDef kDef = sizedlg::SizePopup<Frame, OnDefault, OnOk>({
+const PopupDef kDef = sizedlg::SizePopup<sizedlg::Edits, OnDefault, OnOk>({
     .dialogId = kTemplate,
+    .dispTable = "Dlg_SetImgShiftPrn",
     .helpContext = kHelpContext,
     .init = OnInit,
     .commands = kCommands,

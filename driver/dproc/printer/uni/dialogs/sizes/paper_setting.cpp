@@ -17,7 +17,6 @@
 
 namespace {
 
-using sizedlg::Frame;
 using sizedlg::kMediaFields;
 using sizedlg::MediaField;
 using sizedlg::MediaValue;
@@ -38,9 +37,6 @@ struct State {
   // list explains is put back once, unasked.
   bool undoNextChange = false;
 };
-struct Popup : Frame {
-  State s;
-};
 
 std::u16string NameOf(const OptionRecord* list, LONG id) {
   for (const OptionRecord* r = list; r && r->keyword[0]; r = NextOptionRowOf(r))
@@ -60,20 +56,20 @@ void SetCell(HWND list, int row, int column, const std::u16string& text) {
   SendMessageW(list, LVM_SETITEMTEXTW, WPARAM(row), reinterpret_cast<LPARAM>(&item));
 }
 
-void ShowRowTexts(HWND dialog, const Frame& f, const State& s, int row) {
+void ShowRowTexts(const PopupCtx& c, const State& s, int row) {
   const DeviceDescription* desc = GetDeviceDescription();
-  HWND list = GetDlgItem(dialog, ctl::kTrayMediaList);
+  HWND list = GetDlgItem(c.dialog, ctl::kTrayMediaList);
   int column = 1;
   for (const MediaField& x : kMediaFields) {
     if (!IsMediaColumnShown(desc, x.column)) continue;
-    SetCell(list, row, column++, NameOf(desc->*x.list, MediaValue(f.d->PTInfoEach[row], x.column)));
+    SetCell(list, row, column++, NameOf(desc->*x.list, MediaValue(c.oemdev->PTInfoEach[row], x.column)));
   }
   (void)s;
 }
 
-void FillList(HWND dialog, const Frame& f, State& s) {
+void FillList(const PopupCtx& c, State& s) {
   const DeviceDescription* desc = GetDeviceDescription();
-  HWND list = GetDlgItem(dialog, ctl::kTrayMediaList);
+  HWND list = GetDlgItem(c.dialog, ctl::kTrayMediaList);
   RECT r{};
   GetClientRect(list, &r);
   const int width = r.right - r.left;
@@ -111,7 +107,7 @@ void FillList(HWND dialog, const Frame& f, State& s) {
     item.pszText = const_cast<LPWSTR>(name.c_str());
     item.lParam = i;
     SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    ShowRowTexts(dialog, f, s, i);
+    ShowRowTexts(c, s, i);
   }
 }
 
@@ -123,8 +119,8 @@ BOOL TrayRowDraw(const State& s, const DRAWITEMSTRUCT* item) {
   return TRUE;
 }
 
-void ShowCombos(HWND dialog, const Frame& f, const State& s) {
-  sizedlg::ShowMediaCombos(dialog, s.selected >= 0 ? &f.d->PTInfoEach[s.selected] : nullptr);
+void ShowCombos(const PopupCtx& c, const State& s) {
+  sizedlg::ShowMediaCombos(c.dialog, s.selected >= 0 ? &c.oemdev->PTInfoEach[s.selected] : nullptr);
 }
 
 void SelectRow(HWND dialog, int row) {
@@ -159,20 +155,21 @@ void HideDeviceGroup(HWND dialog) {
   SetWindowPos(dialog, nullptr, 0, 0, w.right - w.left, w.bottom - w.top - distance, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-BOOL OnInit(const PopupCtx& c) {
+BOOL OnInit(const PopupCtx& popup) {
+  PopupCtx c;
+  State* state = sizedlg::Open<State>(popup, false, &c);
+  if (!state) return TRUE;
   const HWND dialog = c.dialog;
-  Popup* f = sizedlg::Open<Popup>(c, "Dlg_MediaType", false);
-  if (!f) return TRUE;
-  State& s = f->s;
+  State& s = *state;
   const DeviceDescription* desc = GetDeviceDescription();
   sizedlg::FillMediaCombos(dialog);
-  FillList(dialog, *f, s);
-  s.sourceAtOpen = f->d->nDefaultSource;
-  s.mediaAtOpen = f->d->nMediaType;
-  const int start = s.count ? MediaTrayStartRow(desc, f->d->nDefaultSource) : 0;
-  if (s.count) f->d->nDefaultSource = SHORT(s.trays[start]->id);
+  FillList(c, s);
+  s.sourceAtOpen = c.oemdev->nDefaultSource;
+  s.mediaAtOpen = c.oemdev->nMediaType;
+  const int start = s.count ? MediaTrayStartRow(desc, c.oemdev->nDefaultSource) : 0;
+  if (s.count) c.oemdev->nDefaultSource = SHORT(s.trays[start]->id);
   DoConstraints(0, dialog, nullptr, 0, -1, 0);
-  sizedlg::Hints(dialog, *f, kTemplate);
+  sizedlg::Hints(c, kTemplate);
   s.selected = s.count ? start : -1;
   if (s.selected >= 0) SelectRow(dialog, s.selected);
   // Without the device's media information the device group has nothing to
@@ -180,68 +177,68 @@ BOOL OnInit(const PopupCtx& c) {
   if (!desc || !desc->Dlg_MediaType_DevStatus) {
     HideDeviceGroup(dialog);
   } else {
-    MediaTypeList_TakeAcquiredTrays(f->page);
+    MediaTypeList_TakeAcquiredTrays(c.page);
     MediaTypeList_SetupColumns(dialog, ctl::kDevMediaList);
-    MediaTypeList_Fill(dialog, f->page, ctl::kDevMediaList);
+    MediaTypeList_Fill(dialog, c.page, ctl::kDevMediaList);
   }
-  ShowCombos(dialog, *f, s);
-  sizedlg::MediaCombosReadOnly(dialog, f->page);
+  ShowCombos(c, s);
+  sizedlg::MediaCombosReadOnly(dialog, c.page);
   // The copy changes the document's trays: not on a sheet that may not be changed.
-  if (!Sheet_IsEditable(f->page)) EnableWindow(GetDlgItem(dialog, ctl::kDevStatusCopy), FALSE);
+  if (!Sheet_IsEditable(c.page)) EnableWindow(GetDlgItem(dialog, ctl::kDevStatusCopy), FALSE);
   return TRUE;
 }
 
-void OnRow(HWND dialog, Frame& f, State& s, int row) {
+void OnRow(const PopupCtx& c, State& s, int row) {
   if (row < 0 || row >= s.count || row == s.selected) return;
   if (s.undoNextChange && s.selected >= 0) {
     s.undoNextChange = false;
-    SelectRow(dialog, s.selected);
+    SelectRow(c.dialog, s.selected);
     return;
   }
   const int previous = s.selected;
-  const SHORT old = f.d->nDefaultSource;
+  const SHORT old = c.oemdev->nDefaultSource;
   s.selected = row;
-  f.d->nDefaultSource = SHORT(s.trays[row]->id);
-  if (DoConstraints(0, dialog, nullptr, kTrayControl, -1, 0) == CST_RESULT_NO && previous >= 0) {
-    f.d->nDefaultSource = old;
+  c.oemdev->nDefaultSource = SHORT(s.trays[row]->id);
+  if (DoConstraints(0, c.dialog, nullptr, kTrayControl, -1, 0) == CST_RESULT_NO && previous >= 0) {
+    c.oemdev->nDefaultSource = old;
     s.selected = previous;
-    SelectRow(dialog, previous);
+    SelectRow(c.dialog, previous);
     s.undoNextChange = true;
   }
-  ShowCombos(dialog, f, s);
+  ShowCombos(c, s);
 }
 
-void OnCombo(HWND dialog, Frame& f, State& s, const MediaField& x) {
-  const OptionRecord* chosen = OptionCombo_Selected(dialog, x.combo);
+void OnCombo(const PopupCtx& c, State& s, const MediaField& x) {
+  const OptionRecord* chosen = OptionCombo_Selected(c.dialog, x.combo);
   if (!chosen || s.selected < 0) return;
-  PTInfo& row = f.d->PTInfoEach[s.selected];
+  PTInfo& row = c.oemdev->PTInfoEach[s.selected];
   const LONG old = MediaValue(row, x.column);
-  SettingChange change(f.d, dialog, f.tips, x.combo);
-  change.Keep(sizedlg::MediaFieldOf(*f.d, row, x.column)).Keep(OEMDEV_FIELD(nMediaType));
+  SettingChange change(c.oemdev, c.dialog, PopupKit_Tooltip(c.dialog), x.combo);
+  change.Keep(sizedlg::MediaFieldOf(*c.oemdev, row, x.column)).Keep(OEMDEV_FIELD(nMediaType));
   SetMediaValue(row, x.column, chosen->id);
-  if (x.column == kMediaType) f.d->nMediaType = SHORT(chosen->id);
+  if (x.column == kMediaType) c.oemdev->nMediaType = SHORT(chosen->id);
   change.Test();
-  if (change.Refused()) OptionCombo_SelectId(dialog, x.combo, old);
-  sizedlg::Hints(dialog, f, kTemplate);
-  ShowRowTexts(dialog, f, s, s.selected);
+  if (change.Refused()) OptionCombo_SelectId(c.dialog, x.combo, old);
+  sizedlg::Hints(c, kTemplate);
+  ShowRowTexts(c, s, s.selected);
 }
 
-void OnDefault(HWND dialog, Frame& f, State& s) {
-  SetFocus(GetDlgItem(dialog, ctl::kDefaultButton));
-  const OEMDEV* def = Sheet_GetDefaultOEMDEV(f.page);
+void OnDefault(const PopupCtx& c, State& s) {
+  SetFocus(GetDlgItem(c.dialog, ctl::kDefaultButton));
+  const OEMDEV* def = Sheet_GetDefaultOEMDEV(c.page);
   if (!def || s.selected < 0) return;
   for (const MediaField& x : kMediaFields)
-    SetMediaValue(f.d->PTInfoEach[s.selected], x.column, MediaValue(def->PTInfoEach[s.selected], x.column));
-  ShowCombos(dialog, f, s);
-  ShowRowTexts(dialog, f, s, s.selected);
+    SetMediaValue(c.oemdev->PTInfoEach[s.selected], x.column, MediaValue(def->PTInfoEach[s.selected], x.column));
+  ShowCombos(c, s);
+  ShowRowTexts(c, s, s.selected);
 }
 
 // DevStatus Copy: what the device reported loaded in each tray becomes the
 // document's paper of that tray, field by field; a field the device left
 // unreported (or the model does not show) keeps the document's value.
-void OnDevStatusCopy(HWND dialog, Frame& f, State& s) {
+void OnDevStatusCopy(const PopupCtx& c, State& s) {
   const DeviceDescription* desc = GetDeviceDescription();
-  const DevOption* dev = Sheet_GetDevOption(f.page);
+  const DevOption* dev = Sheet_GetDevOption(c.page);
   if (!desc || !dev) return;
   auto same = [](const char (&a)[32], const char* b) { return std::strncmp(a, b, sizeof a) == 0; };
   for (int i = 0; i < s.count; ++i) {
@@ -253,7 +250,7 @@ void OnDevStatusCopy(HWND dialog, Frame& f, State& s) {
         break;
       }
     PTInfo* to = nullptr;
-    for (PTInfo& row : f.d->PTInfoEach) {
+    for (PTInfo& row : c.oemdev->PTInfoEach) {
       if (!row.szKey[0]) break;
       if (same(row.szKey, key)) {
         to = &row;
@@ -271,70 +268,74 @@ void OnDevStatusCopy(HWND dialog, Frame& f, State& s) {
     for (const auto& r : reported)
       if (IsMediaColumnShown(desc, r.column) && r.value != r.unset) SetMediaValue(*to, r.column, r.value);
   }
-  for (int i = 0; i < s.count; ++i) ShowRowTexts(dialog, f, s, i);
-  ShowCombos(dialog, f, s);
+  for (int i = 0; i < s.count; ++i) ShowRowTexts(c, s, i);
+  ShowCombos(c, s);
 }
 
-void Close(HWND dialog, Frame& f, State& s, int answer) {
-  if (answer == IDCANCEL) sizedlg::RestoreSaved(f);
+void Close(const PopupCtx& c, State& s, int answer) {
+  if (answer == IDCANCEL) PopupKit_RestoreCopy(c.dialog, c.oemdev);
   // The tray and media type in use are the Basics page's: the dialog only
   // borrowed them to show each tray.
-  f.d->nDefaultSource = s.sourceAtOpen;
-  f.d->nMediaType = s.mediaAtOpen;
-  EndDialog(dialog, answer);
+  c.oemdev->nDefaultSource = s.sourceAtOpen;
+  c.oemdev->nMediaType = s.mediaAtOpen;
+  EndDialog(c.dialog, answer);
 }
 
-void Combo(HWND dialog, Popup& p, int id, WORD) { OnCombo(dialog, p, p.s, *sizedlg::FindMediaField(id)); }
-void Copy(HWND dialog, Popup& p, int, WORD) { OnDevStatusCopy(dialog, p, p.s); }
-void Default(HWND dialog, Popup& p) { OnDefault(dialog, p, p.s); }
-bool Ok(HWND dialog, Popup& p) {
-  Close(dialog, p, p.s, IDOK);
+void Combo(const PopupCtx& c, State& s, int id, WORD) { OnCombo(c, s, *sizedlg::FindMediaField(id)); }
+void Copy(const PopupCtx& c, State& s, int, WORD) { OnDevStatusCopy(c, s); }
+bool Ok(const PopupCtx& c, State& s) {
+  Close(c, s, IDOK);
   return false;
 }
-void Cancel(HWND dialog, Popup& p) { Close(dialog, p, p.s, IDCANCEL); }
+void Cancel(const PopupCtx& c, State& s) { Close(c, s, IDCANCEL); }
 
-INT_PTR OnNotify(const PopupCtx& c, const NMHDR* hdr) {
-  Popup* f = sizedlg::Of<Popup>(c.dialog);
+INT_PTR OnNotify(const PopupCtx& popup, const NMHDR* hdr) {
+  PopupCtx c;
+  State* f = sizedlg::Of<State>(popup, &c);
   if (!f || hdr->idFrom != UINT_PTR(ctl::kTrayMediaList)) return FALSE;
-  State& s = f->s;
+  State& s = *f;
   // A key pressed in the list (Up among them) is the user moving on:
   // the change it brings is judged, not put back.
   if (hdr->code == LVN_KEYDOWN) s.undoNextChange = false;
   if (hdr->code != LVN_ITEMCHANGED) return FALSE;
   const auto* change = reinterpret_cast<const NMLISTVIEW*>(hdr);
-  if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) OnRow(c.dialog, *f, s, change->iItem);
+  if ((change->uNewState & LVIS_SELECTED) && !(change->uOldState & LVIS_SELECTED)) OnRow(c, s, change->iItem);
   return FALSE;
 }
 
 BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
-  const Popup* f = sizedlg::Of<Popup>(c.dialog);
-  if (!f) return FALSE;
-  if (item->CtlType == ODT_LISTVIEW && item->CtlID == UINT(ctl::kTrayMediaList)) return TrayRowDraw(f->s, item);
+  PopupCtx sheet;
+  const State* s = sizedlg::Of<State>(c, &sheet);
+  if (!s) return FALSE;
+  if (item->CtlType == ODT_LISTVIEW && item->CtlID == UINT(ctl::kTrayMediaList)) return TrayRowDraw(*s, item);
   return MediaTypeList_DrawItem(item) || sizedlg::MediaCombosDrawMessage(WM_DRAWITEM, reinterpret_cast<LPARAM>(item));
 }
 
 // The combos measure their rows once the dialog has its sheet.
 BOOL OnMessage(const PopupCtx& c, UINT message, WPARAM, LPARAM lParam, INT_PTR* result) {
-  if (message != WM_MEASUREITEM || !sizedlg::Of<Popup>(c.dialog)) return FALSE;
+  PopupCtx sheet;
+  if (message != WM_MEASUREITEM || !sizedlg::Of<State>(c, &sheet)) return FALSE;
   *result = sizedlg::MediaCombosDrawMessage(message, lParam);
   return TRUE;
 }
 
 const PopupCommand kCommands[] = {
-    {ctl::kDevStatusCopy, BN_CLICKED, sizedlg::OnFrame<Popup, Copy>},
-    {ctl::kMediaType, CBN_SELENDOK, sizedlg::OnFrame<Popup, Combo>},
-    {ctl::kMediaWeight, CBN_SELENDOK, sizedlg::OnFrame<Popup, Combo>},
-    {ctl::kMediaColor, CBN_SELENDOK, sizedlg::OnFrame<Popup, Combo>},
-    {ctl::kMediaHole, CBN_SELENDOK, sizedlg::OnFrame<Popup, Combo>},
+    {ctl::kDevStatusCopy, BN_CLICKED, sizedlg::OnSheet<State, Copy>},
+    {ctl::kMediaType, CBN_SELENDOK, sizedlg::OnSheet<State, Combo>},
+    {ctl::kMediaWeight, CBN_SELENDOK, sizedlg::OnSheet<State, Combo>},
+    {ctl::kMediaColor, CBN_SELENDOK, sizedlg::OnSheet<State, Combo>},
+    {ctl::kMediaHole, CBN_SELENDOK, sizedlg::OnSheet<State, Combo>},
     {},
 };
 
-const PopupDef kDef = sizedlg::SizePopup<Popup, Default, Ok, Cancel>({
+const PopupDef kDef = sizedlg::SizePopup<State, OnDefault, Ok>({
     .dialogId = kTemplate,
+    .dispTable = "Dlg_MediaType",
     .dropDowns = true,
     .helpContext = kHelpContext,
     .init = OnInit,
     .commands = kCommands,
+    .cancel = sizedlg::CancelOf<State, Cancel>,
     .notify = OnNotify,
     .drawItem = OnDrawItem,
     .message = OnMessage,

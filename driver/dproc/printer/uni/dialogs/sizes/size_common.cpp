@@ -1,6 +1,5 @@
 #include "dialogs/sizes/size_common.h"
 
-#include <cstring>
 #include <utility>
 
 #include <vlmplat/text.h>
@@ -21,26 +20,11 @@ constexpr LONG kCaptionSlot = 1, kRangeSlot = 2;
 
 }  // namespace
 
-bool OpenFrame(Frame& f, HWND dialog, LPARAM param, const char* table, bool withTips) {
-  const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(param);
-  OEMDEV* d = page ? Sheet_GetOEMDEV(page) : nullptr;
-  if (!d) return false;
-  f.dialog = dialog;
-  f.page = page;
-  f.d = d;
-  if (OEMDEV* area = Sheet_GetSavedOEMDEV(page)) std::memcpy(area, d, sizeof(OEMDEV));
-  PopupKit_KeepCopy(dialog, *d);
-  PopupKit_ApplyTexts(dialog, table);
-  if (withTips) {
-    f.tips = CreateToolWnd(dialog);
-    StoreStopIconRectExp(dialog);
-  }
-  return true;
+void Cancel(const PopupCtx& c) {
+  const PopupCtx sheet = PopupKit_SheetOf(c);
+  if (sheet.oemdev) PopupKit_Cancel(sheet);
+  else EndDialog(c.dialog, IDCANCEL);
 }
-
-void ApplyTexts(HWND dialog, const char* table) { PopupKit_ApplyTexts(dialog, table); }
-
-void RestoreSaved(const Frame& f) { PopupKit_RestoreCopy(f.dialog, f.d); }
 
 bool DrawStopIcon(HWND dialog, const DRAWITEMSTRUCT* item, int stopIcon) {
   if (!stopIcon || item->CtlID != UINT(stopIcon)) return false;
@@ -48,8 +32,7 @@ bool DrawStopIcon(HWND dialog, const DRAWITEMSTRUCT* item, int stopIcon) {
   return true;
 }
 
-
-void Hints(HWND dialog, const Frame& f, DWORD templateId) { DispHintControl(dialog, f.page, templateId); }
+void Hints(const PopupCtx& c, DWORD templateId) { DispHintControl(c.dialog, c.page, templateId); }
 
 std::u16string Text(HWND dialog, int id) {
   WCHAR text[64] = {};
@@ -57,10 +40,10 @@ std::u16string Text(HWND dialog, int id) {
   return text;
 }
 
-void Show(HWND dialog, Frame& f, int id, const std::u16string& text) {
-  f.showing = true;
+void Show(HWND dialog, Edits& e, int id, const std::u16string& text) {
+  e.showing = true;
   SetDlgItemTextW(dialog, id, text.c_str());
-  f.showing = false;
+  e.showing = false;
 }
 
 void OwnEdit(HWND dialog, int edit, int spin) {

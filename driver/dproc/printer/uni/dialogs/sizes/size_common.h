@@ -1,6 +1,6 @@
-// What the size and shift popups share: the frame of the popup (its user
-// slot, texts, tooltip window, save area), the edit and spin plumbing in a
-// unit's display format, and the range warning.
+// What the size and shift popups share beside the popup kit: their opening
+// and handlers on the sheet their parameter names, the edit and spin
+// plumbing in a unit's display format, and the range warning.
 #pragma once
 
 #include <vlmplat/commctrl.h>
@@ -13,79 +13,76 @@
 
 namespace sizedlg {
 
-// Per dialog: the sheet it edits and the guards of its edit notifications.
-// It lives in the popup's state; a popup that keeps more derives its state
-// from it.
-struct Frame {
-  HWND dialog = nullptr;
-  const PROPSHEETPAGEW* page = nullptr;
-  OEMDEV* d = nullptr;
-  HWND tips = nullptr;  // the tooltip window the rules report to; none for a popup without one
-  bool spinSet = false;   // the edit's text was written by its spin
-  bool showing = false;   // the dialog is writing its edits itself
+// The guards of a size popup's edit notifications. They live in the popup's
+// state (the kit's slot); a popup that keeps more derives its state from it.
+struct Edits {
+  bool spinSet = false;  // the edit's text was written by its spin
+  bool showing = false;  // the dialog is writing its edits itself
 };
 
-// WM_INITDIALOG of a size popup (its PopupDef's source is Own, the kit having
-// kept the parameter and made the template id the dialog's id: the rules
-// find the items of a change by it): the display strings of `table`, the
-// save area and the dialog's own copy of the settings taken (so a popup
-// opened over another cancels to what it found); `withTips` makes the
-// tooltip window and records the stop icons. False when the dialog has no
-// sheet.
-bool OpenFrame(Frame& f, HWND dialog, LPARAM param, const char* table, bool withTips);
-template <class T = Frame>
-T* Open(const PopupCtx& c, const char* table, bool withTips) {
-  T* f = PopupKit_State<T>(c.dialog);
-  return f && OpenFrame(*f, c.dialog, c.param, table, withTips) ? f : nullptr;
-}
-// The popup's frame (T derives from Frame); null without a sheet.
-template <class T = Frame>
-T* Of(HWND dialog) {
-  T* f = PopupKit_State<T>(dialog);
-  return f && f->d ? f : nullptr;
-}
-// The display strings of a dialog's table.
-void ApplyTexts(HWND dialog, const char* table);
+// A size popup's source is Own, so that one opened without a sheet still
+// closes on OK and Cancel; its handlers get the sheet context its parameter
+// names (PopupKit_SheetOf: dialog, page and settings) and its state, and run
+// only with a sheet.
 
-// A size popup without a sheet does nothing but close: OK and Cancel end it
-// with IDCANCEL. These run the popup's own handlers only when it has its frame.
-template <class T, void (*Run)(HWND, T&, int, WORD)>
-void OnFrame(const PopupCtx& c, int id, WORD code) {
-  if (T* f = Of<T>(c.dialog)) Run(c.dialog, *f, id, code);
+// WM_INITDIALOG: the save area and the popup's copy of the settings taken
+// (so a popup opened over another cancels to what it found), and with
+// `withTips` the tooltip window the rules report to. The popup's state, its
+// sheet context in *sheet; null when the dialog has no sheet.
+template <class T = Edits>
+T* Open(const PopupCtx& c, bool withTips, PopupCtx* sheet) {
+  *sheet = PopupKit_SheetOf(c);
+  T* state = sheet->oemdev ? PopupKit_State<T>(c.dialog) : nullptr;
+  if (!state) return nullptr;
+  PopupKit_Save(*sheet);
+  if (withTips) PopupKit_MakeTooltip(c.dialog);
+  return state;
 }
-template <class T, void (*Run)(HWND, T&)>
+// The popup's state, its sheet context in *sheet; null without a sheet.
+template <class T = Edits>
+T* Of(const PopupCtx& c, PopupCtx* sheet) {
+  *sheet = PopupKit_SheetOf(c);
+  return sheet->oemdev ? PopupKit_State<T>(c.dialog) : nullptr;
+}
+
+// The popup's handlers, run only with a sheet.
+template <class T, void (*Run)(const PopupCtx&, T&, int, WORD)>
+void OnSheet(const PopupCtx& c, int id, WORD code) {
+  PopupCtx sheet;
+  if (T* state = Of<T>(c, &sheet)) Run(sheet, *state, id, code);
+}
+template <class T, void (*Run)(const PopupCtx&, T&)>
 void DefaultOf(const PopupCtx& c) {
-  if (T* f = Of<T>(c.dialog)) Run(c.dialog, *f);
+  PopupCtx sheet;
+  if (T* state = Of<T>(c, &sheet)) Run(sheet, *state);
 }
-template <class T, bool (*Run)(HWND, T&)>
+template <class T, bool (*Run)(const PopupCtx&, T&)>
 bool OkOf(const PopupCtx& c) {
-  T* f = Of<T>(c.dialog);
-  if (!f) EndDialog(c.dialog, IDCANCEL);
-  return f && Run(c.dialog, *f);
+  PopupCtx sheet;
+  T* state = Of<T>(c, &sheet);
+  if (!state) EndDialog(c.dialog, IDCANCEL);
+  return state && Run(sheet, *state);
 }
-template <class T, void (*Run)(HWND, T&)>
+template <class T, void (*Run)(const PopupCtx&, T&)>
 void CancelOf(const PopupCtx& c) {
-  if (T* f = Of<T>(c.dialog)) Run(c.dialog, *f);
+  PopupCtx sheet;
+  if (T* state = Of<T>(c, &sheet)) Run(sheet, *state);
   else EndDialog(c.dialog, IDCANCEL);
 }
-// Cancel of most: the settings as they were at open.
-template <class T>
-void CancelFrame(HWND dialog, T& f) {
-  RestoreSaved(f);
-  EndDialog(dialog, IDCANCEL);
-}
+// Cancel of most: the settings as they were at open (the kit's Cancel).
+void Cancel(const PopupCtx& c);
 // A size popup's PopupDef: `own` with what every size popup shares filled
-// in: the parameter is the page context its frame reads (the kit keeps it and
-// makes the template id the dialog's id, the rules finding the items of a
-// change by it), help on F1 and on the Help button, and Default, OK and
-// Cancel run only with a frame.
-template <class T, void (*Default)(HWND, T&), bool (*Ok)(HWND, T&), void (*Cancel)(HWND, T&) = CancelFrame<T>>
+// in: the source (the kit keeps the parameter and makes the template id the
+// dialog's id, the rules finding the items of a change by it), help on F1
+// and on the Help button, and Default and OK run only with a sheet; Cancel
+// is the kit's unless `own` names one.
+template <class T, void (*Default)(const PopupCtx&, T&), bool (*Ok)(const PopupCtx&, T&)>
 constexpr PopupDef SizePopup(PopupDef own) {
   own.source = PopupSource::Own;
   own.helpButton = IDHELP;
   own.defaults = DefaultOf<T, Default>;
   own.ok = OkOf<T, Ok>;
-  own.cancel = CancelOf<T, Cancel>;
+  if (!own.cancel) own.cancel = Cancel;
   return own;
 }
 
@@ -97,14 +94,12 @@ struct Dim {
 
 // The stop icon `stopIcon` (0 for none), drawn with or without a sheet.
 bool DrawStopIcon(HWND dialog, const DRAWITEMSTRUCT* item, int stopIcon);
-// Cancel: the settings as they were at open.
-void RestoreSaved(const Frame& f);
 // The hint pane of template `templateId`.
-void Hints(HWND dialog, const Frame& f, DWORD templateId);
+void Hints(const PopupCtx& c, DWORD templateId);
 
 std::u16string Text(HWND dialog, int id);
 // Writes an edit's text without its change being read back as typing.
-void Show(HWND dialog, Frame& f, int id, const std::u16string& text);
+void Show(HWND dialog, Edits& e, int id, const std::u16string& text);
 // The edit takes any text (the dialog filters what may be typed) and the
 // spin leaves the edit's text to the dialog, which writes it in the unit's
 // format.

@@ -16,8 +16,6 @@
 
 namespace {
 
-using sizedlg::Frame;
-
 constexpr WORD kTemplate = tpl::kUserPaper;
 constexpr ULONG_PTR kHelpContext = 1190;
 // Range messages (after MessageStr 2): width in mm and inch, length in mm and inch.
@@ -31,7 +29,7 @@ struct State {
   PaperExtent min{}, max{};
   bool typedInch[2] = {};
 };
-struct Popup : Frame {
+struct Popup : sizedlg::Edits {
   State s;
 };
 
@@ -80,29 +78,29 @@ std::u16string MmText(LONG tenths, const State& s) {
 }
 LONG MmSpin(LONG tenths, const State& s) { return s.fine ? tenths : WholeMm(tenths); }
 
-void ShowDim(HWND dialog, Frame& f, const State& s, const Dim& x) {
-  const Group g = GroupOf(*f.d, s);
+void ShowDim(const PopupCtx& c, sizedlg::Edits& f, const State& s, const Dim& x) {
+  const Group g = GroupOf(*c.oemdev, s);
   const Limits l = LimitsOf(s, x);
   const bool inch = Inch(g);
   const std::u16string a = inch ? InchText(l.inchMin, s) : MmText(l.min, s);
   const std::u16string b = inch ? InchText(l.inchMax, s) : MmText(l.max, s);
-  SetDlgItemTextW(dialog, x.range, ((inch ? u"inch [" : u"mm [") + a + u"..." + b + u"]").c_str());
-  sizedlg::LimitToRange(dialog, x.edit, a, b);
+  SetDlgItemTextW(c.dialog, x.range, ((inch ? u"inch [" : u"mm [") + a + u"..." + b + u"]").c_str());
+  sizedlg::LimitToRange(c.dialog, x.edit, a, b);
   if (inch) {
-    sizedlg::SetSpin(dialog, x.spin, l.inchMin, l.inchMax, InchOf(g, x));
-    sizedlg::Show(dialog, f, x.edit, InchText(InchOf(g, x), s));
+    sizedlg::SetSpin(c.dialog, x.spin, l.inchMin, l.inchMax, InchOf(g, x));
+    sizedlg::Show(c.dialog, f, x.edit, InchText(InchOf(g, x), s));
   } else {
-    sizedlg::SetSpin(dialog, x.spin, MmSpin(l.min, s), MmSpin(l.max, s), MmSpin(MmOf(g, x), s));
-    sizedlg::Show(dialog, f, x.edit, MmText(MmOf(g, x), s));
+    sizedlg::SetSpin(c.dialog, x.spin, MmSpin(l.min, s), MmSpin(l.max, s), MmSpin(MmOf(g, x), s));
+    sizedlg::Show(c.dialog, f, x.edit, MmText(MmOf(g, x), s));
   }
 }
 
-void ShowAll(HWND dialog, Frame& f, const State& s) {
-  const bool inch = Inch(GroupOf(*f.d, s));
-  sizedlg::Check(dialog, ctl::kUnitMm, !inch);
-  sizedlg::Check(dialog, ctl::kUnitInch, inch);
-  ShowDim(dialog, f, s, kWidth);
-  ShowDim(dialog, f, s, kLength);
+void ShowAll(const PopupCtx& c, sizedlg::Edits& f, const State& s) {
+  const bool inch = Inch(GroupOf(*c.oemdev, s));
+  sizedlg::Check(c.dialog, ctl::kUnitMm, !inch);
+  sizedlg::Check(c.dialog, ctl::kUnitInch, inch);
+  ShowDim(c, f, s, kWidth);
+  ShowDim(c, f, s, kLength);
 }
 
 // The number typed, in the unit's spin steps.
@@ -113,10 +111,10 @@ LONG Parsed(const std::u16string& text, bool inch, const State& s) {
 
 // A dimension from its edit, without clamping: an empty text or a value out
 // of range stores nothing and fails.
-bool Commit(HWND dialog, Frame& f, const State& s, const Dim& x) {
-  const std::u16string text = sizedlg::Text(dialog, x.edit);
+bool Commit(const PopupCtx& c, const State& s, const Dim& x) {
+  const std::u16string text = sizedlg::Text(c.dialog, x.edit);
   if (text.empty()) return false;
-  const Group g = GroupOf(*f.d, s);
+  const Group g = GroupOf(*c.oemdev, s);
   const Limits l = LimitsOf(s, x);
   const LONG v = Parsed(text, Inch(g), s);
   if (Inch(g)) {
@@ -132,8 +130,8 @@ bool Commit(HWND dialog, Frame& f, const State& s, const Dim& x) {
 
 // After a unit switch: a size inside the range of the new unit stays as
 // stored; one outside takes the limit, in both units.
-void HoldInRange(Frame& f, const State& s, const Dim& x) {
-  const Group g = GroupOf(*f.d, s);
+void HoldInRange(const PopupCtx& c, const State& s, const Dim& x) {
+  const Group g = GroupOf(*c.oemdev, s);
   const Limits l = LimitsOf(s, x);
   const LONG v = Inch(g) ? InchOf(g, x) : MmOf(g, x);
   const LONG low = Inch(g) ? l.inchMin : l.min, high = Inch(g) ? l.inchMax : l.max;
@@ -141,58 +139,59 @@ void HoldInRange(Frame& f, const State& s, const Dim& x) {
   else if (v > high) Store(g, x, l.max, l.inchMax);
 }
 
-BOOL OnInit(const PopupCtx& c) {
-  const HWND dialog = c.dialog;
-  Popup* f = sizedlg::Open<Popup>(c, "Dlg_UserPaper", false);
+BOOL OnInit(const PopupCtx& popup) {
+  PopupCtx c;
+  Popup* f = sizedlg::Open<Popup>(popup, false, &c);
   if (!f) return TRUE;
+  const HWND dialog = c.dialog;
   State& s = f->s;
-  const UIWorkArea* work = Sheet_GetWorkArea(f->page);
+  const UIWorkArea* work = Sheet_GetWorkArea(c.page);
   s.output = work && (work->uUiFlags & kUiFlagPaperPopupA);
   const DeviceDescription* desc = GetDeviceDescription();
   s.fine = desc && desc->PaperSizeFigureMFP != 0;
-  if (desc) GetUserPaperSizeRange(Sheet_GetDevOption(f->page), GetDeviceOptionTable(), desc, &s.min, &s.max);
-  sizedlg::Hints(dialog, *f, kTemplate);
+  if (desc) GetUserPaperSizeRange(Sheet_GetDevOption(c.page), GetDeviceOptionTable(), desc, &s.min, &s.max);
+  sizedlg::Hints(c, kTemplate);
   for (const Dim& x : {kWidth, kLength}) sizedlg::OwnEdit(dialog, x.edit, x.spin);
-  ShowAll(dialog, *f, s);
+  ShowAll(c, *f, s);
   return TRUE;
 }
 
-void OnTyped(HWND dialog, Frame& f, State& s, const Dim& x) {
+void OnTyped(const PopupCtx& c, sizedlg::Edits& f, State& s, const Dim& x) {
   if (f.showing) return;
-  const bool inch = Inch(GroupOf(*f.d, s));
-  if (sizedlg::CutToNumber(dialog, x.edit, false, inch || s.fine)) return;
-  const std::u16string text = sizedlg::Text(dialog, x.edit);
+  const bool inch = Inch(GroupOf(*c.oemdev, s));
+  if (sizedlg::CutToNumber(c.dialog, x.edit, false, inch || s.fine)) return;
+  const std::u16string text = sizedlg::Text(c.dialog, x.edit);
   if (f.spinSet) f.spinSet = false;
-  else sizedlg::SetSpinPos(dialog, x.spin, Parsed(text, inch, s));
-  Commit(dialog, f, s, x);
+  else sizedlg::SetSpinPos(c.dialog, x.spin, Parsed(text, inch, s));
+  Commit(c, s, x);
   if (inch) s.typedInch[x.length] = true;
 }
 
-void OnUnit(HWND dialog, Frame& f, State& s, int id) {
-  const Group g = GroupOf(*f.d, s);
+void OnUnit(const PopupCtx& c, sizedlg::Edits& f, State& s, int id) {
+  const Group g = GroupOf(*c.oemdev, s);
   const BYTE old = *g.unit;
-  *g.unit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
-  const LONG result = DoConstraints(0, dialog, nullptr, DWORD(id), -1, 0);
+  *g.unit = sizedlg::Checked(c.dialog, ctl::kUnitInch) ? 1 : 0;
+  const LONG result = DoConstraints(0, c.dialog, nullptr, DWORD(id), -1, 0);
   if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) *g.unit = old;
   if (*g.unit == 1 && old != 1) s.typedInch[0] = s.typedInch[1] = false;
-  sizedlg::Hints(dialog, f, kTemplate);
-  HoldInRange(f, s, kWidth);
-  HoldInRange(f, s, kLength);
-  ShowAll(dialog, f, s);
+  sizedlg::Hints(c, kTemplate);
+  HoldInRange(c, s, kWidth);
+  HoldInRange(c, s, kLength);
+  ShowAll(c, f, s);
 }
 
-void OnDefault(HWND dialog, Frame& f, State& s) {
-  SetFocus(GetDlgItem(dialog, ctl::kDefaultButton));
-  if (OEMDEV* def = Sheet_GetDefaultOEMDEV(f.page)) {
-    const Group from = GroupOf(*def, s), to = GroupOf(*f.d, s);
+void OnDefault(const PopupCtx& c, sizedlg::Edits& f, State& s) {
+  SetFocus(GetDlgItem(c.dialog, ctl::kDefaultButton));
+  if (OEMDEV* def = Sheet_GetDefaultOEMDEV(c.page)) {
+    const Group from = GroupOf(*def, s), to = GroupOf(*c.oemdev, s);
     *to.unit = *from.unit;
     *to.mm = *from.mm;
     const LONG scale = InchScale(s.fine);
     *to.inch = {(LONG(from.mm->cx) * scale + 127) / 254, (LONG(from.mm->cy) * scale + 127) / 254};
   }
-  DoConstraints(0, dialog, nullptr, 0, -1, 0);
-  sizedlg::Hints(dialog, f, kTemplate);
-  ShowAll(dialog, f, s);
+  DoConstraints(0, c.dialog, nullptr, 0, -1, 0);
+  sizedlg::Hints(c, kTemplate);
+  ShowAll(c, f, s);
 }
 
 // A limit as the range message names it: whole millimetres show the exact
@@ -215,68 +214,69 @@ bool RangeRefused(HWND dialog, const State& s, const Dim& x, bool inch) {
 
 // A long paper narrower or wider than long paper may be: the user may take
 // the width limit. False when the dialog stays open.
-bool LongLengthAccepted(HWND dialog, Frame& f, const State& s) {
-  const Group g = GroupOf(*f.d, s);
-  const sizedlg::LongPaperAnswer a = sizedlg::AskLongPaperWidth(dialog, g.mm->cx, g.mm->cy);
+bool LongLengthAccepted(const PopupCtx& c, const State& s) {
+  const Group g = GroupOf(*c.oemdev, s);
+  const sizedlg::LongPaperAnswer a = sizedlg::AskLongPaperWidth(c.dialog, g.mm->cx, g.mm->cy);
   if (!a.asked) return true;
   if (!a.accepted) {
-    SetFocus(GetDlgItem(dialog, kWidth.edit));
+    SetFocus(GetDlgItem(c.dialog, kWidth.edit));
     return false;
   }
   Store(g, kWidth, a.limit, a.below ? InchLimitMin(a.limit, s.fine) : InchLimitMax(a.limit, s.fine));
   return true;
 }
 
-bool OnOk(HWND dialog, Frame& f, State& s) {
+bool OnOk(const PopupCtx& c, State& s) {
   // What the edits stand for now; every other change made while the dialog
   // was open (the rules' adjustments included) is dropped.
-  Group g = GroupOf(*f.d, s);
+  Group g = GroupOf(*c.oemdev, s);
   const OemSizeS mm = *g.mm;
   const OemSizeL inch = *g.inch;
-  sizedlg::RestoreSaved(f);
-  g = GroupOf(*f.d, s);
-  *g.unit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
+  PopupKit_RestoreCopy(c.dialog, c.oemdev);
+  g = GroupOf(*c.oemdev, s);
+  *g.unit = sizedlg::Checked(c.dialog, ctl::kUnitInch) ? 1 : 0;
   *g.mm = mm;
   *g.inch = inch;
   for (const Dim& x : {kWidth, kLength}) {
     // Hundredths of an inch do not name every tenth of a millimetre: a size
     // the user did not type keeps its exact stored values.
-    if (Inch(g) && !s.fine && !s.typedInch[x.length] && !sizedlg::Text(dialog, x.edit).empty()) continue;
-    if (!Commit(dialog, f, s, x)) {
-      RangeRefused(dialog, s, x, Inch(g));
+    if (Inch(g) && !s.fine && !s.typedInch[x.length] && !sizedlg::Text(c.dialog, x.edit).empty()) continue;
+    if (!Commit(c, s, x)) {
+      RangeRefused(c.dialog, s, x, Inch(g));
       return false;
     }
   }
   // Compared in the unit shown: the numbers the user sees decide.
   const LONG width = Inch(g) ? g.inch->cx : g.mm->cx, length = Inch(g) ? g.inch->cy : g.mm->cy;
-  if (sizedlg::ShorterThanWideRefused(dialog, width, length)) {
-    SetFocus(GetDlgItem(dialog, kWidth.edit));
+  if (sizedlg::ShorterThanWideRefused(c.dialog, width, length)) {
+    SetFocus(GetDlgItem(c.dialog, kWidth.edit));
     return false;
   }
-  if (!LongLengthAccepted(dialog, f, s)) return false;
+  if (!LongLengthAccepted(c, s)) return false;
   // The rules see the final size and unit before the dialog closes on it.
   const int paperControl = s.output ? ctl::kOutPaperSize : ctl::kPaperSize;
-  const LONG result = DoConstraints(0, dialog, nullptr, DWORD(paperControl), -1, 0);
+  const LONG result = DoConstraints(0, c.dialog, nullptr, DWORD(paperControl), -1, 0);
   if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) {
-    SetFocus(GetDlgItem(dialog, kWidth.edit));
+    SetFocus(GetDlgItem(c.dialog, kWidth.edit));
     return false;
   }
   return true;
 }
 
-void Typed(HWND dialog, Popup& p, int id, WORD) { OnTyped(dialog, p, p.s, id == kWidth.edit ? kWidth : kLength); }
-void Unit(HWND dialog, Popup& p, int id, WORD) { OnUnit(dialog, p, p.s, id); }
-void Default(HWND dialog, Popup& p) { OnDefault(dialog, p, p.s); }
-bool Ok(HWND dialog, Popup& p) { return OnOk(dialog, p, p.s); }
+void Typed(const PopupCtx& c, Popup& p, int id, WORD) { OnTyped(c, p, p.s, id == kWidth.edit ? kWidth : kLength); }
+void Unit(const PopupCtx& c, Popup& p, int id, WORD) { OnUnit(c, p, p.s, id); }
+void Default(const PopupCtx& c, Popup& p) { OnDefault(c, p, p.s); }
+bool Ok(const PopupCtx& c, Popup& p) { return OnOk(c, p.s); }
 
-INT_PTR OnSpin(const PopupCtx& c, const NMHDR* hdr) {
-  Popup* f = sizedlg::Of<Popup>(c.dialog);
+INT_PTR OnSpin(const PopupCtx& popup, const NMHDR* hdr) {
+  PopupCtx c;
+  Popup* f = sizedlg::Of<Popup>(popup, &c);
   if (!f || hdr->code != UDN_DELTAPOS || (hdr->idFrom != UINT_PTR(kWidth.spin) && hdr->idFrom != UINT_PTR(kLength.spin)))
     return FALSE;
   const State& s = f->s;
   const Dim& x = hdr->idFrom == UINT_PTR(kWidth.spin) ? kWidth : kLength;
   const LONG v = sizedlg::SpinTarget(reinterpret_cast<const NMUPDOWN*>(hdr));
-  const bool inch = Inch(GroupOf(*f->d, s));
+  const bool inch = Inch(GroupOf(*c.oemdev, s));
   f->spinSet = true;
   const std::u16string text = inch ? InchText(v, s) : s.fine ? sizedlg::Fixed(v, 1) : sizedlg::Fixed(v, 0);
   SetDlgItemTextW(c.dialog, x.edit, text.c_str());
@@ -284,15 +284,16 @@ INT_PTR OnSpin(const PopupCtx& c, const NMHDR* hdr) {
 }
 
 const PopupCommand kCommands[] = {
-    {ctl::kUnitMm, BN_CLICKED, sizedlg::OnFrame<Popup, Unit>},
-    {ctl::kUnitInch, BN_CLICKED, sizedlg::OnFrame<Popup, Unit>},
-    {ctl::kUserWidthEdit, EN_CHANGE, sizedlg::OnFrame<Popup, Typed>},
-    {ctl::kUserLengthEdit, EN_CHANGE, sizedlg::OnFrame<Popup, Typed>},
+    {ctl::kUnitMm, BN_CLICKED, sizedlg::OnSheet<Popup, Unit>},
+    {ctl::kUnitInch, BN_CLICKED, sizedlg::OnSheet<Popup, Unit>},
+    {ctl::kUserWidthEdit, EN_CHANGE, sizedlg::OnSheet<Popup, Typed>},
+    {ctl::kUserLengthEdit, EN_CHANGE, sizedlg::OnSheet<Popup, Typed>},
     {},
 };
 
 const PopupDef kDef = sizedlg::SizePopup<Popup, Default, Ok>({
     .dialogId = kTemplate,
+    .dispTable = "Dlg_UserPaper",
     .helpContext = kHelpContext,
     .init = OnInit,
     .commands = kCommands,

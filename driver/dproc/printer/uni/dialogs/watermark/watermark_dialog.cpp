@@ -712,8 +712,10 @@ void SetRanges(HWND dialog, Ctx& c) {
   UpDown_SetRange32(dialog, ctl::kWmkSizeSpin, kMaxSize, kMinSize);
 }
 
-bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
-  OEMDEV* d = page ? Sheet_GetOEMDEV(page) : nullptr;
+bool OnInit(const PopupCtx& p) {
+  const HWND dialog = p.dialog;
+  const PROPSHEETPAGEW* page = p.page;
+  OEMDEV* d = p.oemdev;
   OEMDEV* saved = page ? Sheet_GetSavedOEMDEV(page) : nullptr;
   Ctx* state = d && saved ? PopupKit_State<Ctx>(dialog) : nullptr;
   if (!state) return false;
@@ -728,7 +730,7 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
   StoreStopIconRectExp(dialog);
   DoConstraints(0, dialog, dialog, 0, -1, 0);
   DispHintControl(dialog, page, kDialogId);
-  std::memcpy(saved, d, sizeof(OEMDEV));
+  PopupKit_Save(p);
   if (UIWorkArea* work = Sheet_GetWorkArea(page)) {
     bool known = false;
     for (size_t i = 0; i < sizeof work->crCustom / sizeof(COLORREF); ++i) known |= work->crCustom[i] == d->WmkInfo.crColor;
@@ -760,11 +762,6 @@ bool OnInit(HWND dialog, const PROPSHEETPAGEW* page) {
     ShowWindow(control, SW_SHOWNA);
   }
   return true;
-}
-
-void OnCancel(HWND dialog, Ctx& c) {
-  if (const OEMDEV* saved = Sheet_GetSavedOEMDEV(c.page)) std::memcpy(c.d, saved, sizeof(OEMDEV));
-  EndDialog(dialog, IDCANCEL);
 }
 
 constexpr HelpIdPair HelpIdPairs[] = {{ctl::kWmkTransparent, 5030}, {ctl::kWmkFirstPageOnly, 5040},
@@ -885,7 +882,7 @@ BOOL OnDrawItem(HWND dialog, Ctx& c, const DRAWITEMSTRUCT* item) {
 }
 
 BOOL Open(const PopupCtx& p) {
-  if (!OnInit(p.dialog, p.page)) EndDialog(p.dialog, IDCANCEL);
+  if (!OnInit(p)) EndDialog(p.dialog, IDCANCEL);
   return TRUE;
 }
 
@@ -894,8 +891,9 @@ bool OnOk(const PopupCtx& p) {
   return c && Ok(p.dialog, *c);
 }
 
+// Only a dialog that opened on its sheet took the copy Cancel puts back.
 void OnCancelled(const PopupCtx& p) {
-  if (Ctx* c = CtxOf(p.dialog)) OnCancel(p.dialog, *c);
+  if (CtxOf(p.dialog)) PopupKit_Cancel(p);
 }
 
 // The up-downs of the position move their sliders with them.

@@ -1,5 +1,5 @@
 // What every settings popup of the document pages does the same way: the
-// sheet context its parameter names (kept in the kit's slot), the model library and the common
+// sheet context its parameter names, the model library and the common
 // drop-down handling before the dialog's own switch, the copy of the
 // settings taken at open and put back on Cancel. A change the rules may
 // refuse is a SettingChange, as on the pages.
@@ -25,13 +25,15 @@ struct PopupCtx {
   PROPSHEETPAGEW* page;  // the sheet's page context (the popup's parameter)
   OEMDEV* oemdev;        // the sheet's working settings; never null for a sheet
   const PopupDef* def = nullptr;  // the popup's definition (popups RunPopupProc runs)
-  LPARAM param = 0;               // the parameter the popup was opened with
+  LPARAM param = 0;               // the parameter the popup was opened with (DWLP_USER)
 };
 
-// The context of a popup RunPopupProc runs: its definition and parameter
-// from the kit's slot, and for a sheet popup the page and settings the
-// parameter names; the empty context before WM_INITDIALOG and for a window
-// the kit does not run.
+// The context of a popup RunPopupProc runs: its definition from the kit's
+// slot, its parameter from the dialog's user slot (DWLP_USER, where the kit
+// puts it at WM_INITDIALOG and where the rules, hints and help find the sheet
+// of any window), and for a sheet popup the page and settings the parameter
+// names; the empty context before WM_INITDIALOG and for a window the kit
+// does not run.
 PopupCtx PopupKit_Context(HWND dialog);
 // The sheet context the parameter names (a page context), whatever the
 // popup's source: for a popup that reads its sheet itself, as it may run
@@ -57,6 +59,12 @@ void PopupKit_KeepCopy(HWND dialog, const OEMDEV& settings);
 // Puts the dialog's copy back into `settings`; false when it has none.
 bool PopupKit_RestoreCopy(HWND dialog, OEMDEV* settings);
 void PopupKit_DropCopy(HWND dialog);
+
+// The tooltip window the rules report a popup's refusals to: made once, with
+// the places of the dialog's stop icons recorded, and kept in the popup's
+// slot. PopupKit_Tooltip is null for a popup that made none.
+HWND PopupKit_MakeTooltip(HWND dialog);
+HWND PopupKit_Tooltip(HWND dialog);
 
 // The display strings of table `dispTable`, when the model has it.
 void PopupKit_ApplyTexts(HWND dialog, const char* dispTable);

@@ -8,18 +8,22 @@
 
 #include "sheetui/popupkit/popup_def.h"
 #include "sheetui/combotips/combotips.h"
+#include "sheetui/hints/stop_icons.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/sheet/sheet.h"
 #include "uikit/uictl/uictl.h"
 
 namespace {
 
-// What the kit keeps on a popup window (its window user data).
+// What the kit keeps on a popup window (its window user data). The popup's
+// parameter is not among it: it stays in the dialog's user slot (DWLP_USER),
+// where every page and popup keeps it and the rules, hints and help find the
+// sheet of any window.
 struct PopupSlot {
   const PopupDef* def = nullptr;
-  LPARAM param = 0;
   std::unique_ptr<OEMDEV> copy;  // the settings as the popup found them
   std::unique_ptr<PopupStateBase> state;
+  HWND tooltip = nullptr;  // PopupKit_MakeTooltip
   bool printTimePopup = false;  // PopupCtx_MarkWindow
 };
 
@@ -36,7 +40,7 @@ PopupCtx Context(HWND dialog, const PopupSlot* slot) {
   PopupCtx c{dialog, nullptr, nullptr};
   if (!slot) return c;
   c.def = slot->def;
-  c.param = slot->param;
+  c.param = GetWindowLongPtrW(dialog, DWLP_USER);
   return slot->def && slot->def->source == PopupSource::Sheet ? PopupKit_SheetOf(c) : c;
 }
 
@@ -122,13 +126,27 @@ void PopupKit_DropCopy(HWND dialog) {
   if (PopupSlot* slot = Slot(dialog)) slot->copy.reset();
 }
 
+HWND PopupKit_MakeTooltip(HWND dialog) {
+  PopupSlot* slot = Slot(dialog);
+  if (!slot) return nullptr;
+  if (!slot->tooltip) {
+    slot->tooltip = CreateToolWnd(dialog);
+    StoreStopIconRectExp(dialog);
+  }
+  return slot->tooltip;
+}
+
+HWND PopupKit_Tooltip(HWND dialog) {
+  const PopupSlot* slot = Slot(dialog);
+  return slot ? slot->tooltip : nullptr;
+}
+
 INT_PTR RunPopupProc(const PopupDef& def, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_MEASUREITEM && def.measureItem)
     return def.measureItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
   if (message == WM_INITDIALOG && !Slot(dialog)) {
     auto* slot = new PopupSlot;
     slot->def = &def;
-    slot->param = lParam;
     SetWindowUserData(dialog, reinterpret_cast<LONG_PTR>(slot));
   }
   if (def.modelLibrary) {
@@ -147,9 +165,6 @@ INT_PTR RunPopupProc(const PopupDef& def, HWND dialog, UINT message, WPARAM wPar
   if (!slot) return FALSE;  // before WM_INITDIALOG
   if (message == WM_INITDIALOG) {
     const LONG_PTR madeId = GetWindowLongPtrW(dialog, GWLP_ID);
-    // The kit reads the parameter from its slot; the dialog's user slot
-    // holds it too because the rules, hints and help find the sheet of any
-    // window there.
     SetWindowLongPtrW(dialog, DWLP_USER, lParam);
     SetWindowLongPtrW(dialog, GWLP_ID, def.dialogId);
     PopupKit_ApplyTexts(dialog, def.dispTable);

@@ -25,6 +25,8 @@
 #include "stores/papers/custom_papers.h"
 #include "stores/papers/papers.h"
 #include "sheetui/pagekit/tests/sibling_rules.h"
+#include "sheetui/popupkit/popup_kit.h"
+#include "stores/sheet/sheet.h"
 #include "stores/inputrules/inputrules.h"
 
 namespace {
@@ -426,6 +428,29 @@ TEST_F(SizeDialogs, CancelLeavesTheSettingsByteForByte) {
   for (const Case& c : cases) {
     EXPECT_EQ(Run(c.launcher, {c.change, [](HWND w) { Click(w, IDCANCEL); }}), IDCANCEL);
     EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
+  }
+}
+
+// The size popups keep what every popup keeps where the kit keeps it: the
+// tooltip window the rules report to in the popup's slot, the settings at
+// open in the sheet's save area.
+TEST_F(SizeDialogs, ThePopupsKeepTheirTooltipAndSaveAreaInTheKit) {
+  prepare_ = [](OEMDEV& o) { o.nDuplex = 2; };
+  Open();
+  const struct {
+    INT_PTR (*launcher)(HWND, LPARAM);
+    bool tooltip;
+  } cases[] = {{Popup_BindingMarginDlg, true}, {Popup_ImageShiftDlg, true}, {Popup_UserDefinedPaperDlg, false}};
+  for (const auto& c : cases) {
+    bool tooltip = !c.tooltip, saved = false;
+    Run(c.launcher, {[&](HWND w) {
+      tooltip = PopupKit_Tooltip(w) != nullptr;
+      const OEMDEV* area = Sheet_GetSavedOEMDEV(sheet_->context());
+      saved = area && std::memcmp(area, &d(), sizeof(OEMDEV)) == 0;
+      Click(w, IDCANCEL);
+    }});
+    EXPECT_EQ(tooltip, c.tooltip);
+    EXPECT_TRUE(saved);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/launch/launch.h"
 #include "dialogs/watermark/watermark_dialog.h"
 #include "pages/stamp/stamp_page.h"
 #include "records/dev_header_footer.h"
@@ -560,6 +561,25 @@ TEST(WatermarkDialog, CancelLeavesEverythingAsItWas) {
   run.Run();
   EXPECT_EQ(std::memcmp(&before, &p.d(), sizeof before), 0);
   EXPECT_EQ(p.Order(), order);
+}
+
+// Cancel puts back what the dialog found, even where a popup opened over it
+// took the sheet's save area for itself.
+TEST(WatermarkDialog, CancelPutsBackItsOwnCopy) {
+  Page p;
+  p.d().bWmk = 1;
+  p.sheet->Open();
+  const OEMDEV before = p.d();
+  INT_PTR answer = 0;
+  pagetest::InModal(
+      [&] { answer = Popup_WatermarkDlg(p.sheet->sheet(), reinterpret_cast<LPARAM>(p.sheet->context())); },
+      [&](HWND dialog) {
+        Type(dialog, ctl::kWmkAngle, u"45");
+        std::memset(static_cast<void*>(Sheet_GetSavedOEMDEV(p.sheet->context())), 0x5A, sizeof(OEMDEV));
+        VlmClickDlgItem(dialog, IDCANCEL);
+      });
+  EXPECT_EQ(answer, IDCANCEL);
+  EXPECT_EQ(std::memcmp(&before, &p.d(), sizeof before), 0);
 }
 
 // The checks of a switch: an empty name and a taken name keep the dialog

@@ -89,6 +89,19 @@ TEST(PopupState, OneTypedSlotFreedWithTheWindow) {
   EXPECT_EQ(Counted::alive, 0);
 }
 
+// The parameter has one place, the dialog's user slot, where the rules and
+// help find the sheet of any window: what a popup writes there is what its
+// handlers see next.
+TEST(PopupState, TheParameterLivesInTheUserSlotAlone) {
+  HWND popup = NewPopup(1234);
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(GetWindowLongPtrW(popup, DWLP_USER), 1234);
+  SetWindowLongPtrW(popup, DWLP_USER, 5678);
+  EXPECT_EQ(PopupKit_Context(popup).param, 5678);
+  EXPECT_EQ(PopupKit_Context(popup).def, &kDef);
+  DestroyWindow(popup);
+}
+
 // The print-time mark is the window's own: a popup the kit runs carries it
 // once marked, beside its state; any other window never does.
 TEST(PopupState, PrintTimeMarkStaysWithItsWindow) {
