@@ -47,15 +47,6 @@ LONG RowId(const OptionRecord* row) { return OptionRowHead(row).id; }
 // Whether pages share a side (the page-order and border controls apply).
 bool NupActive(LONG nup) { return nup != 0 && !IsPosterNup(nup); }
 
-// The hint tooltip the rules report to lives as long as the popup.
-struct Hints {
-  HWND tooltip;
-};
-HWND Tooltip(HWND dialog) {
-  const Hints* hints = PopupKit_State<Hints>(dialog);
-  return hints ? hints->tooltip : nullptr;
-}
-
 void FillLists(const PopupCtx& c) {
   const OEMDEV& d = *c.oemdev;
   OptionCombo_Fill(c.dialog, ctl::kNupList,
@@ -102,8 +93,7 @@ void Refresh(const PopupCtx& c) {
 
 BOOL OnInit(const PopupCtx& c) {
   const HWND dialog = c.dialog;
-  if (Hints* hints = PopupKit_State<Hints>(dialog)) hints->tooltip = CreateToolWnd(dialog);
-  StoreStopIconRectExp(dialog);
+  PopupKit_MakeTooltip(dialog);
   if (!c.oemdev) return TRUE;
   FillBorderList(c);
   Sheet_NormPageLayout(c.page);
@@ -134,7 +124,7 @@ void OnNup(const PopupCtx& c, int, WORD) {
   // The preview draws the previous choice while the rules judge the new one.
   SetPaperViewOverride(c.page, PaperView::Nup, true);
   SetPaperViewOverride(c.page, PaperView::PageLayout, true);
-  SettingChange change(c.oemdev, c.dialog, Tooltip(c.dialog), ctl::kNupList);
+  SettingChange change(c.oemdev, c.dialog, PopupKit_Tooltip(c.dialog), ctl::kNupList);
   change.Keep(OEMDEV_FIELD(nNup)).Keep(OEMDEV_FIELD(nPageLayout)).Keep(OEMDEV_FIELD(byPosterPages));
   c.oemdev->nNup = BYTE(RowId(row));
   c.oemdev->byPosterPages = BYTE(GetPosterPages(c.oemdev));
@@ -156,7 +146,7 @@ void OnPageLayout(const PopupCtx& c, int, WORD) {
   const OptionRecord* row = OptionCombo_Selected(c.dialog, ctl::kStylePageLayoutList);
   if (!row) return;
   SetPaperViewOverride(c.page, PaperView::PageLayout, true);
-  SettingChange change(c.oemdev, c.dialog, Tooltip(c.dialog), ctl::kStylePageLayoutList);
+  SettingChange change(c.oemdev, c.dialog, PopupKit_Tooltip(c.dialog), ctl::kStylePageLayoutList);
   change.Keep(OEMDEV_FIELD(nPageLayout));
   c.oemdev->nPageLayout = BYTE(RowId(row));
   change.Test();
@@ -165,7 +155,7 @@ void OnPageLayout(const PopupCtx& c, int, WORD) {
 }
 
 void OnBorder(const PopupCtx& c, int id, WORD) {
-  SettingChange change(c.oemdev, c.dialog, Tooltip(c.dialog), id);
+  SettingChange change(c.oemdev, c.dialog, PopupKit_Tooltip(c.dialog), id);
   switch (id) {
     case ctl::kStyleBorderList: {
       const OptionRecord* row = OptionCombo_Selected(c.dialog, id);
@@ -202,7 +192,7 @@ void OnDefault(const PopupCtx& c) {
   c.oemdev->bPageBorder = def->bPageBorder;
   FillLists(c);
   ShowChecks(c);
-  DoConstraints(0, c.dialog, Tooltip(c.dialog), 0, -1, 0);
+  DoConstraints(0, c.dialog, PopupKit_Tooltip(c.dialog), 0, -1, 0);
   Refresh(c);
 }
 

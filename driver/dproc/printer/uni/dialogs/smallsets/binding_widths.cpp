@@ -63,15 +63,9 @@ void ShowBinding(const PopupCtx& c) {
   TenthsField_Show(c.dialog, Spine(), d.nSpinWidth_mm);
 }
 
-// The hint tooltip lives as long as the popup.
-struct Hints {
-  HWND tooltip;
-};
-
 BOOL BindingInit(const PopupCtx& c) {
   const HWND dialog = c.dialog;
-  if (Hints* hints = PopupKit_State<Hints>(dialog)) hints->tooltip = CreateToolWnd(dialog);
-  StoreStopIconRectExp(dialog);
+  PopupKit_MakeTooltip(dialog);
   if (!c.oemdev) return TRUE;
   DoConstraints(0, dialog, nullptr, 0, -1, 0);
   OptionCombo_Fill(dialog, ctl::kPBCoverModeList, FindOptionRows("PBCoverMode"));

@@ -8,7 +8,6 @@
 #include "model/device_description.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/hints/hint_pane.h"
-#include "sheetui/hints/stop_icons.h"
 #include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/option_combo.h"
 #include "sheetui/popupkit/popup_def.h"
@@ -51,15 +50,9 @@ void ShowLists(const PopupCtx& c) {
 
 void ShowStart(const PopupCtx& c) { UpDownSetPos(c.dialog, ctl::kNumberingStartSpin, c.oemdev->nNumberingStartNum); }
 
-// The hint tooltip lives as long as the popup.
-struct Hints {
-  HWND tooltip;
-};
-
 BOOL OnInit(const PopupCtx& c) {
   const HWND dialog = c.dialog;
-  if (Hints* hints = PopupKit_State<Hints>(dialog)) hints->tooltip = CreateToolWnd(dialog);
-  StoreStopIconRectExp(dialog);
+  PopupKit_MakeTooltip(dialog);
   if (!c.oemdev) return TRUE;
   PopupKit_Save(c);
   const LONG lo = Range_NMEStartNumberMin(), hi = Range_NMEStartNumberMax();

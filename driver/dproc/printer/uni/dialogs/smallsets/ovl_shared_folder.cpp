@@ -33,11 +33,9 @@ constexpr LONG kStatusWidth = 420;
 
 using Path = std::u16string;
 
-// What the popup keeps: the folder as it found it, for Cancel, and the hint
-// tooltip.
+// What the popup keeps: the folder as it found it, for Cancel.
 struct Kept {
   Path opened;
-  HWND tooltip = nullptr;
 };
 
 Path FolderOf(const DevOption& o) {
@@ -107,8 +105,7 @@ BOOL OnInit(const PopupCtx& own) {
   if (!c.oemdev || !o || !kept) return TRUE;
   kept->opened = FolderOf(*o);
   PopupKit_Save(c);
-  kept->tooltip = CreateToolWnd(dialog);
-  StoreStopIconRectExp(dialog);
+  PopupKit_MakeTooltip(dialog);
   DoConstraints(0, dialog, nullptr, 0, -1, 0);
   DispHintControl(dialog, c.page, kTemplate);
   LimitEditText(dialog, nullptr, ctl::kSharedFolderEdit, kPathLimit);

@@ -11,7 +11,6 @@
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/cengine/setting_items.h"
 #include "sheetui/hints/hint_pane.h"
-#include "sheetui/hints/stop_icons.h"
 #include "sheetui/pagekit/option_controls.h"
 #include "sheetui/stampedit/popup_edit.h"
 #include "state/state.h"
@@ -95,17 +94,11 @@ void ShowNumbers(HWND dialog) {
   ShowPageNumStartNum(dialog, PopupEdit_Page(dialog));
 }
 
-// The hint tooltip lives as long as the popup.
-struct Hints {
-  HWND tooltip;
-};
-
 BOOL OnInit(const PopupCtx& c) {
   const HWND dialog = c.dialog;
   EditorPopup_Open(c);
   ApplyTexts(dialog);
-  if (Hints* hints = PopupKit_State<Hints>(dialog)) hints->tooltip = CreateToolWnd(dialog);
-  StoreStopIconRectExp(dialog);
+  PopupKit_MakeTooltip(dialog);
   PopupEdit_Refresh(dialog);
   DispHintControl(dialog, PopupEdit_Page(dialog), kTemplate);
   const OEMDEV* d = PopupEdit_Settings(dialog);

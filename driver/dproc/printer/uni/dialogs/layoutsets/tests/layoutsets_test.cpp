@@ -17,6 +17,7 @@
 #include "sheetui/pagekit/draw_items.h"
 #include "sheetui/pagekit/tests/page_rig.h"
 #include "sheetui/pagekit/tests/popup_rig.h"
+#include "sheetui/popupkit/popup_kit.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ TEST_F(LayoutSets, StyleVisibilityListsAndOk) {
   s().Open();
   s().changed().clear();
   InPopup(ctl::kNupStyleButton, [&](HWND w) {
+    EXPECT_NE(PopupKit_Tooltip(w), nullptr) << "the rules report to the kit's tooltip";
     EXPECT_EQ(Ids(w, ctl::kNupList), (std::vector<LONG>{1, 2, 3, 4, 5, 7, 8, 9}));
     EXPECT_EQ(Ids(w, ctl::kStylePageLayoutList), (std::vector<LONG>{4, 5, 6, 7}));
     EXPECT_EQ(Ids(w, ctl::kStyleBorderList), (std::vector<LONG>{1, 2}));

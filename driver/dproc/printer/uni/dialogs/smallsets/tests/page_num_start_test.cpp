@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialogs/launch/launch.h"
+#include "sheetui/popupkit/popup_kit.h"
 #include "sheetui/stampedit/tests/popup_host.h"
 #include "uikit/limits/model_limits.h"
 
@@ -28,6 +29,7 @@ TEST(PageNumberStart, OpensFromTheEditorAndStoresTheFormAndNumbers) {
   PopupHost host(FullEditorModel());
   std::u16string caption, label, preview, editorLabel, chapterRange, startRange;
   int depth = 0;
+  bool tooltip = false;
   const INT_PTR result = host.Run(
       Popup_DateTimePageEditDlg,
       {Click(ctl::kPageNumCheck), Click(ctl::kStartNumButton),
@@ -39,12 +41,14 @@ TEST(PageNumberStart, OpensFromTheEditorAndStoresTheFormAndNumbers) {
          label = ItemText(d, ctl::kStartNumLabel);
          chapterRange = ItemText(d, ctl::kChapterNumRange);
          startRange = ItemText(d, ctl::kStartNumRange);
+         tooltip = PopupKit_Tooltip(d) != nullptr;
        },
        Select(ctl::kPageNumFormatList, u"1-1"), Type(ctl::kChapterNumEdit, u"7"), Type(ctl::kStartNumEdit, u"12"),
        Look([&](HWND d) { preview = ItemText(d, ctl::kPageNumPreview); }), Picture("dialog-2551-page-number-start"),
        Click(IDOK), Look([&](HWND d) { editorLabel = ItemText(d, ctl::kStartNumText); }), Click(IDOK)});
   EXPECT_EQ(result, IDOK);
   EXPECT_EQ(depth, 2) << "opened over the editor";
+  EXPECT_TRUE(tooltip) << "the kit's tooltip, made at open";
   EXPECT_EQ(caption, u"Page Number Start");
   EXPECT_EQ(label, u"First number:") << "the editor's wording";
   // The ranges are the model's, filled in: no template numbers, no format marks.

@@ -236,4 +236,24 @@ TEST_F(SmallSets, TabWidthSpinAndOk) {
   EXPECT_EQ(d().nTABWidth_mm, 115);
 }
 
+// The tooltip window the rules report to is the kit's, made at open; TAB
+// image shift has none.
+TEST_F(SmallSets, ThePopupsKeepTheirTooltipInTheKit) {
+  const struct {
+    INT_PTR (*launcher)(HWND, LPARAM);
+    bool tooltip;
+  } cases[] = {{Popup_NumberingDlg, true},
+               {Popup_PerfectBindingDlg, true},
+               {Popup_OvlSharedFolderDlg, true},
+               {Popup_TabImageShiftDlg, false}};
+  for (const auto& c : cases) {
+    bool tooltip = !c.tooltip;
+    Run(c.launcher, [&](HWND w) {
+      tooltip = PopupKit_Tooltip(w) != nullptr;
+      VlmClickDlgItem(w, IDCANCEL);
+    });
+    EXPECT_EQ(tooltip, c.tooltip) << (&c - cases);
+  }
+}
+
 }  // namespace
