@@ -54,11 +54,13 @@ endfunction()
 
 # A GoogleTest executable registered with CTest. Tests run with a fresh system
 # root each (the fixtures make one) and know the driver folder of the build.
+# Each test suite is one CTest test and one process (cmake/vlm_gtest_list.cmake);
+# PER_TEST gives each test its own, for programs whose tests are long each.
 # COST: about how many seconds each of its tests takes; CTest starts the
 # costliest first, so that a fresh build's run (which has no timings yet) does
 # not end on one long test.
 function(vlm_test target)
-  cmake_parse_arguments(T "" "COST" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(T "PER_TEST" "COST" "SOURCES;LIBS;DEPENDS" ${ARGN})
   add_executable(${target} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/sanitizer_options.cpp)
   target_link_libraries(${target} PRIVATE ${T_LIBS} vlmtestsupport GTest::gtest GTest::gtest_main)
   target_compile_definitions(${target} PRIVATE
@@ -71,13 +73,26 @@ function(vlm_test target)
   if(NOT T_COST)
     set(T_COST 0)
   endif()
+  if(T_PER_TEST)
+    set(per_test 1)
+  else()
+    set(per_test 0)
+  endif()
   # The tests are listed when the program is built, in parallel with the rest
-  # of the build, not one program after another as CTest starts; a loaded
-  # machine gets more than the default 5 s for it. One variable only: the
-  # listing splits a property's value at each semicolon, so a second variable
-  # would become a property of its own.
-  gtest_discover_tests(${target} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1" COST ${T_COST})
+  # of the build, not one program after another as CTest starts.
+  set(listed ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D OUT=${listed}
+            -D WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR} -D COST=${T_COST} -D PER_TEST=${per_test}
+            "-D ENV=ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1"
+            -P ${PROJECT_SOURCE_DIR}/cmake/vlm_gtest_list.cmake
+    BYPRODUCTS ${listed}
+    VERBATIM)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake)
+  file(WRITE ${include}
+    "if(EXISTS [==[${listed}]==])\n  include([==[${listed}]==])\n"
+    "else()\n  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # The targets that fill the driver folder (driver libraries, description data,

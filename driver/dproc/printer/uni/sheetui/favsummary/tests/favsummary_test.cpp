@@ -319,6 +319,7 @@ TEST(FavSummary, SubstitutedFacesShowTheirNames) {
   bool latin = false;
   for (const SummaryRow& r : quality) latin |= r.label == u"Caf\u00E9 Sans";
   EXPECT_TRUE(latin);
+  FreeShowSettingTable();
 }
 
 // With custom matching the quality tab shows the entry's own profile
