@@ -101,13 +101,24 @@ endfunction()
 set(VLM_DRIVER_FOLDER_TARGETS vlmdrvxx vlmdrvxc vlmdrvxu vlmdrvxf vlmdrvxs vlmdrvxr vlmdrvxj vlmdrvxd vlmdrvxo vlmdrvxn
     qx380_model_vpd qx380_pjl_vpd vlm_keyfile vlm_advapi32)
 
-# A libFuzzer target under fuzz/ with its seed corpus folder.
+# A libFuzzer target under fuzz/ with its seed corpus folder; in a test build
+# the test fuzz_seeds_NAME runs it once over each seed.
 function(vlm_fuzz_target target)
   cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${F_SOURCES})
   target_link_libraries(${target} PRIVATE ${F_LIBS})
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  if(VLM_SHARED_SANITIZER_RUNTIME)
+    # The shared sanitizer runtime must be the first library the program
+    # loads; clang would name the C++ library that libFuzzer needs before it.
+    target_link_options(${target} PRIVATE -nostdlib++)
+    target_link_libraries(${target} PRIVATE stdc++)
+  endif()
   set_property(GLOBAL APPEND PROPERTY VLM_FUZZ_TARGETS ${target})
+  if(VLM_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/seeds)
+    string(REGEX REPLACE "^fuzz_" "" name ${target})
+    add_test(NAME fuzz_seeds_${name} COMMAND ${target} -runs=0 ${CMAKE_CURRENT_SOURCE_DIR}/seeds)
+  endif()
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt,

@@ -14,8 +14,8 @@ namespace {
 
 const char* const kDecorations[] = {
     "set bWmk 0\nset bCopyProtect 0\n",
-    "set bWmk 1\nset WmkInfo.szWmkStr CONFIDENTIAL\nset WmkInfo.szFontName DejaVu Sans\nset WmkInfo.wSize 48\n"
-    "set WmkInfo.nAngle 30\nset WmkInfo.bMultiStamp 1\nset WmkInfo.wFrame 3\n",
+    ("set bWmk 1\nset WmkInfo.szWmkStr CONFIDENTIAL\nset WmkInfo.szFontName DejaVu Sans\nset WmkInfo.wSize 48\n"
+     "set WmkInfo.nAngle 30\nset WmkInfo.bMultiStamp 1\nset WmkInfo.wFrame 3\n"),
     "set bCopyProtect 1\n",
 };
 

@@ -28,5 +28,5 @@ constexpr Directory Make(Fault fault) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) alignas(8) const Directory VlmResourceDirectory =
+extern "C" alignas(8) __attribute__((visibility("default"))) const Directory VlmResourceDirectory =
     Make(Fault(VLMTEST_RESDIR_FAULT));

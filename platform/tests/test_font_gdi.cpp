@@ -523,7 +523,7 @@ TEST(GdiFonts, CatalogueNamesTheEngineFacesWithTheirCharacterSets) {
   EXPECT_NE(alpha.abcB, latin.abcB);
 }
 
-TEST(CodePages, SymbolCodePage) {
+TEST(FontCodePages, SymbolCodePage) {
   char out[8] = {};
   EXPECT_EQ(WideCharToMultiByte(42, 0, u"\uF061\uF0FF\u0009", 3, out, sizeof out, nullptr, nullptr), 3);
   EXPECT_EQ(std::string(out, 3), "a\xFF\t");

@@ -412,7 +412,7 @@ TEST(BrushObj, PatternBrushKeepsItsOwnCopy) {
   EXPECT_EQ(VlmCreatePatternBrush(pattern.so, wrongMask.so, nullptr), nullptr);
 }
 
-TEST(LineAttrs, GeometricAndCosmetic) {
+TEST(PenLineAttrs, GeometricAndCosmetic) {
   FLOAT_LONG style[2];
   style[0].e = 3.5f;
   style[1].e = 1.0f;

@@ -23,7 +23,7 @@ std::vector<std::string> g_calls;
 
 }  // namespace
 
-extern "C" VLM_EXPORT void PrinterDcTestRecord(const char* line) { g_calls.push_back(line); }
+VLM_EXPORT void PrinterDcTestRecord(const char* line) { g_calls.push_back(line); }
 
 namespace {
 

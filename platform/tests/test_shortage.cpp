@@ -21,16 +21,20 @@ namespace {
 std::atomic<bool> g_refuse{false};
 }  // namespace
 
-void* operator new(std::size_t size) {
+// The C++ library allocates and frees through these; without sized
+// deallocation in <new> a compiler would otherwise leave the sized forms hidden.
+#define VLM_REPLACED __attribute__((visibility("default")))
+
+VLM_REPLACED void* operator new(std::size_t size) {
   if (g_refuse.load(std::memory_order_relaxed)) throw std::bad_alloc();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+VLM_REPLACED void* operator new[](std::size_t size) { return operator new(size); }
+VLM_REPLACED void operator delete(void* p) noexcept { std::free(p); }
+VLM_REPLACED void operator delete[](void* p) noexcept { std::free(p); }
+VLM_REPLACED void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+VLM_REPLACED void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 

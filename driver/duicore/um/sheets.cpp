@@ -44,9 +44,6 @@ constexpr TitleEntry kTitles[] = {
     {{800}, "Property_MT1", "Prop_MyTab1"},
 };
 
-constexpr WORD kHeaderIconId = 64062;
-constexpr WORD kPrinterTitleString = 64717;
-constexpr DWORD kMyTabIconId = 920;
 constexpr DWORD kDevOptionMyTabOpenMode = 972;
 constexpr DWORD kDevOptionMyTabSameForAll = 973;
 

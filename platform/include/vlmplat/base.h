@@ -129,8 +129,15 @@ struct VlmVersionRecord {
 static_assert(sizeof(VlmVersionRecord) == 60, "VlmVersionRecord is 60 bytes");
 // Gives the module built from this source file its version resource (file and
 // product version major.minor.build.revision; `type` VFT_DLL or VFT_APP).
+// Clang's AddressSanitizer would pad the record with a red zone inside its
+// section; GCC's leaves globals in named sections as they are.
+#if defined(__clang__)
+#define VLM_VERSION_NO_REDZONE __attribute__((no_sanitize("address")))
+#else
+#define VLM_VERSION_NO_REDZONE
+#endif
 #define VLM_VERSION_RESOURCE(major, minor, build, revision, type)                                              \
-  extern "C" __attribute__((section(".vlm_version"), used, retain, visibility("hidden")))                      \
+  extern "C" __attribute__((section(".vlm_version"), used, retain, visibility("hidden"))) VLM_VERSION_NO_REDZONE \
   const VlmVersionRecord vlm_version_record = {                                                                \
       VLM_VERSION_TAG, sizeof(VlmVersionRecord),                                                               \
       {VS_FFI_SIGNATURE, VS_FFI_STRUCVERSION, (DWORD)(major) << 16 | (DWORD)(minor),                           \

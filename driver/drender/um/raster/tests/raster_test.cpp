@@ -215,7 +215,7 @@ Bytes MakeRow(std::mt19937& rng, RowKind kind, const Bytes& previous) {
 // Random images, row by row: delta-row (seedless first row, then against the
 // previous row) and run length decode back to the source rows, and no output
 // exceeds its bound.
-TEST(RoundTrip, DecodedRowsEqualTheSource) {
+TEST(RasterRoundTrip, DecodedRowsEqualTheSource) {
   std::mt19937 rng(2024);
   const RowKind kinds[] = {RowKind::Random, RowKind::FewValues, RowKind::SparseChanges, RowKind::Runs,
                            RowKind::AlternatingPairs};

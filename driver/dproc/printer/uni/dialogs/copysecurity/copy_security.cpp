@@ -217,7 +217,9 @@ BOOL PageMessage(const PopupCtx& c, UINT message, WPARAM, LPARAM lParam, INT_PTR
   if (message == kEnter) {
     Show(c.dialog, lParam == 1);
   } else if (message == kLeave) {
-    SetWindowLongPtrW(c.dialog, DWLP_MSGRESULT, Leave && !Leave(c.dialog) ? 1 : 0);
+    bool stay = false;
+    if constexpr (Leave != nullptr) stay = !Leave(c.dialog);
+    SetWindowLongPtrW(c.dialog, DWLP_MSGRESULT, stay ? 1 : 0);
   } else {
     return FALSE;
   }

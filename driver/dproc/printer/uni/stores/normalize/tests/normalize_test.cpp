@@ -93,7 +93,7 @@ TEST_F(Normalize, PassesOverTheirDecidingFields) {
 }
 
 TEST_F(Normalize, FinishingMarksForTheBindingEdge) {
-  auto marks = [this](const OptionRecord* list) {
+  auto marks = [](const OptionRecord* list) {
     std::string m;
     for (const OptionRecord* r = list; r->keyword[0]; r = NextOptionRow(r)) m += r->iconShown ? '1' : '0';
     return m;

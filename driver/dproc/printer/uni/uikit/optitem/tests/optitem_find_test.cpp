@@ -8,7 +8,7 @@ namespace {
 
 LPWSTR Res(ULONG_PTR id) { return reinterpret_cast<LPWSTR>(id); }
 
-TEST(OptItems, FindingItemsAndParams) {
+TEST(OptItemFind, FindingItemsAndParams) {
   // Items as a host's core names them: 0 orientation (pub id 1) with three
   // parameters, 1 and 2 by resource id, 3 by text (pub id 5).
   std::u16string fancy = u"Fancy";

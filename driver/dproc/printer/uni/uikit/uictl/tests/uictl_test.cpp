@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kEdit = 1001, kUpDown = 1002, kCombo = 1003, kHidden = 1004, kLabel = 1005;
 
-class Controls : public ::testing::Test {
+class UiControls : public ::testing::Test {
  protected:
   void SetUp() override {
     InitCommonControls();
@@ -39,7 +39,7 @@ class Controls : public ::testing::Test {
   HWND dialog_ = nullptr;
 };
 
-TEST_F(Controls, UpDownPositionsAreSixteenBitValues) {
+TEST_F(UiControls, UpDownPositionsAreSixteenBitValues) {
   UpDownSetRange(dialog_, kUpDown, 100, -100);  // the upper limit first
   LRESULT range = SendDlgItemMessageW(dialog_, kUpDown, UDM_GETRANGE, 0, 0);
   EXPECT_EQ(SHORT(HIWORD(range)), -100);
@@ -57,7 +57,7 @@ TEST_F(Controls, UpDownPositionsAreSixteenBitValues) {
   EXPECT_EQ(reinterpret_cast<HWND>(SendDlgItemMessageW(dialog_, kUpDown, UDM_GETBUDDY, 0, 0)), Item(kEdit));
 }
 
-TEST_F(Controls, LongComboItemIsCutNotOverflowed) {
+TEST_F(UiControls, LongComboItemIsCutNotOverflowed) {
   const std::u16string longText(400, u'w');
   ComboAddString(dialog_, kCombo, 0, u"short");
   ComboAddString(dialog_, kCombo, 0, longText.c_str());
@@ -75,7 +75,7 @@ TEST_F(Controls, LongComboItemIsCutNotOverflowed) {
   EXPECT_EQ(ComboGetCurSel(dialog_, kCombo), CB_ERR);
 }
 
-TEST_F(Controls, EnablingNeverMakesAHiddenControlUsable) {
+TEST_F(UiControls, EnablingNeverMakesAHiddenControlUsable) {
   struct Row {
     const char* name;
     int id;
@@ -106,7 +106,7 @@ TEST_F(Controls, EnablingNeverMakesAHiddenControlUsable) {
   EnableVisibleWindow(nullptr, TRUE);
 }
 
-TEST_F(Controls, EnterKeyState) {
+TEST_F(UiControls, EnterKeyState) {
   VlmSetKeyState(VK_RETURN, TRUE);
   EXPECT_TRUE(IsEnterKeyDown());
   VlmSetKeyState(VK_RETURN, FALSE);
