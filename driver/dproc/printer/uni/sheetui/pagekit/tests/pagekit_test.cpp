@@ -277,7 +277,10 @@ TEST(PageControlMap, CommonRowsGiveWayToThePagesOwn) {
       {CommonRows::StripAndMyTabFrames, 16, true, true},
   };
   for (const auto& t : cases) {
-    const PageDef def{.dialogId = tpl::kBasics, .controls = own, .commonRows = t.common};
+    PageDef def{};
+    def.dialogId = tpl::kBasics;
+    def.controls = own;
+    def.commonRows = t.common;
     const std::vector<const PageControl*> rows = PageControlRows(def);
     ASSERT_EQ(rows.size(), t.rows) << int(t.common);
     EXPECT_EQ(rows[rows.size() - 2], &own[0]);
@@ -285,13 +288,19 @@ TEST(PageControlMap, CommonRowsGiveWayToThePagesOwn) {
     EXPECT_EQ(FindPageControl(def, ctl::kPrinterInfoButton), &own[0]);
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const PageControl* r) { return r->id == ctl::kPrinterInfoButton; }), 1);
     EXPECT_EQ(FindPageControl(def, 1199) != nullptr, t.frames);
-    if (t.frames) EXPECT_EQ(rows.front()->id, 1199);
+    if (t.frames) {
+      EXPECT_EQ(rows.front()->id, 1199);
+    }
     const PageControl* combo = FindPageControl(def, ctl::kFavoritesCombo);
     EXPECT_EQ(combo != nullptr, t.strip);
-    if (combo) EXPECT_EQ(combo->flags, kCtlReadOnly);
+    if (combo) {
+      EXPECT_EQ(combo->flags, kCtlReadOnly);
+    }
     const PageControl* reset = FindPageControl(def, ctl::kDefaultButton);
     EXPECT_EQ(reset != nullptr, t.strip);
-    if (reset) EXPECT_EQ(reset->flags, kCtlReadOnly | kCtlSetting);
+    if (reset) {
+      EXPECT_EQ(reset->flags, kCtlReadOnly | kCtlSetting);
+    }
   }
 }
 
