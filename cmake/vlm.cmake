@@ -73,17 +73,12 @@ function(vlm_test target)
   if(NOT T_COST)
     set(T_COST 0)
   endif()
-  if(T_PER_TEST)
-    set(per_test 1)
-  else()
-    set(per_test 0)
-  endif()
   # The tests are listed when the program is built, in parallel with the rest
   # of the build, not one program after another as CTest starts.
   set(listed ${CMAKE_CURRENT_BINARY_DIR}/${target}_tests.cmake)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${target}> -D OUT=${listed}
-            -D WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR} -D COST=${T_COST} -D PER_TEST=${per_test}
+            -D WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR} -D COST=${T_COST} -D PER_TEST=${T_PER_TEST}
             "-D ENV=ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1"
             -P ${PROJECT_SOURCE_DIR}/cmake/vlm_gtest_list.cmake
     BYPRODUCTS ${listed}
@@ -114,7 +109,6 @@ function(vlm_fuzz_target target)
     target_link_options(${target} PRIVATE -nostdlib++)
     target_link_libraries(${target} PRIVATE stdc++)
   endif()
-  set_property(GLOBAL APPEND PROPERTY VLM_FUZZ_TARGETS ${target})
   if(VLM_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/seeds)
     string(REGEX REPLACE "^fuzz_" "" name ${target})
     add_test(NAME fuzz_seeds_${name} COMMAND ${target} -runs=0 ${CMAKE_CURRENT_SOURCE_DIR}/seeds)

@@ -5,7 +5,7 @@
 # tests share theirs. The suite stays the unit a run reports and a developer
 # filters on (ctest -R SizeDialogs).
 #
-# In: EXE, OUT, WORKING_DIR, ENV, COST (seconds per test), PER_TEST (0/1).
+# In: EXE, OUT, WORKING_DIR, ENV, COST (seconds per test), PER_TEST (a truth value).
 cmake_minimum_required(VERSION 3.25)
 
 execute_process(COMMAND "${EXE}" --gtest_list_tests
