@@ -173,6 +173,13 @@ bool TextStatic(const ShownControl& c) {
 
 bool Is(const ShownControl& c, const char16_t* className) { return lstrcmpiW(c.className.c_str(), className) == 0; }
 
+// A control that holds a value the user sets, which a label names.
+bool IsField(const ShownControl& c) {
+  for (const char16_t* kind : {u"Edit", u"ComboBox", u"ListBox", u"msctls_trackbar32", u"SysListView32"})
+    if (Is(c, kind)) return true;
+  return false;
+}
+
 // Alt+letter reaches one control of the window on show: the page's, the
 // sheet's buttons and a dialog's, with the model's texts in place.
 TEST_F(SampleModelTexts, EachMnemonicReachesOneShownControl) {
@@ -194,11 +201,6 @@ TEST_F(SampleModelTexts, EachMnemonicReachesOneShownControl) {
 // Alt+letter reaches only as a tab stop (else the focus goes on to the next
 // one, a control the label does not name).
 TEST_F(SampleModelTexts, ShownKeysReachTheirControls) {
-  auto field = [](const ShownControl& c) {
-    for (const char16_t* kind : {u"Edit", u"ComboBox", u"ListBox", u"msctls_trackbar32", u"SysListView32"})
-      if (Is(c, kind)) return true;
-    return false;
-  };
   size_t labels = 0;
   for (const ShownWindow& w : Windows()) {
     const auto& cs = w.controls;
@@ -211,7 +213,7 @@ TEST_F(SampleModelTexts, ShownKeysReachTheirControls) {
                      c.text[at + 1] <= u'Z' && c.text[at + 2] == u')')
             << Where(w, c) << ": a key in brackets that no Alt key reaches";
       if (!TextStatic(c) || !vlmtest::ShowsMnemonic(c.className, c.style) || !vlmtest::MnemonicOf(c.text)) continue;
-      if (i + 1 >= cs.size() || !cs[i + 1].shown || !field(cs[i + 1])) continue;
+      if (i + 1 >= cs.size() || !cs[i + 1].shown || !IsField(cs[i + 1])) continue;
       ++labels;
       EXPECT_TRUE(cs[i + 1].style & WS_TABSTOP) << Where(w, c) << " names " << Where(w, cs[i + 1])
                                                 << ", which Alt+letter cannot reach";
@@ -259,11 +261,6 @@ TEST_F(SampleModelTexts, ListsNameTheirChoices) {
 // it, its unit or range after it, in the window's order) and the up-down of
 // an edit show the state of the field they belong to.
 TEST_F(SampleModelTexts, LabelsGreyWithTheirControls) {
-  auto field = [](const ShownControl& c) {
-    for (const char16_t* kind : {u"Edit", u"ComboBox", u"ListBox", u"msctls_trackbar32", u"SysListView32"})
-      if (Is(c, kind)) return true;
-    return false;
-  };
   // Beside it: on its row within 40 pixels, or just above or below it.
   auto beside = [](const RECT& a, const RECT& b) {
     if (std::min(a.bottom, b.bottom) > std::max(a.top, b.top)) return std::max(b.left - a.right, a.left - b.right) <= 40;
@@ -284,7 +281,7 @@ TEST_F(SampleModelTexts, LabelsGreyWithTheirControls) {
       // A label stands before its field; a unit or range after the field (or its up-down).
       const ShownControl* owner = nullptr;
       for (size_t j : {i + 1, i - 1})
-        if (j < cs.size() && cs[j].shown && (field(cs[j]) || Is(cs[j], u"msctls_updown32")) &&
+        if (j < cs.size() && cs[j].shown && (IsField(cs[j]) || Is(cs[j], u"msctls_updown32")) &&
             beside(c.rect, cs[j].rect) && !owner)
           owner = &cs[j];
       if (!owner) continue;
