@@ -21,6 +21,15 @@ file(WRITE ${WORK}/cancelled.txt "tab Layout\nselect ctl::kDoubleSidesList Bookl
                                  "click ctl::kPrintPositionButton\nclick ctl::kPositionBackEdge\ncancel\ncancel\n")
 file(WRITE ${WORK}/text.job "document Layout dialogs\npage 4\nfont \"DejaVu Sans\" 100\ntext 300 400 Hello\n")
 
+# expect_two_sides(DUMP WHAT): the job of DUMP printed the 4 pages on 2 sides.
+function(expect_two_sides dump what)
+  string(REGEX MATCHALL "BeginPage" pages "${dump}")
+  list(LENGTH pages sides)
+  if(NOT sides EQUAL 2)
+    fail("${what} printed ${sides} sides for 4 pages:\n${dump}")
+  endif()
+endfunction()
+
 # The booklet: its four pages on the two sides of one sheet.
 run(booklet booklet --script ${WORK}/booklet.txt --shots ${WORK}/shots)
 expect("${booklet}" "result ok\n")
@@ -30,11 +39,7 @@ endforeach()
 print_job(booklet ${WORK}/text.job dump)
 expect("${dump}" "@PJL SET DUPLEX=ON")
 expect_not("${dump}" "@PJL SET NUP=")
-string(REGEX MATCHALL "BeginPage" pages "${dump}")
-list(LENGTH pages sides)
-if(NOT sides EQUAL 2)
-  fail("the booklet printed ${sides} sides:\n${dump}")
-endif()
+expect_two_sides("${dump}" "the booklet")
 
 # 2 pages per sheet with its style, and the font: two pages a side.
 run(all all --script ${WORK}/all.txt --shots ${WORK}/shots)
@@ -50,11 +55,7 @@ expect("${again}" "result cancel\n")
 print_job(all ${WORK}/text.job dump)
 expect("${dump}" "@PJL SET NUP=2")
 expect("${dump}" "SetFont FontName=\"Courier")
-string(REGEX MATCHALL "BeginPage" pages "${dump}")
-list(LENGTH pages sides)
-if(NOT sides EQUAL 2)
-  fail("2 pages per sheet printed ${sides} sides for 4 pages:\n${dump}")
-endif()
+expect_two_sides("${dump}" "2 pages per sheet")
 
 run(cancel first --script ${WORK}/visit.txt)
 run(cancel second --script ${WORK}/visit.txt)
