@@ -33,7 +33,7 @@ expect_pictures(${WORK}/refused-shots 03-Layout)
 # Yes applies both.
 visit(forced-yes yes)
 expect("${yes}" "message question yes: Other settings change with this choice:  / Face-up sets are delivered to the centre tray.\n")
-expect("${yes}" "nOutputMode 1\n")
+expect("${yes}" "nOutputMode 3\n")
 expect("${yes}" "nOutBin 258\n")
 expect_pictures(${WORK}/forced-yes-shots 04-Finish)
 

@@ -68,7 +68,7 @@ expect("${deleted}" "byEasySetKind 3\n")
 # applied with the tray the rules force.
 settings(root ignored export "QX380-2 Series" ${WORK}/faceup.vsf)
 # Edited byte for byte: the file's mark and line ends stay as written.
-execute_process(COMMAND sed -i -e "s/^nOutputMode=0/nOutputMode=1/" -e "s/^nOutBin=[0-9]*/nOutBin=271/"
+execute_process(COMMAND sed -i -e "s/^nOutputMode=0/nOutputMode=3/" -e "s/^nOutBin=[0-9]*/nOutBin=271/"
                         ${WORK}/faceup.vsf RESULT_VARIABLE rc)
 settings(root ignored import "QX380-2 Series" ${WORK}/faceup.vsf)
 settings(root ignored favourites "QX380-2 Series" save "Face up")

@@ -13,6 +13,7 @@ file(WRITE ${WORK}/staple.txt "tab Finish\nclick ctl::kStaple\nselect ctl::kStap
 file(WRITE ${WORK}/refused.txt "tab Basics\nselect ctl::kPaperSize A5 (148 x 210 mm)\ntab Finish\nclick ctl::kPunch\n"
                                "select ctl::kPunchMode 4 holes\nok\n")
 file(WRITE ${WORK}/yes.txt "tab Finish\nanswer yes\nselect ctl::kOutputOrder Face up\nok\n")
+file(WRITE ${WORK}/down.txt "tab Finish\nselect ctl::kOutputOrder Face down\nok\n")
 file(WRITE ${WORK}/no.txt "tab Finish\nanswer no\nselect ctl::kOutputOrder Face up\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Finish\ntab Cover Page\ncancel\n")
 file(WRITE ${WORK}/cancelled.txt "tab Finish\nclick ctl::kStaple\nclick ctl::kFold\nclick ctl::kDefaultButton\n"
@@ -48,7 +49,14 @@ expect_not("${refused}" "nPunchNum")
 # Face-up sets go to the centre tray: Yes takes both, No neither.
 run(yes yes --script ${WORK}/yes.txt)
 expect("${yes}" "message question yes: Other settings change with this choice:  / Face-up sets are delivered to the centre tray.\n")
-expect("${yes}" "nOutBin 258\nnOutputMode 1\n")
+expect("${yes}" "nOutBin 258\nnOutputMode 3\n")
+# Each choice of the list reaches the next job as its own order.
+print_job(yes ${WORK}/two-pages.job dump)
+expect("${dump}" "@PJL SET OUTPUTORDER=FACEUPONEN\n")
+run(yes down --script ${WORK}/down.txt)
+expect("${down}" "nOutputMode 0\n")
+print_job(yes ${WORK}/two-pages.job dump)
+expect("${dump}" "@PJL SET OUTPUTORDER=FACEDOWNONEN\n")
 run(no no --script ${WORK}/no.txt)
 expect("${no}" "message question no: Other settings change with this choice:  / Face-up sets are delivered to the centre tray.\n")
 expect_not("${no}" "nOutputMode")

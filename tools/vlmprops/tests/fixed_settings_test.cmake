@@ -12,7 +12,7 @@ settings(root ignored fixed "QX380-2 Series" ${WORK}/fix.ini)
 file(WRITE ${WORK}/visit.txt "tab Finish\nok\n")
 run(root visited --script ${WORK}/visit.txt --shots ${WORK}/visit-shots)
 expect("${visited}" "result ok\n")
-expect("${visited}" "nOutputMode 1\n")
+expect("${visited}" "nOutputMode 3\n")
 expect("${visited}" "nOutBin 258\n")
 expect_not("${visited}" "message ")
 

@@ -3,8 +3,9 @@
 # and the next job an application prints imposes four pages on a side; a
 # booklet stored and printed as one; the chapter list refused with its
 # message and stored once mended; Booklet refused on A5; a poster at manual
-# zoom forcing 2 pages per sheet, answered Yes and No; Cancel leaving every
-# file of the system root as it was. Each part starts from a system root of
+# zoom forcing 2 pages per sheet, answered Yes and No; Booklet turning pages
+# per sheet off, answered Yes and No; Cancel leaving every file of the system
+# root as it was. Each part starts from a system root of
 # its own.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 file(WRITE ${WORK}/nup.txt "tab Layout\nclick ctl::kNupCheck\nselect ctl::kNupList 4 pages\nok\n")
@@ -83,6 +84,40 @@ run(no no --script ${WORK}/no.txt)
 expect("${no}" "message question no: Other settings change with this choice: / Posters are printed at automatic zoom: 2 pages per sheet is chosen instead.\n")
 expect("${no}" "nNup 7\n")
 expect_not("${no}" "bNup")
+
+# Pages per sheet and then Booklet: the booklet places its own two pages a
+# side, so choosing it asks to turn pages per sheet off. Yes: the box is
+# cleared and stays greyed while Booklet is chosen, the record holds the
+# booklet alone, and the next job prints a booklet without an N-up line.
+# No: the booklet is not chosen and 2 pages per sheet stays.
+string(CONCAT nup_booklet "tab Basics\nselect ctl::kPaperSize A4 (210 x 297 mm)\ntab Layout\nclick ctl::kNupCheck\n"
+                          "select ctl::kNupList 2 pages\n")
+file(WRITE ${WORK}/nup-booklet-yes.txt "${nup_booklet}answer yes\nselect ctl::kDoubleSidesList Booklet\n"
+                                       "picture booklet\nok\n")
+file(WRITE ${WORK}/nup-booklet-no.txt "${nup_booklet}answer no\nselect ctl::kDoubleSidesList Booklet\nok\n")
+file(WRITE ${WORK}/eight-pages.job "document Layout\npage 8\n")
+set(booklet_question "message question yes: Other settings change with this choice:  / A booklet places two pages on each side of a sheet: pages per sheet is turned off.\n")
+run(nup-booklet booklet_yes --script ${WORK}/nup-booklet-yes.txt --shots ${WORK}/nup-booklet-shots)
+expect("${booklet_yes}" "${booklet_question}" "nDuplex 3\n")
+expect_not("${booklet_yes}" "bNup")
+file(READ ${WORK}/nup-booklet-shots/booklet.controls controls)
+matches(greyed "(^|\n)1779\tButton\t[^\t]*\tshown\tdisabled\t[^\n]*\n1779\t\\+check\tunchecked\n" "${controls}")
+if(NOT greyed)
+  fail("with Booklet chosen pages per sheet is not cleared and greyed:\n${controls}")
+endif()
+print_job(nup-booklet ${WORK}/eight-pages.job booklet_job)
+expect("${booklet_job}" "@PJL SET DUPLEX=ON")
+expect_not("${booklet_job}" "@PJL SET NUP=")
+count_pages("${booklet_job}" booklet_pages)
+if(NOT booklet_pages EQUAL 4)
+  fail("the 8-page booklet printed ${booklet_pages} sides:\n${booklet_job}")
+endif()
+string(REPLACE "question yes" "question no" booklet_question "${booklet_question}")
+run(nup-booklet-no booklet_no --script ${WORK}/nup-booklet-no.txt)
+expect("${booklet_no}" "${booklet_question}" "bNup 1\n")
+expect_not("${booklet_no}" "nDuplex")
+print_job(nup-booklet-no ${WORK}/eight-pages.job nup_job)
+expect("${nup_job}" "@PJL SET NUP=2" "@PJL SET DUPLEX=OFF")
 
 # Cancel after changes and Default: every file of the system root as it was.
 run(cancel first --script ${WORK}/visit.txt)

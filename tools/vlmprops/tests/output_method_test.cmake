@@ -45,3 +45,34 @@ expect_hold(root "the application's Keep the job without a hard disk" OFF -s nOu
 run(root looked --script ${WORK}/look.txt)
 expect("${looked}" "result ok\n" "nOutputMethod 0\n")
 expect_hold(root "the preferences after OK without a hard disk" OFF)
+
+# A sibling whose job-retention list holds Hold, Secure print and Proof print.
+# Secure print without a stored job password opens User Setting; Cancel
+# there leaves the output method as it was: the list shows it again, OK
+# stores it and the next job is printed, holding no password nobody typed.
+set(rows "  row key=JobRetention_Hold text=\"Hold\" id=2\n"
+         "  row key=JobRetention_Secure text=\"Secure print\" id=3\n"
+         "  row key=JobRetention_Proof text=\"Proof print\" id=4\n")
+string(CONCAT rows ${rows})
+sibling(secure "lists.vpds|  row key=JobRetention_On text=\"Keep the job\" id=1\n|${rows}")
+set(DRIVER ${WORK}/secure/driver)
+file(WRITE ${WORK}/secure-cancel.txt "tab Basics\nselect ctl::kOutputMethod Secure print\ncancel\n"
+                                     "picture cancelled\nok\n")
+file(WRITE ${WORK}/secure-ok.txt "tab Basics\nselect ctl::kOutputMethod Secure print\n"
+                                 "type ctl::kJobPassword 24681357\nok\nok\n")
+run(secure-root cancelled --script ${WORK}/secure-cancel.txt --shots ${WORK}/secure-shots)
+expect("${cancelled}" "result ok\n")
+expect_not("${cancelled}" "nOutputMethod")
+file(READ ${WORK}/secure-shots/cancelled.controls controls)
+shown_control(shows "${controls}" 1138 * "Do not keep")
+if(NOT shows)
+  fail("after Cancel the output method list does not show \"Do not keep\":\n${controls}")
+endif()
+print_job(secure-root ${WORK}/one.job dump)
+expect("${dump}" "@PJL SET HOLD=OFF")
+expect_not("${dump}" "HOLDTYPE" "HOLDKEY" "OUTPUTMETHOD=SECURE")
+# The same choice confirmed with a password is kept and reaches the job.
+run(secure-root confirmed --script ${WORK}/secure-ok.txt)
+expect("${confirmed}" "result ok\n" "nOutputMethod 3\n")
+print_job(secure-root ${WORK}/one.job dump)
+expect("${dump}" "@PJL SET HOLDTYPE=PRIVATE" "OUTPUTMETHOD=SECURE" "HOLDKEY")

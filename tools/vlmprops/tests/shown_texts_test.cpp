@@ -173,6 +173,13 @@ bool TextStatic(const ShownControl& c) {
 
 bool Is(const ShownControl& c, const char16_t* className) { return lstrcmpiW(c.className.c_str(), className) == 0; }
 
+// A control that holds a value the user sets, which a label names.
+bool IsField(const ShownControl& c) {
+  for (const char16_t* kind : {u"Edit", u"ComboBox", u"ListBox", u"msctls_trackbar32", u"SysListView32"})
+    if (Is(c, kind)) return true;
+  return false;
+}
+
 // Alt+letter reaches one control of the window on show: the page's, the
 // sheet's buttons and a dialog's, with the model's texts in place.
 TEST_F(SampleModelTexts, EachMnemonicReachesOneShownControl) {
@@ -189,15 +196,71 @@ TEST_F(SampleModelTexts, EachMnemonicReachesOneShownControl) {
   }
 }
 
+// A key shown is a key that works: a letter in brackets ("Comment(C)") is
+// marked with '&', and a label's mnemonic lands on the field after it, which
+// Alt+letter reaches only as a tab stop (else the focus goes on to the next
+// one, a control the label does not name).
+TEST_F(SampleModelTexts, ShownKeysReachTheirControls) {
+  size_t labels = 0;
+  for (const ShownWindow& w : Windows()) {
+    const auto& cs = w.controls;
+    for (size_t i = 0; i < cs.size(); ++i) {
+      const ShownControl& c = cs[i];
+      if (!c.shown) continue;
+      // Such a key stands right after its word; "(C) 2024" is no key.
+      for (size_t at = c.text.find(u'('); at != std::u16string::npos; at = c.text.find(u'(', at + 1))
+        EXPECT_FALSE(at > 0 && c.text[at - 1] != u' ' && at + 2 < c.text.size() && c.text[at + 1] >= u'A' &&
+                     c.text[at + 1] <= u'Z' && c.text[at + 2] == u')')
+            << Where(w, c) << ": a key in brackets that no Alt key reaches";
+      if (!TextStatic(c) || !vlmtest::ShowsMnemonic(c.className, c.style) || !vlmtest::MnemonicOf(c.text)) continue;
+      if (i + 1 >= cs.size() || !cs[i + 1].shown || !IsField(cs[i + 1])) continue;
+      ++labels;
+      EXPECT_TRUE(cs[i + 1].style & WS_TABSTOP) << Where(w, c) << " names " << Where(w, cs[i + 1])
+                                                << ", which Alt+letter cannot reach";
+    }
+  }
+  EXPECT_GT(labels, 10u) << "labels with a mnemonic before their fields";
+}
+
+// A list names its choices: no item is a key, a number run into a word
+// ("6up", "16up", "3x3"), and the posters of Pages per Sheet say they are
+// posters.
+TEST_F(SampleModelTexts, ListsNameTheirChoices) {
+  auto key = [](const std::u16string& t) {
+    auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    auto letter = [](char16_t c) { return c >= u'a' && c <= u'z'; };
+    size_t i = 0;
+    while (i < t.size() && digit(t[i])) ++i;
+    if (i == 0 || i == t.size() || !letter(t[i])) return false;
+    return std::all_of(t.begin() + i, t.end(), [&](char16_t c) { return digit(c) || letter(c); });
+  };
+  size_t items = 0;
+  for (const ShownWindow& w : Windows())
+    for (const ShownControl& c : w.controls) {
+      if (!c.shown) continue;
+      for (const auto& item : c.items)
+        if (item.kind == "item") {
+          ++items;
+          EXPECT_FALSE(key(item.text)) << Where(w, c) << ": the item \"" << U8(item.text) << "\"";
+        }
+    }
+  EXPECT_GT(items, 100u);
+  const ShownWindow* layout = Find("preferences", "from-nup-style");
+  ASSERT_NE(layout, nullptr);
+  const auto nup = std::find_if(layout->controls.begin(), layout->controls.end(),
+                                [](const ShownControl& c) { return c.id == ctl::kNupList; });
+  ASSERT_NE(nup, layout->controls.end());
+  std::vector<std::u16string> posters;
+  for (const auto& item : nup->items)
+    if (item.text.find(u"Poster") != std::u16string::npos) posters.push_back(item.text);
+  EXPECT_EQ(posters.size(), 3u) << "2 x 2, 3 x 3 and 4 x 4 are posters";
+  EXPECT_EQ(std::set<std::u16string>(posters.begin(), posters.end()).size(), posters.size());
+}
+
 // A control's label greys with it: the text beside a field (its name before
 // it, its unit or range after it, in the window's order) and the up-down of
 // an edit show the state of the field they belong to.
 TEST_F(SampleModelTexts, LabelsGreyWithTheirControls) {
-  auto field = [](const ShownControl& c) {
-    for (const char16_t* kind : {u"Edit", u"ComboBox", u"ListBox", u"msctls_trackbar32", u"SysListView32"})
-      if (Is(c, kind)) return true;
-    return false;
-  };
   // Beside it: on its row within 40 pixels, or just above or below it.
   auto beside = [](const RECT& a, const RECT& b) {
     if (std::min(a.bottom, b.bottom) > std::max(a.top, b.top)) return std::max(b.left - a.right, a.left - b.right) <= 40;
@@ -218,7 +281,7 @@ TEST_F(SampleModelTexts, LabelsGreyWithTheirControls) {
       // A label stands before its field; a unit or range after the field (or its up-down).
       const ShownControl* owner = nullptr;
       for (size_t j : {i + 1, i - 1})
-        if (j < cs.size() && cs[j].shown && (field(cs[j]) || Is(cs[j], u"msctls_updown32")) &&
+        if (j < cs.size() && cs[j].shown && (IsField(cs[j]) || Is(cs[j], u"msctls_updown32")) &&
             beside(c.rect, cs[j].rect) && !owner)
           owner = &cs[j];
       if (!owner) continue;
@@ -277,6 +340,8 @@ TEST_F(SampleModelTexts, TextsReadOneWay) {
         EXPECT_TRUE(at + 2 < text.size() && text[at + 2] == u'.') << w.file << ": \"" << U8(text) << "\"";
       EXPECT_FALSE(text.size() > 3 && text.compare(text.size() - 4, 4, u" ...") == 0)
           << w.file << ": \"" << U8(text) << "\"";
+      // The favourites go by that name in every window, never by the driver's own.
+      EXPECT_EQ(text.find(u"Easy Set"), std::u16string::npos) << w.file << ": \"" << U8(text) << "\"";
     }
   // A button that opens a dialog says so with three dots after its words.
   const struct {

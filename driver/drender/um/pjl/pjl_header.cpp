@@ -592,7 +592,9 @@ const GroupRow kGroups[] = {
     {"Nup",
      [](const Walk& w) {
        const OEMDEV& o = w.o;
-       if (!o.bNup || oemval::IsPosterCode(o.nNup)) return;
+       // A booklet the driver makes places its own two pages a side and
+       // leaves N-up aside, so the header does not announce it either.
+       if (!o.bNup || oemval::IsPosterCode(o.nNup) || oemval::IsDriverBooklet(&w.d, o)) return;
        w.Pick(o.nNup, {{1, "2up"}, {2, "4up"}, {3, "6up"}, {4, "9up"}, {5, "16up"}}, nullptr);
      }},
     {"Duplex",

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <string>
 
+#include "model/option_lists.h"
 #include "pjl_fixture.h"
 #include "records/interim_ui.h"
 #include "testsupport/pjl_reader.h"
@@ -99,6 +102,14 @@ TEST(PjlHeader, RepresentativeSettings) {
        [](Job& j) { j.oemdev.bStaple = 1; j.oemdev.nStapleMode = 3; },
        {"@PJL SET STAPLE=TOPLEFT", "@PJL SET FINISH=FINISHLEFT1POINT"},
        {"@PJL SET STAPLE=OFF"}},
+      {"a booklet the driver makes leaves its N-up choice out of the header",
+       [](Job& j) { j.oemdev.nDuplex = 3; j.oemdev.bNup = 1; j.oemdev.nNup = 1; },
+       {"@PJL SET DUPLEX=ON"},
+       {"@PJL SET NUP=2"}},
+      {"2 pages per sheet",
+       [](Job& j) { j.oemdev.bNup = 1; j.oemdev.nNup = 1; },
+       {"@PJL SET NUP=2"},
+       {}},
       {"duplex and landscape",
        [](Job& j) { j.oemdev.nDuplex = 2; j.oemdev.nOrientation = 2; },
        {"@PJL SET DUPLEX=ON", "@PJL SET ORIENTATION=LANDSCAPE"},
@@ -130,6 +141,29 @@ TEST(PjlHeader, RepresentativeSettings) {
     std::vector<std::string> lines = HeaderLines(job);
     for (const std::string& l : c.present) EXPECT_TRUE(Has(lines, l)) << c.name << ": missing " << l;
     for (const std::string& l : c.absent) EXPECT_FALSE(Has(lines, l)) << c.name << ": unexpected " << l;
+  }
+}
+
+// Each row of the sample's output-order list reaches an order of its own, on
+// the side its keyword names.
+TEST(PjlHeader, EveryOutputOrderChoiceReachesItsOwnOrder) {
+  const OptionRecord* list = Model().desc->OutputOrderList;
+  ASSERT_GE(CountOptionRows(list), 2);
+  std::set<std::string> orders;
+  for (const OptionRecord* row = list; row->keyword[0]; row = NextOptionRow(row)) {
+    SCOPED_TRACE(row->keyword);
+    Job job(Model());
+    job.oemdev.nOutputMode = BYTE(row->id);
+    std::string order;
+    for (const std::string& l : HeaderLines(job))
+      if (l.rfind("@PJL SET OUTPUTORDER=", 0) == 0) {
+        EXPECT_TRUE(order.empty()) << "a second order line " << l;
+        order = l.substr(21);
+      }
+    const bool up = std::strstr(row->keyword, "FaceUp") != nullptr;
+    ASSERT_TRUE(up || std::strstr(row->keyword, "FaceDown")) << "a keyword that names no side";
+    EXPECT_EQ(order.rfind(up ? "FACEUP" : "FACEDOWN", 0), 0u) << order;
+    EXPECT_TRUE(orders.insert(order).second) << order << " twice";
   }
 }
 

@@ -598,7 +598,10 @@ INT_PTR OnOutputMethod(PageCtx& c) {
     const INT_PTR answer = change.RunPopup(Popup_UserSettingDlg);
     if (work) work->uUiFlags &= ~(kUiFlagOutSizeA | kUiFlagOutSizeB);
     if (answer != IDOK) {
+      // The list still shows the method the user backed out of; validation
+      // reads the list, so it goes back to what is stored.
       change.Restore();
+      OptionCombo_SelectId(c.window, ctl::kOutputMethod, c.oemdev->nOutputMethod);
       change.Finish();
       return 1;
     }

@@ -109,7 +109,7 @@ TEST_F(Favourites, ApplyFollowsTheRestoreItems) {
           o.nOrientation = 2;
           o.nCopies = 5;
           o.bJobOffset = 1;
-          o.nOutputMode = 1;
+          o.nOutputMode = 3;
           o.nOutBin = 271;
         },
         items);

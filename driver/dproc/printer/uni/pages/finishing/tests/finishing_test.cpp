@@ -167,7 +167,7 @@ TEST_F(FinishingPage, ReportsOnlyRealChangesAndNoTakesNothing) {
   // Yes takes the order and the tray it forces.
   VlmQueueMessageBoxAnswer(IDYES);
   s().Select(ctl::kOutputOrder, u"Face up");
-  EXPECT_EQ(d().nOutputMode, 1);
+  EXPECT_EQ(d().nOutputMode, 3);
   EXPECT_EQ(d().nOutBin, 258);
   EXPECT_EQ(SelectedId(ctl::kOutTray), 258);
 }

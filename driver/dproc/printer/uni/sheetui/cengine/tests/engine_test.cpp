@@ -389,7 +389,7 @@ end
   } cases[] = {
       {"stapled plain paper goes to the finisher", 256, 0, 3, 271},
       {"labels lose the staple and keep their tray", 260, 0, 0, 257},
-      {"face-up labels still go to the centre tray", 260, 1, 0, 258},
+      {"face-up labels still go to the centre tray", 260, 3, 0, 258},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -237,7 +237,7 @@ TEST_F(SampleBoxes, EngineTextsAreThere) {
   for (DWORD n : {0u, 1u, 2u, 70u, 71u, 72u, 110u, 111u, 112u, 113u, 114u, 141u, 142u, 144u, 145u, 146u, 147u, 148u,
                   149u, 200u, 201u, 202u, 203u, 204u, 205u, 206u, 207u})
     EXPECT_FALSE(Slot(MessagePool::CstMessageStr, n).empty()) << "CstMessageStr " << n;
-  for (DWORD n = 200; n <= 210; ++n) EXPECT_FALSE(Slot(MessagePool::ChgMessageStr, n).empty()) << "ChgMessageStr " << n;
+  for (DWORD n = 200; n <= 211; ++n) EXPECT_FALSE(Slot(MessagePool::ChgMessageStr, n).empty()) << "ChgMessageStr " << n;
   for (DWORD n : {0u, 1u, 72u, 73u, 74u, 110u, 118u, 132u, 506u, 507u})
     EXPECT_FALSE(Slot(MessagePool::ChgMessageStr, n).empty()) << "ChgMessageStr " << n;
   for (DWORD n : {210u, 211u, 212u, 213u}) EXPECT_FALSE(Slot(MessagePool::HintStr, n).empty()) << "HintStr " << n;
