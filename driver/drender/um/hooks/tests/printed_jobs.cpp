@@ -114,17 +114,17 @@ TEST_F(PrintedJob, ClipsFollowTheOutputPaper) {
       {"A3 on Letter at 100 percent: what the Letter sheet holds of it",
        {"paper=A3", "nOutPaperSize=1", "bScaleAuto=0", "nScale=100"},
        printable("4489", "6402")},  // 6818 x 9722 fitted into 4902 x 6402
-      // 2-up: the A3 sheet lies landscape, its printable area turned back
-      // into the page's orientation.
-      {"2-up Letter on A3, fitted: the A3 sheet turned",
+      // 2-up: each page fills its cell of the A3 sheet, which holds the
+      // Letter page's printable area.
+      {"2-up Letter on A3, fitted: the page's cell",
        {"paper=Letter", "nOutPaperSize=8", "bScaleAuto=1", "bNup=1", "nNup=1", "bNupBorder_ui=0"},
-       printable("6818", "9722")},
+       printable("4902", "6402")},
       // Letter fits A3 at 139 percent (6818 / 4902, 9722 / 6402: 139, 152):
-      // the manual zoom of 100 percent is 100 / 139 of the fit, and the
-      // sheet's area grows by 100 / 71.
-      {"2-up Letter on A3 at 100 percent: the sheet over the zoom of the fit",
+      // the manual zoom of 100 percent is 100 / 139 of the fit (71), and the
+      // cell holds the page's area over it.
+      {"2-up Letter on A3 at 100 percent: the page's area over the zoom of the fit",
        {"paper=Letter", "nOutPaperSize=8", "bScaleAuto=0", "nScale=100", "bNup=1", "nNup=1", "bNupBorder_ui=0"},
-       printable("9602", "13692")},
+       printable("6904", "9016")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
