@@ -103,6 +103,9 @@ BOOL Gfx_SetClip(CorePDEV* p, CLIPOBJ* clip) {
     if (!UiDrawing(p) || Oem(p).bScaleAuto) {
       const RECTL& r = clip->rclBounds;
       ok = Gfx_ClipRectangle(p, 0, XLBox{r.left, r.top, r.right, r.bottom}, FALSE) && ok;
+    } else {
+      // The rectangle was not sent: the same clip later must be sent then.
+      Gfx_ForgetClipId(p);
     }
     Gfx_ForgetClipPath(p);
     return ok;
