@@ -601,7 +601,7 @@ TEST_F(ImposedJob, EveryCellShowsItsWholePage) {
     for (int k = 0; k < 4; ++k) text += FramedPage(row.page);
     const pxl::Job job = PrintText(text);
     const std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
-    const std::vector<vlmtest::SheetPicture> painted = vlmtest::PaintSheets(job.ops, 4);
+    const std::vector<vlmtest::SheetPicture> painted = vlmtest::PaintSheets(job.ops, 8);
     ASSERT_EQ(sheets.size(), row.sides);
     ASSERT_EQ(painted.size(), row.sides);
     size_t pages = 0;
@@ -664,7 +664,7 @@ TEST_F(ImposedJob, ZoomedPageFillsItsCellAndNoOther) {
                               std::to_string(static_cast<int>(row.page.height)) + "\npage 3\n";
     const pxl::Job job = PrintText(OnPaper(row.page, kLetter) + "set bNup 1\nset nNup 2\nset bScaleAuto 0\nset nScale " +
                                    std::to_string(row.zoom) + "\n" + black);
-    const std::vector<vlmtest::SheetPicture> painted = vlmtest::PaintSheets(job.ops, 4);
+    const std::vector<vlmtest::SheetPicture> painted = vlmtest::PaintSheets(job.ops, 8);
     ASSERT_EQ(painted.size(), 1u);
     const vlmtest::SheetPicture& sheet = painted[0];
     EXPECT_FALSE(sheet.BlackIn(2550 + 4, 0, sheet.width, sheet.height)) << "right of the cell";
