@@ -516,6 +516,10 @@ TEST_F(ImposedJob, CellsDivideTheOutputPaper) {
   }
 }
 
+// Pages imposed on other papers and at manual zooms: where they land and
+// what of them the printer paints (a suite of its own: its jobs take a while).
+class PaintedSheets : public ImposedJob {};
+
 // The sample model's papers at 600 dpi: 99 dots of margin on every side.
 struct Paper {
   const char* name;
@@ -567,7 +571,7 @@ std::vector<std::string> MissingParts(const vlmtest::SheetPicture& sheet, const 
 // fitted or at a manual zoom below the fit, painted as the printer paints
 // them: every cell shows its whole page, frame and corner mark, whatever
 // clip the page carries.
-TEST_F(ImposedJob, EveryCellShowsItsWholePage) {
+TEST_F(PaintedSheets, EveryCellShowsItsWholePage) {
   const std::string fourUp = "set bNup 1\nset nNup 2\n", twoUp = "set bNup 1\nset nNup 1\n";
   const std::string booklet = "set nDuplex 3\n", half = "set bScaleAuto 0\nset nScale 50\n";
   struct Row {
@@ -619,7 +623,7 @@ TEST_F(ImposedJob, EveryCellShowsItsWholePage) {
 // output paper: A3 fits Letter at 66 percent (4902 / 6818, 6402 / 9722: 72,
 // 66), so 50 percent of its size is 75 percent of the fitted cell; Letter
 // fits A5 at 67 percent; on its own paper the zoom is taken as it is.
-TEST_F(ImposedJob, ManualZoomOfImposedPagesIsRelativeToTheFit) {
+TEST_F(PaintedSheets, ManualZoomOfImposedPagesIsRelativeToTheFit) {
   struct Row {
     const char* name;
     std::string settings;
@@ -648,7 +652,7 @@ TEST_F(ImposedJob, ManualZoomOfImposedPagesIsRelativeToTheFit) {
 // A page zoomed past its cell shows what of it the cell holds, filling the
 // cell and reaching none of its neighbours: a page painted black all over,
 // alone on a 4-up Letter sheet whose first cell is (99, 99) to (2550, 3300).
-TEST_F(ImposedJob, ZoomedPageFillsItsCellAndNoOther) {
+TEST_F(PaintedSheets, ZoomedPageFillsItsCellAndNoOther) {
   struct Row {
     const char* name;
     const Paper& page;
