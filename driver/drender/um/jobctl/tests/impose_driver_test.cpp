@@ -524,14 +524,15 @@ class PaintedSheets : public ImposedJob {};
 struct Paper {
   const char* name;
   int id;                // nOutPaperSize
-  double width, height;  // the printable area (dots)
+  double width, height;  // the printable area (dots), as the page lies
+  bool landscape = false;
 };
 const Paper kA3{"A3", 8, 6818, 9722}, kA4{"A4", 9, 4762, 6818}, kLetter{"Letter", 1, 4902, 6402},
-    kA5{"A5", 11, 3298, 4762};
+    kA5{"A5", 11, 3298, 4762}, kA3Landscape{"A3", 8, 9722, 6818, true};
 
 std::string OnPaper(const Paper& page, const Paper& sheet) {
-  return std::string("set paper ") + page.name + "\nset nOutPaperSize " + std::to_string(sheet.id) +
-         "\nset bNupBorder_ui 0\n";
+  return std::string("set paper ") + page.name + (page.landscape ? "\nset orientation landscape" : "") +
+         "\nset nOutPaperSize " + std::to_string(sheet.id) + "\nset bNupBorder_ui 0\n";
 }
 
 // A page framed just inside its printable area (a pen 40 dots wide), with a
@@ -592,6 +593,8 @@ TEST_F(PaintedSheets, EveryCellShowsItsWholePage) {
       {"2-up A4 on A4", kA4, kA4, twoUp, 2},
       {"2-up A5 on A4", kA5, kA4, twoUp, 2},
       {"booklet A3 on Letter", kA3, kLetter, booklet, 2},
+      {"4-up landscape A3 on Letter", kA3Landscape, kLetter, fourUp, 1},
+      {"2-up landscape A3 on Letter", kA3Landscape, kLetter, twoUp, 2},
       {"booklet A4 on A4", kA4, kA4, booklet, 2},
       {"booklet A5 on A4", kA5, kA4, booklet, 2},
       {"4-up A3 on Letter at 50 percent", kA3, kLetter, fourUp + half, 1},
