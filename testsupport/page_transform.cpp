@@ -1,5 +1,6 @@
 #include "testsupport/page_transform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -25,8 +26,32 @@ const char* Name(const pxl::Op& op) {
 
 double Real(const pxl::Attribute* a, int i) {
   if (!a) return 0;
-  if (!a->value.reals.empty()) return a->value.reals[static_cast<size_t>(i)];
-  return a->value.ints.empty() ? 0 : static_cast<double>(a->value.ints[static_cast<size_t>(i)]);
+  const size_t k = static_cast<size_t>(i);
+  if (!a->value.reals.empty()) return k < a->value.reals.size() ? a->value.reals[k] : 0;
+  return k < a->value.ints.size() ? static_cast<double>(a->value.ints[k]) : 0;
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Applies a coordinate-system operator; false for any other operator.
+bool ApplyTransform(const std::string& name, const pxl::Op& op, Ctm* ctm) {
+  if (name == "SetPageDefaultCTM") {
+    *ctm = Ctm{};
+  } else if (name == "SetPageOrigin") {
+    const pxl::Attribute* o = op.Find(0x2A);
+    *ctm = ctm->Then(Ctm{1, 0, 0, 1, Real(o, 0), Real(o, 1)});
+  } else if (name == "SetPageRotation") {
+    // A positive angle turns the page counter-clockwise as printed
+    // (the y axis points down the sheet).
+    double r = static_cast<double>(op.Int(0x29, 0)) * kPi / 180;
+    *ctm = ctm->Then(Ctm{std::cos(r), -std::sin(r), std::sin(r), std::cos(r), 0, 0});
+  } else if (name == "SetPageScale") {
+    const pxl::Attribute* s = op.Find(0x2B);
+    *ctm = ctm->Then(Ctm{Real(s, 0), 0, 0, Real(s, 1), 0, 0});
+  } else {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -36,7 +61,6 @@ std::vector<Sheet> ImposedSheets(const std::vector<pxl::Op>& ops) {
   Ctm ctm;
   std::vector<Ctm> stack;
   bool changed = true;
-  constexpr double kPi = 3.14159265358979323846;
   for (const pxl::Op& op : ops) {
     const std::string name = Name(op);
     if (name == "BeginPage") {
@@ -48,19 +72,8 @@ std::vector<Sheet> ImposedSheets(const std::vector<pxl::Op>& ops) {
       continue;
     }
     if (sheets.empty() || name == "EndPage") continue;
-    if (name == "SetPageDefaultCTM") {
-      ctm = Ctm{};
-    } else if (name == "SetPageOrigin") {
-      const pxl::Attribute* o = op.Find(0x2A);
-      ctm = ctm.Then(Ctm{1, 0, 0, 1, Real(o, 0), Real(o, 1)});
-    } else if (name == "SetPageRotation") {
-      // A positive angle turns the page counter-clockwise as printed
-      // (the y axis points down the sheet).
-      double r = static_cast<double>(op.Int(0x29, 0)) * kPi / 180;
-      ctm = ctm.Then(Ctm{std::cos(r), -std::sin(r), std::sin(r), std::cos(r), 0, 0});
-    } else if (name == "SetPageScale") {
-      const pxl::Attribute* s = op.Find(0x2B);
-      ctm = ctm.Then(Ctm{Real(s, 0), 0, 0, Real(s, 1), 0, 0});
+    if (ApplyTransform(name, op, &ctm)) {
+      // A new cell where drawing resumes.
     } else if (name == "PushGS") {
       stack.push_back(ctm);
       continue;
@@ -80,6 +93,7 @@ std::vector<Sheet> ImposedSheets(const std::vector<pxl::Op>& ops) {
         cell.angle = static_cast<int>(std::lround(angle));
         if (cell.angle <= -180) cell.angle += 360;
         cell.scale = std::hypot(ctm.a, ctm.b);
+        cell.xx = ctm.a, cell.xy = ctm.c, cell.yx = ctm.b, cell.yy = ctm.d;
         sheet.cells.push_back(cell);
         changed = false;
       }
@@ -106,6 +120,288 @@ std::vector<Sheet> ImposedSheets(const std::vector<pxl::Op>& ops) {
 
 std::string Quadrant(double x, double y, double width, double height) {
   return std::string(y < height / 2 ? "upper " : "lower ") + (x < width / 2 ? "left" : "right");
+}
+
+// ---- painting ---------------------------------------------------------------------------------
+
+namespace {
+
+struct Point {
+  double x = 0, y = 0;
+};
+
+// An axis-aligned rectangle of the sheet (dots); the clip of a page whose
+// transform turns by quarter turns only.
+struct Box {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  Box Intersect(const Box& o) const {
+    return Box{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
+  }
+};
+
+// A brush or a pen: none, or black or white.
+struct Paint {
+  bool none = false;
+  bool black = true;
+};
+
+struct GraphicsState {
+  Ctm ctm;
+  Box clip;
+  Paint brush, pen;
+  double penWidth = 1;
+  bool evenOdd = false;
+};
+
+struct Figure {
+  std::vector<Point> points;  // sheet dots
+  bool closed = false;
+};
+
+Point Apply(const Ctm& m, double x, double y) { return Point{m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f}; }
+
+// The paper sizes of MediaSize (millimetres, portrait); none for others.
+bool MediaMillimetres(int64_t size, double* w, double* h) {
+  struct Row {
+    int64_t id;
+    double w, h;
+  };
+  static const Row kRows[] = {{0, 215.9, 279.4}, {1, 215.9, 355.6}, {2, 210, 297},  {3, 184.15, 266.7},
+                              {4, 279.4, 431.8}, {5, 297, 420},     {10, 257, 364}, {11, 182, 257},
+                              {16, 148, 210},    {17, 105, 148}};
+  for (const Row& r : kRows)
+    if (r.id == size) {
+      *w = r.w, *h = r.h;
+      return true;
+    }
+  return false;
+}
+
+Paint PaintOf(const pxl::Op& op) {
+  Paint p;
+  if (op.Find(0x04) || op.Find(0x05)) {  // NullBrush / NullPen
+    p.none = true;
+  } else if (const pxl::Attribute* grey = op.Find(0x09)) {
+    p.black = Real(grey, 0) < 128;
+  } else if (const pxl::Attribute* rgb = op.Find(0x0B)) {
+    p.black = (Real(rgb, 0) * 30 + Real(rgb, 1) * 59 + Real(rgb, 2) * 11) / 100 < 128;
+  }
+  return p;  // a pattern (PatternSelectID) paints black
+}
+
+// The points of a path operator's embedded data (little-endian), by its
+// PointType: 0 ubyte, 1 sbyte, 2 uint16, 3 sint16.
+std::vector<Point> DataPoints(const pxl::Op& op) {
+  std::vector<Point> out;
+  const int64_t type = op.Int(0x50, 3);
+  const size_t n = static_cast<size_t>(std::max<int64_t>(op.Int(0x4D, 0), 0));
+  const size_t size = type <= 1 ? 1 : 2;
+  auto at = [&](size_t k) -> double {
+    if (size == 1) return type == 1 ? static_cast<int8_t>(op.data[k]) : op.data[k];
+    const uint16_t v = static_cast<uint16_t>(op.data[k] | op.data[k + 1] << 8);
+    return type == 3 ? static_cast<int16_t>(v) : v;
+  };
+  for (size_t i = 0; i < n && (2 * i + 2) * size <= op.data.size(); ++i)
+    out.push_back(Point{at(2 * i * size), at((2 * i + 1) * size)});
+  return out;
+}
+
+class Painter {
+ public:
+  explicit Painter(SheetPicture* picture) : p_(*picture) {}
+
+  void Fill(const std::vector<Figure>& path, const Box& clip, bool black, bool evenOdd) {
+    double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+    for (const Figure& f : path)
+      for (const Point& q : f.points) l = std::min(l, q.x), t = std::min(t, q.y), r = std::max(r, q.x), b = std::max(b, q.y);
+    ForPixels(Box{l, t, r, b}.Intersect(clip), black, [&](double x, double y) {
+      int winding = 0;
+      for (const Figure& f : path)
+        for (size_t i = 0; i < f.points.size(); ++i) {
+          const Point& a = f.points[i];
+          const Point& c = f.points[(i + 1) % f.points.size()];
+          if ((a.y <= y) == (c.y <= y)) continue;
+          const double cross = a.x + (y - a.y) * (c.x - a.x) / (c.y - a.y);
+          if (cross > x) winding += c.y > a.y ? 1 : -1;
+        }
+      return evenOdd ? (winding & 1) != 0 : winding != 0;
+    });
+  }
+
+  void Stroke(const std::vector<Figure>& path, const Box& clip, bool black, double width) {
+    // At least one pixel wide, so that a thin line shows on the coarse grid.
+    const double half = std::max(width / 2, p_.step * 0.75);
+    for (const Figure& f : path) {
+      const size_t n = f.points.size();
+      for (size_t i = 0; i + 1 < n + (f.closed ? 1 : 0); ++i) {
+        const Point a = f.points[i], c = f.points[(i + 1) % n];
+        const Box around{std::min(a.x, c.x) - half, std::min(a.y, c.y) - half, std::max(a.x, c.x) + half,
+                         std::max(a.y, c.y) + half};
+        ForPixels(around.Intersect(clip), black, [&](double x, double y) {
+          const double dx = c.x - a.x, dy = c.y - a.y, length = dx * dx + dy * dy;
+          const double u = length > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / length, 0.0, 1.0) : 0;
+          return std::hypot(x - (a.x + u * dx), y - (a.y + u * dy)) <= half;
+        });
+      }
+    }
+  }
+
+ private:
+  // Paints the pixels of a box whose centre `inside` takes.
+  template <typename Inside>
+  void ForPixels(const Box& box, bool black, Inside inside) {
+    const double step = p_.step;
+    const int c0 = std::max(0, static_cast<int>(std::floor(box.left / step)));
+    const int r0 = std::max(0, static_cast<int>(std::floor(box.top / step)));
+    const int c1 = std::min(p_.columns, static_cast<int>(std::ceil(box.right / step)));
+    const int r1 = std::min(p_.rows, static_cast<int>(std::ceil(box.bottom / step)));
+    for (int r = r0; r < r1; ++r)
+      for (int c = c0; c < c1; ++c) {
+        const double x = (c + 0.5) * step, y = (r + 0.5) * step;
+        if (x < box.left || x >= box.right || y < box.top || y >= box.bottom || !inside(x, y)) continue;
+        p_.black[static_cast<size_t>(r) * static_cast<size_t>(p_.columns) + static_cast<size_t>(c)] = black ? 1 : 0;
+      }
+  }
+
+  SheetPicture& p_;
+};
+
+Box Bounds(const std::vector<Figure>& path) {
+  Box b{1e300, 1e300, -1e300, -1e300};
+  for (const Figure& f : path)
+    for (const Point& q : f.points)
+      b = Box{std::min(b.left, q.x), std::min(b.top, q.y), std::max(b.right, q.x), std::max(b.bottom, q.y)};
+  return b;
+}
+
+Figure RectangleFigure(const Ctm& m, const pxl::Op& op) {
+  const pxl::Attribute* box = op.Find(0x42);
+  const double l = Real(box, 0), t = Real(box, 1), r = Real(box, 2), b = Real(box, 3);
+  return Figure{{Apply(m, l, t), Apply(m, r, t), Apply(m, r, b), Apply(m, l, b)}, true};
+}
+
+}  // namespace
+
+bool SheetPicture::BlackIn(double left, double top, double right, double bottom) const {
+  const int c0 = std::max(0, static_cast<int>(std::floor(left / step)));
+  const int r0 = std::max(0, static_cast<int>(std::floor(top / step)));
+  const int c1 = std::min(columns, static_cast<int>(std::ceil(right / step)));
+  const int r1 = std::min(rows, static_cast<int>(std::ceil(bottom / step)));
+  for (int r = r0; r < r1; ++r)
+    for (int c = c0; c < c1; ++c)
+      if (black[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)]) return true;
+  return false;
+}
+
+std::vector<SheetPicture> PaintSheets(const std::vector<pxl::Op>& ops, int step) {
+  std::vector<SheetPicture> sheets;
+  double resolution = 600;
+  GraphicsState gs;
+  std::vector<GraphicsState> stack;
+  std::vector<Figure> path;
+  Point cursor, start;  // the current point and the figure's first, in the page's units
+  bool open = false;  // the last figure takes further lines
+  Box page;
+  for (const pxl::Op& op : ops) {
+    const std::string name = Name(op);
+    if (name == "BeginSession") {
+      if (const pxl::Attribute* units = op.Find(0x89)) resolution = Real(units, 0);
+      continue;
+    }
+    if (name == "BeginPage") {
+      SheetPicture picture;
+      picture.orientation = static_cast<int>(op.Int(0x28, 0));
+      double w = 431.8, h = 431.8;  // millimetres
+      if (const pxl::Attribute* custom = op.Find(0x2F)) {
+        const int64_t units = op.Int(0x30, 0);  // 0 inch, 1 millimetre, 2 tenth of a millimetre
+        const double mm = units == 0 ? 25.4 : units == 1 ? 1 : 0.1;
+        w = Real(custom, 0) * mm, h = Real(custom, 1) * mm;
+      } else {
+        MediaMillimetres(op.Int(0x25, -1), &w, &h);
+      }
+      if (picture.orientation == 1 || picture.orientation == 3) std::swap(w, h);
+      picture.width = w * resolution / 25.4, picture.height = h * resolution / 25.4;
+      picture.step = std::max(step, 1);
+      picture.columns = static_cast<int>(std::ceil(picture.width / picture.step));
+      picture.rows = static_cast<int>(std::ceil(picture.height / picture.step));
+      picture.black.assign(static_cast<size_t>(picture.columns) * static_cast<size_t>(picture.rows), 0);
+      sheets.push_back(std::move(picture));
+      page = Box{0, 0, sheets.back().width, sheets.back().height};
+      gs = GraphicsState{};
+      gs.clip = page;
+      stack.clear();
+      path.clear();
+      open = false;
+      continue;
+    }
+    if (sheets.empty() || name == "EndPage") continue;
+    Painter painter(&sheets.back());
+    auto paint = [&]() {
+      if (!gs.brush.none) painter.Fill(path, gs.clip, gs.brush.black, gs.evenOdd);
+      if (!gs.pen.none) painter.Stroke(path, gs.clip, gs.pen.black, gs.penWidth * std::hypot(gs.ctm.a, gs.ctm.b));
+    };
+    // Further points of the current figure, in the page's units.
+    auto lineTo = [&](const Point& q) {
+      if (!open) path.push_back(Figure{{Apply(gs.ctm, cursor.x, cursor.y)}, false}), start = cursor;
+      open = true;
+      path.back().points.push_back(Apply(gs.ctm, q.x, q.y));
+      cursor = q;
+    };
+    if (ApplyTransform(name, op, &gs.ctm)) {
+    } else if (name == "PushGS") {
+      stack.push_back(gs);
+    } else if (name == "PopGS") {
+      if (!stack.empty()) gs = stack.back(), stack.pop_back();
+    } else if (name == "SetBrushSource") {
+      gs.brush = PaintOf(op);
+    } else if (name == "SetPenSource") {
+      gs.pen = PaintOf(op);
+    } else if (name == "SetPenWidth") {
+      gs.penWidth = Real(op.Find(0x4B), 0);
+    } else if (name == "SetFillMode") {
+      gs.evenOdd = op.Int(0x46, 0) == 1;
+    } else if (name == "NewPath") {
+      path.clear();
+      open = false;
+    } else if (name == "SetCursor" || name == "SetCursorRel") {
+      const pxl::Attribute* q = op.Find(0x4C);
+      cursor = name == "SetCursor" ? Point{Real(q, 0), Real(q, 1)} : Point{cursor.x + Real(q, 0), cursor.y + Real(q, 1)};
+      open = false;
+    } else if (name == "LinePath" || name == "BezierPath" || name == "LineRelPath" || name == "BezierRelPath") {
+      const bool relative = name == "LineRelPath" || name == "BezierRelPath";
+      const bool bezier = name == "BezierPath" || name == "BezierRelPath";
+      std::vector<Point> points = DataPoints(op);
+      if (const pxl::Attribute* end = op.Find(0x45)) points.push_back(Point{Real(end, 0), Real(end, 1)});
+      // A Bezier segment is taken as the line to its end point; relative
+      // points each follow the one before.
+      Point at = cursor;
+      for (size_t i = 0; i < points.size(); ++i) {
+        at = relative ? Point{at.x + points[i].x, at.y + points[i].y} : points[i];
+        if (!bezier || i % 3 == 2) lineTo(at);
+      }
+    } else if (name == "CloseSubPath") {
+      if (open) path.back().closed = true;
+      cursor = start;
+      open = false;
+    } else if (name == "RectanglePath") {
+      path.push_back(RectangleFigure(gs.ctm, op));
+      open = false;
+    } else if (name == "Rectangle") {
+      path.assign(1, RectangleFigure(gs.ctm, op));
+      open = false;
+      paint();
+    } else if (name == "PaintPath") {
+      paint();
+    } else if (name == "SetClipToPage") {
+      gs.clip = page;
+    } else if (name == "SetClipRectangle") {
+      if (op.Int(0x53, 0) == 0) gs.clip = Bounds({RectangleFigure(gs.ctm, op)});
+    } else if (name == "SetClipIntersect" || name == "SetClipReplace") {
+      if (!path.empty() && op.Int(0x53, 0) == 0)
+        gs.clip = name == "SetClipReplace" ? Bounds(path) : gs.clip.Intersect(Bounds(path));
+    }
+  }
+  return sheets;
 }
 
 }  // namespace vlmtest

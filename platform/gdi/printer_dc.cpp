@@ -22,6 +22,7 @@
 
 #include "base/internal.h"
 #include "gdi/display_internal.h"
+#include "gdi/obj_internal.h"
 #include "gdi/printer_dc_internal.h"
 
 namespace vlmplat::gdi::printer {
@@ -96,6 +97,7 @@ bool EnableSurface(PrinterDc& dc, Enabled* e) {
   if (!e->so) return false;
   VlmGdiSurfaceInfo info{};
   e->banding = VlmGdiGetSurfaceInfo(e->surface, &info) && info.banding;
+  e->surfaceClipUniq = NextObjectUniq();
   return true;
 }
 
@@ -128,15 +130,22 @@ RectList SurfaceRect(const PrinterDc& dc) {
   return RectList{RECTL{0, 0, dc.dev.so->sizlBitmap.cx, dc.dev.so->sizlBitmap.cy}};
 }
 
+Clip NewClip(RectList rects) { return std::make_shared<const ClipRegion>(ClipRegion{std::move(rects), NextObjectUniq()}); }
+
 CLIPOBJ* ClipFor(const PrinterDc& dc, const Clip& clip, const RECTL& extent, bool* empty) {
   RectList cut = IntersectRects(SurfaceRect(dc), RectList{extent});
-  if (clip && !cut.empty()) cut = IntersectRects(*clip, cut);
+  if (clip && !cut.empty()) cut = IntersectRects(clip->rects, cut);
   *empty = cut.empty();
   if (*empty) return nullptr;
   // Trivial only when neither the surface nor the DC's clip cuts the drawing:
   // a driver draws a trivial clip to the whole page, past the surface's edge.
-  if (cut.size() == 1 && std::memcmp(&cut[0], &extent, sizeof(RECTL)) == 0) return VlmCreateClipTrivial(&cut[0]);
-  return VlmCreateClipRects(cut.data(), ULONG(cut.size()));
+  CLIPOBJ* obj = cut.size() == 1 && std::memcmp(&cut[0], &extent, sizeof(RECTL)) == 0
+                     ? VlmCreateClipTrivial(&cut[0])
+                     : VlmCreateClipRects(cut.data(), ULONG(cut.size()));
+  // Every call under the same region carries the region's id, as the engine
+  // keeps one clip object for a DC until its clip changes.
+  if (obj) obj->iUniq = clip ? clip->uniq : dc.dev.surfaceClipUniq;
+  return obj;
 }
 
 BRUSHOBJ* SolidBrush(const PrinterDc& dc, COLORREF rgb) {
@@ -717,7 +726,7 @@ BOOL TextRun(PrinterDc& dc, int x, int y, UINT options, const RECT* rect, LPCWST
   if ((options & ETO_CLIPPED) && rect) {
     const POINT a = ToDevice(dc.s.world, rect->left, rect->top), b = ToDevice(dc.s.world, rect->right, rect->bottom);
     const RectList box{RECTL{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}};
-    call.clip = std::make_shared<const RectList>(IntersectRects(dc.s.clip ? *dc.s.clip : SurfaceRect(dc), box));
+    call.clip = NewClip(IntersectRects(dc.s.clip ? dc.s.clip->rects : SurfaceRect(dc), box));
   }
   return Draw(dc, [call = std::move(call)](const PrinterDc& d) { return PlayText(d, call); });
 }

@@ -92,7 +92,22 @@ struct Enabled {
   BOOL banding = FALSE;
   XLATEOBJ* rgbToDevice = nullptr;
   XFORMOBJ* identity = nullptr;
+  // The clip id of the whole surface, for a DC without a clip region.
+  ULONG surfaceClipUniq = 0;
 };
+
+// A clip region of a DC in device pixels and the id the engine hands the
+// driver with every clip object made of it (CLIPOBJ iUniq): the same id for
+// as long as the region stays, a new one with each change, so that a driver
+// can tell the clip it sent last. Shared with the calls of a band journal, so
+// never changed in place.
+struct ClipRegion {
+  RectList rects;
+  ULONG uniq = 0;
+};
+using Clip = std::shared_ptr<const ClipRegion>;
+// A new region with an id of its own.
+Clip NewClip(RectList rects);
 
 struct PrinterState {
   int mapMode = MM_TEXT;
@@ -110,12 +125,9 @@ struct PrinterState {
   int rop2 = R2_COPYPEN;
   int stretchMode = BLACKONWHITE;
   FLOAT miterLimit = 10.0f;
-  // The clip region in device pixels; none: the whole surface. Shared with
-  // the calls of a band journal, so never changed in place.
-  std::shared_ptr<const RectList> clip;
+  // The clip region; none: the whole surface.
+  std::shared_ptr<const ClipRegion> clip;
 };
-
-using Clip = std::shared_ptr<const RectList>;
 
 using StrokePathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, XFORMOBJ*, BRUSHOBJ*, POINTL*, LINEATTRS*, MIX);
 using FillPathFn = BOOL (*)(SURFOBJ*, PATHOBJ*, CLIPOBJ*, BRUSHOBJ*, POINTL*, MIX, FLONG);
@@ -200,8 +212,8 @@ RectList SurfaceRect(const PrinterDc& dc);
 // The clip the engine hands the driver with one drawing call over `extent`:
 // a trivial one when neither the surface nor the clip region cuts the
 // drawing, else the drawing's visible part as the surface and the region leave
-// it (DC_RECT or DC_COMPLEX). None, with `empty`, when nothing of the drawing
-// can show.
+// it (DC_RECT or DC_COMPLEX), with the region's id (the surface's without a
+// region). None, with `empty`, when nothing of the drawing can show.
 CLIPOBJ* ClipFor(const PrinterDc& dc, const Clip& clip, const RECTL& extent, bool* empty);
 // A clip made for one call, freed after it.
 struct CallClip {

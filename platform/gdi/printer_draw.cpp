@@ -283,11 +283,11 @@ int CombineClip(PrinterDc& dc, const RectList* region, int mode) {
     dc.s.clip.reset();
     return SIMPLEREGION;
   }
-  const RectList now = dc.s.clip ? *dc.s.clip : SurfaceRect(dc);
+  const RectList now = dc.s.clip ? dc.s.clip->rects : SurfaceRect(dc);
   RectList next = mode == RGN_COPY ? *region : CombineRects(now, *region, mode);
   next = IntersectRects(next, SurfaceRect(dc));
-  dc.s.clip = std::make_shared<const RectList>(std::move(next));
-  return ComplexityOf(*dc.s.clip);
+  dc.s.clip = NewClip(std::move(next));
+  return ComplexityOf(dc.s.clip->rects);
 }
 
 }  // namespace vlmplat::gdi::printer
@@ -378,7 +378,7 @@ int PrinterClipRect(HDC h, int left, int top, int right, int bottom, int mode) {
 int PrinterClipBox(HDC h, LPRECT rect) {
   auto dc = Find(h);
   if (!dc || !rect) return ERROR;
-  const RectList clip = dc->s.clip ? *dc->s.clip : SurfaceRect(*dc);
+  const RectList clip = dc->s.clip ? dc->s.clip->rects : SurfaceRect(*dc);
   const RECTL b = BoundsOf(clip);
   // Back to logical units through the inverse of the world transform's
   // scale and offset (a turning transform gives the box of the device box).

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cmath>
 #include <string>
+#include <vector>
 
 extern "C" __attribute__((weak)) void PrinterDcTestRecord(const char* line);
 
@@ -33,11 +34,24 @@ std::string Rect(const RECTL& r) {
   return b;
 }
 
-// T(bounds), R(bounds) or C[rect;rect...].
+// With VlmRecordingCoreClipIds on: the clip ids seen, in order, so that a
+// clip is named by the order of its id's first use ("#1", "#2", ...).
+bool g_clipIds = false;
+std::vector<ULONG> g_seenIds;
+
+std::string ClipId(const CLIPOBJ* clip) {
+  if (!g_clipIds) return "";
+  if (clip->iUniq == 0) return "#0";
+  auto at = std::find(g_seenIds.begin(), g_seenIds.end(), clip->iUniq);
+  if (at == g_seenIds.end()) at = g_seenIds.insert(g_seenIds.end(), clip->iUniq);
+  return "#" + std::to_string(at - g_seenIds.begin() + 1);
+}
+
+// T(bounds), R(bounds) or C[rect;rect...], then the clip's id when asked for.
 std::string ClipText(CLIPOBJ* clip) {
   if (!clip) return "none";
-  if (clip->iDComplexity == DC_TRIVIAL) return "T(" + Rect(clip->rclBounds) + ")";
-  if (clip->iDComplexity == DC_RECT) return "R(" + Rect(clip->rclBounds) + ")";
+  if (clip->iDComplexity == DC_TRIVIAL) return "T(" + Rect(clip->rclBounds) + ")" + ClipId(clip);
+  if (clip->iDComplexity == DC_RECT) return "R(" + Rect(clip->rclBounds) + ")" + ClipId(clip);
   std::string text = "C[";
   CLIPOBJ_cEnumStart(clip, TRUE, CT_RECTANGLES, CD_ANY, 0);
   struct {
@@ -53,7 +67,7 @@ std::string ClipText(CLIPOBJ* clip) {
       first = false;
     }
   }
-  return text + "]";
+  return text + "]" + ClipId(clip);
 }
 
 ULONG PixelAt(SURFOBJ* so, LONG x, LONG y) {
@@ -311,3 +325,8 @@ VLM_EXPORT ULONG QueryFunctionTblPtr(DRVFN* table, ULONG count) {
 }
 
 VLM_EXPORT void VlmRecordingCoreBands(int bands) { g_bands = bands; }
+
+VLM_EXPORT void VlmRecordingCoreClipIds(int on) {
+  g_clipIds = on != 0;
+  g_seenIds.clear();
+}

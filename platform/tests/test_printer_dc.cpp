@@ -43,10 +43,14 @@ class PrinterDcHooks : public ::testing::Test {
     ASSERT_NE(core_, nullptr);
     bands_ = reinterpret_cast<void (*)(int)>(reinterpret_cast<void*>(GetProcAddress(core_, "VlmRecordingCoreBands")));
     ASSERT_NE(bands_, nullptr);
+    clipIds_ =
+        reinterpret_cast<void (*)(int)>(reinterpret_cast<void*>(GetProcAddress(core_, "VlmRecordingCoreClipIds")));
+    ASSERT_NE(clipIds_, nullptr);
     g_calls.clear();
   }
   void TearDown() override {
     bands_(0);
+    clipIds_(0);
     FreeLibrary(core_);
   }
 
@@ -89,6 +93,7 @@ class PrinterDcHooks : public ::testing::Test {
   vlmtest::TempSysRoot root_;
   HMODULE core_ = nullptr;
   void (*bands_)(int) = nullptr;
+  void (*clipIds_)(int) = nullptr;  // clips recorded with their ids, numbered afresh
 };
 
 }  // namespace
@@ -468,6 +473,44 @@ TEST_F(PrinterDcHooks, EveryHookGetsTheClipOfTheDC) {
        {"TextOut \"DejaVu Sans\" n=1 at=0,93 em=100 turn=0 fore=000000 opaque=none mix=B0D cp=1252 clip=R(0,0,50,50)",
         "StrokeAndFillPath 10,10,99,99 figs=1/1 pen=0 C1 brush=FFFFFF clip=R(9,9,50,50)",
         "StretchBlt src=1:2x2 px=123456 dest=0,0,100,100 from=0,0,2,2 mode=1 clip=R(0,0,50,50)"}},
+  };
+  Run(cases);
+}
+
+// The engine hands the driver one clip id while the DC's clip stays, so that
+// a driver need not send an unchanged clip again: every call and hook under
+// the same region carries its id (without a region, the surface's), and every
+// change of the clip makes a new region with a new id, the same rectangle
+// set again too.
+TEST_F(PrinterDcHooks, OneClipIdWhileTheClipStays) {
+  const Dib dib = MakeDib(1, true);
+  const Case cases[] = {
+      {"one region: the same id for every call and hook",
+       [&](HDC dc) {
+         clipIds_(1);
+         IntersectClipRect(dc, 100, 100, 200, 200);
+         PatBlt(dc, 150, 150, 100, 100, BLACKNESS);
+         PatBlt(dc, 150, 150, 100, 100, BLACKNESS);
+         StretchDIBits(dc, 0, 0, 300, 300, 0, 0, 2, 2, dib.bits.data(), dib.info(), DIB_RGB_COLORS, SRCCOPY);
+       },
+       {"BitBlt src=none dest=150,150,250,250 rop=0 brush=none clip=R(150,150,200,200)#1",
+        "BitBlt src=none dest=150,150,250,250 rop=0 brush=none clip=R(150,150,200,200)#1",
+        "StretchBlt src=1:2x2 px=123456 dest=0,0,300,300 from=0,0,2,2 mode=1 clip=R(100,100,200,200)#1"}},
+      {"each change of the clip: a new id; no region: the surface's",
+       [&](HDC dc) {
+         clipIds_(1);
+         IntersectClipRect(dc, 100, 100, 200, 200);
+         PatBlt(dc, 150, 150, 100, 100, BLACKNESS);
+         IntersectClipRect(dc, 100, 100, 200, 200);
+         PatBlt(dc, 150, 150, 100, 100, BLACKNESS);
+         SelectClipRgn(dc, nullptr);
+         PatBlt(dc, -10, 6590, 100, 100, BLACKNESS);
+         PatBlt(dc, -10, 6590, 100, 100, BLACKNESS);
+       },
+       {"BitBlt src=none dest=150,150,250,250 rop=0 brush=none clip=R(150,150,200,200)#1",
+        "BitBlt src=none dest=150,150,250,250 rop=0 brush=none clip=R(150,150,200,200)#2",
+        "BitBlt src=none dest=-10,6590,90,6690 rop=0 brush=none clip=R(0,6590,90,6600)#3",
+        "BitBlt src=none dest=-10,6590,90,6690 rop=0 brush=none clip=R(0,6590,90,6600)#3"}},
   };
   Run(cases);
 }

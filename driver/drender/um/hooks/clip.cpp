@@ -59,17 +59,8 @@ BOOL Gfx_ClipToPage(CorePDEV* p) {
   Page_GetPrintableArea(p, &area);
   LONG w = 0, h = 0;
   if (area.nupOrBooklet) {
-    // The sheet's printable size, scaled back by the manual scale.
-    PrintableArea sheet = area;
-    sheet.scaleAuto = TRUE;
-    if (!Gfx_PrintableSize(sheet, &w, &h)) w = h = 0;
-    if (!area.scaleAuto && area.fitPercent > 0) {
-      const LONGLONG k = LONGLONG(area.scalePercent) * 100 / area.fitPercent;
-      if (k > 0) {
-        w = static_cast<LONG>(LONGLONG(w) * 100 / k);
-        h = static_cast<LONG>(LONGLONG(h) * 100 / k);
-      }
-    }
+    // The page's cell in the page's own units.
+    if (!Gfx_PrintableSize(area, &w, &h)) w = h = 0;
   } else {
     const bool poster = oemval::IsPoster(oem);
     const bool shifted = area.shiftX != 0 || area.shiftY != 0;
@@ -112,6 +103,9 @@ BOOL Gfx_SetClip(CorePDEV* p, CLIPOBJ* clip) {
     if (!UiDrawing(p) || Oem(p).bScaleAuto) {
       const RECTL& r = clip->rclBounds;
       ok = Gfx_ClipRectangle(p, 0, XLBox{r.left, r.top, r.right, r.bottom}, FALSE) && ok;
+    } else {
+      // The rectangle was not sent: the same clip later must be sent then.
+      Gfx_ForgetClipId(p);
     }
     Gfx_ForgetClipPath(p);
     return ok;

@@ -227,7 +227,11 @@ ULONG WriteDefaultCTM(const EscapeCall& c) {
 }
 
 ULONG WriteClipToPage(const EscapeCall& c) {
-  if (Job_GetWriter(c.p)) XL_SetClipToPage(Core_Gfx(c.p));
+  if (!Job_GetWriter(c.p)) return 1;
+  XL_SetClipToPage(Core_Gfx(c.p));
+  // The clip the drawing calls sent last no longer holds.
+  Gfx_ForgetClipId(c.p);
+  c.p->native.clip.pageClipSent = FALSE;
   return 1;
 }
 

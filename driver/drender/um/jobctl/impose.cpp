@@ -164,35 +164,36 @@ LONG Page_GetFitPercent(CorePDEV* pdev) {
       std::min(percent(sheet.printWidth, page.printWidth), percent(sheet.printHeight, page.printHeight)));
 }
 
+LONG Nup_GetZoomPercent(CorePDEV* pdev) {
+  const OEMDEV& o = pdev->job.oemdev;
+  if (o.bScaleAuto || o.nScale <= 0) return 0;
+  const LONG fit = Page_GetFitPercent(pdev);
+  if (fit <= 0) return 0;
+  // A damaged zoom or a page a hundred times its sheet stays within what a
+  // page scale holds (a thousand times).
+  return static_cast<LONG>(std::min<LONGLONG>(static_cast<LONGLONG>(o.nScale) * 100 / fit, 100000));
+}
+
 void Page_GetPrintableArea(CorePDEV* pdev, PrintableArea* area) {
   const OEMDEV& o = pdev->job.oemdev;
   const DeviceDescription* desc = pdev->native.desc;
   *area = PrintableArea{};
   area->scaleAuto = o.bScaleAuto ? TRUE : FALSE;
-  area->scalePercent = o.nScale;
-  area->fitPercent = Page_GetFitPercent(pdev);
   const OutputPaper out = Model_GetOutputPaperRow(desc, o);
   area->samePaper = Model_IsSameAsInputPaper(desc, o.nPaperSize, o.nOutPaperSize) ||
                     (out.width == o.sizPaper.cx && out.length == o.sizPaper.cy);
   const BYTE pageOrientation = o.nOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+  area->pageWidth = pdev->geometry[kGeoPrintWDots];
+  area->pageLength = pdev->geometry[kGeoPrintLDots];
   area->nupOrBooklet = Job_IsNupOrBooklet(pdev);
   if (area->nupOrBooklet) {
-    // The sheet the cells divide, as it lies under the printer; the pages of
-    // 2-up, 6-up and the booklet are turned on it.
-    const int kind = Nup_Kind(pdev);
-    const BYTE sheetOrientation = Nup_GetSheetOrientation(pdev, pageOrientation);
-    const SheetMetrics sheet =
-        area->samePaper ? Nup_Metrics(pdev, sheetOrientation) : MetricsOf(pdev, out, sheetOrientation);
-    area->sheetWidth = sheet.width;
-    area->sheetLength = sheet.height;
-    area->sheetMarginX = std::max(sheet.left, sheet.width - sheet.printWidth - sheet.left);
-    area->sheetMarginY = std::max(sheet.top, sheet.height - sheet.printHeight - sheet.top);
-    area->turned = oemval::IsSidewaysNup(kind) || kind == kNupBooklet;
+    // The cell holds the page's printable area at the cell's scale, on any
+    // sheet: the sheet's own area, taken in the page's units, would cut a
+    // page larger than the sheet and never be the cell of a smaller one.
+    area->zoomPercent = Nup_GetZoomPercent(pdev);
     return;
   }
   area->sameAsOutput = area->samePaper || o.nPaperSize == DMPAPER_USER;
-  area->pageWidth = pdev->geometry[kGeoPrintWDots];
-  area->pageLength = pdev->geometry[kGeoPrintLDots];
   // On another paper at the manual zoom the sheet shows the page only as far
   // as its printable area reaches, which the page's units measure divided by
   // the zoom; a page fitted to the sheet is shown whole.
@@ -430,9 +431,10 @@ void Nup_TransformToCell(CorePDEV* pdev, const NupState* s, const PageSettings& 
     XL_SetPageRotation(w, 180);
   }
   XL_SetPageScale(w, s->scale, s->scale);
-  const OEMDEV& o = pdev->job.oemdev;
-  if (withZoom && !o.bScaleAuto && o.nScale > 0 && o.nScale != 100)
-    XL_SetPageScale(w, static_cast<LONG>(o.nScale) * 10000, static_cast<LONG>(o.nScale) * 10000);
+  // The manual zoom is relative to the page's fit to the sheet, as the clip
+  // takes it.
+  const LONG zoom = withZoom ? Nup_GetZoomPercent(pdev) : 0;
+  if (zoom > 0 && zoom != 100) XL_SetPageScale(w, zoom * 10000, zoom * 10000);
   if (shrink.factor != kScaleOne) XL_SetPageScale(w, shrink.factor, shrink.factor);
 }
 

@@ -23,8 +23,18 @@ BOOL WriterOut(void* sink, const BYTE* bytes, DWORD count) {
 
 XLWriter* W(CorePDEV* pdev) { return &pdev->native.job->xl; }
 
-// A state pop in the device makes the graphics-state cache untrue.
-void ForgetGraphicsState(void* sink) { Gfx_ForgetState(&static_cast<CorePDEV*>(sink)->native.gfx); }
+void ForgetClipId(CoreClipState* c) {
+  c->lastId = 0;
+  c->lastComplexity[0] = 0xFF;
+}
+
+// A state pop in the device makes the graphics-state cache untrue, the clip
+// it remembers sending among it.
+void ForgetGraphicsState(void* sink) {
+  CorePDEV* pdev = static_cast<CorePDEV*>(sink);
+  Gfx_ForgetState(&pdev->native.gfx);
+  ForgetClipId(&pdev->native.clip);
+}
 
 // The job facts the graphics operators read.
 GfxJobFacts GraphicsFacts(CorePDEV* pdev) {
@@ -58,8 +68,7 @@ void BindGraphics(CorePDEV* pdev) {
 // The clip sent last no longer holds (a new page, a new record).
 void Job_ForgetClip(CorePDEV* pdev) {
   CoreClipState& c = pdev->native.clip;
-  c.lastId = 0;
-  c.lastComplexity[0] = 0xFF;
+  ForgetClipId(&c);
   c.pageClipSent = FALSE;
   std::free(c.path);
   c.path = nullptr;

@@ -107,6 +107,9 @@ BYTE Nup_GetSheetOrientation(CorePDEV* pdev, BYTE pageOrientation);
 // for the manual zoom of N-up and booklet sheets; 100 without them and when
 // the output paper is the page's own.
 LONG Page_GetFitPercent(CorePDEV* pdev);
+// The manual zoom of N-up and booklet pages relative to that fit, percent
+// (nScale x 100 / fit percent, at most 100,000); 0 under automatic zoom.
+LONG Nup_GetZoomPercent(CorePDEV* pdev);
 // What the clip to the printable area needs of the job's page, its output
 // paper and its imposition.
 struct PrintableArea;

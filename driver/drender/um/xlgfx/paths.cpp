@@ -190,15 +190,12 @@ BOOL XL_SetClipToPage(XLGfx* g) { return Op(g, XLOP_SetClipToPage); }
 BOOL Gfx_PrintableSize(const PrintableArea& a, LONG* width, LONG* length) {
   LONGLONG w, h;
   if (a.nupOrBooklet) {
-    w = LONGLONG(a.sheetWidth) - 2LL * a.sheetMarginX;
-    h = LONGLONG(a.sheetLength) - 2LL * a.sheetMarginY;
-    if (a.turned) std::swap(w, h);
-    if (!a.scaleAuto && a.fitPercent > 0) {
-      const LONGLONG k = LONGLONG(a.scalePercent) * 100 / a.fitPercent;
-      if (k > 0) {
-        w = w * 100 / k;
-        h = h * 100 / k;
-      }
+    // The cell at the page's zoom: the page's printable area over the zoom.
+    w = a.pageWidth;
+    h = a.pageLength;
+    if (a.zoomPercent > 0) {
+      w = w * 100 / a.zoomPercent;
+      h = h * 100 / a.zoomPercent;
     }
   } else {
     if (a.sameAsOutput && a.scaleAuto) return FALSE;

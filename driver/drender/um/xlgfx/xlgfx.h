@@ -220,13 +220,14 @@ BOOL XL_SetClipToPage(XLGfx* g);
 // What the clip to the printable area needs of the page, its output paper and
 // the imposition (device dots).
 struct PrintableArea {
-  BOOL nupOrBooklet;     // N-up or driver booklet in force
-  LONG sheetWidth, sheetLength;  // the sheet (the output paper), for N-up / booklet
-  LONG sheetMarginX, sheetMarginY;  // the larger margin on each axis
-  BOOL turned;           // 2-up, 6-up and booklet turn the area
+  // N-up or driver booklet in force: each page is placed whole in its cell,
+  // so in the page's own units the cell holds the page's printable area,
+  // whatever paper the sheet is.
+  BOOL nupOrBooklet;
+  // Under N-up and booklet, the manual zoom relative to the page's fit to the
+  // output paper (nScale x 100 / fit percent); 0 under automatic zoom.
+  LONG zoomPercent;
   BOOL scaleAuto;        // bScaleAuto
-  LONG scalePercent;     // nScale
-  LONG fitPercent;       // the page's fit to the output paper under N-up and booklet, percent
   BOOL samePaper;        // the output paper is the page's own paper
   BOOL sameAsOutput;     // the model's user size, or the output paper itself
   LONG pageWidth, pageLength;      // the page's printable area

@@ -366,6 +366,68 @@ TEST_F(BltRig, GradientMeshIsTheClipAndTheNextClipIsSentAgain) {
   EXPECT_EQ(Count(ops, "BeginImage"), 2u);
 }
 
+// A clip the printer still holds is not sent again: the same clip object a
+// second time sends nothing. Whatever changes the printer's clip behind the
+// drawing calls makes them send it anew: a state pushed and popped, the clip
+// to the page written for the interface library, or a clip whose rectangle
+// was left out while that library drew at a manual zoom.
+TEST_F(BltRig, AClipIsSentAgainOnceThePrinterNoLongerHoldsIt) {
+  auto escape = [&](ULONG code, DWORD value = 0) {
+    return Hook(vlmdrvxx::kDrvEscape)(so, code, code == vlmdrvxx::kEscUiDrawing ? 4 : 0, &value, 0, nullptr);
+  };
+  const std::vector<int64_t> box{100, 100, 300, 300}, other{50, 50, 250, 250};
+  struct Row {
+    const char* name;
+    // What happens between two fills; the clip of the second.
+    std::function<CLIPOBJ*(CLIPOBJ* clip)> between;
+    std::vector<std::vector<int64_t>> sent;  // the clip rectangles sent (not the page's)
+  } rows[] = {
+      {"nothing between", [](CLIPOBJ* clip) { return clip; }, {box}},
+      {"a state pushed and popped",
+       [&](CLIPOBJ* clip) {
+         escape(vlmdrvxx::kEscPushState);
+         escape(vlmdrvxx::kEscPopState);
+         return clip;
+       },
+       {box, box}},
+      {"the clip to the page written",
+       [&](CLIPOBJ* clip) {
+         EXPECT_EQ(escape(vlmdrvxx::kEscWriteClipToPage), 1u);
+         return clip;
+       },
+       {box, box}},
+      {"the interface library drew under another clip at a manual zoom",
+       [&](CLIPOBJ*) {
+         CLIPOBJ* drawn = RectClip(RECTL{50, 50, 250, 250});
+         CoreOemDev(Record()).bScaleAuto = 0;
+         escape(vlmdrvxx::kEscUiDrawing, 1);
+         EXPECT_TRUE(PatBlt(Solid(0), RECTL{0, 0, 400, 400}, 0xF0, drawn));
+         escape(vlmdrvxx::kEscUiDrawing, 0);
+         CoreOemDev(Record()).bScaleAuto = 1;
+         return drawn;
+       },
+       {box, other}},
+  };
+  for (const Row& r : rows) {
+    StartPage();
+    CLIPOBJ* clip = RectClip(RECTL{100, 100, 300, 300});
+    ASSERT_TRUE(PatBlt(Solid(0), RECTL{0, 0, 400, 400}, 0xF0, clip)) << r.name;
+    ASSERT_TRUE(PatBlt(Solid(0), RECTL{0, 0, 400, 400}, 0xF0, r.between(clip))) << r.name;
+    EndPage();
+  }
+  const std::vector<pxl::Op> ops = Finish();
+  const auto pages = Pages(ops);
+  ASSERT_EQ(pages.size(), std::size(rows));
+  for (size_t i = 0; i < pages.size(); ++i) {
+    std::vector<std::vector<int64_t>> sent;
+    for (const pxl::Op* op : pages[i]) {
+      const std::vector<int64_t> b = NameOf(*op) == "SetClipRectangle" ? Ints(op, XLA_BoundingBox) : std::vector<int64_t>{};
+      if (b.size() == 4 && (b[0] != 0 || b[1] != 0)) sent.push_back(b);
+    }
+    EXPECT_EQ(sent, rows[i].sent) << rows[i].name;
+  }
+}
+
 TEST_F(BltRig, GradientRampsPrintAtTheirOwnGrey) {
   // Pure red, green and blue ramps through the translation GDI passes (RGB to
   // the device's RGB palette); grey = (30 R + 59 G + 11 B) / 100.

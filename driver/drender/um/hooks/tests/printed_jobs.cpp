@@ -15,6 +15,7 @@
 #include "pclxl/xlwriter.h"
 #include "testing/model_fixture.h"
 #include "testsupport/pclxl_reader.h"
+#include "testsupport/png_file.h"
 #include "testsupport/sysroot.h"
 
 namespace {
@@ -39,12 +40,14 @@ class PrintedJob : public ::testing::Test {
     EXPECT_TRUE(vlmprint::EnsurePrinter(options, &error)) << error;
     vlmprint::JobFile job;
     EXPECT_TRUE(vlmprint::ParseJobFile(body, &job, &error)) << error;
+    EXPECT_TRUE(vlmprint::LoadJobImages(&job, dir_.path(), &error)) << error;
     vlmprint::JobResult result;
     EXPECT_TRUE(vlmprint::PrintJob(options, job, &result, &error)) << error;
     return vlmtest::ReadJob(std::vector<uint8_t>(result.bytes.begin(), result.bytes.end()));
   }
 
   vlmtest::TempSysRoot root_;
+  vlmtest::TempDir dir_;  // the job's images
 };
 
 std::string NameOf(const pxl::Op& op) { return pxl::OperatorName(op.opcode) ? pxl::OperatorName(op.opcode) : "?"; }
@@ -114,17 +117,17 @@ TEST_F(PrintedJob, ClipsFollowTheOutputPaper) {
       {"A3 on Letter at 100 percent: what the Letter sheet holds of it",
        {"paper=A3", "nOutPaperSize=1", "bScaleAuto=0", "nScale=100"},
        printable("4489", "6402")},  // 6818 x 9722 fitted into 4902 x 6402
-      // 2-up: the A3 sheet lies landscape, its printable area turned back
-      // into the page's orientation.
-      {"2-up Letter on A3, fitted: the A3 sheet turned",
+      // 2-up: each page fills its cell of the A3 sheet, which holds the
+      // Letter page's printable area.
+      {"2-up Letter on A3, fitted: the page's cell",
        {"paper=Letter", "nOutPaperSize=8", "bScaleAuto=1", "bNup=1", "nNup=1", "bNupBorder_ui=0"},
-       printable("6818", "9722")},
+       printable("4902", "6402")},
       // Letter fits A3 at 139 percent (6818 / 4902, 9722 / 6402: 139, 152):
-      // the manual zoom of 100 percent is 100 / 139 of the fit, and the
-      // sheet's area grows by 100 / 71.
-      {"2-up Letter on A3 at 100 percent: the sheet over the zoom of the fit",
+      // the manual zoom of 100 percent is 100 / 139 of the fit (71), and the
+      // cell holds the page's area over it.
+      {"2-up Letter on A3 at 100 percent: the page's area over the zoom of the fit",
        {"paper=Letter", "nOutPaperSize=8", "bScaleAuto=0", "nScale=100", "bNup=1", "nNup=1", "bNupBorder_ui=0"},
-       printable("9602", "13692")},
+       printable("6904", "9016")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -200,6 +203,47 @@ TEST_F(PrintedJob, BlackOnlyGradientsFollowTheModelsOverlayDialog) {
     } else {
       EXPECT_GT(levels.size(), 16u);
     }
+  }
+}
+
+// A clip that stays is sent once: the calls under one clip region carry one
+// clip id, and a call with the id and the bounds of the clip sent last sends
+// no clip. A clip set again (a new region), or a call the clip cuts to other
+// bounds, sends it anew.
+TEST_F(PrintedJob, AnUnchangedClipIsSentOnce) {
+  // A grey picture of 200 x 200 pixels: drawn at (200, 200) the clip cuts it
+  // as it cuts the fill.
+  ASSERT_TRUE(vlmtest::WriteRgbPng(dir_.file("pic.png"), 200, 200, [](uint32_t, uint8_t* rgb) {
+    for (int i = 0; i < 600; ++i) rgb[i] = 128;
+  }));
+  const std::string clip = "clip rect 100 100 300 300\n", fill = "patblt 200 200 400 400 patcopy\n";
+  const std::string head = "image pic pic.png\npage\nbrush solid #000000\n" + clip;
+  const std::vector<std::string> once{"SetClipToPage", "SetClipRectangle 200 200 300 300"};
+  std::vector<std::string> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  // 4-up: the cell's box and the printable area with each clip.
+  const std::string cell = " 0 0 4902 6402";
+  const std::vector<std::string> inCell{"SetClipRectangle" + cell,           "RectanglePath" + cell,
+                                        "SetClipIntersect",                  "SetClipRectangle 200 200 300 300",
+                                        "RectanglePath" + cell,              "SetClipIntersect"};
+  struct Row {
+    const char* name;
+    std::vector<std::string> settings;
+    std::string body;
+    std::vector<std::string> clips;
+  } rows[] = {
+      {"two fills under one clip", {}, head + fill + fill, once},
+      {"two pictures under one clip", {}, head + "copybits pic 200 200\ncopybits pic 200 200\n", once},
+      {"a fill and a picture under one clip", {}, head + fill + "copybits pic 200 200\n", once},
+      {"two fills 4-up", {"bNup=1", "nNup=2", "bNupBorder_ui=0"}, head + fill + fill, inCell},
+      {"the clip set again between them", {}, head + fill + clip + fill, twice},
+      {"the second fill cut to other bounds", {}, head + fill + "patblt 250 250 400 400 patcopy\n" + fill,
+       {"SetClipToPage", "SetClipRectangle 200 200 300 300", "SetClipToPage", "SetClipRectangle 250 250 300 300",
+        "SetClipToPage", "SetClipRectangle 200 200 300 300"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(ClipsOf(FirstPage(Print(row.settings, row.body))), row.clips);
   }
 }
 

@@ -452,13 +452,19 @@ namespace {
 struct Box {
   double left, top, right, bottom;
 };
+// Where a page's own point lands on the sheet.
+struct SheetPoint {
+  double x, y;
+};
+SheetPoint OnSheet(const Cell& c, double x, double y) {
+  return SheetPoint{c.xx * x + c.xy * y + c.originX, c.yx * x + c.yy * y + c.originY};
+}
 Box Covered(const Cell& c, double width, double height) {
-  const double r = c.angle * 3.14159265358979323846 / 180, cs = std::cos(r), sn = std::sin(r);
   Box b{1e9, 1e9, -1e9, -1e9};
   for (double x : {0.0, width})
     for (double y : {0.0, height}) {
-      const double sx = c.originX + c.scale * (cs * x + sn * y), sy = c.originY + c.scale * (-sn * x + cs * y);
-      b = Box{std::min(b.left, sx), std::min(b.top, sy), std::max(b.right, sx), std::max(b.bottom, sy)};
+      const SheetPoint p = OnSheet(c, x, y);
+      b = Box{std::min(b.left, p.x), std::min(b.top, p.y), std::max(b.right, p.x), std::max(b.bottom, p.y)};
     }
   return b;
 }
@@ -507,6 +513,172 @@ TEST_F(ImposedJob, CellsDivideTheOutputPaper) {
       }
       EXPECT_EQ(placed, row.placed[i]) << "sheet side " << i;
     }
+  }
+}
+
+// Pages imposed on other papers and at manual zooms: where they land and
+// what of them the printer paints (a suite of its own: its jobs take a while).
+class PaintedSheets : public ImposedJob {};
+
+// The sample model's papers at 600 dpi: 99 dots of margin on every side.
+struct Paper {
+  const char* name;
+  int id;                // nOutPaperSize
+  double width, height;  // the printable area (dots), as the page lies
+  bool landscape = false;
+};
+const Paper kA3{"A3", 8, 6818, 9722}, kA4{"A4", 9, 4762, 6818}, kLetter{"Letter", 1, 4902, 6402},
+    kA5{"A5", 11, 3298, 4762}, kA3Landscape{"A3", 8, 9722, 6818, true};
+
+std::string OnPaper(const Paper& page, const Paper& sheet) {
+  return std::string("set paper ") + page.name + (page.landscape ? "\nset orientation landscape" : "") +
+         "\nset nOutPaperSize " + std::to_string(sheet.id) + "\nset bNupBorder_ui 0\n";
+}
+
+// A page framed just inside its printable area (a pen 40 dots wide), with a
+// black mark in its lower-right corner.
+std::string FramedPage(const Paper& p) {
+  auto n = [](double v) { return std::to_string(static_cast<int>(v)); };
+  return "page\npen geometric width=40 color=#000000\nbrush null\nrect 60 60 " + n(p.width - 60) + " " +
+         n(p.height - 60) + "\npen null\nbrush solid #000000\nrect " + n(p.width - 460) + " " + n(p.height - 460) +
+         " " + n(p.width - 160) + " " + n(p.height - 160) + "\n";
+}
+
+// The parts of a framed page that a painted sheet does not show where its
+// cell places them: each side of the frame (seen at five points) and the mark.
+std::vector<std::string> MissingParts(const vlmtest::SheetPicture& sheet, const Cell& c, const Paper& p) {
+  std::vector<std::string> missing;
+  const double radius = 8;  // dots: the pen is at least 40 x 0.2 dots wide on the sheet
+  auto shows = [&](double x, double y) {
+    const SheetPoint at = OnSheet(c, x, y);
+    return sheet.BlackNear(at.x, at.y, radius);
+  };
+  const double l = 60, t = 60, r = p.width - 60, b = p.height - 60;
+  struct Side {
+    const char* name;
+    double x0, y0, x1, y1;
+  } sides[] = {{"left side", l, t, l, b}, {"top side", l, t, r, t}, {"right side", r, t, r, b}, {"bottom side", l, b, r, b}};
+  for (const Side& s : sides)
+    for (double f : {0.1, 0.3, 0.5, 0.7, 0.9})
+      if (!shows(s.x0 + f * (s.x1 - s.x0), s.y0 + f * (s.y1 - s.y0))) {
+        missing.push_back(s.name);
+        break;
+      }
+  if (!shows(p.width - 310, p.height - 310)) missing.push_back("mark");
+  return missing;
+}
+
+// Pages printed several to a sheet, on smaller, equal and larger paper,
+// fitted or at a manual zoom below the fit, painted as the printer paints
+// them: every cell shows its whole page, frame and corner mark, whatever
+// clip the page carries.
+TEST_F(PaintedSheets, EveryCellShowsItsWholePage) {
+  const std::string fourUp = "set bNup 1\nset nNup 2\n", twoUp = "set bNup 1\nset nNup 1\n";
+  const std::string booklet = "set nDuplex 3\n", half = "set bScaleAuto 0\nset nScale 50\n";
+  struct Row {
+    const char* name;
+    const Paper& page;
+    const Paper& sheet;
+    std::string imposition;
+    size_t sides;
+  } rows[] = {
+      {"4-up A3 on Letter", kA3, kLetter, fourUp, 1},
+      {"4-up A3 on A4", kA3, kA4, fourUp, 1},
+      {"4-up Letter on A5", kLetter, kA5, fourUp, 1},
+      {"4-up A4 on Letter", kA4, kLetter, fourUp, 1},
+      {"4-up Letter on Letter", kLetter, kLetter, fourUp, 1},
+      {"4-up A5 on A4", kA5, kA4, fourUp, 1},
+      {"2-up A3 on Letter", kA3, kLetter, twoUp, 2},
+      {"2-up Letter on A5", kLetter, kA5, twoUp, 2},
+      {"2-up A4 on A4", kA4, kA4, twoUp, 2},
+      {"2-up A5 on A4", kA5, kA4, twoUp, 2},
+      {"booklet A3 on Letter", kA3, kLetter, booklet, 2},
+      {"4-up landscape A3 on Letter", kA3Landscape, kLetter, fourUp, 1},
+      {"2-up landscape A3 on Letter", kA3Landscape, kLetter, twoUp, 2},
+      {"booklet A4 on A4", kA4, kA4, booklet, 2},
+      {"booklet A5 on A4", kA5, kA4, booklet, 2},
+      {"4-up A3 on Letter at 50 percent", kA3, kLetter, fourUp + half, 1},
+      {"4-up Letter on Letter at 50 percent", kLetter, kLetter, fourUp + half, 1},
+      {"2-up Letter on A5 at 50 percent", kLetter, kA5, twoUp + half, 2},
+      {"booklet A3 on Letter at 50 percent", kA3, kLetter, booklet + half, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::string text = OnPaper(row.page, row.sheet) + row.imposition;
+    for (int k = 0; k < 4; ++k) text += FramedPage(row.page);
+    const pxl::Job job = PrintText(text);
+    const std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
+    const std::vector<vlmtest::SheetPicture> painted = vlmtest::PaintSheets(job.ops, 8);
+    ASSERT_EQ(sheets.size(), row.sides);
+    ASSERT_EQ(painted.size(), row.sides);
+    size_t pages = 0;
+    for (size_t i = 0; i < sheets.size(); ++i)
+      for (const Cell* c : PageCells(sheets[i])) {
+        ++pages;
+        EXPECT_EQ(MissingParts(painted[i], *c, row.page), std::vector<std::string>{})
+            << "sheet side " << i + 1 << ", page cell at " << c->originX << "," << c->originY;
+      }
+    EXPECT_EQ(pages, 4u);
+  }
+}
+
+// A manual zoom under N-up and booklet is relative to the page's fit to the
+// output paper: A3 fits Letter at 66 percent (4902 / 6818, 6402 / 9722: 72,
+// 66), so 50 percent of its size is 75 percent of the fitted cell; Letter
+// fits A5 at 67 percent; on its own paper the zoom is taken as it is.
+TEST_F(PaintedSheets, ManualZoomOfImposedPagesIsRelativeToTheFit) {
+  struct Row {
+    const char* name;
+    std::string settings;
+    double ratio;  // of the fitted page's scale
+  } rows[] = {
+      {"4-up A3 on Letter", OnPaper(kA3, kLetter) + "set bNup 1\nset nNup 2\n", 0.75},
+      {"4-up Letter on Letter", OnPaper(kLetter, kLetter) + "set bNup 1\nset nNup 2\n", 0.50},
+      {"2-up Letter on A5", OnPaper(kLetter, kA5) + "set bNup 1\nset nNup 1\n", 0.74},
+      {"booklet A3 on Letter", OnPaper(kA3, kLetter) + "set nDuplex 3\n", 0.75},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    auto scales = [&](const std::string& zoom) {
+      std::vector<double> out;
+      for (const Sheet& sheet : vlmtest::ImposedSheets(Print(row.settings + zoom, 4).ops))
+        for (const Cell* c : PageCells(sheet)) out.push_back(c->scale);
+      return out;
+    };
+    const std::vector<double> fitted = scales(""), zoomed = scales("set bScaleAuto 0\nset nScale 50\n");
+    ASSERT_EQ(fitted.size(), 4u);
+    ASSERT_EQ(zoomed.size(), fitted.size());
+    for (size_t i = 0; i < fitted.size(); ++i) EXPECT_NEAR(zoomed[i] / fitted[i], row.ratio, 1e-4) << "page " << i + 1;
+  }
+}
+
+// A page zoomed past its cell shows what of it the cell holds, filling the
+// cell and reaching none of its neighbours: a page painted black all over,
+// alone on a 4-up Letter sheet whose first cell is (99, 99) to (2550, 3300).
+TEST_F(PaintedSheets, ZoomedPageFillsItsCellAndNoOther) {
+  struct Row {
+    const char* name;
+    const Paper& page;
+    int zoom;
+  } rows[] = {
+      {"Letter at 200 percent", kLetter, 200},
+      {"A3 at 100 percent (151 percent of its fit)", kA3, 100},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string black = "page\npen null\nbrush solid #000000\nrect 0 0 " +
+                              std::to_string(static_cast<int>(row.page.width)) + " " +
+                              std::to_string(static_cast<int>(row.page.height)) + "\npage 3\n";
+    const pxl::Job job = PrintText(OnPaper(row.page, kLetter) + "set bNup 1\nset nNup 2\nset bScaleAuto 0\nset nScale " +
+                                   std::to_string(row.zoom) + "\n" + black);
+    const std::vector<vlmtest::SheetPicture> painted = vlmtest::PaintSheets(job.ops, 8);
+    ASSERT_EQ(painted.size(), 1u);
+    const vlmtest::SheetPicture& sheet = painted[0];
+    EXPECT_FALSE(sheet.BlackIn(2550 + 4, 0, sheet.width, sheet.height)) << "right of the cell";
+    EXPECT_FALSE(sheet.BlackIn(0, 3300 + 4, sheet.width, sheet.height)) << "below the cell";
+    EXPECT_TRUE(sheet.BlackNear(1325, 1700, 8)) << "the cell's middle";
+    EXPECT_TRUE(sheet.BlackIn(2550 - 150, 1690, 2550, 1710)) << "the cell's right end";
+    EXPECT_TRUE(sheet.BlackIn(1315, 3300 - 150, 1335, 3300)) << "the cell's bottom end";
   }
 }
 

@@ -198,18 +198,14 @@ TEST(XLPaths, ClipToPrintable) {
       {"a page larger than the output paper is fitted",
        [](PrintableArea* a) { a->outputWidth = 2400, a->outputLength = 6600; },
        "E1 00 00 00 00 60 09 E4 0C F8 42 A1 C0 00 F8 53 67"},
-      {"N-up sheet less twice the larger margins, turned",
-       [](PrintableArea* a) {
-         a->nupOrBooklet = TRUE, a->sheetWidth = 5000, a->sheetLength = 7000, a->sheetMarginX = 100;
-         a->sheetMarginY = 200, a->turned = TRUE;
-       },
-       "E1 00 00 00 00 C8 19 C0 12 F8 42 A1 C0 00 F8 53 67"},
-      {"N-up with a manual scale of half the fit",
-       [](PrintableArea* a) {
-         a->nupOrBooklet = TRUE, a->sheetWidth = 5000, a->sheetLength = 7000, a->scaleAuto = FALSE;
-         a->scalePercent = 50, a->fitPercent = 100;
-       },
-       "E1 00 00 00 00 10 27 B0 36 F8 42 A1 C0 00 F8 53 67"},
+      // Under N-up the cell holds the page's printable area, whatever the
+      // output paper: never the output paper's area.
+      {"N-up: the page's printable area, not the output paper's",
+       [](PrintableArea* a) { a->nupOrBooklet = TRUE, a->outputWidth = 2400, a->outputLength = 3300; },
+       "E1 00 00 00 00 C0 12 C8 19 F8 42 A1 C0 00 F8 53 67"},
+      {"N-up at a manual zoom of half the fit: twice the page's area",
+       [](PrintableArea* a) { a->nupOrBooklet = TRUE, a->scaleAuto = FALSE, a->zoomPercent = 50; },
+       "E1 00 00 00 00 80 25 90 33 F8 42 A1 C0 00 F8 53 67"},
       // A page placed alone and shifted: what the shift moves past the
       // sheet's printable area is cut, on its own paper too.
       {"same paper moved right: its right end is cut",
