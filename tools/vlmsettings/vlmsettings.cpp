@@ -33,6 +33,7 @@
 #include "stores/settings/settings.h"
 #include "startup/tool_host.h"
 #include "state/state.h"
+#include "watermark/watermark_check.h"
 
 namespace {
 
@@ -148,8 +149,7 @@ std::string ShownName(const WCHAR* text, int units) {
       continue;
     }
     const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xD800 && c <= 0xDFFF);
-    const bool invisible = c == 0x61C || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
-                           (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB);
+    const bool invisible = IsInvisibleFormatChar(c);
     const char* named = c == u'\\' ? "\\\\" : c == u'\t' ? "\\t" : c == u'\n' ? "\\n" : c == u'\r' ? "\\r" : nullptr;
     char escape[8] = {};
     if (named)
