@@ -13,6 +13,7 @@
 #include "stores/installer/installer.h"
 #include "stores/papers/papers.h"
 #include "stores/setfile/easyset_parts.h"
+#include "stores/setfile/offered_values.h"
 
 namespace {
 
@@ -26,23 +27,14 @@ bool InList(const OptionRecord* list, LONG id) { return FindOptionById(list, id)
 
 bool Paper(const Offered& o, LONG id) { return FindCapsPaper(o.papers, id) >= 0; }
 
-// One field of the block and the test of its values.
-struct ChoiceRow {
+// The papers, beside the fields every settings file is held to.
+struct PaperChoice {
   const char* key;
   bool (*offered)(const Offered& o, LONG value);
 };
-
-constexpr ChoiceRow kChoices[] = {
-    {"nOrientation", [](const Offered&, LONG v) { return v == DMORIENT_PORTRAIT || v == DMORIENT_LANDSCAPE; }},
+constexpr PaperChoice kPapers[] = {
     {"nPaperSize", Paper},
     {"nOutPaperSize", [](const Offered& o, LONG v) { return InList(o.desc->OutPaperSizeList, v) || Paper(o, v); }},
-    {"nDefaultSource", [](const Offered& o, LONG v) { return InList(o.desc->InTrayList, v); }},
-    {"nMediaType", [](const Offered& o, LONG v) { return InList(o.desc->MediaTypeList, v); }},
-    {"nOutBin", [](const Offered& o, LONG v) { return InList(o.desc->OutputTrayList, v); }},
-    {"byResolution", [](const Offered& o, LONG v) { return InList(o.desc->ResolutionList, v); }},
-    // One-sided, two-sided, booklet and booklet without reduction.
-    {"nDuplex", [](const Offered&, LONG v) { return v >= 1 && v <= 4; }},
-    {"nCopies", [](const Offered& o, LONG v) { return v >= 1 && v <= (o.desc->CopiesMax > 0 ? o.desc->CopiesMax : 1); }},
 };
 
 void NoteRefusedChoice(const char* key, LONG value) {
@@ -71,15 +63,21 @@ LONG CheckImportedChoices(HANDLE printer, BOOL admin, const OEMDEV& stored, cons
       paper.id = parts.customPapers.entries[i].paperId;
       o.papers.push_back(paper);
     }
-  for (const ChoiceRow& row : kChoices) {
+  // A value the file leaves as it was stored is no change of the file's.
+  auto refused = [&](const char* key, auto offered) {
     OemDevField field;
-    if (!OemDevFindField(row.key, &field)) continue;
+    if (!OemDevFindField(key, &field)) return false;
     const LONG value = OemDevReadInt(read, field);
-    // A value the file leaves as it was stored is no change of the file's.
-    if (value == OemDevReadInt(stored, field) || row.offered(o, value)) continue;
-    NoteRefusedChoice(row.key, value);
+    if (value == OemDevReadInt(stored, field) || offered(value)) return false;
+    NoteRefusedChoice(key, value);
     SetLastError(ERROR_INVALID_DATA);
-    return kInstallCannotReadFile;
-  }
+    return true;
+  };
+  for (const PaperChoice& row : kPapers)
+    if (refused(row.key, [&](LONG v) { return row.offered(o, v); })) return kInstallCannotReadFile;
+  size_t count = 0;
+  const char* const* keys = OemDev_OfferedKeys(&count);
+  for (size_t i = 0; i < count; ++i)
+    if (refused(keys[i], [&](LONG v) { return OemDev_ValueOffered(o.desc, keys[i], v); })) return kInstallCannotReadFile;
   return kInstallOk;
 }

@@ -54,11 +54,11 @@ LONG CommitPrinterDevMode(DEVMODEW* devmode, HANDLE printer, BOOL alsoGlobal);
 // (ignoring case), else 0.
 LONG CheckSettingFileMatch(const EasySetParts* parts, HANDLE printer);
 // 7 when the settings `read` from a file choose, in a field where they
-// differ from the `stored` ones, a value the model does not offer there (an
-// orientation, paper, tray, media type, output tray, resolution, duplex or
-// copy count outside its list or range), with a note naming the key and the
-// value; else 0. `parts` gives the printer-wide options and, for an
-// administrator, the custom papers the file brings.
+// differ from the `stored` ones, a value the model does not offer there (a
+// paper or output paper outside the printer's paper list, or a value
+// OemDev_ValueOffered refuses), with a note naming the key and the value;
+// else 0. `parts` gives the printer-wide options and, for an administrator,
+// the custom papers the file brings.
 LONG CheckImportedChoices(HANDLE printer, BOOL admin, const OEMDEV& stored, const OEMDEV& read,
                           const EasySetParts& parts);
 
