@@ -162,6 +162,12 @@ std::string ShownName(const WCHAR* text, int units) {
   return host::Narrow(shown);
 }
 
+// A name as the favourites keep it: without blanks at either end.
+std::u16string TrimmedName(std::u16string name) {
+  EasySet_TrimName(name.data());
+  return name.c_str();
+}
+
 // The entry a name picks: the one listed under that name (the Default
 // entry by the name the model shows for it), the user's own first.
 EasySetRecord* FindEntry(const EasySetList* list, const std::u16string& name) {
@@ -208,7 +214,8 @@ bool NoRoomForPersonal(const EasySetList* list) {
 // Saves the user's current settings of the printer as a personal entry
 // under the Save dialog's rules: a name of at most 30 characters that no
 // other personal entry carries, room for it, stored or not kept.
-int SaveEntry(EasySetList* list, const std::u16string& name, const std::string& printerAnsi, HANDLE printer) {
+int SaveEntry(EasySetList* list, std::u16string name, const std::string& printerAnsi, HANDLE printer) {
+  name = TrimmedName(name);
   if (name.size() > size_t(kEasySetNameTyped)) {
     std::fprintf(stderr, "a favourite's name has at most %d characters\n", kEasySetNameTyped);
     return 2;
@@ -251,6 +258,7 @@ int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& printer
   EasySetHeader header;
   const bool read = EasySet_CheckFile(path.c_str(), &header) != FALSE;
   if (read && name.empty()) name = EasySet_HeaderText(header.name);
+  name = TrimmedName(name);
   EasySetImportFacts facts;
   EasySet_GetImportFacts(printer, &facts);
   LONG verdict = EasySet_ImportVerdict(read ? &header : nullptr, name.c_str(),
