@@ -159,6 +159,7 @@ struct FontFace {
     std::lock_guard<std::recursive_mutex> lock(FontLock());
     if (face) vlmft::Done_Face(face);
     if (linked) vlmft::Done_Face(linked);
+    if (linkedFull) vlmft::Done_Face(linkedFull);
     if (full) vlmft::Done_Face(full);
   }
 
@@ -199,6 +200,26 @@ struct FontFace {
         linked = nullptr;
     }
     return linked ? linked : face;
+  }
+
+  // The linked face at the em asked for, for the measures of fonts larger
+  // than drawing renders.
+  FT_Face linkedFull = nullptr;
+  bool linkedFullTried = false;
+  FT_Face LinkedFull() {
+    if (!face || fullEm == em) return Linked();
+    if (!linkedFullTried) {
+      linkedFullTried = true;
+      if (Library() && vlmft::New_Face(Library(), kLinkedFontFile, 0, &linkedFull) == 0) {
+        if (vlmft::Set_Pixel_Sizes(linkedFull, 0, FT_UInt(fullEm)) != 0) {
+          vlmft::Done_Face(linkedFull);
+          linkedFull = nullptr;
+        }
+      } else {
+        linkedFull = nullptr;
+      }
+    }
+    return linkedFull ? linkedFull : Full();
   }
 
   // Renders a character into `g` (turned by `turn` when given); false when
@@ -332,6 +353,12 @@ bool Unopened(const FontFace& f) {
 ABC FullWidths(FontFace& f, UINT c) {
   FT_Face face = f.Full();
   FT_UInt g = f.GlyphOf(face, c);
+  // A character the face lacks is measured in the linked face it is drawn
+  // from, as at the sizes drawing renders.
+  if (g == 0 && c >= 0x80 && !f.symbol) {
+    face = f.LinkedFull();
+    g = vlmft::Get_Char_Index(face, c);
+  }
   if (vlmft::Load_Glyph(face, g, FT_LOAD_DEFAULT) != 0) return ABC{0, 0, 0};
   const FT_Glyph_Metrics& m = face->glyph->metrics;
   const LONG a = LONG(m.horiBearingX >> 6), b = LONG((m.width + 63) >> 6),

@@ -579,13 +579,14 @@ void DropFonts(PrinterDc& dc) {
 // logical font, turned counter-clockwise by its escapement and then through
 // the world transform. None with the last error when it cannot be made (no
 // descriptor or memory for its file among the causes).
-const RealizedFont* RealizeFont(PrinterDc& dc) {
-  const LOGFONTW lf = SelectedFont(dc);
+// `mayDrop` false keeps every realisation made so far (one a run in the
+// making still holds).
+const RealizedFont* RealizeFont(PrinterDc& dc, const LOGFONTW& lf, bool mayDrop) {
   for (const RealizedFont& f : dc.fonts)
     if (SameFont(f.lf, lf) && SameXform(f.world, dc.s.world)) return &f;
   // An application that makes a new font for every line would otherwise
   // keep a realisation of each: the oldest go once the page is played.
-  if (dc.fonts.size() >= 64 && dc.journal.empty()) DropFonts(dc);
+  if (mayDrop && dc.fonts.size() >= 64 && dc.journal.empty()) DropFonts(dc);
   std::u16string face;
   LONG em = 0;
   if (!PrinterFontOf(lf, &face, &em)) return nullptr;
@@ -617,6 +618,35 @@ const RealizedFont* RealizeFont(PrinterDc& dc) {
     if (lf.lfCharSet == SYMBOL_CHARSET || lf.lfCharSet == SHIFTJIS_CHARSET) own->jWinCharSet = lf.lfCharSet;
   dc.fonts.push_back(f);
   return &dc.fonts.back();
+}
+
+const RealizedFont* RealizeFont(PrinterDc& dc) { return RealizeFont(dc, SelectedFont(dc), true); }
+
+// The face that characters a font lacks are drawn from, as Windows links its
+// fonts: the Japanese face the display links to as well, so that a page
+// prints what a preview shows.
+constexpr char16_t kLinkedFace[] = u"IPAPGothic";
+
+// A stretch of a text drawn from one face.
+struct TextPiece {
+  UINT begin, end;
+  bool linked;
+};
+
+// The stretches of `text` by face: characters beyond ASCII that the face of
+// `run` has no glyph for go to the linked face. One unlinked piece when the
+// face has every character (or is a symbol or printer font).
+std::vector<TextPiece> PiecesByFace(const LOGFONTW& lf, const STROBJ* run, LPCWSTR text, UINT count) {
+  const bool links = lf.lfCharSet != SYMBOL_CHARSET && !EqualsNoCase(lf.lfFaceName, kLinkedFace);
+  std::vector<TextPiece> pieces;
+  for (UINT i = 0; i < count; ++i) {
+    const bool linked = links && text[i] >= 0x80 && run->pgp[i].hg == 0;
+    if (pieces.empty() || pieces.back().linked != linked)
+      pieces.push_back(TextPiece{i, i + 1, linked});
+    else
+      pieces.back().end = i + 1;
+  }
+  return pieces;
 }
 
 
@@ -696,6 +726,7 @@ BOOL TextRun(PrinterDc& dc, int x, int y, UINT options, const RECT* rect, LPCWST
   }
   TextCall call;
   call.run = std::shared_ptr<STROBJ>(made, VlmDeleteStrObj);
+  const std::vector<TextPiece> pieces = dx ? std::vector<TextPiece>{} : PiecesByFace(font->lf, made, text, count);
   if (dx) {
     // The application's advances replace the font's.
     double u = along;
@@ -728,7 +759,43 @@ BOOL TextRun(PrinterDc& dc, int x, int y, UINT options, const RECT* rect, LPCWST
     const RectList box{RECTL{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}};
     call.clip = NewClip(IntersectRects(dc.s.clip ? dc.s.clip->rects : SurfaceRect(dc), box));
   }
-  return Draw(dc, [call = std::move(call)](const PrinterDc& d) { return PlayText(d, call); });
+  if (pieces.size() <= 1)
+    return Draw(dc, [call = std::move(call)](const PrinterDc& d) { return PlayText(d, call); });
+  // Characters the face lacks: each stretch of one face is a run of its own
+  // at the place the display's measure gives it, the first carrying the
+  // background box.
+  const FONTOBJ* own = font->obj;
+  const ULONG ownCodePage = font->codePage;
+  LOGFONTW linkedLf = font->lf;
+  std::memset(linkedLf.lfFaceName, 0, sizeof linkedLf.lfFaceName);
+  std::memcpy(linkedLf.lfFaceName, kLinkedFace, sizeof kLinkedFace);
+  linkedLf.lfCharSet = SHIFTJIS_CHARSET;
+  const RealizedFont* linkedFont = RealizeFont(dc, linkedLf, false);
+  if (!linkedFont) return FALSE;
+  const TextCall whole = call;
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    const TextPiece& piece = pieces[k];
+    SIZE before{};
+    if (piece.begin > 0 && !GetTextExtentPoint32W(measure.get(), text, int(piece.begin), &before)) return FALSE;
+    const POINT at0 = at(along + before.cx, up);
+    FONTOBJ* obj = piece.linked ? linkedFont->obj : const_cast<FONTOBJ*>(own);
+    STROBJ* part = VlmCreateStrObj(obj, text + piece.begin, piece.end - piece.begin, POINTL{at0.x, at0.y},
+                                   piece.linked ? linkedFont->codePage : ownCodePage);
+    if (!part) {
+      SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+      return FALSE;
+    }
+    TextCall one = whole;
+    one.run = std::shared_ptr<STROBJ>(part, VlmDeleteStrObj);
+    one.font = obj;
+    one.extent = part->rclBkGround;
+    one.hasOpaque = whole.hasOpaque && k == 0;
+    if (one.hasOpaque)
+      one.extent = RECTL{std::min(one.extent.left, one.opaque.left), std::min(one.extent.top, one.opaque.top),
+                         std::max(one.extent.right, one.opaque.right), std::max(one.extent.bottom, one.opaque.bottom)};
+    if (!Draw(dc, [one = std::move(one)](const PrinterDc& d) { return PlayText(d, one); })) return FALSE;
+  }
+  return TRUE;
 }
 
 }  // namespace vlmplat::gdi::printer

@@ -210,6 +210,14 @@ TEST_F(Display, TextMetricsComeFromTheFontFiles) {
   SIZE kanji;
   GetTextExtentPoint32W(m.dc, u"\u7DE8\u96C6", 2, &kanji);
   EXPECT_EQ(kanji.cx, 22) << "Japanese text in a Western face takes the linked Japanese face's full-width glyphs";
+  // So at sizes above those drawing renders, which are measured at their
+  // own size: a watermark of 600 pixels a character.
+  HFONT large = Font(u"Arial", -600);
+  HGDIOBJ before = SelectObject(m.dc, large);
+  GetTextExtentPoint32W(m.dc, u"\u7DE8\u96C6", 2, &kanji);
+  EXPECT_EQ(kanji.cx, 1200) << "the linked face's full-width glyphs at the font's own size";
+  SelectObject(m.dc, before);
+  DeleteObject(large);
   std::vector<std::pair<std::string, DWORD>> faces;
   LOGFONTW any{};
   any.lfCharSet = DEFAULT_CHARSET;

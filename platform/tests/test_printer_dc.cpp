@@ -166,6 +166,19 @@ TEST_F(PrinterDcHooks, TextReachesDrvTextOut) {
        {"TextOut \"DejaVu Sans\" n=3 at=300,493 em=100 turn=0 fore=000000 opaque=250,300,600,500 mix=D0D cp=1252 "
         "clip=R(250,300,600,500)",
         "BitBlt src=none dest=250,300,600,500 rop=F0F0 brush=FF0000 clip=T(250,300,600,500)"}},
+      {"characters the face lacks come from the linked Japanese face, each stretch a run of its own",
+       [](HDC dc) {
+         SelectObject(dc, Font(-100, 0, u"DejaVu Sans"));
+         SetBkMode(dc, TRANSPARENT);
+         SetTextAlign(dc, TA_BASELINE);
+         TextOutW(dc, 300, 400, u"A\u6A5F\u5BC6 B", 5);
+       },
+       {"TextOut \"DejaVu Sans\" n=1 at=300,400 em=100 turn=0 fore=000000 opaque=none mix=B0D cp=1252 "
+        "clip=T(300,307,369,424)",
+        "TextOut \"IPAPGothic\" n=2 at=368,400 em=100 turn=0 fore=000000 opaque=none mix=B0D cp=932 "
+        "clip=T(368,312,568,420)",
+        "TextOut \"DejaVu Sans\" n=2 at=568,400 em=100 turn=0 fore=000000 opaque=none mix=B0D cp=1252 "
+        "clip=T(568,307,669,424)"}},
       {"in a path bracket text becomes outlines of the path",
        [](HDC dc) {
          SelectObject(dc, Font(-100, 0, u"DejaVu Sans"));

@@ -33,6 +33,7 @@
 #include "stores/settings/settings.h"
 #include "startup/tool_host.h"
 #include "state/state.h"
+#include "watermark/watermark_check.h"
 
 namespace {
 
@@ -148,8 +149,7 @@ std::string ShownName(const WCHAR* text, int units) {
       continue;
     }
     const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0xD800 && c <= 0xDFFF);
-    const bool invisible = c == 0x61C || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
-                           (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB);
+    const bool invisible = IsInvisibleFormatChar(c);
     const char* named = c == u'\\' ? "\\\\" : c == u'\t' ? "\\t" : c == u'\n' ? "\\n" : c == u'\r' ? "\\r" : nullptr;
     char escape[8] = {};
     if (named)
@@ -160,6 +160,12 @@ std::string ShownName(const WCHAR* text, int units) {
     for (const char* e = escape; *e; ++e) shown += static_cast<char16_t>(*e);
   }
   return host::Narrow(shown);
+}
+
+// A name as the favourites keep it: without blanks at either end.
+std::u16string TrimmedName(std::u16string name) {
+  EasySet_TrimName(name.data());
+  return name.c_str();
 }
 
 // The entry a name picks: the one listed under that name (the Default
@@ -208,7 +214,8 @@ bool NoRoomForPersonal(const EasySetList* list) {
 // Saves the user's current settings of the printer as a personal entry
 // under the Save dialog's rules: a name of at most 30 characters that no
 // other personal entry carries, room for it, stored or not kept.
-int SaveEntry(EasySetList* list, const std::u16string& name, const std::string& printerAnsi, HANDLE printer) {
+int SaveEntry(EasySetList* list, std::u16string name, const std::string& printerAnsi, HANDLE printer) {
+  name = TrimmedName(name);
   if (name.size() > size_t(kEasySetNameTyped)) {
     std::fprintf(stderr, "a favourite's name has at most %d characters\n", kEasySetNameTyped);
     return 2;
@@ -251,6 +258,7 @@ int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& printer
   EasySetHeader header;
   const bool read = EasySet_CheckFile(path.c_str(), &header) != FALSE;
   if (read && name.empty()) name = EasySet_HeaderText(header.name);
+  name = TrimmedName(name);
   EasySetImportFacts facts;
   EasySet_GetImportFacts(printer, &facts);
   LONG verdict = EasySet_ImportVerdict(read ? &header : nullptr, name.c_str(),

@@ -17,9 +17,15 @@ constexpr LONG kWatermarkMinPos = -100, kWatermarkMaxPos = 100;
 constexpr LONG kWatermarkFirstStyle = 1, kWatermarkLastStyle = 4;
 constexpr LONG kWatermarkFirstFrame = 1, kWatermarkLastFrame = 3;
 
-// A character a watermark cannot print: the C0 and C1 controls, DEL, the
-// line and paragraph separators, the direction controls and the byte-order
-// mark.
+// A format or direction mark that shows nothing where it stands yet changes
+// how the text around it reads: the zero-width space, joiners and
+// non-joiner, the direction marks, embeddings, overrides and isolates, the
+// line and paragraph separators, the invisible operators, the byte-order
+// mark and the interlinear annotation marks. One rule for every place that
+// refuses or shows such characters.
+bool IsInvisibleFormatChar(WCHAR c);
+// A character a watermark cannot print: the C0 and C1 controls, DEL, and
+// the invisible format and direction marks.
 bool IsUnprintableWatermarkChar(WCHAR c);
 // Drops such characters from a text (to its terminator); how many went.
 DWORD DropUnprintableWatermarkChars(WCHAR* text);

@@ -57,11 +57,27 @@ TEST(WatermarkCheck, NamesTheFirstFieldItRefuses) {
 }
 
 // What the watermark edits drop as typed: controls, DEL, C1, separators,
-// direction controls, the byte-order mark; every other character stays.
+// direction controls, the byte-order mark and every other invisible format
+// mark (the zero-width space and joiners as much as the direction marks);
+// every other character stays.
 TEST(WatermarkCheck, UnprintableCharactersAreDropped) {
-  WCHAR text[] = u"A\tB\x7F" u"C\x0085" u"D\x202E" u"E\x1B\x01\x2028\xFEFF" u"F\x00E9\x3042";
-  EXPECT_EQ(DropUnprintableWatermarkChars(text), 8u);
-  EXPECT_EQ(std::u16string(text), u"ABCDEF\x00E9\x3042");
+  WCHAR text[] = u"A\tB\x7F" u"C\x0085" u"D\x202E" u"E\x1B\x01\x2028\xFEFF" u"F\x00E9\x3042"
+                 u"G\x200B\x200C\x200D\x2060\x200E\x2067\x061C\xFFF9" u"H\x00A0\x6A5F";
+  EXPECT_EQ(DropUnprintableWatermarkChars(text), 16u);
+  EXPECT_EQ(std::u16string(text), u"ABCDEF\x00E9\x3042GH\x00A0\x6A5F");
+}
+
+// A record is refused for any of them, in its name as in its text: the
+// dialog and an import hold one rule.
+TEST(WatermarkCheck, InvisibleMarksRefuseTheRecord) {
+  for (WCHAR mark : {u'\x200B', u'\x200D', u'\x200C', u'\x2060', u'\xFEFF', u'\x200E', u'\x202E', u'\x2067'}) {
+    WatermarkRecord r = SoundWatermark("WM_001", u"Draft");
+    r.szWmkTitle[2] = mark;
+    EXPECT_EQ(CheckWatermarkRecord(r), WatermarkFault::Name) << std::hex << unsigned(mark);
+    r = SoundWatermark("WM_001", u"Draft");
+    r.szWmkStr[1] = mark;
+    EXPECT_EQ(CheckWatermarkRecord(r), WatermarkFault::Text) << std::hex << unsigned(mark);
+  }
 }
 
 class StoredLists : public ::testing::Test {

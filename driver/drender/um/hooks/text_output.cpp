@@ -87,6 +87,16 @@ bool DeviceFontCovers(BYTE charSet, DWORD codePage, const WCHAR* codes, ULONG co
       if (bytes[i] == 0) return false;
     return true;
   }
+  if (charSet == ANSI_CHARSET) {
+    // Its codes go out as code page 1252 bytes: a character that page lacks
+    // (a CJK character beside Latin ones) would print as '?', so the text
+    // keeps its TrueType face and is downloaded as every such text is.
+    BOOL usedDefault = FALSE;
+    std::vector<char> bytes(2 * count + 1, 0);
+    return WideCharToMultiByte(1252, 0, codes, static_cast<int>(count), bytes.data(), static_cast<int>(2 * count),
+                               nullptr, &usedDefault) > 0 &&
+           !usedDefault;
+  }
   if (codePage != 1252)
     for (ULONG i = 0; i < count; ++i)
       if (codes[i] > 0xFF) return false;

@@ -183,6 +183,38 @@ TEST_F(TextRig, TrueTypeFontNamedInTheSubstitutionTablePrintsInAPrinterFont) {
   EXPECT_EQ(Count(ops, "BeginFontHeader"), 1u);
 }
 
+void SubstituteOnly(CorePDEV* p, const char* face, BYTE family);
+
+// The printer font takes code page 1252 bytes: a run in that code page with
+// a character the page lacks keeps its TrueType face and is downloaded, so
+// that no character prints as '?'.
+TEST_F(TextRig, ARunThePrinterFontsCodePageLacksIsDownloaded) {
+  struct Case {
+    const char16_t* text;
+    std::vector<uint16_t> codes;  // as sent
+    bool substituted;
+  } cases[] = {
+      {u"Gr\u00F6\u00DFe", {71, 114, 246, 223, 101}, true},
+      {u"\u0141\u00F3d\u017A", {0x141, 0xF3, 100, 0x17A}, false},
+      {u"\u6A5F\u5BC6 Gr\u00F6\u00DFe", {0x6A5F, 0x5BC6, 32, 71, 114, 246, 223, 101}, false},
+  };
+  StartPage();
+  for (const Case& c : cases) {
+    SubstituteOnly(Record(), "Liberation Sans", 5);
+    ASSERT_TRUE(Text(TrueType(u"Liberation Sans", 50.0f / 2048.0f), c.text, POINTL{200, 300}));
+  }
+  EndPage();
+  std::vector<pxl::Op> ops = Finish();
+  auto text = OpsNamed(ops, "Text");
+  ASSERT_EQ(text.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& data = text[i]->Find(XLA_TextData)->value;
+    EXPECT_EQ(data.tag == XL_TAG_UBYTE_ARRAY, cases[i].substituted) << i;
+    const std::vector<uint16_t> sent(data.ints.begin(), data.ints.end());
+    EXPECT_EQ(sent, cases[i].codes) << i;
+  }
+}
+
 TEST_F(TextRig, SimulatedBoldAtAnAngleClearsTheAngleFirst) {
   StartPage();
   const FLOAT k = 50.0f / 2048.0f;

@@ -171,6 +171,7 @@ bool CommitFields(HWND dialog, EditCtx* c) {
   WCHAR name[kEasySetNameStored + 1], comment[kEasySetCommentChars + 1];
   FavDlg_GetText(dialog, ctl::kFavName, name, kEasySetNameStored + 1);
   FavDlg_GetText(dialog, ctl::kFavComment, comment, kEasySetCommentChars + 1);
+  EasySet_TrimName(name);
   // A name the line kept from its store is let stand, though an older store
   // may hold it twice or under a name now kept for the driver's own items:
   // the user may leave the line as it is and loses nothing.

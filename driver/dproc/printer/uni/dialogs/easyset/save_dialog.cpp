@@ -72,6 +72,7 @@ void OnOk(HWND dialog, const FavPopupState* c) {
   WCHAR name[kEasySetNameStored + 1], comment[kEasySetCommentChars + 1];
   FavDlg_GetText(dialog, ctl::kFavName, name, kEasySetNameStored + 1);
   FavDlg_GetText(dialog, ctl::kFavComment, comment, kEasySetCommentChars + 1);
+  EasySet_TrimName(name);
   const LONG perUser = IsDlgButtonChecked(dialog, ctl::kFavSharing) == BST_CHECKED ? 0 : 1;
   switch (EasySet_CheckName(list, name, nullptr)) {
     case kEasySetNameEmpty:

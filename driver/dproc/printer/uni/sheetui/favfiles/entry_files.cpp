@@ -12,6 +12,7 @@
 #include "stores/easyset/entry_ops.h"
 #include "stores/easyset/presets.h"
 #include "stores/setfile/easyset_parts.h"
+#include "stores/setfile/offered_values.h"
 #include "stores/setfile/setting_file.h"
 #include "state/state.h"
 #include "uikit/msgbox/msgbox.h"
@@ -22,32 +23,6 @@ struct DocDeleter {
   void operator()(SettingFile* d) const { SettingFile_Free(d); }
 };
 using DocPtr = std::unique_ptr<SettingFile, DocDeleter>;
-
-// Fields whose value must be one of the model's choices. A model without
-// the list leaves the field unchecked.
-struct ChoiceRule {
-  const char* key;
-  OptionRecord* DeviceDescription::*list;
-};
-constexpr ChoiceRule kChoiceRules[] = {
-    {"nDuplex", &DeviceDescription::DoubleSidesList},
-    {"nDefaultSource", &DeviceDescription::InTrayList},
-    {"nOutBin", &DeviceDescription::OutputTrayList},
-    {"byResolution", &DeviceDescription::ResolutionList},
-};
-
-// Fields with a numeric range of the model (0, 0: the model gives none).
-struct RangeRule {
-  const char* key;
-  LONG (*minimum)(const DeviceDescription&);
-  LONG (*maximum)(const DeviceDescription&);
-};
-const RangeRule kRangeRules[] = {
-    {"nOrientation", [](const DeviceDescription&) -> LONG { return 1; }, [](const DeviceDescription&) -> LONG { return 2; }},
-    {"nCopies", [](const DeviceDescription& d) { return LONG(d.CopiesMin); },
-     [](const DeviceDescription& d) { return LONG(d.CopiesMax); }},
-    {"nScale", [](const DeviceDescription& d) { return d.ZoomMin; }, [](const DeviceDescription& d) { return d.ZoomMax; }},
-};
 
 // Texts the job header carries as they stand: a quote would end the
 // header's quoted value early.
@@ -81,19 +56,7 @@ bool TextRefused(const std::string& key, const WCHAR* text) {
 }
 
 bool ValueRefused(const std::string& key, LONG value) {
-  const DeviceDescription* desc = GetDeviceDescription();
-  if (!desc) return false;
-  for (const RangeRule& r : kRangeRules) {
-    if (key != r.key) continue;
-    const LONG lo = r.minimum(*desc), hi = r.maximum(*desc);
-    if ((lo != 0 || hi != 0) && (value < lo || value > hi)) return true;
-  }
-  for (const ChoiceRule& r : kChoiceRules) {
-    if (key != r.key) continue;
-    const OptionRecord* list = desc->*r.list;
-    if (list && list->keyword[0] && !FindOptionById(list, value)) return true;
-  }
-  return false;
+  return !OemDev_ValueOffered(GetDeviceDescription(), key.c_str(), value);
 }
 
 }  // namespace

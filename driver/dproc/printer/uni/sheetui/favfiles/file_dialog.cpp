@@ -10,6 +10,7 @@
 #include "sheetui/favfiles/favfiles.h"
 #include "state/state.h"
 #include "stores/dispstr/dispstr.h"
+#include "stores/easyset/entry_ops.h"
 #include "stores/inputrules/inputrules.h"
 #include "stores/localize/tables.h"
 #include "stores/setfile/setting_file.h"
@@ -133,6 +134,7 @@ BOOL EasySet_GetCurrentPath(HWND dialog, LPWSTR path, DWORD capacity) {
 BOOL EasySet_CheckImportFile(HWND dialog, EasySetFileRequest* request) {
   HWND frame = GetParent(dialog);
   GetDlgItemTextW(dialog, ctl::kEasyFileName, request->name, 32);
+  EasySet_TrimName(request->name);
   GetDlgItemTextW(dialog, ctl::kEasyFileComment, request->comment, 256);
   WCHAR path[MAX_PATH] = {};
   if (request->path[0]) lstrcpynW(path, request->path, MAX_PATH);

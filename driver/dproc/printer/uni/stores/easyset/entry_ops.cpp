@@ -120,6 +120,25 @@ void EasySet_ShownName(const EasySetRecord* record, WCHAR (&out)[33]) {
   else std::memcpy(out, record->header.name, sizeof record->header.name);
 }
 
+namespace {
+
+bool IsNameBlank(WCHAR c) {
+  return c == u' ' || c == u'\t' || c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x202F ||
+         c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
+
+void EasySet_TrimName(LPWSTR name) {
+  if (!name) return;
+  int end = lstrlenW(name);
+  while (end > 0 && IsNameBlank(name[end - 1])) --end;
+  int begin = 0;
+  while (begin < end && IsNameBlank(name[begin])) ++begin;
+  std::memmove(name, name + begin, size_t(end - begin) * sizeof(WCHAR));
+  name[end - begin] = 0;
+}
+
 BOOL EasySet_IsReservedName(LPCWSTR name) {
   if (!name || !name[0]) return FALSE;
   for (LPCWSTR reserved : {LPCWSTR(kEasySetDefaultName), LPCWSTR(u"Untitled"), ShownText("EasySetDefaults"),

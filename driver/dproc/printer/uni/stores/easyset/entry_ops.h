@@ -49,6 +49,10 @@ BOOL EasySet_StoreList(EasySetList* list, const EasySetStoreTarget& target, DWOR
 // them); and no other entry (`except` aside), shared or personal, shows it
 // in any letter case.
 enum EasySetNameCheck { kEasySetNameOk, kEasySetNameEmpty, kEasySetNameTaken, kEasySetNameReserved };
+// Removes the blanks (spaces, tabs and the other space characters) at both
+// ends of a name, in place, before it is checked and stored: "Handout " is
+// the entry "Handout", not a second one that looks the same.
+void EasySet_TrimName(LPWSTR name);
 EasySetNameCheck EasySet_CheckName(const EasySetList* list, LPCWSTR name, const EasySetRecord* except);
 BOOL EasySet_IsReservedName(LPCWSTR name);
 

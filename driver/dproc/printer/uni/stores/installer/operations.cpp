@@ -255,9 +255,14 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) try {
   parts->oemdev = reinterpret_cast<OEMDEV*>(working.data());
   if (LONG rc = ReadPrinterDevOption(p.printer, &parts->devOption)) return rc;
   GetCustomPaperData(p.printer, &parts->customPapers);
+  // What the file may not carry starts as the user's own, so a file without
+  // its section leaves it as it was.
+  parts->excelJobCtrl = GetExcelJobCtrl(p.printer, RegistryVendorName);
+  if (LONG rc = GatherForms(p, parts.get())) return rc;
   DocPtr doc;
   if (LONG rc = ReadSettingFile(filePath, p.printer, parts.get(), &doc, &fault)) return rc;
   if (LONG rc = CheckSettingFileMatch(parts.get(), p.printer)) return rc;
+  if (LONG rc = CheckImportedChoices(p.printer, p.admin, *p.block, *parts->oemdev, *parts)) return fault.Fail(rc);
 
   std::memcpy(p.block, working.data(), kOemDevSize);
   const DWORD forms = ApplyForms(p, parts.get());
@@ -297,6 +302,7 @@ LONG SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR filePath) try {
   DocPtr doc;
   if (LONG rc = ReadSettingFile(filePath, p.printer, parts.get(), &doc, &fault)) return rc;
   if (LONG rc = CheckSettingFileMatch(parts.get(), p.printer)) return rc;
+  if (LONG rc = CheckImportedChoices(p.printer, TRUE, *p.block, *block, *parts)) return fault.Fail(rc);
 
   auto store = [&](const char16_t* name, DWORD type, const void* data, DWORD size) {
     std::u16string n(name);

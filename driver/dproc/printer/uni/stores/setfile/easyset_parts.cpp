@@ -70,7 +70,7 @@ struct Xchg {
     if (!reading) return Note(SettingFile_WriteInt(doc, section, key, LONG(*value)));
     LONG v = 0;
     if (!Has(section, key)) return;
-    if (SettingFile_ReadInt(doc, section, key, &v))
+    if (SettingFile_ReadFieldInt(doc, section, key, 4, FALSE, &v))
       *value = DWORD(v);
     else
       Fail(GetLastError());
@@ -101,24 +101,28 @@ struct Xchg {
         }
       }
     }
+    // A value its field cannot hold as the file gives it is refused, never
+    // cut to fit: the field stays as it was and the section fails.
     if (!Has(section, key)) return;
     switch (f.kind) {
       case Kind::Text: {
         WCHAR text[521] = {};
-        if (!SettingFile_ReadString(doc, section, key, text, DWORD(f.size / sizeof(WCHAR)))) return Fail(GetLastError());
+        if (!SettingFile_ReadFieldString(doc, section, key, text, DWORD(f.size / sizeof(WCHAR))))
+          return Fail(GetLastError());
         memcpy(at, text, f.size);
         return;
       }
       case Kind::Ansi: {
         char text[200] = {};
-        if (!SettingFile_ReadAnsiString(doc, section, key, text, DWORD(f.size))) return Fail(GetLastError());
+        if (!SettingFile_ReadFieldAnsiString(doc, section, key, text, DWORD(f.size))) return Fail(GetLastError());
         memcpy(at, text, f.size);
         return;
       }
       default: {
         LONG v = 0;
-        if (!SettingFile_ReadInt(doc, section, key, &v)) return Fail(GetLastError());
-        memcpy(at, &v, f.kind == Kind::U8 ? 1 : f.kind == Kind::I32 ? 4 : 2);  // low bytes, little-endian
+        const DWORD bytes = f.kind == Kind::U8 ? 1 : f.kind == Kind::I32 ? 4 : 2;
+        if (!SettingFile_ReadFieldInt(doc, section, key, bytes, f.kind == Kind::S16, &v)) return Fail(GetLastError());
+        memcpy(at, &v, bytes);  // low bytes, little-endian
         return;
       }
     }

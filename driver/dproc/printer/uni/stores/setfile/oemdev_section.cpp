@@ -189,25 +189,28 @@ BOOL ReadKey(SettingFile* doc, OEMDEV& block, const OemDevKey& key) {
   if (!SettingFile_HasValue(doc, kOemDevSectionName, key.key)) return TRUE;
   BYTE* bytes = OemDevFieldBytes(block, key.field);
   switch (key.field.kind) {
+    // A value the field cannot hold as the file gives it (a longer text, a
+    // number beyond the field's width) leaves the field as it was.
     case OemDevKind::WideText: {
       WCHAR text[520];
       DWORD capacity = key.field.size / sizeof(WCHAR);
       memset(text, 0, sizeof text);
-      if (!SettingFile_ReadString(doc, kOemDevSectionName, key.key, text, capacity)) return FALSE;
+      if (!SettingFile_ReadFieldString(doc, kOemDevSectionName, key.key, text, capacity)) return FALSE;
       memcpy(bytes, text, key.field.size);
       return TRUE;
     }
     case OemDevKind::AnsiText: {
-      // Padded with NULs like the block's other texts; a text that does not
-      // fit leaves the field as it was.
+      // Padded with NULs like the block's other texts.
       char text[200] = {};
-      if (!SettingFile_ReadAnsiString(doc, kOemDevSectionName, key.key, text, key.field.size)) return FALSE;
+      if (!SettingFile_ReadFieldAnsiString(doc, kOemDevSectionName, key.key, text, key.field.size)) return FALSE;
       memcpy(bytes, text, key.field.size);
       return TRUE;
     }
     default: {
       LONG value = 0;
-      if (!SettingFile_ReadInt(doc, kOemDevSectionName, key.key, &value)) return FALSE;
+      if (!SettingFile_ReadFieldInt(doc, kOemDevSectionName, key.key, key.field.size,
+                                    key.field.kind == OemDevKind::Signed, &value))
+        return FALSE;
       OemDevWriteInt(block, key.field, value);
       return TRUE;
     }

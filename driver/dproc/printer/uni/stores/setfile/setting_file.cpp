@@ -291,19 +291,36 @@ bool ReplaceFile(LPCWSTR path, const BYTE* bytes, DWORD size) {
 }
 
 // Wide strtol over a value: leading white space and a sign, digits up to the
-// first non-digit, clamped to the 32-bit range.
-LONG ParseInt(LPCWSTR s) {
+// first non-digit. The magnitude stops growing past the 32-bit range, so a
+// longer number still reads as one beyond it.
+int64_t ParseWideNumber(LPCWSTR s) {
   while (*s == u' ' || (*s >= u'\t' && *s <= u'\r')) ++s;
   bool negative = false;
   if (*s == u'+' || *s == u'-') negative = *s++ == u'-';
+  constexpr int64_t kBeyond = int64_t(UINT32_MAX) + 1;
   int64_t value = 0;
   for (; *s >= u'0' && *s <= u'9'; ++s) {
     value = value * 10 + (*s - u'0');
-    if (value > int64_t(INT32_MAX) + 1) value = int64_t(INT32_MAX) + 1;
+    if (value > kBeyond) value = kBeyond;
   }
-  if (negative) value = -value;
-  if (value > INT32_MAX) value = INT32_MAX;
-  return LONG(value);
+  return negative ? -value : value;
+}
+
+// The same clamped to the 32-bit range.
+LONG ParseInt(LPCWSTR s) {
+  const int64_t value = ParseWideNumber(s);
+  return LONG(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+}
+
+// Tells a debugger that a value of the file was refused: the one place that
+// names the key, so an installer can say which value kept a file out.
+// `shown` is the value as the note gives it ("=123", or a text's length).
+void NoteRefusedValue(LPCWSTR section, LPCWSTR key, LPCWSTR shown) {
+  LPCWSTR parts[3] = {key, shown, section};
+  WCHAR note[512];
+  VlmSubstituteW(note, 512, u"The value %s%s of the section [%s] does not fit its field and was not read.\n", parts,
+                 3);
+  OutputDebugStringW(note);
 }
 
 }  // namespace
@@ -776,3 +793,69 @@ BYTE* ReadWholeFile(LPCWSTR path, DWORD* size) {
 }
 
 }  // namespace setfile
+
+BOOL SettingFile_ReadFieldInt(const SettingFile* doc, LPCWSTR section, LPCWSTR key, DWORD bytes, BOOL isSigned,
+                              LONG* out) {
+  KeepLastError keep;
+  WCHAR text[64];
+  if (!out || (bytes != 1 && bytes != 2 && bytes != 4)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!SettingFile_GetValue(doc, section, key, u"0", text, 64)) return FALSE;
+  const int64_t value = ParseWideNumber(text);
+  // A four-byte unsigned field is written as its signed form; its unsigned
+  // decimal reads the same.
+  const int64_t span = int64_t(1) << (8 * bytes);
+  const int64_t low = isSigned || bytes == 4 ? -span / 2 : 0;
+  const int64_t high = isSigned ? span / 2 - 1 : span - 1;
+  if (value < low || value > high) {
+    // The number as the file writes it, its sign and digits only: the rest
+    // of the text may hold anything.
+    WCHAR shown[24] = {u'='};
+    LPCWSTR c = text;
+    while (*c == u' ' || (*c >= u'\t' && *c <= u'\r')) ++c;
+    size_t n = 1;
+    if (*c == u'+' || *c == u'-') shown[n++] = *c++;
+    while (*c >= u'0' && *c <= u'9' && n < 23) shown[n++] = *c++;
+    NoteRefusedValue(section, key, shown);
+    SetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+  }
+  *out = LONG(uint32_t(value));
+  keep.Restore();
+  return TRUE;
+}
+
+BOOL SettingFile_ReadFieldString(const SettingFile* doc, LPCWSTR section, LPCWSTR key, LPWSTR buffer,
+                                 DWORD capacity) {
+  KeepLastError keep;
+  if (!buffer || capacity == 0 || capacity > 1024) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // A line's value holds at most 1,023 characters, so the whole text fits
+  // here and its length can be told.
+  WCHAR whole[1024] = {};
+  if (!SettingFile_ReadString(doc, section, key, whole, 1024)) return FALSE;
+  if (Length(whole) >= capacity) {
+    WCHAR shown[48];
+    VlmFormatW(shown, 48, u" (longer than %u characters)", capacity - 1);
+    NoteRefusedValue(section, key, shown);
+    SetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+  }
+  memcpy(buffer, whole, SIZE_T(capacity) * sizeof(WCHAR));
+  keep.Restore();
+  return TRUE;
+}
+
+BOOL SettingFile_ReadFieldAnsiString(const SettingFile* doc, LPCWSTR section, LPCWSTR key, LPSTR buffer,
+                                     DWORD capacity) {
+  if (SettingFile_ReadAnsiString(doc, section, key, buffer, capacity)) return TRUE;
+  if (GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    NoteRefusedValue(section, key, u"");
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  }
+  return FALSE;
+}

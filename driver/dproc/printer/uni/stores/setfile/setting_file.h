@@ -126,3 +126,18 @@ BOOL SettingFile_ReadString(const SettingFile* doc, LPCWSTR section, LPCWSTR key
 // the buffer as it was, when the converted text and its NUL do not fit.
 BOOL SettingFile_WriteAnsiString(SettingFile* doc, LPCWSTR section, LPCWSTR key, LPCSTR text);
 BOOL SettingFile_ReadAnsiString(const SettingFile* doc, LPCWSTR section, LPCWSTR key, LPSTR buffer, DWORD capacity);
+
+// The readers of the section exchangers: a value is taken only when its
+// field holds it as the file gives it, never cut to fit. An integer for a
+// field of `bytes` bytes (1, 2 or 4), signed or not, beyond that field's
+// range or a text longer than capacity - 1 characters (capacity at most
+// 1,024) fails with ERROR_INVALID_DATA, an ANSI text whose converted form
+// and NUL exceed capacity bytes with ERROR_INSUFFICIENT_BUFFER; each leaves
+// the buffer as it was and tells a debugger which key of which section it
+// refused.
+BOOL SettingFile_ReadFieldInt(const SettingFile* doc, LPCWSTR section, LPCWSTR key, DWORD bytes, BOOL isSigned,
+                              LONG* out);
+BOOL SettingFile_ReadFieldString(const SettingFile* doc, LPCWSTR section, LPCWSTR key, LPWSTR buffer,
+                                 DWORD capacity);
+BOOL SettingFile_ReadFieldAnsiString(const SettingFile* doc, LPCWSTR section, LPCWSTR key, LPSTR buffer,
+                                     DWORD capacity);

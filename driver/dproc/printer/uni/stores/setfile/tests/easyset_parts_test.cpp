@@ -248,6 +248,34 @@ TEST_F(EasySetPartsTest, RefusedWatermarkRecords) {
        u"WMInfo2.szWmkTitle=\"Mine\"\r\nWMInfo2.szWmkStr=\"MI\u202ENE\"\r\nWMInfo2.szFontName=\"Arial\"\r\n"
        u"WMInfo2.nStyle=1\r\nWMInfo2.wSize=72\r\nWMInfo2.wFrame=1",
        "The watermark WMInfo2.* of the section [Watermark_Private] is damaged (text) and was not read.\n", false},
+      // The whole value is checked before it is narrowed: an angle of
+      // INT_MAX is not the angle -1, nor INT_MIN the angle 0, and a long
+      // title is not its first 31 characters.
+      {"an angle beyond 16 bits",
+       u"[Watermark_Private]\r\nWMInfoCnt=1\r\nWMInfo1.szWmkTitle=\"Mine\"\r\nWMInfo1.szWmkStr=\"MINE\"\r\n"
+       u"WMInfo1.szFontName=\"Arial\"\r\nWMInfo1.nStyle=1\r\nWMInfo1.wSize=72\r\nWMInfo1.wFrame=1\r\n"
+       u"WMInfo1.nAngle=2147483647",
+       "The value WMInfo1.nAngle=2147483647 of the section [Watermark_Private] does not fit its field and was not "
+       "read.\n",
+       false},
+      {"a negative angle beyond 16 bits",
+       u"[Watermark_Private]\r\nWMInfoCnt=1\r\nWMInfo1.szWmkTitle=\"Mine\"\r\nWMInfo1.szWmkStr=\"MINE\"\r\n"
+       u"WMInfo1.szFontName=\"Arial\"\r\nWMInfo1.nStyle=1\r\nWMInfo1.wSize=72\r\nWMInfo1.wFrame=1\r\n"
+       u"WMInfo1.nAngle=-2147483648",
+       "The value WMInfo1.nAngle=-2147483648 of the section [Watermark_Private] does not fit its field and was not "
+       "read.\n",
+       false},
+      {"a title of 32 characters",
+       u"[Watermark_Private]\r\nWMInfoCnt=1\r\nWMInfo1.szWmkTitle=\"ABCDEFGHIJKLMNOPQRSTUVWXYZ012345\"\r\n"
+       u"WMInfo1.szWmkStr=\"MINE\"\r\nWMInfo1.szFontName=\"Arial\"\r\nWMInfo1.nStyle=1\r\nWMInfo1.wSize=72\r\n"
+       u"WMInfo1.wFrame=1",
+       "The value WMInfo1.szWmkTitle (longer than 31 characters) of the section [Watermark_Private] does not fit its "
+       "field and was not read.\n",
+       false},
+      {"a zero-width space in the title",
+       u"[Watermark_Private]\r\nWMInfoCnt=1\r\nWMInfo1.szWmkTitle=\"Mi\u200Bne\"\r\nWMInfo1.szWmkStr=\"MINE\"\r\n"
+       u"WMInfo1.szFontName=\"Arial\"\r\nWMInfo1.nStyle=1\r\nWMInfo1.wSize=72\r\nWMInfo1.wFrame=1",
+       "The watermark WMInfo1.* of the section [Watermark_Private] is damaged (name) and was not read.\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

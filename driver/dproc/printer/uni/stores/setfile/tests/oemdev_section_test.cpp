@@ -188,22 +188,56 @@ TEST_F(OemDevSection, WidthAndSign) {
   EXPECT_EQ(Value("nOrientation"), u"255");
   EXPECT_EQ(Value("szChapterPage"), u"\"\"");
 
+  // Reading takes a value only when its field holds it as the file gives
+  // it: one beyond the field's width or sign is refused, named in a note,
+  // and leaves the field as it was (never its low bytes).
   struct Case {
     const char* key;
     const char* text;
-    LONG stored;
+    bool taken;
+    LONG stored;  // when taken
   } cases[] = {
-      {"nOrientation", "256", 0},   {"nOrientation", "-1", 255},       {"nCopies", "-1", 65535},
-      {"nCopies", "65537", 1},      {"nPaperSize", "40000", 40000 - 65536},
-      {"ColorAdjustMFP.MatchAll.nBrightness", "255", -1},
-      {"sizInUserDefPaperIN.cx", "99999999999", INT32_MAX}, {"bPaperOption1", "7abc", 7},
+      {"nOrientation", "255", true, 255},
+      {"nOrientation", "256", false, 0},
+      {"nOrientation", "-1", false, 0},
+      {"nOrientation", "2147483647", false, 0},
+      {"nCopies", "65535", true, 65535},
+      {"nCopies", "-1", false, 0},
+      {"nCopies", "65537", false, 0},
+      {"nPaperSize", "-32768", true, -32768},
+      {"nPaperSize", "40000", false, 0},
+      {"nPaperSize", "-2147483648", false, 0},
+      {"ColorAdjustMFP.MatchAll.nBrightness", "-128", true, -128},
+      {"ColorAdjustMFP.MatchAll.nBrightness", "255", false, 0},
+      {"sizInUserDefPaperIN.cx", "-2147483648", true, INT32_MIN},
+      {"sizInUserDefPaperIN.cx", "99999999999", false, 0},
+      {"bPaperOption1", "7abc", true, 7},
   };
   for (const Case& c : cases) {
-    Set(c.key, c.text);
-    ASSERT_TRUE(SettingFile_XchgOEMDEV(doc_, &block_, kSettingXchgRead, kSettingModeEasySet, kAllRestoreItems, nullptr));
+    SCOPED_TRACE(std::string(c.key) + "=" + c.text);
     OemDevField f;
     ASSERT_TRUE(OemDevFindField(c.key, &f));
-    EXPECT_EQ(OemDevReadInt(block_, f), c.stored) << c.key << "=" << c.text;
+    const LONG before = OemDevReadInt(block_, f);
+    Set(c.key, c.text);
+    const DWORD notes = VlmDebugOutputCount();
+    SetLastError(0);
+    const BOOL read = SettingFile_XchgOEMDEV(doc_, &block_, kSettingXchgRead, kSettingModeEasySet, kAllRestoreItems,
+                                             nullptr);
+    if (c.taken) {
+      EXPECT_TRUE(read);
+      EXPECT_EQ(OemDevReadInt(block_, f), c.stored);
+      EXPECT_EQ(VlmDebugOutputCount(), notes);
+    } else {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA));
+      EXPECT_EQ(OemDevReadInt(block_, f), before);
+      ASSERT_EQ(VlmDebugOutputCount(), notes + 1);
+      WCHAR note[256] = {};
+      VlmGetDebugOutput(notes, note, 256);
+      EXPECT_EQ(std::u16string(note), U16(std::string("The value ") + c.key + "=" + c.text +
+                                          " of the section [OEMDEV] does not fit its field and was not read.\n"));
+      Set(c.key, std::to_string(before).c_str());  // the next case reads a sound section
+    }
   }
 }
 
