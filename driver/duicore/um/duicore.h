@@ -108,10 +108,11 @@ void UdcClosePrinter(HANDLE printer);
 // ---- job identifier (job_id.cpp) ---------------------------------------------------------------
 inline constexpr DWORD kJobIdLength = 26;
 // A new identifier into `output` (at most capacity - 1 characters and a
-// terminator; callers pass 27). FALSE when no source value can be had.
+// terminator; callers pass 27). FALSE without an output buffer.
 BOOL UdcMakeJobId(LPWSTR output, DWORD capacity);
-// The same for a given clock reading (the time part stays unique per process).
-BOOL UdcMakeJobIdAt(const SYSTEMTIME& now, LPWSTR output, DWORD capacity);
+// The same for a given clock reading and the generator's seed (the current
+// time in seconds); the time part stays unique per process.
+BOOL UdcMakeJobIdAt(const SYSTEMTIME& now, DWORD seed, LPWSTR output, DWORD capacity);
 
 // ---- document events (document_events.cpp) ------------------------------------------------------
 VLM_EXPORT int DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize,
