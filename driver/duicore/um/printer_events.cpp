@@ -2,8 +2,11 @@
 // (also run by the first printer sheet), the "InitializeData" mark that
 // remembers it, and the printer-wide block of a fresh default record.
 #include <cstring>
+#include <string>
 
+#include "cipher/secure.h"
 #include "duicore.h"
+#include "model/switches.h"
 #include "sheets.h"
 #include "spool/port_address.h"
 #include "spool/spool.h"
@@ -125,8 +128,15 @@ VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) try {
   auto* record = static_cast<FullDMode*>(GlobalAlloc(GPTR, sizeof(FullDMode)));
   if (record) {
     UdcResetDMode(record, printer, printerName);
+    // The device is asked with the user's stored credentials: its encryption
+    // key is handed out only after a login. They stay in this record's
+    // settings block, which is not stored (only the printer-wide block is).
+    if (auto load = UiProc(vlmdrvxu::kAuthReg_LoadUserSettings))
+      load(printer, RegistryVendorName, &record->oemdev, Dui().desc, &record->devDMode.devOption,
+           UdcInstalledOptions());
     UdcPrinterEventBidiInit(record, printer, printerName, false);
     UdcWritePrivateDevMode(record, printer, printerName);
+    SecureZero(record, sizeof *record);
     GlobalFree(record);
   }
   if (UdcOsVersion() == 102) {
