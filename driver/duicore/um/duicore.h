@@ -66,6 +66,8 @@ HMODULE UdcLoadDialogResLib(LPCWSTR path);
 BOOL UdcFreeDialogResLib(HMODULE module);
 // The path of a file beside this library in the driver folder.
 bool SiblingPath(LPCWSTR fileName, WCHAR (&out)[MAX_PATH]);
+// The same beside the file of `module`.
+bool ModuleSiblingPath(HMODULE module, LPCWSTR fileName, WCHAR (&out)[MAX_PATH]);
 
 // The glyph-mode list rule: comma-separated names, leading blanks skipped,
 // double quotes around a name, empty names and names over 15 characters
