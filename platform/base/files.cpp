@@ -517,7 +517,10 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) try {
   auto d = Files().handles.Get(dst);
   struct stat st;
   if (ok && s && d && fstat(s->fd, &st) == 0) {
-    fchmod(d->fd, st.st_mode & 0777);
+    // A copy under the system root stays this user's own, as every file made
+    // there; only the source's read-only state goes with it.
+    const bool privateCopy = InFolder(d->host, SystemRoot() + "/");
+    fchmod(d->fd, privateCopy ? ((st.st_mode & S_IWUSR) ? 0600 : 0400) : st.st_mode & 0777);
     const timespec times[2] = {st.st_atim, st.st_mtim};
     futimens(d->fd, times);
   }

@@ -309,6 +309,11 @@ TEST(Files, LinksAndLastWriteTimes) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
       std::chrono::file_clock::to_sys(then).time_since_epoch());
   EXPECT_EQ(units / 10000000 - 11644473600ULL, uint64_t(seconds.count()));
+  // Under the system root a copy is its user's own, whatever its source's mode.
+  fs::permissions(dir.file("a.txt"), fs::perms(0755));
+  const std::string inRoot = root.path() + "/copied.txt";
+  ASSERT_TRUE(CopyFileW(a.c_str(), U16(inRoot).c_str(), FALSE));
+  EXPECT_EQ(fs::status(inRoot).permissions(), fs::perms(0600));
   fs::last_write_time(dir.file("b.txt"), then + std::chrono::seconds(1));
   ASSERT_TRUE(GetFileTime(second, nullptr, nullptr, &tb));
   EXPECT_EQ(CompareFileTime(&ta, &tb), -1);
