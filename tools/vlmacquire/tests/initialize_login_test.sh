@@ -7,12 +7,12 @@
 # shellcheck source=../../scenario/scenario.sh
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 export VLM_SYSROOT=$work/root
-start_device "$device_json" "$work/dev"
-acquire "$work/root" "$work/dev"
-line=$(head -n 1 "$work/dev/ports")
+start_device "$device_json" "$work/dev-ok"
+acquire "$work/root" "$work/dev-ok"
+line=$(head -n 1 "$work/dev-ok/ports")
 name=${line% *} address=${line##* }
 initialise() {
-  "$build/bin/vlmacquire" --sysroot "$work/root" --driver "$driver" --certificate "$work/dev/$name.pem" \
+  "$build/bin/vlmacquire" --sysroot "$work/root" --driver "$driver" --certificate "$work/dev-ok/$name.pem" \
     --initialize "$address"
 }
 # What the user's installer stores for the printer (passwords enciphered).
@@ -24,7 +24,7 @@ personal() {
   rm "$work/personal.ini"
 }
 # The logins the device answered (its count file follows within a tick).
-logins() { awk -F'\t' -v n="$name" '$1 == n && $2 == "login" { print $3 }' "$work/dev/requests" 2>/dev/null; }
+logins() { awk -F'\t' -v n="$name" '$1 == n && $2 == "login" { print $3 }' "$work/dev-ok/requests" 2>/dev/null; }
 logged_in_after() {
   for _ in $(seq 1 40); do
     [ "$(logins)" -gt "$1" ] 2>/dev/null && return 0

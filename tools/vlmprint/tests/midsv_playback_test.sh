@@ -15,10 +15,10 @@ printf 'document Login\n\npage\nbrush solid #000000\nrect 300 300 900 500\n' >"$
 sed 's/"auth": {"type": "MiddleServer", "revision": 3},/&\n  "options": {"OpMachine": "QX450-2"},/' \
   "$source_dir/samples/middle-server.json" >"$work/midsv.json"
 grep -qF '"options"' "$work/midsv.json" || fail "no options put into the device's description"
-start_device "$work/midsv.json" "$work/dev"
-acquire "$work/root" "$work/dev"
-line=$(head -n 1 "$work/dev/ports")
-out=$("$build/bin/vlmacquire" --sysroot "$work/root" --driver "$driver" --certificate "$work/dev/${line% *}.pem" \
+start_device "$work/midsv.json" "$work/dev-ok"
+acquire "$work/root" "$work/dev-ok"
+line=$(head -n 1 "$work/dev-ok/ports")
+out=$("$build/bin/vlmacquire" --sysroot "$work/root" --driver "$driver" --certificate "$work/dev-ok/${line% *}.pem" \
   --initialize "${line##* }")
 expect "option DevUserAuthentication = DevUserAuthentic_InterSV" "$out"
 print() {
