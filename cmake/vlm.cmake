@@ -94,7 +94,7 @@ endfunction()
 # keys, stand-ins): what a test that runs a host program through the driver
 # depends on.
 set(VLM_DRIVER_FOLDER_TARGETS vlmdrvxx vlmdrvxc vlmdrvxu vlmdrvxf vlmdrvxs vlmdrvxr vlmdrvxj vlmdrvxd vlmdrvxo vlmdrvxn
-    qx380_model_vpd qx380_pjl_vpd vlm_keyfile vlm_advapi32)
+    vlmdrvapiif qx380_model_vpd qx380_pjl_vpd vlm_keyfile vlm_advapi32)
 
 # A libFuzzer target under fuzz/ with its seed corpus folder; in a test build
 # the test fuzz_seeds_NAME runs it once over each seed.

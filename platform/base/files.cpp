@@ -337,6 +337,34 @@ DWORD GetFileSize(HANDLE file, LPDWORD high) {
   return static_cast<DWORD>(size);
 }
 
+namespace {
+FILETIME ToFileTime(const timespec& t) {
+  const uint64_t units = (static_cast<uint64_t>(t.tv_sec) + 11644473600ULL) * 10000000ULL +
+                         static_cast<uint64_t>(t.tv_nsec) / 100;
+  return FILETIME{static_cast<DWORD>(units), static_cast<DWORD>(units >> 32)};
+}
+}  // namespace
+
+BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite) {
+  auto f = GetFile(file);
+  struct stat st;
+  if (!f) return FALSE;
+  if (fstat(f->fd, &st) != 0) {
+    SetLastError(ErrorFromErrno(errno));
+    return FALSE;
+  }
+  if (creation) *creation = ToFileTime(st.st_ctim);
+  if (lastAccess) *lastAccess = ToFileTime(st.st_atim);
+  if (lastWrite) *lastWrite = ToFileTime(st.st_mtim);
+  return TRUE;
+}
+
+LONG CompareFileTime(const FILETIME* first, const FILETIME* second) {
+  const uint64_t a = (uint64_t(first->dwHighDateTime) << 32) | first->dwLowDateTime;
+  const uint64_t b = (uint64_t(second->dwHighDateTime) << 32) | second->dwLowDateTime;
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
 DWORD GetFileType(HANDLE file) {
   auto f = GetFile(file);
   struct stat st;
@@ -488,7 +516,14 @@ BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists) try {
   auto s = Files().handles.Get(src);
   auto d = Files().handles.Get(dst);
   struct stat st;
-  if (ok && s && d && fstat(s->fd, &st) == 0) fchmod(d->fd, st.st_mode & 0777);
+  if (ok && s && d && fstat(s->fd, &st) == 0) {
+    // A copy under the system root stays this user's own, as every file made
+    // there; only the source's read-only state goes with it.
+    const bool privateCopy = InFolder(d->host, SystemRoot() + "/");
+    fchmod(d->fd, privateCopy ? ((st.st_mode & S_IWUSR) ? 0600 : 0400) : st.st_mode & 0777);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    futimens(d->fd, times);
+  }
   std::string dstHost = d ? d->host : std::string();
   CloseHandle(src);
   CloseHandle(dst);
@@ -601,11 +636,17 @@ DWORD GetFileAttributesW(LPCWSTR path) try {
   std::string host;
   if (!ResolveOrFail(path, &host)) return INVALID_FILE_ATTRIBUTES;
   struct stat st;
-  if (stat(host.c_str(), &st) != 0) {
+  if (lstat(host.c_str(), &st) != 0) {
     SetLastError(OpenError(errno, host));
     return INVALID_FILE_ATTRIBUTES;
   }
-  DWORD attrs = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  DWORD attrs = 0;
+  if (S_ISLNK(st.st_mode)) {
+    attrs = FILE_ATTRIBUTE_REPARSE_POINT;
+    // A link to a folder is a folder's link; a dangling one a file's.
+    if (stat(host.c_str(), &st) != 0) return attrs | FILE_ATTRIBUTE_ARCHIVE;
+  }
+  attrs |= S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
   if (!(st.st_mode & S_IWUSR)) attrs |= FILE_ATTRIBUTE_READONLY;
   return attrs;
 } catch (...) {

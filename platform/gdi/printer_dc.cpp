@@ -24,6 +24,7 @@
 #include "gdi/display_internal.h"
 #include "gdi/obj_internal.h"
 #include "gdi/printer_dc_internal.h"
+#include "spooler/job_table.h"
 
 namespace vlmplat::gdi::printer {
 
@@ -1119,11 +1120,35 @@ int GetPrinterMapMode(HDC h) {
 using namespace vlmplat::gdi;
 using namespace vlmplat::gdi::printer;
 
+HDC VlmCreatePlaybackDC(LPCWSTR printerName, DWORD jobId, const DEVMODEW* mode) {
+  vlmplat::JobSnapshot job;
+  if (!vlmplat::SnapshotJob(jobId, &job) || job.state != VLM_JOB_SPOOLING) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  HDC h = CreatePrinterDC(nullptr, printerName, mode);
+  if (auto dc = h ? Dcs().Get(h) : nullptr) dc->playback = jobId;
+  return h;
+}
+
 int StartDocW(HDC h, const DOCINFOW* doc) {
   auto dc = Find(h);
   if (!dc) return SP_ERROR;
   if (!doc || !doc->lpszDocName) return Fail(ERROR_INVALID_PARAMETER);
   if (dc->stage != Stage::Idle) return Fail(ERROR_INVALID_PRINTER_STATE);
+  if (dc->playback) {
+    // The application's document: its job is there, and its start was seen.
+    if (!vlmplat::JoinJob(dc->printer, dc->playback)) return SP_ERROR;
+    std::u16string name = doc->lpszDocName;
+    if (!dc->hooks.startDoc(dc->dev.so, name.data(), dc->playback)) {
+      const DWORD error = GetLastError();
+      AbortPrinter(dc->printer);
+      return Fail(error ? error : ERROR_CANCELLED);
+    }
+    dc->stage = Stage::InDoc;
+    dc->jobId = dc->playback;
+    return int(dc->playback);
+  }
   if (Event(*dc, h, DOCUMENTEVENT_STARTDOC, sizeof(DOCINFOW*), const_cast<DOCINFOW**>(&doc)) ==
       DOCUMENTEVENT_FAILURE)
     return Fail(ERROR_CANCELLED);
@@ -1194,7 +1219,7 @@ int EndDoc(HDC h) {
   if (!dc) return SP_ERROR;
   if (dc->stage == Stage::Idle) return Fail(ERROR_INVALID_PRINTER_STATE);
   if (dc->stage == Stage::InPage) EndPage(h);
-  Event(*dc, h, DOCUMENTEVENT_ENDDOC, 0, nullptr);
+  if (!dc->playback) Event(*dc, h, DOCUMENTEVENT_ENDDOC, 0, nullptr);
   const BOOL ended = dc->hooks.endDoc(dc->dev.so, 0);
   DWORD error = ended ? ERROR_SUCCESS : GetLastError();
   dc->stage = Stage::Idle;
@@ -1203,7 +1228,7 @@ int EndDoc(HDC h) {
   } else if (!EndDocPrinter(dc->printer)) {
     error = GetLastError();
   }
-  Event(*dc, h, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr);
+  if (!dc->playback) Event(*dc, h, DOCUMENTEVENT_ENDDOCPOST, 0, nullptr);
   if (error != ERROR_SUCCESS) return Fail(error);
   return 1;
 }
@@ -1212,7 +1237,7 @@ int AbortDoc(HDC h) {
   auto dc = Find(h);
   if (!dc) return SP_ERROR;
   if (dc->stage == Stage::Idle) return Fail(ERROR_INVALID_PRINTER_STATE);
-  Event(*dc, h, DOCUMENTEVENT_ABORTDOC, 0, nullptr);
+  if (!dc->playback) Event(*dc, h, DOCUMENTEVENT_ABORTDOC, 0, nullptr);
   Abandon(*dc);
   return 1;
 }

@@ -188,6 +188,7 @@ struct PrinterDc {
   std::vector<PrinterState> saved;
   Stage stage = Stage::Idle;
   DWORD jobId = 0;
+  DWORD playback = 0;  // the spooler job a playback DC's document belongs to (VlmCreatePlaybackDC)
   VlmPagePlayer player = nullptr;
   void* playerContext = nullptr;
   std::vector<Drawing> journal;  // the page's drawing, played per band on a banding surface

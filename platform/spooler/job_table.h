@@ -21,4 +21,14 @@ struct JobSnapshot {
 // A copy of job `id` of the current system root; false when there is none.
 bool SnapshotJob(DWORD id, JobSnapshot* out);
 
+// The spooler's playback of a job spooled as EMF: a handle of the job's
+// printer takes part in job `id` while it is still spooling, as the
+// print processor's device context writes the job's output. Its
+// StartPagePrinter, EndPagePrinter and WritePrinter go to that job; its
+// EndDocPrinter leaves the job without ending it (its starting handle ends
+// it); its AbortPrinter cancels the job, as SetJobW does. False with
+// ERROR_INVALID_PARAMETER for a job that is not spooling on that printer,
+// ERROR_INVALID_PRINTER_STATE when the handle has a job already.
+bool JoinJob(HANDLE printer, DWORD id);
+
 }  // namespace vlmplat

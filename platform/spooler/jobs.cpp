@@ -56,6 +56,7 @@ struct JobState {
   DWORD nextId = 1;
   std::map<DWORD, Job> jobs;             // every job of this system root
   std::map<const void*, DWORD> active;   // printer handle -> its open job
+  std::map<const void*, DWORD> joined;   // handles of them that only take part (JoinJob)
   VlmWritePrinterFault fault{};
   DWORD goodCallsSeen = 0;
 };
@@ -78,6 +79,7 @@ void SyncGeneration(JobState& js) {
     if (job.fd >= 0) ::close(job.fd);
   js.jobs.clear();
   js.active.clear();
+  js.joined.clear();
   js.nextId = 1;
   js.generation = g;
 }
@@ -91,6 +93,16 @@ Job* ActiveJob(JobState& js, HANDLE printer) {
     return nullptr;
   }
   return &js.jobs[it->second];
+}
+
+// Cancels a job that is spooling: its bytes go; the handles that write it
+// find out at their next call.
+void CancelJob(Job& job) {
+  if (job.fd >= 0) ::close(job.fd);
+  job.fd = -1;
+  ::unlink(job.host.c_str());
+  job.cancelled = true;
+  job.state = VLM_JOB_ABORTED;
 }
 
 void CloseJob(JobState& js, HANDLE printer, Job* job, DWORD state) {
@@ -232,6 +244,8 @@ BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD count, LPDWORD written) {
   Job* job = ActiveJob(js, printer);
   if (!job) return FALSE;
   if (job->cancelled) return Fail(ERROR_PRINT_CANCELLED);
+  // A handle that took part in a job its starting handle has ended.
+  if (job->fd < 0) return Fail(ERROR_SPL_NO_STARTDOC);
   DWORD take = count;
   const VlmWritePrinterFault& f = js.fault;
   if (f.maxPerCall && take > f.maxPerCall) take = f.maxPerCall;
@@ -274,6 +288,10 @@ BOOL EndDocPrinter(HANDLE printer) {
   std::lock_guard<std::mutex> lock(js.mu);
   Job* job = ActiveJob(js, printer);
   if (!job) return FALSE;
+  if (js.joined.erase(printer)) {
+    js.active.erase(printer);
+    return job->cancelled ? Fail(ERROR_PRINT_CANCELLED) : TRUE;
+  }
   if (job->cancelled) {
     js.active.erase(printer);
     return Fail(ERROR_PRINT_CANCELLED);
@@ -298,14 +316,9 @@ BOOL SetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE info, DWORD comman
   if (it == js.jobs.end() || it->second.printerId != row.id || it->second.state == VLM_JOB_ABORTED ||
       it->second.state == VLM_JOB_PRINTED)
     return Fail(ERROR_INVALID_PARAMETER);
-  Job& job = it->second;
   // The starting handle keeps its job open until its EndDocPrinter or
   // AbortPrinter, which then see the cancel.
-  if (job.fd >= 0) ::close(job.fd);
-  job.fd = -1;
-  ::unlink(job.host.c_str());
-  job.cancelled = true;
-  job.state = VLM_JOB_ABORTED;
+  CancelJob(it->second);
   return TRUE;
 }
 
@@ -314,6 +327,12 @@ BOOL AbortPrinter(HANDLE printer) {
   std::lock_guard<std::mutex> lock(js.mu);
   Job* job = ActiveJob(js, printer);
   if (!job) return FALSE;
+  if (js.joined.erase(printer)) {
+    // The job's output cannot be whole any more.
+    js.active.erase(printer);
+    if (job->state == VLM_JOB_SPOOLING) CancelJob(*job);
+    return TRUE;
+  }
   CloseJob(js, printer, job, VLM_JOB_ABORTED);
   ::unlink(job->host.c_str());
   return TRUE;
@@ -399,6 +418,26 @@ void VlmSetWritePrinterFault(const VlmWritePrinterFault* fault) {
 }
 
 namespace vlmplat {
+
+bool JoinJob(HANDLE printer, DWORD id) {
+  PrinterRow row;
+  {
+    DbSession s;
+    DWORD err = ResolvePrinter(s, printer, &row, nullptr);
+    if (err != ERROR_SUCCESS) return Fail(err);
+  }
+  JobState& js = Jobs();
+  std::lock_guard<std::mutex> lock(js.mu);
+  SyncGeneration(js);
+  if (js.active.count(printer)) return Fail(ERROR_INVALID_PRINTER_STATE);
+  auto it = js.jobs.find(id);
+  if (it == js.jobs.end() || it->second.printerId != row.id || it->second.state != VLM_JOB_SPOOLING ||
+      it->second.fd < 0)
+    return Fail(ERROR_INVALID_PARAMETER);
+  js.active[printer] = id;
+  js.joined[printer] = id;
+  return true;
+}
 
 bool SnapshotJob(DWORD id, JobSnapshot* out) {
   JobState& js = Jobs();

@@ -270,6 +270,60 @@ TEST(Files, CopyMoveDeleteAndFolders) {
   EXPECT_TRUE(RemoveDirectoryW(sub.c_str()));
 }
 
+// A link is reported as itself (a reparse point of what it names), also a
+// dangling one; a copy takes its source's last-write time, as Windows' does,
+// and file times compare in order.
+TEST(Files, LinksAndLastWriteTimes) {
+  TempSysRoot root;
+  TempDir dir;
+  namespace fs = std::filesystem;
+  WriteAll(dir.file("a.txt"), "alpha");
+  fs::create_directory(dir.file("sub"));
+  fs::create_symlink(dir.file("a.txt"), dir.file("file-link"));
+  fs::create_symlink(dir.file("sub"), dir.file("folder-link"));
+  fs::create_symlink(dir.file("none"), dir.file("dangling"));
+  struct Case {
+    const char* name;
+    DWORD attributes;
+  } cases[] = {{"a.txt", FILE_ATTRIBUTE_ARCHIVE},
+               {"file-link", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT},
+               {"folder-link", FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT},
+               {"dangling", FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT}};
+  for (const Case& c : cases) EXPECT_EQ(GetFileAttributesW(U16(dir.file(c.name)).c_str()), c.attributes) << c.name;
+
+  const auto then = fs::file_time_type::clock::now() - std::chrono::hours(30);
+  fs::last_write_time(dir.file("a.txt"), then);
+  const std::u16string a = U16(dir.file("a.txt")), b = U16(dir.file("b.txt"));
+  ASSERT_TRUE(CopyFileW(a.c_str(), b.c_str(), FALSE));
+  EXPECT_EQ(fs::last_write_time(dir.file("b.txt")), then);
+  HANDLE first = CreateFileW(a.c_str(), 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE second = CreateFileW(b.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(first, INVALID_HANDLE_VALUE);
+  ASSERT_NE(second, INVALID_HANDLE_VALUE);
+  FILETIME ta{}, tb{};
+  ASSERT_TRUE(GetFileTime(first, nullptr, nullptr, &ta));
+  ASSERT_TRUE(GetFileTime(second, nullptr, nullptr, &tb));
+  EXPECT_EQ(CompareFileTime(&ta, &tb), 0);
+  // 100-ns units since 1601: the Unix epoch is 116444736000000000.
+  const uint64_t units = (uint64_t(ta.dwHighDateTime) << 32) | ta.dwLowDateTime;
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+      std::chrono::file_clock::to_sys(then).time_since_epoch());
+  EXPECT_EQ(units / 10000000 - 11644473600ULL, uint64_t(seconds.count()));
+  // Under the system root a copy is its user's own, whatever its source's mode.
+  fs::permissions(dir.file("a.txt"), fs::perms(0755));
+  const std::string inRoot = root.path() + "/copied.txt";
+  ASSERT_TRUE(CopyFileW(a.c_str(), U16(inRoot).c_str(), FALSE));
+  EXPECT_EQ(fs::status(inRoot).permissions(), fs::perms(0600));
+  fs::last_write_time(dir.file("b.txt"), then + std::chrono::seconds(1));
+  ASSERT_TRUE(GetFileTime(second, nullptr, nullptr, &tb));
+  EXPECT_EQ(CompareFileTime(&ta, &tb), -1);
+  EXPECT_EQ(CompareFileTime(&tb, &ta), 1);
+  CloseHandle(first);
+  CloseHandle(second);
+  EXPECT_FALSE(GetFileTime(first, nullptr, nullptr, &ta));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
+}
+
 // What a handle names: a file, a FIFO, a device. Opening a FIFO whose other
 // end nobody holds never waits (for reading it opens, for writing it fails),
 // and a handle without access opens anything it can name.

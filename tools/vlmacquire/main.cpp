@@ -1,4 +1,4 @@
-// vlmacquire [--sysroot DIR] [--driver DIR] [-p PRINTER] [--certificate FILE] ADDRESS
+// vlmacquire [--sysroot DIR] [--driver DIR] [-p PRINTER] [--certificate FILE] [--initialize] ADDRESS
 //
 // Points the printer's port at the device at ADDRESS ("host:port"; a
 // Standard TCP/IP port "IP_<address>" is added when missing, and the printer
@@ -7,9 +7,12 @@
 // secure sessions (printer data "DeviceCertificate"), then runs the printer
 // event of the printer-interface library through VLMDRVXU.DLL
 // (Bidi_PrnterEvent_Initialize with automatic acquisition on) and prints the
-// installed options and trays the device reported. Exit status: 0 done,
-// 1 the device could not be asked or its answers were refused (the result
-// code and why, on standard error), 2 bad input.
+// installed options and trays the device reported. With --initialize it runs
+// instead the initialisation event the spooler hands VLMDRVXC.DLL when a
+// printer is added (DrvPrinterEvent, PRINTER_EVENT_INITIALIZE), for the user
+// who runs it, and prints what the printer-wide block holds afterwards.
+// Exit status: 0 done, 1 the device could not be asked or its answers were
+// refused (the result code and why, on standard error), 2 bad input.
 #include <sys/stat.h>
 #include <vlmplat/windows.h>
 
@@ -26,13 +29,17 @@
 #include "model/device_options.h"
 #include "outside/vlmdrvxo.h"
 #include "records/devoption.h"
+#include "records/devdmode.h"
 #include "records/oemdev.h"
 #include "spool/driver_package.h"
+#include "spool/private_devmode.h"
 
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: vlmacquire [--sysroot DIR] [--driver DIR] [-p PRINTER] [--certificate FILE] ADDRESS\n");
+  std::fprintf(stderr,
+               "usage: vlmacquire [--sysroot DIR] [--driver DIR] [-p PRINTER] [--certificate FILE] [--initialize] "
+               "ADDRESS\n");
   return 2;
 }
 
@@ -73,13 +80,38 @@ const char* Reason(DWORD error) {
   }
 }
 
+// The installed options and trays of `devOption` by name, from the model the
+// driver reads, and whether it holds the device's encryption key.
+void PrintOptions(const std::u16string& driver, const DevOption& devOption) {
+  DataFile* file = DataFile_OpenW((driver + u"/VLMDRVXD.VPD").c_str());
+  DeviceDescription* desc = file ? CreateDeviceDescription(file, ModelReader::PrinterInterface) : nullptr;
+  DevOption scratch{};
+  DeviceOptionTable* table = desc ? LoadDeviceOptionTable(file, desc, &scratch) : nullptr;
+  for (int i = 0; table && table[i].keyword[0]; ++i) {
+    LPCSTR value = SelectedDeviceOption(&table[i], &devOption);
+    std::printf("option %s = %s\n", table[i].keyword, value ? value : "?");
+  }
+  for (const DevOptionTray& tray : devOption.InTrayInfo)
+    if (tray.keyword[0])
+      std::printf("tray %.31s id %ld size %d orientation %u type %d\n", tray.keyword, long(tray.trayId),
+                  tray.paperId, unsigned(tray.trayFlag), tray.mediaType);
+  std::printf("encryption key %s\n", devOption.EncryptionKeyLen == 0 ? "none stored"
+                                     : devOption.nEncryptionKey    ? "user-defined, stored"
+                                                                   : "stored");
+  FreeDeviceOptionTable(table);
+  DestroyDeviceDescription(desc);
+  if (file) DataFile_Close(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string driver = VLMACQUIRE_DRIVER_DIR, printer = "QX380-2 Series", address, sysroot, certificate;
+  bool initialize = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--sysroot" && i + 1 < argc) sysroot = argv[++i];
+    else if (a == "--initialize") initialize = true;
     else if (a == "--driver" && i + 1 < argc) driver = argv[++i];
     else if (a == "-p" && i + 1 < argc) printer = argv[++i];
     else if (a == "--certificate" && i + 1 < argc) certificate = argv[++i];
@@ -114,11 +146,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vlmacquire: the port %s cannot be added\n", ("IP_" + address).c_str());
     return 1;
   }
+  // A printer added here gets the spooler's initialisation event, which
+  // --initialize sends below in any case.
+  auto AddPrinter = initialize ? AddPrinterWithDriverPackage : AddPrinterAsInstalled;
   HANDLE handle = nullptr;
   PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterW(printer16.data(), &handle, &admin)) {
     VlmPrinterSetup setup{printer16.c_str(), u"QX380-2 Series", port.c_str(), PRINTER_ATTRIBUTE_LOCAL};
-    if (!AddPrinterAsInstalled(setup, driver16.c_str()) || !OpenPrinterW(printer16.data(), &handle, &admin)) {
+    if (!AddPrinter(setup, driver16.c_str()) || !OpenPrinterW(printer16.data(), &handle, &admin)) {
       std::fprintf(stderr, "vlmacquire: the printer \"%s\" cannot be added\n", printer.c_str());
       return 1;
     }
@@ -133,8 +168,7 @@ int main(int argc, char** argv) {
         ClosePrinter(handle);
         VlmDeletePrinter(printer16.c_str());
         VlmPrinterSetup setup{printer16.c_str(), u"QX380-2 Series", port.c_str(), PRINTER_ATTRIBUTE_LOCAL};
-        if (!AddPrinterAsInstalled(setup, driver16.c_str()) ||
-            !OpenPrinterW(printer16.data(), &handle, &admin)) {
+        if (!AddPrinter(setup, driver16.c_str()) || !OpenPrinterW(printer16.data(), &handle, &admin)) {
           std::fprintf(stderr, "vlmacquire: the printer \"%s\" cannot be moved to the device's port\n",
                        printer.c_str());
           return 1;
@@ -153,6 +187,22 @@ int main(int argc, char** argv) {
       ClosePrinter(handle);
       return 1;
     }
+  }
+
+  if (initialize) {
+    // The event tells nothing of the device's answers; the printer-wide block
+    // it stores does.
+    const bool sent = SendPrinterInitializeEvent(printer16.c_str(), driver16.c_str());
+    auto block = std::make_unique<DevDMode>();
+    const bool stored = sent && ReadChunkedPrinterData(handle, u"Private DevMode", 1, block.get(), sizeof(DevDMode));
+    ClosePrinter(handle);
+    if (!stored) {
+      std::fprintf(stderr, "vlmacquire: %s/VLMDRVXC.DLL did not initialise the printer\n", driver.c_str());
+      return 1;
+    }
+    std::printf("initialised: the printer-wide block\n");
+    PrintOptions(driver16, block->devOption);
+    return 0;
   }
 
   HMODULE ui = LoadLibraryW((driver16 + u"/VLMDRVXU.DLL").c_str());
@@ -180,24 +230,7 @@ int main(int argc, char** argv) {
                  reason ? reason : "");
     return 1;
   }
-
-  // The options by name, from the model the driver reads.
-  DataFile* file = DataFile_OpenW((driver16 + u"/VLMDRVXD.VPD").c_str());
-  DeviceDescription* desc = file ? CreateDeviceDescription(file, ModelReader::PrinterInterface) : nullptr;
-  DevOption scratch{};
-  DeviceOptionTable* table = desc ? LoadDeviceOptionTable(file, desc, &scratch) : nullptr;
   std::printf("result 0: %s\n", Describe(0));
-  for (int i = 0; table && table[i].keyword[0]; ++i) {
-    LPCSTR value = SelectedDeviceOption(&table[i], &devOption);
-    std::printf("option %s = %s\n", table[i].keyword, value ? value : "?");
-  }
-  for (const DevOptionTray& tray : devOption.InTrayInfo)
-    if (tray.keyword[0])
-      std::printf("tray %.31s id %ld size %d orientation %u type %d\n", tray.keyword, long(tray.trayId),
-                  tray.paperId, unsigned(tray.trayFlag), tray.mediaType);
-  std::printf("encryption key %s\n", devOption.nEncryptionKey ? "user-defined, stored" : "none stored");
-  FreeDeviceOptionTable(table);
-  DestroyDeviceDescription(desc);
-  if (file) DataFile_Close(file);
+  PrintOptions(driver16, devOption);
   return 0;
 }

@@ -18,6 +18,9 @@ class PageDrawer {
   explicit PageDrawer(HDC dc) : dc_(dc) {}
   PageDrawer(const PageDrawer&) = delete;
   PageDrawer& operator=(const PageDrawer&) = delete;
+  // The pages go to another DC from here on (the spooler's, which plays a
+  // job spooled as EMF back).
+  void DrawOn(HDC dc) { dc_ = dc; }
 
   // Takes the job's images. Each is decoded from its file when a page first
   // draws it (one whose rows are already there is drawn from them) and kept

@@ -300,16 +300,27 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
   std::u16string document = job.document;
   DOCINFOW info = {sizeof(DOCINFOW), document.c_str(), nullptr, u"RAW", 0};
   bool ok = drawer.Prepare(job.images, error);
+  // The DC the pages are printed on: the application's, or for a job spooled
+  // as EMF the spooler's, which plays them back into the same job.
+  HDC pages = dc;
   auto sendEscapes = [&](const std::vector<JobEscape>& escapes) {
     // An application goes on whatever the driver answers.
     for (const JobEscape& e : escapes)
-      ExtEscape(dc, e.code, static_cast<int>(e.input.size()), reinterpret_cast<LPCSTR>(e.input.data()), 0, nullptr);
+      ExtEscape(pages, e.code, static_cast<int>(e.input.size()), reinterpret_cast<LPCSTR>(e.input.data()), 0,
+                nullptr);
   };
   int jobId = 0;
   if (ok) {
     jobId = StartDocW(dc, &info);
     ok = jobId > 0;
     if (!ok) *error = DcError(folder, "StartDoc");
+  }
+  if (ok && options.playback) {
+    pages = VlmCreatePlaybackDC(name.c_str(), DWORD(jobId), reinterpret_cast<const DEVMODEW*>(record.data()));
+    ok = pages && StartDocW(pages, &info) > 0;
+    if (!ok) *error = DcError(folder, "the spooler's playback of the job");
+    if (!pages) pages = dc;
+    drawer.DrawOn(pages);
   }
   for (size_t i = 0; ok && i < job.steps.size(); ++i) {
     const JobStep& step = job.steps[i];
@@ -328,7 +339,7 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
         *error = "line " + std::to_string(step.line) + ": " + *error;
         break;
       }
-      if (!ResetDCW(dc, reinterpret_cast<const DEVMODEW*>(next.data()))) {
+      if (!ResetDCW(pages, reinterpret_cast<const DEVMODEW*>(next.data()))) {
         *error = DcError(folder, "ResetDC");
         ok = false;
         break;
@@ -337,7 +348,7 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
     }
     if (ok) sendEscapes(step.escapes);
     for (DWORD p = 0; ok && p < step.pages; ++p) {
-      if (StartPage(dc) <= 0) {
+      if (StartPage(pages) <= 0) {
         *error = DcError(folder, "DrvStartPage");
         ok = false;
         break;
@@ -347,7 +358,7 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
         result->badImage = drawer.ImageDamaged();
         break;
       }
-      if (EndPage(dc) <= 0) {
+      if (EndPage(pages) <= 0) {
         if (error->empty()) *error = DcError(folder, "EndPage");
         ok = false;
         break;
@@ -356,6 +367,16 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
     }
   }
   if (ok && jobId > 0) sendEscapes(job.finalEscapes);
+  if (pages != dc) {
+    // The spooler has played the job back before the application ends it.
+    if (job.abort || !ok) {
+      AbortDoc(pages);
+    } else if (EndDoc(pages) <= 0) {
+      *error = DcError(folder, "the spooler's EndDoc");
+      ok = false;
+    }
+    DeleteDC(pages);
+  }
   if (jobId > 0) {
     if (job.abort || !ok) {
       AbortDoc(dc);

@@ -23,6 +23,10 @@ struct HostOptions {
   // The user named the driver folder: the printer's driver is installed from
   // it again, as installing a driver does, so that its record names it.
   bool installDriver = false;
+  // The job is spooled as EMF: the application's DC starts and ends the
+  // document, and the spooler plays the pages back into the same job on a
+  // DC of its own (VlmCreatePlaybackDC).
+  bool playback = false;
 };
 
 // Where a printed job's spooled bytes go, a piece at a time, as the printer's

@@ -34,6 +34,8 @@ const char kUsage[] =
     "                           VerifyAuthentic (the device checks the credentials),\n"
     "                           PopupAuthenticDlg (ask the user for them),\n"
     "                           EMFSpool (spool as EMF: no authentication at print start)\n"
+    "      --playback           spool the job as EMF: the spooler prints the pages\n"
+    "                           on a device context of its own, in the same job\n"
     "      --form-save PATH     a job captured as an overlay form is saved as PATH\n"
     "                           (the answer a user gives the save dialog)\n"
     "      --form-name NAME     the form name the user types in that dialog\n"
@@ -151,6 +153,8 @@ int Run(int argc, char** argv) {
       std::string error;
       if (!vlmprint::ParsePrinterSetting(v, &s, &error)) return Usage(error.c_str());
       printerSettings.push_back(s);
+    } else if (a == "--playback") {
+      options.playback = true;
     } else if (a == "--form-save") {
       const char* v = value("form-save");
       if (!v || !*v) return Usage("--form-save needs a file");

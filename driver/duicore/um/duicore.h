@@ -66,6 +66,8 @@ HMODULE UdcLoadDialogResLib(LPCWSTR path);
 BOOL UdcFreeDialogResLib(HMODULE module);
 // The path of a file beside this library in the driver folder.
 bool SiblingPath(LPCWSTR fileName, WCHAR (&out)[MAX_PATH]);
+// The same beside the file of `module`.
+bool ModuleSiblingPath(HMODULE module, LPCWSTR fileName, WCHAR (&out)[MAX_PATH]);
 
 // The glyph-mode list rule: comma-separated names, leading blanks skipped,
 // double quotes around a name, empty names and names over 15 characters
@@ -108,10 +110,11 @@ void UdcClosePrinter(HANDLE printer);
 // ---- job identifier (job_id.cpp) ---------------------------------------------------------------
 inline constexpr DWORD kJobIdLength = 26;
 // A new identifier into `output` (at most capacity - 1 characters and a
-// terminator; callers pass 27). FALSE when no source value can be had.
+// terminator; callers pass 27). FALSE without an output buffer.
 BOOL UdcMakeJobId(LPWSTR output, DWORD capacity);
-// The same for a given clock reading (the time part stays unique per process).
-BOOL UdcMakeJobIdAt(const SYSTEMTIME& now, LPWSTR output, DWORD capacity);
+// The same for a given clock reading and the generator's seed (the current
+// time in seconds); the time part stays unique per process.
+BOOL UdcMakeJobIdAt(const SYSTEMTIME& now, DWORD seed, LPWSTR output, DWORD capacity);
 
 // ---- document events (document_events.cpp) ------------------------------------------------------
 VLM_EXPORT int DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, PVOID in, ULONG outSize,

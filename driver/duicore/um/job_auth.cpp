@@ -2,9 +2,11 @@
 // through the user's printer key, under a subkey of the job's own
 // ("Jobs\<spooler job id>"): two jobs of one user that print at the same
 // moment each keep and find their own. The "UserAuth" record holds the
-// user's names and password fields, so it is kept only enciphered with the
-// key file's keys (AES, the key set's default row); without a readable key
-// file nothing of it is kept. The values go when the job's document ends.
+// user's names and password fields and "UserAuth_MiddleServer" the user's
+// entries for the middle server's login, so both are kept only enciphered
+// with the key file's keys (AES, the key set's default row); without a
+// readable key file nothing of them is kept. The values go when the job's
+// document ends.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,12 +18,15 @@
 #include "model/device_options.h"
 #include "model/switches.h"
 #include "records/core_copy.h"
+#include "records/interim_ui.h"
 #include "records/user_auth.h"
 #include "spool/spool.h"
 
 namespace {
 
-constexpr DWORD kSealedSize = (kUserAuthSize / 16 + 1) * 16;
+// A record enciphered with the key file's keys takes its size rounded up to
+// whole blocks, and a block more when it fills them.
+constexpr DWORD SealedSize(DWORD size) { return (size / 16 + 1) * 16; }
 // The material comes from the key set's row; the caller's slot stays unused.
 constexpr BYTE kUnusedMaterial[20] = {};
 
@@ -52,28 +57,41 @@ bool OpenJobKey(HANDLE printer, DWORD jobId, BOOL create, HKEY* key) {
 
 bool LoadKeys(CipherKeys* keys) { return CipherKeys_LoadForModule(keys, nullptr) == CIPHER_KEYS_OK; }
 
-bool Seal(const BYTE* record, BYTE (&sealed)[kSealedSize]) {
+// Writes `size` bytes of `record` enciphered as the value `name`; true when
+// it was written.
+bool WriteSealed(HKEY key, LPCWSTR name, const BYTE* record, DWORD size) {
   CipherKeys keys;
   if (!LoadKeys(&keys)) return false;
-  std::memcpy(sealed, record, kUserAuthSize);
+  std::vector<BYTE> sealed(SealedSize(size), 0);
+  std::memcpy(sealed.data(), record, size);
   DWORD length = 0;
-  const bool ok = AES_EncryptString(&keys, sealed, kUserAuthSize, kSealedSize, FALSE, kUnusedMaterial, &length,
+  const bool ok = AES_EncryptString(&keys, sealed.data(), size, DWORD(sealed.size()), FALSE, kUnusedMaterial, &length,
                                     CIPHER_END_ROW_ID, 0) &&
-                  length == kSealedSize;
+                  length == sealed.size();
   CipherKeys_Clear(&keys);
-  if (!ok) SecureZero(sealed, kSealedSize);
-  return ok;
+  const bool written = ok && RegSetValueExW(key, name, 0, REG_BINARY, sealed.data(), length) == ERROR_SUCCESS;
+  SecureZero(sealed.data(), sealed.size());
+  return written;
 }
 
-bool Unseal(BYTE (&sealed)[kSealedSize], BYTE* record) {
+// The value `name` deciphered into `record` (`size` bytes); false when it is
+// missing, of another size or not deciphered whole.
+bool ReadSealed(HKEY key, LPCWSTR name, BYTE* record, DWORD size) {
+  std::vector<BYTE> sealed(SealedSize(size), 0);
+  DWORD type = 0, stored = DWORD(sealed.size());
+  bool ok = RegQueryValueExW(key, name, nullptr, &type, sealed.data(), &stored) == ERROR_SUCCESS &&
+            stored == sealed.size();
   CipherKeys keys;
-  if (!LoadKeys(&keys)) return false;
-  DWORD length = 0;
-  const bool ok = AES_DecryptString(&keys, sealed, kSealedSize, kUnusedMaterial, &length, CIPHER_END_ROW_ID, 0) &&
-                  length == kUserAuthSize;
-  CipherKeys_Clear(&keys);
-  if (ok) std::memcpy(record, sealed, kUserAuthSize);
-  SecureZero(sealed, kSealedSize);
+  if (ok && LoadKeys(&keys)) {
+    DWORD length = 0;
+    ok = AES_DecryptString(&keys, sealed.data(), stored, kUnusedMaterial, &length, CIPHER_END_ROW_ID, 0) &&
+         length == size;
+    CipherKeys_Clear(&keys);
+    if (ok) std::memcpy(record, sealed.data(), size);
+  } else {
+    ok = false;
+  }
+  SecureZero(sealed.data(), sealed.size());
   return ok;
 }
 
@@ -105,12 +123,15 @@ BOOL UdcSaveJobAuth(HANDLE printer, HDC dc) {
   BYTE record[kUserAuthSize];
   UserAuth_FillFrom(oem, record);
   SecureZero(&oem, sizeof oem);
-  BYTE sealed[kSealedSize];
-  const bool sealedOk = Seal(record, sealed);
+  DWORD set = WriteSealed(key, u"UserAuth", record, kUserAuthSize) ? 1 : 0;
   SecureZero(record, sizeof record);
-  DWORD set = 0;
-  if (sealedOk && RegSetValueExW(key, u"UserAuth", 0, REG_BINARY, sealed, kSealedSize) == ERROR_SUCCESS) set = 1;
-  SecureZero(sealed, sizeof sealed);
+  // The user's entries for the middle server's login, when there are any.
+  auto getInterim = UiProc(vlmdrvxu::kMidSvReg_GetInterimUITmp);
+  std::vector<BYTE> interim(kInterimUIRecordSize, 0);
+  if (getInterim && getInterim(printer, RegistryVendorName, interim.data()) &&
+      WriteSealed(key, u"UserAuth_MiddleServer", interim.data(), kInterimUIRecordSize))
+    set = 1;
+  SecureZero(interim.data(), interim.size());
   RegSetValueExW(key, u"UserAuthSet", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&set), sizeof set);
   // The identifier this DC's document carries, not the process's latest:
   // another thread may have started a document since.
@@ -134,15 +155,16 @@ BOOL UdcRestoreJobAuth(HANDLE printer, HDC dc) {
   if (RegQueryValueExW(key, u"UserAuthSet", nullptr, &type, reinterpret_cast<BYTE*>(&set), &size) ==
           ERROR_SUCCESS &&
       set) {
-    BYTE sealed[kSealedSize];
-    size = kSealedSize;
+    // A value that cannot be read is passed over; one the core refuses ends
+    // the restoring.
     BYTE record[kUserAuthSize];
-    if (RegQueryValueExW(key, u"UserAuth", nullptr, &type, sealed, &size) == ERROR_SUCCESS &&
-        size == kSealedSize && Unseal(sealed, record)) {
+    if (ReadSealed(key, u"UserAuth", record, kUserAuthSize))
       ok = UdcCoreEscape(dc, vlmdrvxx::kEscUserAuth, record, kUserAuthSize) > 0;
-      SecureZero(record, sizeof record);
-    }
-    SecureZero(sealed, sizeof sealed);
+    SecureZero(record, sizeof record);
+    std::vector<BYTE> interim(kInterimUIRecordSize, 0);
+    if (ok && ReadSealed(key, u"UserAuth_MiddleServer", interim.data(), kInterimUIRecordSize))
+      ok = UdcCoreEscape(dc, vlmdrvxx::kEscReplaceInterimUI, interim.data(), kInterimUIRecordSize) > 0;
+    SecureZero(interim.data(), interim.size());
   }
   if (ok) {
     char jobId[kJobIdLength + 1] = {};

@@ -1,64 +1,31 @@
 // The job identifier: 26 upper-case hexadecimal characters, a 12-character
-// source part and a 14-character time part (month, day, hour, minute,
+// adapter part and a 14-character time part (month, day, hour, minute,
 // second as two digits each and the milliseconds as four).
 //
-// The source part is a random value drawn once per installation and kept in
-// the system root, so that no job stream or registry value carries a network
-// address of the machine. The time part is the UTC time, made unique within
-// the process: an identifier that would repeat or go back in time takes the
-// last one's milliseconds plus one (the four digits leave room for that).
-#include <sys/random.h>
-
+// The adapter part is never a network adapter's address: no job stream or
+// registry value carries an address of the machine. It is "ACDE48" and six
+// digits of a pseudo-random number seeded from the current second, with the
+// C runtime's generator of the Windows family (so at most 0x7FFF, and the
+// same number for every identifier made within one second). The generator's
+// state is this library's own: seeding it leaves the application's rand()
+// as it was.
+//
+// The time part is the UTC time, made unique within the process: an
+// identifier that would repeat or go back in time takes the last one's
+// milliseconds plus one (the four digits leave room for that), so two
+// identifiers made in one millisecond still differ.
 #include <cstdio>
-#include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include "duicore.h"
 
 namespace {
 
-constexpr WCHAR kSourceKey[] = u"Software\\Velmora\\JobIdentifier";
-constexpr WCHAR kSourceValue[] = u"Source";
-constexpr DWORD kSourceBytes = 6;
-
-// The six bytes of the identifier's adapter part. They are the installation's
-// source bytes, not a network adapter's address: read from the system root,
-// or drawn and kept there. A root that cannot keep them gets a value for this
-// process.
-bool UdcGetAdapterAddress(BYTE (&out)[kSourceBytes]) {
-  static std::mutex lock;
-  static bool known = false;
-  static BYTE cached[kSourceBytes];
-  std::lock_guard<std::mutex> guard(lock);
-  if (known) {
-    std::memcpy(out, cached, kSourceBytes);
-    return true;
-  }
-  HKEY key = nullptr;
-  DWORD disposition = 0;
-  bool kept = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSourceKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                              nullptr, &key, &disposition) == ERROR_SUCCESS;
-  if (kept) {
-    DWORD type = 0, size = kSourceBytes;
-    if (RegQueryValueExW(key, kSourceValue, nullptr, &type, cached, &size) == ERROR_SUCCESS && type == REG_BINARY &&
-        size == kSourceBytes) {
-      RegCloseKey(key);
-      known = true;
-      std::memcpy(out, cached, kSourceBytes);
-      return true;
-    }
-  }
-  if (getrandom(cached, kSourceBytes, 0) != static_cast<ssize_t>(kSourceBytes)) {
-    if (key) RegCloseKey(key);
-    return false;
-  }
-  if (kept) {
-    RegSetValueExW(key, kSourceValue, 0, REG_BINARY, cached, kSourceBytes);
-    RegCloseKey(key);
-  }
-  known = true;
-  std::memcpy(out, cached, kSourceBytes);
-  return true;
+// The first number the Windows C runtime's rand() gives after srand(seed).
+DWORD FirstRandomAfter(DWORD seed) {
+  const DWORD state = seed * 214013u + 2531011u;
+  return (state >> 16) & 0x7FFF;
 }
 
 struct Stamp {
@@ -97,14 +64,12 @@ Stamp UdcMakeTimeStamp(const SYSTEMTIME& now) {
 
 }  // namespace
 
-BOOL UdcMakeJobIdAt(const SYSTEMTIME& now, LPWSTR output, DWORD capacity) {
-  BYTE source[kSourceBytes];
-  if (!output || capacity == 0 || !UdcGetAdapterAddress(source)) return FALSE;
+BOOL UdcMakeJobIdAt(const SYSTEMTIME& now, DWORD seed, LPWSTR output, DWORD capacity) {
+  if (!output || capacity == 0) return FALSE;
   const Stamp t = UdcMakeTimeStamp(now);
   char text[40];
-  std::snprintf(text, sizeof text, "%02X%02X%02X%02X%02X%02X%02X%02X%02X%02X%02X%04X", source[0], source[1],
-                source[2], source[3], source[4], source[5], t.month & 0xFF, t.day & 0xFF, t.hour & 0xFF,
-                t.minute & 0xFF, t.second & 0xFF, t.millis & 0xFFFF);
+  std::snprintf(text, sizeof text, "ACDE48%06X%02X%02X%02X%02X%02X%04X", unsigned(FirstRandomAfter(seed)),
+                t.month & 0xFF, t.day & 0xFF, t.hour & 0xFF, t.minute & 0xFF, t.second & 0xFF, t.millis & 0xFFFF);
   DWORD i = 0;
   for (; i + 1 < capacity && i < kJobIdLength; ++i) output[i] = static_cast<WCHAR>(text[i]);
   output[i] = 0;
@@ -114,5 +79,5 @@ BOOL UdcMakeJobIdAt(const SYSTEMTIME& now, LPWSTR output, DWORD capacity) {
 BOOL UdcMakeJobId(LPWSTR output, DWORD capacity) {
   SYSTEMTIME now{};
   GetSystemTime(&now);
-  return UdcMakeJobIdAt(now, output, capacity);
+  return UdcMakeJobIdAt(now, static_cast<DWORD>(std::time(nullptr)), output, capacity);
 }

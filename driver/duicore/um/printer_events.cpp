@@ -2,8 +2,11 @@
 // (also run by the first printer sheet), the "InitializeData" mark that
 // remembers it, and the printer-wide block of a fresh default record.
 #include <cstring>
+#include <string>
 
+#include "cipher/secure.h"
 #include "duicore.h"
+#include "model/switches.h"
 #include "sheets.h"
 #include "spool/port_address.h"
 #include "spool/spool.h"
@@ -71,12 +74,71 @@ BOOL UdcSaveDeviceAddress(LPCWSTR printerName) {
   return stored;
 }
 
-void UdcCopyDllToSystemDir(LPCWSTR where) {
-  WCHAR text[256];
-  wsprintfW(text, u"%s: %s is not copied into the system folder: copying a library there with the spooler's "
-                  u"rights is not done",
-            where, kDriverApiLibrary);
-  OutputDebugStringW(text);
+namespace {
+
+// What a path names, without following a link: a regular file (with its
+// last-write time), nothing, or something else (a link, a folder, a device
+// or pipe) that is never read or replaced.
+enum class Entry { File, Missing, Other };
+
+Entry Inspect(LPCWSTR path, FILETIME* written) {
+  const DWORD attributes = GetFileAttributesW(path);
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return GetLastError() == ERROR_FILE_NOT_FOUND ? Entry::Missing : Entry::Other;
+  if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) return Entry::Other;
+  // A handle without access only tells what the file is and when it was
+  // written: opening it never waits for a pipe's other end.
+  HANDLE file = CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Entry::Other;
+  const bool regular = GetFileType(file) == FILE_TYPE_DISK && GetFileTime(file, nullptr, nullptr, written);
+  CloseHandle(file);
+  return regular ? Entry::File : Entry::Other;
+}
+
+bool PlainFileName(LPCWSTR name) {
+  if (!name || !name[0] || lstrcmpW(name, u".") == 0 || lstrcmpW(name, u"..") == 0) return false;
+  for (LPCWSTR c = name; *c; ++c)
+    if (*c == u'\\' || *c == u'/' || *c == u':') return false;
+  return true;
+}
+
+}  // namespace
+
+BOOL UdcCopyDllToSystemDir(HMODULE module, LPCWSTR fileName) {
+  WCHAR source[MAX_PATH], system[MAX_PATH];
+  if (!PlainFileName(fileName) || !ModuleSiblingPath(module, fileName, source)) return FALSE;
+  FILETIME sourceTime{}, targetTime{};
+  if (Inspect(source, &sourceTime) != Entry::File) return FALSE;
+  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return FALSE;
+  std::u16string folder(system, length);
+  if (folder.back() != u'\\') folder += u'\\';
+  const std::u16string target = folder + fileName;
+  if (target.size() >= MAX_PATH) return FALSE;
+  switch (Inspect(target.c_str(), &targetTime)) {
+    case Entry::Other: return FALSE;
+    case Entry::File:
+      if (CompareFileTime(&sourceTime, &targetTime) < 0) return TRUE;
+      break;
+    case Entry::Missing: break;
+  }
+  // The copy is made beside the target under a name of this thread's own and
+  // then put in its place in one step: a program that loads the library
+  // meanwhile finds the old one or the new one, never a part of it, and a
+  // failed copy leaves the old one. The new file is made afresh (what a
+  // crashed copy left under that name goes first), never through a link.
+  WCHAR suffix[40];
+  wsprintfW(suffix, u".%lu.%lu.tmp", GetCurrentProcessId(), GetCurrentThreadId());
+  const std::u16string temporary = target + suffix;
+  if (temporary.size() >= MAX_PATH) return FALSE;
+  DeleteFileW(temporary.c_str());
+  if (!CopyFileW(source, temporary.c_str(), TRUE)) return FALSE;
+  if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    DeleteFileW(temporary.c_str());
+    return FALSE;
+  }
+  return TRUE;
 }
 
 DWORD UdcGetInitializeData(LPCWSTR printerName) {
@@ -125,8 +187,15 @@ VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) try {
   auto* record = static_cast<FullDMode*>(GlobalAlloc(GPTR, sizeof(FullDMode)));
   if (record) {
     UdcResetDMode(record, printer, printerName);
+    // The device is asked with the user's stored credentials: its encryption
+    // key is handed out only after a login. They stay in this record's
+    // settings block, which is not stored (only the printer-wide block is).
+    if (auto load = UiProc(vlmdrvxu::kAuthReg_LoadUserSettings))
+      load(printer, RegistryVendorName, &record->oemdev, Dui().desc, &record->devDMode.devOption,
+           UdcInstalledOptions());
     UdcPrinterEventBidiInit(record, printer, printerName, false);
     UdcWritePrivateDevMode(record, printer, printerName);
+    SecureZero(record, sizeof *record);
     GlobalFree(record);
   }
   if (UdcOsVersion() == 102) {
@@ -135,7 +204,7 @@ VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) try {
                     reinterpret_cast<LPBYTE>(const_cast<char16_t*>(value)), 16);
   }
   if (DapiPrintSupport()) {
-    UdcCopyDllToSystemDir(u"printer initialisation");
+    UdcCopyDllToSystemDir(Dui().module, kDriverApiLibrary);
     SetPrinterDataW(printer, const_cast<LPWSTR>(kDriverApiProc), REG_SZ,
                     reinterpret_cast<LPBYTE>(const_cast<char16_t*>(kDriverApiProcValue)), sizeof kDriverApiProcValue);
   }
@@ -153,7 +222,7 @@ VLM_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*flags*/, 
       return ok;
     }
     case PRINTER_EVENT_CACHE_REFRESH:
-      if (DapiPrintSupport()) UdcCopyDllToSystemDir(u"cache refresh");
+      if (DapiPrintSupport()) UdcCopyDllToSystemDir(Dui().module, kDriverApiLibrary);
       return TRUE;
     case PRINTER_EVENT_ADD_CONNECTION:
     case PRINTER_EVENT_DELETE_CONNECTION:
@@ -165,7 +234,7 @@ VLM_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*flags*/, 
 }
 
 VLM_EXPORT BOOL DrvUpgradePrinter(DWORD level, LPBYTE info) {
-  if (DapiPrintSupport()) UdcCopyDllToSystemDir(u"driver upgrade");
+  if (DapiPrintSupport()) UdcCopyDllToSystemDir(Dui().module, kDriverApiLibrary);
   if (level == 1 && info) return TRUE;
   SetLastError(ERROR_INVALID_PARAMETER);
   return FALSE;

@@ -112,8 +112,9 @@ BOOL UdcSetInitializeData(LPCWSTR printerName, DWORD flag);
 // "IPAddress" (REG_SZ) when the port gives a valid one; TRUE when the data
 // holds it afterwards. Needs the right to administer the printer.
 BOOL UdcSaveDeviceAddress(LPCWSTR printerName);
-// The step that would copy the device-API interface library into the system
-// folder. A library placed there with the spooler's rights is a way into the
-// spooler for whoever can write the driver folder, so the copy is not made:
-// each place that would copy it records why.
-void UdcCopyDllToSystemDir(LPCWSTR where);
+// Copies the file `fileName` beside `module` (the driver folder) into the
+// system folder, where outside programs load it, unless the copy there is
+// newer. Only a regular file is copied, and only over a regular file or
+// nothing (never through a link); the copy is put in place whole or not at
+// all. TRUE when the system folder holds a copy at least as new afterwards.
+BOOL UdcCopyDllToSystemDir(HMODULE module, LPCWSTR fileName);

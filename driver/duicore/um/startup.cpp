@@ -193,9 +193,11 @@ DuiState& Dui() {
   return state;
 }
 
-bool SiblingPath(LPCWSTR fileName, WCHAR (&out)[MAX_PATH]) {
+bool SiblingPath(LPCWSTR fileName, WCHAR (&out)[MAX_PATH]) { return ModuleSiblingPath(Dui().module, fileName, out); }
+
+bool ModuleSiblingPath(HMODULE module, LPCWSTR fileName, WCHAR (&out)[MAX_PATH]) {
   WCHAR self[MAX_PATH] = {};
-  DWORD n = GetModuleFileNameW(Dui().module, self, MAX_PATH - 1);
+  DWORD n = GetModuleFileNameW(module, self, MAX_PATH - 1);
   if (n == 0 || n >= MAX_PATH - 1) return false;
   self[n] = 0;
   // The file name is everything after the last backslash; the sibling takes its place.

@@ -179,6 +179,8 @@ VLMPLAT_API BOOL SetEndOfFile(HANDLE file);
 VLMPLAT_API BOOL FlushFileBuffers(HANDLE file);
 VLMPLAT_API BOOL CloseHandle(HANDLE handle);
 VLMPLAT_API BOOL DeleteFileW(LPCWSTR path);
+// The copy takes the source's last-write time, as Windows' does; a copy that
+// fails part-way leaves no file behind.
 VLMPLAT_API BOOL CopyFileW(LPCWSTR from, LPCWSTR to, BOOL failIfExists);
 VLMPLAT_API BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
 // MOVEFILE_REPLACE_EXISTING replaces an existing file in one step (a reader
@@ -188,7 +190,17 @@ VLMPLAT_API BOOL MoveFileW(LPCWSTR from, LPCWSTR to);
 VLMPLAT_API BOOL MoveFileExW(LPCWSTR from, LPCWSTR to, DWORD flags);
 VLMPLAT_API BOOL CreateDirectoryW(LPCWSTR path, SECURITY_ATTRIBUTES* sa);
 VLMPLAT_API BOOL RemoveDirectoryW(LPCWSTR path);
+// A symbolic link is reported itself, not followed: FILE_ATTRIBUTE_REPARSE_POINT
+// with the kind of what it names (FILE_ATTRIBUTE_DIRECTORY for a folder), also
+// when that is missing.
 VLMPLAT_API DWORD GetFileAttributesW(LPCWSTR path);
+// The times of an open file (any null pointer is skipped): the last-write time
+// as the file system keeps it, the last access, and the status change time
+// for its creation (the host keeps no creation time). FILETIME counts 100-ns
+// units since 1601-01-01 UTC.
+VLMPLAT_API BOOL GetFileTime(HANDLE file, FILETIME* creation, FILETIME* lastAccess, FILETIME* lastWrite);
+// -1, 0 or 1 as the first time is earlier than, equal to or later than the second.
+VLMPLAT_API LONG CompareFileTime(const FILETIME* first, const FILETIME* second);
 // Directory search: the last path component is a pattern of '*' and '?'
 // (compared ignoring case; "*.*" matches every name). A folder other than a
 // drive's root lists "." and ".." too. No match: INVALID_HANDLE_VALUE and

@@ -546,6 +546,18 @@ VLMPLAT_API int EndDoc(HDC dc);
 VLMPLAT_API int AbortDoc(HDC dc);
 VLMPLAT_API HDC ResetDCW(HDC dc, const DEVMODEW* mode);
 VLMPLAT_API int ExtEscape(HDC dc, int escape, int inputSize, LPCSTR input, int outputSize, LPSTR output);
+// The spooler's device context for a job spooled as EMF, on which its print
+// processor plays the job back (what GdiGetSpoolFileHandle and GdiGetDC give
+// it): a printer DC of `printerName` with `mode` whose document is job
+// `jobId` of that printer, still spooling from the application's DC. Its
+// StartDocW (GdiStartDocEMF) starts no new job: the rendering core starts its
+// document with the job's id and writes into that job, and its EndDoc leaves
+// the job to the application's EndDoc, which ends it. The configuration
+// library sees the DC's own stages (made, deleted, ResetDC, escapes) and its
+// pages', not the document's start, end or abort, which are the
+// application's. An AbortDoc or a failed EndDoc cancels the job. Null with
+// ERROR_INVALID_PARAMETER when the job is not spooling.
+VLMPLAT_API HDC VlmCreatePlaybackDC(LPCWSTR printerName, DWORD jobId, const DEVMODEW* mode);
 #define GM_COMPATIBLE 1
 #define GM_ADVANCED 2
 VLMPLAT_API int SetGraphicsMode(HDC dc, int mode);

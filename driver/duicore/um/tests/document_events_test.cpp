@@ -306,6 +306,95 @@ TEST_F(PrinterDc, KeptAuthenticationBelongsToItsJob) {
   EXPECT_EQ(KeptJobs(), 0u);
 }
 
+// A job spooled as EMF: the application's DC starts the document, where the
+// user answers, and the spooler's playback DC prints the pages into the same
+// job. Its first page takes the job's user, department and identifier, and
+// the user's middle-server entries, from what the application's DC kept for
+// the job, which are enciphered there. A playback that stops cancels the
+// job, and a job that is not spooling has no playback.
+TEST_F(PrinterDc, PlaybackPrintsTheJobWithWhatItsApplicationKept) {
+  AskForCredentialsAtPrintStart(options_);
+  // The user's middle-server entries, as the login dialog stores them.
+  std::vector<BYTE> entries(4472, 0);
+  const std::string screen = "screen-of-the-entries";
+  std::memcpy(entries.data() + 4440, screen.data(), screen.size());
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (std::u16string(kUserKey) + u"\\Middle Server Setting").c_str(), 0,
+                            nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExW(key, u"InterimUITmp", 0, REG_BINARY, entries.data(), DWORD(entries.size())), ERROR_SUCCESS);
+  RegCloseKey(key);
+  std::string error;
+  ASSERT_TRUE(vlmprint::MakeSettings(options_, {}, &record_, &error)) << error;
+  const auto* mode = reinterpret_cast<const DEVMODEW*>(record_.data());
+  std::vector<vlmprint::Answer> answers;
+  for (const char* line : {"registered", "user=carol", "password=pw-carol", "department=east",
+                           "department-password=d-carol", "ok"}) {
+    vlmprint::Answer a;
+    ASSERT_TRUE(vlmprint::ParseAnswer(line, &a, &error)) << error;
+    answers.push_back(a);
+  }
+  const std::vector<vlmprint::Answer> user = answers;
+  vlmprint::InstallAnswers(&answers);
+  HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, mode);
+  ASSERT_NE(dc, nullptr);
+  const int job = StartDocument(dc);
+  ASSERT_GT(job, 0);
+  VlmSetModalScript(nullptr, nullptr);
+  const std::vector<BYTE> kept = JobValue(job, u"UserAuth_MiddleServer");
+  ASSERT_EQ(kept.size(), 4480u);
+  EXPECT_EQ(std::search(kept.begin(), kept.end(), screen.begin(), screen.end()), kept.end());
+
+  HDC playback = VlmCreatePlaybackDC(kPrinter, DWORD(job), mode);
+  ASSERT_NE(playback, nullptr);
+  DOCINFOW info = {sizeof(DOCINFOW), u"Events", nullptr, nullptr, 0};
+  ASSERT_EQ(StartDocW(playback, &info), job);
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_GT(StartPage(playback), 0);
+    ASSERT_GT(EndPage(playback), 0);
+  }
+  ASSERT_GT(EndDoc(playback), 0);
+  EXPECT_TRUE(DeleteDC(playback));
+  ASSERT_GT(EndDoc(dc), 0);
+  const std::string bytes = Spooled(job);
+  size_t headers = 0;
+  for (size_t at = bytes.find("@PJL JOB"); at != std::string::npos; at = bytes.find("@PJL JOB", at + 1)) ++headers;
+  EXPECT_EQ(headers, 1u);
+  EXPECT_EQ(PjlValue(bytes, "AUTHUSER"), "\"carol\"");
+  EXPECT_EQ(PjlValue(bytes, "DEPARTMENT"), "\"east\"");
+  HKEY notify = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Velmora\\NotifyPrint", 0, KEY_READ, &notify), ERROR_SUCCESS);
+  WCHAR identifier[64] = {};
+  DWORD type = 0, size = sizeof identifier;
+  RegQueryValueExW(notify, u"JobId", nullptr, &type, reinterpret_cast<BYTE*>(identifier), &size);
+  RegCloseKey(notify);
+  EXPECT_EQ(PjlValue(bytes, "DRIVERJOBID"), "\"" + vlmtest::U8(identifier) + "\"");
+  EXPECT_EQ(KeptJobs(), 0u);
+
+  // No playback of a job that ended, or of none.
+  EXPECT_EQ(VlmCreatePlaybackDC(kPrinter, DWORD(job), mode), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  // A playback that stops cancels the job: nothing of it prints.
+  answers = user;
+  vlmprint::InstallAnswers(&answers);
+  const int stopped = StartDocument(dc);
+  ASSERT_GT(stopped, 0);
+  VlmSetModalScript(nullptr, nullptr);
+  playback = VlmCreatePlaybackDC(kPrinter, DWORD(stopped), mode);
+  ASSERT_NE(playback, nullptr);
+  ASSERT_EQ(StartDocW(playback, &info), stopped);
+  ASSERT_GT(StartPage(playback), 0);
+  EXPECT_GT(AbortDoc(playback), 0);
+  EXPECT_TRUE(DeleteDC(playback));
+  EXPECT_EQ(EndDoc(dc), SP_ERROR);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PRINT_CANCELLED));
+  VlmJobInfo state{};
+  ASSERT_TRUE(VlmGetJobInfo(DWORD(stopped), &state));
+  EXPECT_EQ(state.state, DWORD(VLM_JOB_ABORTED));
+  EXPECT_EQ(KeptJobs(), 0u);
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
 // A job whose output the core suppresses before STARTDOCPOST is cancelled
 // there: EndDoc reports it and nothing reaches the port. An AbortDoc in the
 // middle of a page leaves no job either.

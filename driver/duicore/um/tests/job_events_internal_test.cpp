@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <vlmplat/windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <set>
@@ -36,46 +37,59 @@ SYSTEMTIME At(WORD month, WORD day, WORD hour, WORD minute, WORD second, WORD ms
 }
 
 // Identifiers made at one clock reading, or with the clock set back, never
-// repeat: the milliseconds count on. The source part is drawn once and kept
-// in the system root, and it is no network address of this machine.
-TEST(JobIdentifier, UniqueWithinTheProcessAndFromOneKeptSource) {
+// repeat: the milliseconds count on. The adapter part is "ACDE48" and the
+// first number of the Windows C runtime's generator seeded with the second
+// (srand(1) gives 41), never an address of the machine; identifiers made
+// within one second differ only in their time part.
+TEST(JobIdentifier, FallbackAdapterPartAndUniqueTimePart) {
   vlmtest::TempSysRoot root;
+  struct Seed {
+    DWORD seed;
+    const char* adapter;
+  } seeds[] = {{1, "ACDE48000029"}, {0, "ACDE48000026"}, {1767225600, "ACDE48003449"}, {0xFFFFFFFF, "ACDE48000023"}};
+  for (const Seed& s : seeds) {
+    WCHAR id[27];
+    ASSERT_TRUE(UdcMakeJobIdAt(At(3, 1, 0, 0, 0, 0), s.seed, id, 27));
+    EXPECT_EQ(Ansi(id).substr(0, 12), s.adapter) << s.seed;
+  }
   std::set<std::string> seen;
-  std::string source;
+  const std::regex hex("[0-9A-F]{26}");
   const SYSTEMTIME readings[] = {At(12, 14, 15, 1, 40, 999), At(12, 14, 15, 1, 40, 999), At(12, 14, 15, 1, 40, 5),
                                  At(12, 14, 15, 1, 39, 0), At(12, 14, 15, 1, 41, 0)};
   for (const SYSTEMTIME& t : readings) {
     for (int i = 0; i < 300; ++i) {
       WCHAR id[27];
-      ASSERT_TRUE(UdcMakeJobIdAt(t, id, 27));
+      ASSERT_TRUE(UdcMakeJobIdAt(t, 1, id, 27));
       const std::string text = Ansi(id);
-      ASSERT_TRUE(std::regex_match(text, std::regex("[0-9A-F]{26}"))) << text;
+      ASSERT_TRUE(std::regex_match(text, hex)) << text;
       EXPECT_TRUE(seen.insert(text).second) << text;
-      if (source.empty()) source = text.substr(0, 12);
-      EXPECT_EQ(text.substr(0, 12), source);
+      EXPECT_EQ(text.substr(0, 12), "ACDE48000029");
     }
   }
   // The first reading gives its own time; the next ones count on from it.
-  EXPECT_EQ(seen.count(source + "0C0E0F012803E7"), 1u);
-  EXPECT_EQ(seen.count(source + "0C0E0F012803E8"), 1u);
+  EXPECT_EQ(seen.count("ACDE480000290C0E0F012803E7"), 1u);
+  EXPECT_EQ(seen.count("ACDE480000290C0E0F012803E8"), 1u);
   // The next second starts from its own clock again.
-  EXPECT_EQ(seen.count(source + "0C0E0F01290000"), 1u);
+  EXPECT_EQ(seen.count("ACDE480000290C0E0F01290000"), 1u);
 
+  // Made now: the generator's numbers end at 0x7FFF; nothing is kept for it,
+  // and the application's own generator goes on as it would have.
+  std::srand(7);
+  const int expected = (std::rand(), std::rand());
+  std::srand(7);
+  std::rand();
+  WCHAR now[27];
+  ASSERT_TRUE(UdcMakeJobId(now, 27));
+  EXPECT_EQ(std::rand(), expected);
+  EXPECT_TRUE(std::regex_match(Ansi(now), std::regex("ACDE4800[0-7][0-9A-F]{3}[0-9A-F]{14}"))) << Ansi(now);
   HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Velmora\\JobIdentifier", 0, KEY_READ, &key), ERROR_SUCCESS);
-  BYTE kept[6] = {};
-  DWORD type = 0, size = sizeof kept;
-  ASSERT_EQ(RegQueryValueExW(key, u"Source", nullptr, &type, kept, &size), ERROR_SUCCESS);
-  RegCloseKey(key);
-  char hex[13];
-  std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X%02X%02X", kept[0], kept[1], kept[2], kept[3], kept[4], kept[5]);
-  EXPECT_EQ(source, hex);
+  EXPECT_NE(RegOpenKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Velmora\\JobIdentifier", 0, KEY_READ, &key), ERROR_SUCCESS);
 
   // A short buffer gets what fits and its terminator.
   WCHAR shortId[5];
-  ASSERT_TRUE(UdcMakeJobIdAt(At(1, 1, 0, 0, 0, 0), shortId, 5));
-  EXPECT_EQ(Ansi(shortId), source.substr(0, 4));
-  EXPECT_FALSE(UdcMakeJobIdAt(At(1, 1, 0, 0, 0, 0), nullptr, 27));
+  ASSERT_TRUE(UdcMakeJobIdAt(At(1, 1, 0, 0, 0, 0), 1, shortId, 5));
+  EXPECT_EQ(Ansi(shortId), "ACDE");
+  EXPECT_FALSE(UdcMakeJobIdAt(At(1, 1, 0, 0, 0, 0), 1, nullptr, 27));
 }
 
 // A page is blank when 100 x (1 - coverage) reaches the threshold.

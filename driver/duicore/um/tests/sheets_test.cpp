@@ -9,12 +9,16 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "duicore.h"
+#include "outside/vlmdrvapiif.h"
 #include "records/drv_user_pass.h"
 #include "records/fulldmode.h"
 #include "sheets.h"
@@ -26,6 +30,11 @@ extern "C" BOOL DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
 namespace {
 
 const char16_t kPrinter[] = u"QX Office";
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
 #define STUB_SET_COPIES (WM_APP + 1)
 
 // The library attached to a copy of the driver folder; with `pages` the
@@ -599,7 +608,6 @@ TEST_F(SheetLibrary, PrinterEventsAndUpgrade) {
   // A printer never initialised reads 0 (the value is created), then 1 after
   // the initialisation event, which also stores the printer-wide block.
   EXPECT_EQ(UdcGetInitializeData(name()), 0u);
-  VlmResetDebugOutput();
   EXPECT_TRUE(DrvPrinterEvent(name(), PRINTER_EVENT_INITIALIZE, 0, 0));
   EXPECT_EQ(UdcGetInitializeData(name()), 1u);
   DWORD type = 0, needed = 0;
@@ -610,23 +618,116 @@ TEST_F(SheetLibrary, PrinterEventsAndUpgrade) {
   EXPECT_EQ(std::u16string(text), u"@*Sub*(DAPIIFNM).DLL");
   EXPECT_EQ(needed, 42u);
 
-  // The model prints through the device API: the library would be copied
-  // into the system folder; it is not, and each place says why.
+  // The model prints through the device API: the initialisation copied the
+  // library from the driver folder into the system folder, whole and ready
+  // to load; the upgrade copies it too, also when its level is refused.
+  WCHAR system[MAX_PATH];
+  GetSystemDirectoryW(system, MAX_PATH);
+  const std::u16string copy = std::u16string(system) + u"\\VLMDrvAPIIF.DLL";
+  char host[1024];
+  ASSERT_TRUE(VlmHostPath(copy.c_str(), host, sizeof host));
+  EXPECT_EQ(Bytes(host), Bytes(dir_.file("VLMDrvAPIIF.DLL")));
+  HMODULE library = LoadLibraryW(copy.c_str());
+  ASSERT_NE(library, nullptr);
+  auto version = BindExport<PFN_DAPI_GetInterfaceVersion>(library, kDAPI_GetInterfaceVersion);
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version(), kDeviceApiInterfaceVersion);
+  FreeLibrary(library);
+  std::filesystem::remove(host);
   EXPECT_TRUE(DrvPrinterEvent(name(), PRINTER_EVENT_CACHE_REFRESH, 0, 0));
+  EXPECT_TRUE(std::filesystem::is_regular_file(host));
+  std::filesystem::remove(host);
   SetLastError(0);
   EXPECT_FALSE(DrvUpgradePrinter(2, reinterpret_cast<LPBYTE>(&type)));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  EXPECT_TRUE(std::filesystem::is_regular_file(host));
   DRIVER_UPGRADE_INFO_1W upgrade = {name(), nullptr};
   EXPECT_TRUE(DrvUpgradePrinter(1, reinterpret_cast<LPBYTE>(&upgrade)));
-  ASSERT_EQ(VlmDebugOutputCount(), 4u);
-  for (DWORD i = 0; i < 4; ++i) {
-    WCHAR line[256];
-    VlmGetDebugOutput(i, line, 256);
-    EXPECT_NE(std::u16string(line).find(u"VLMDrvAPIIF.DLL is not copied"), std::u16string::npos) << i;
+}
+
+// The device-API library goes into the system folder only from the driver
+// folder and only as a regular file over a regular file or nothing: never
+// through a link, never over a folder or a pipe, and whole or not at all.
+// A copy there that is newer stays; an older one or one of the same time is
+// replaced.
+TEST_F(SheetLibrary, DeviceApiLibraryCopiedWholeFromTheDriverFolderOnly) {
+  Attach(false);
+  namespace fs = std::filesystem;
+  WCHAR systemW[MAX_PATH];
+  GetSystemDirectoryW(systemW, MAX_PATH);
+  char hostFolder[1024];
+  ASSERT_TRUE(VlmHostPath(systemW, hostFolder, sizeof hostFolder));
+  const std::string system = hostFolder, target = system + "/VLMDrvAPIIF.DLL", source = dir_.file("VLMDrvAPIIF.DLL");
+  const std::string library = Bytes(source);
+  ASSERT_FALSE(library.empty());
+  vlmtest::TempDir elsewhere;
+  const std::string victim = elsewhere.file("victim.dll");
+  const auto sourceTime = fs::last_write_time(source);
+  auto put = [](const std::string& path, const std::string& text, fs::file_time_type when) {
+    std::ofstream(path, std::ios::binary) << text;
+    fs::last_write_time(path, when);
+  };
+  auto holds = [&](const std::string& text) {
+    return [&, text] {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(target)));
+      EXPECT_EQ(Bytes(target), text);
+    };
+  };
+  auto nothing = [&] { EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(target))); };
+  struct Case {
+    const char* name;
+    std::function<void()> prepare;  // the system folder's state before the copy
+    BOOL result;
+    std::function<void()> check;    // afterwards
+  } cases[] = {
+      {"no copy yet", [] {}, TRUE, holds(library)},
+      {"an older copy is replaced", [&] { put(target, "old", sourceTime - std::chrono::hours(1)); }, TRUE,
+       holds(library)},
+      {"a copy of the same time is replaced", [&] { put(target, "same", sourceTime); }, TRUE, holds(library)},
+      {"a newer copy stays", [&] { put(target, "newer", sourceTime + std::chrono::hours(1)); }, TRUE, holds("newer")},
+      {"a link to a file elsewhere is not followed",
+       [&] {
+         put(victim, "victim", sourceTime - std::chrono::hours(1));
+         fs::create_symlink(victim, target);
+       },
+       FALSE,
+       [&] {
+         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(target)));
+         EXPECT_EQ(Bytes(victim), "victim");
+       }},
+      {"a dangling link is not followed", [&] { fs::create_symlink(elsewhere.file("made.dll"), target); }, FALSE,
+       [&] { EXPECT_FALSE(fs::exists(elsewhere.file("made.dll"))); }},
+      {"a folder", [&] { fs::create_directory(target); }, FALSE, nothing},
+      {"a pipe", [&] { ASSERT_EQ(mkfifo(target.c_str(), 0600), 0); }, FALSE, nothing},
+      {"a system folder that takes no file",
+       [&] { fs::permissions(system, fs::perms::owner_read | fs::perms::owner_exec); }, FALSE, nothing},
+  };
+  std::set<std::string> others;  // what the system folder held before
+  for (const auto& e : fs::directory_iterator(system)) others.insert(e.path().filename().string());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.prepare();
+    EXPECT_EQ(UdcCopyDllToSystemDir(file_, u"VLMDrvAPIIF.DLL"), c.result);
+    c.check();
+    // No copy is left half-made beside it.
+    fs::permissions(system, fs::perms::owner_all);
+    for (const auto& e : fs::directory_iterator(system)) {
+      const std::string file = e.path().filename().string();
+      EXPECT_TRUE(file == "VLMDrvAPIIF.DLL" || others.count(file)) << file;
+    }
+    fs::remove_all(target);
+    fs::remove(victim);
   }
-  WCHAR system[MAX_PATH];
-  GetSystemDirectoryW(system, MAX_PATH);
-  EXPECT_EQ(GetFileAttributesW((std::u16string(system) + u"\\VLMDrvAPIIF.DLL").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  // Only a regular file of the driver folder is copied, by its plain name.
+  for (const char16_t* name : {u"..\\VLMDRVXC.DLL", u"sub/VLMDRVXC.DLL", u"C:VLMDRVXC.DLL", u"", u".."})
+    EXPECT_FALSE(UdcCopyDllToSystemDir(file_, name)) << vlmtest::U8(name);
+  fs::rename(source, dir_.file("moved.dll"));
+  EXPECT_FALSE(UdcCopyDllToSystemDir(file_, u"VLMDrvAPIIF.DLL"));
+  put(victim, library, sourceTime);
+  fs::create_symlink(victim, source);
+  EXPECT_FALSE(UdcCopyDllToSystemDir(file_, u"VLMDrvAPIIF.DLL"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(target)));
 }
 
 // The printer's initialisation stores the device address its port gives,
