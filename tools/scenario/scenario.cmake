@@ -164,16 +164,21 @@ function(digest root out_var)
   set(${out_var} "${all}" PARENT_SCOPE)
 endfunction()
 
-# expect_cancel_keeps_root(ROOT ARG...): vlmprops on WORK/ROOT: the sheet
-# ends with Cancel and every file below the root is as it was.
-function(expect_cancel_keeps_root root)
+# expect_root_kept(ROOT RESULT ARG...): vlmprops on WORK/ROOT: the sheet
+# ends with RESULT (ok, cancel) and every file below the root is as it was.
+# expect_cancel_keeps_root(ROOT ARG...) is the same with Cancel.
+function(expect_root_kept root result)
   digest(${root} before)
   run(${root} out ${ARGN})
-  expect("${out}" "result cancel\n")
+  expect("${out}" "result ${result}\n")
   digest(${root} after)
   if(NOT before STREQUAL after)
-    fail("Cancel changed the system root:\n${before}---\n${after}")
+    fail("${result} changed the system root:\n${before}---\n${after}")
   endif()
+endfunction()
+
+function(expect_cancel_keeps_root root)
+  expect_root_kept(${root} cancel ${ARGN})
 endfunction()
 
 # print_job(ROOT JOB OUT_VAR ARG...): JOB printed for the user of WORK/ROOT

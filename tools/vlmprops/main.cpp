@@ -48,7 +48,8 @@ int Usage(FILE* to) {
       "With --open-urls an http or https address the driver opens (the printer's own\n"
       "page) is given to xdg-open; without it nothing is opened.\n"
       "--no-permission opens a document or preferences sheet as a caller without the\n"
-      "right to change the settings (DM_NOPERMISSION).\n"
+      "right to change the settings (DM_NOPERMISSION), and the printer sheet as a user\n"
+      "who may not administer the printer; OK then stores nothing.\n"
       "--add-page adds to a document or preferences sheet, after the driver's pages, the\n"
       "page of VLMDRVXU's procedure EXPORT on VLMDRVXS's template TEMPLATE.\n"
       "Script lines (blank lines and lines starting with # are skipped); an ID is a control's\n"
@@ -726,7 +727,7 @@ int main(int argc, char** argv) {
     } else return Usage(stderr);
   }
   if (sheet != "document" && sheet != "preferences" && sheet != "printer") return Usage(stderr);
-  if (sheet == "printer" && (!hostSheet.pages.empty() || noPermission)) return Usage(stderr);
+  if (sheet == "printer" && !hostSheet.pages.empty()) return Usage(stderr);
   Run run;
   run.shots = shots;
   if (!script.empty() && !ParseScript(script, &run.actions)) return 2;
@@ -742,7 +743,13 @@ int main(int argc, char** argv) {
   host::Driver d;
   if (!host::Setup(sysroot, driver, printer, &d)) return 1;
   HANDLE h = nullptr;
-  PRINTER_DEFAULTSW defaults = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  // A user who may not administer the printer opens it to print only, as the
+  // printers folder does for him: the printer sheet then finds that it may
+  // not change the printer (DPS_NOPERMISSION) and every write to the printer
+  // is refused.
+  if (noPermission && sheet == "printer") VlmSetUserIsAdmin(FALSE);
+  PRINTER_DEFAULTSW defaults = {nullptr, nullptr,
+                                noPermission && sheet == "printer" ? DWORD(PRINTER_ACCESS_USE) : DWORD(PRINTER_ALL_ACCESS)};
   if (!OpenPrinterW(d.printer.data(), &h, &defaults)) {
     std::fprintf(stderr, "vlmprops: cannot open printer %s (%s)\n", printer.c_str(), host::LastErrorText().c_str());
     return 1;
@@ -789,8 +796,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("result %s\n", result == 1 ? "ok" : "cancel");
-    if (result == 1 && sheet == "preferences") {
-      // The printers folder keeps the preferences as the user's own default.
+    if (result == 1 && sheet == "preferences" && !noPermission) {
+      // The printers folder keeps the preferences as the user's own default;
+      // a sheet it opened read-only changed nothing, so it stores nothing.
       PRINTER_INFO_9W info = {reinterpret_cast<DEVMODEW*>(out.data())};
       if (!SetPrinterW(h, 9, reinterpret_cast<LPBYTE>(&info), 0)) {
         std::fprintf(stderr, "vlmprops: cannot store the preferences (%s)\n", host::LastErrorText().c_str());

@@ -40,6 +40,11 @@ using PFN_Prc_UpdateCmnDModeArea = void (*)(DEVMODEW* target, OEMDEV* block, Dev
 using PFN_Prc_NormalizeDMode = void (*)(DEVMODEW* target, OEMDEV* block, DWORD passThrough, LPCWSTR printerName);
 using PFN_Prc_DeviceCapabilities = LONG (*)(const DEVMODEW* devmode, const OEMDEV* oemdev, const DevDMode* devDMode,
                                             DWORD passThrough, DWORD capability, void* output, HANDLE printer);
+// Puts back every setting of `block` that needs an installable option the
+// printer lacks (`devOption`: the printer's installed options), by the
+// model's rules on those options; TRUE when a setting changed. The
+// rendering core settles each job's settings so before it writes them.
+using PFN_Prc_ApplyInstalledOptions = BOOL (*)(OEMDEV* block, const DevOption* devOption);
 // Installs the model's preset favourites on the printer, once in its life.
 using PFN_SetEasySetPreset = BOOL (*)(LPCWSTR printerName);
 using PFN_SetEasySetPresetByHandle = BOOL (*)(HANDLE printer);
@@ -207,7 +212,8 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
   X(SPRINST_GetErrorMsg) X(SPRINST_SettingExport) X(SPRINST_SettingExportEx) X(SPRINST_SettingImport)         \
   X(SPRINST_DefaultSetting) X(SetEasySetPreset) X(SetEasySetPresetByHandle)      \
   X(SPRINST_FixSetting) X(SPRINST_PersonalInfoImport) X(Prc_RegDefWMarkW) X(Prc_RegDefWMarkA)       \
-  X(DoConstraints) X(DispHintControl) X(GetCompanyName) X(GetFormFileName) X(CheckFormFile)
+  X(DoConstraints) X(DispHintControl) X(GetCompanyName) X(GetFormFileName) X(CheckFormFile)            \
+  X(Prc_ApplyInstalledOptions)
 // Exports defined under another name inside the library (see their definitions).
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
 // The page procedures built so far (the printer-interface library's

@@ -167,6 +167,8 @@ void DocumentOk(PropSheetData* context, const DOCUMENTPROPERTYHEADER* header) {
 }
 
 void PrinterOk(PropSheetData* context) {
+  // A user who may not change the printer changed nothing on its pages.
+  if (!context->permission) return;
   HANDLE printer = SheetHandle(context->hPrinter);
   UdcRefreshPublicFields(&context->working, printer, context->printerName);
   UdcWritePrivateDevMode(&context->working, printer, context->printerName);

@@ -6,13 +6,17 @@
 #include <vlmplat/windows.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host.h"
 #include "jobfile.h"
+#include "records/devdmode.h"
 #include "records/fulldmode.h"
 #include "records/oemdev.h"
+#include "printer_settings.h"
+#include "spool/private_devmode.h"
 #include "testsupport/pclxl_reader.h"
 #include "testsupport/pjl_reader.h"
 #include "testsupport/sysroot.h"
@@ -24,6 +28,9 @@ using Settings = std::vector<vlmprint::Setting>;
 constexpr uint16_t kOrientationAttr = 0x28;  // BeginPage Orientation
 constexpr uint16_t kMediaSizeAttr = 0x25;    // BeginPage MediaSize
 constexpr int64_t kLandscape = 1, kA3 = 5;
+// The sample model's installed option "OpFinisher" and its third value, the
+// saddle-stitch finisher.
+constexpr int kFinisherOption = 3, kSaddleFinisher = 2;
 
 // What a job printed: its PJL settings and its sheets' page attributes.
 struct Printed {
@@ -39,6 +46,18 @@ class Preferences : public ::testing::Test {
     options_.driverFolder = VLM_TEST_DRIVER_DIR;
     std::string error;
     ASSERT_TRUE(vlmprint::EnsurePrinter(options_, &error)) << error;
+    // The printer has a finisher, so the stapling the preferences hold prints.
+    std::u16string name = options_.printer;
+    // (Storing a switch at its default makes the printer's block and default settings.)
+    ASSERT_TRUE(vlmprint::StorePrinterSettings(options_.driverFolder, name, {{"EMFSpool", 1}}, &error)) << error;
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &admin));
+    auto block = std::make_unique<DevDMode>();
+    ASSERT_TRUE(ReadChunkedPrinterData(printer, u"Private DevMode", 1, block.get(), sizeof(DevDMode)));
+    block->devOption.OptionIndex[kFinisherOption] = kSaddleFinisher;
+    ASSERT_TRUE(WriteChunkedPrinterData(printer, u"Private DevMode", 1, block.get(), sizeof(DevDMode)));
+    ClosePrinter(printer);
   }
 
   static Settings Parse(const std::vector<std::string>& lines) {

@@ -16,7 +16,7 @@ file(WRITE ${WORK}/yes.txt "tab Finish\nanswer yes\nselect ctl::kOutputOrder Fac
 file(WRITE ${WORK}/down.txt "tab Finish\nselect ctl::kOutputOrder Face down\nok\n")
 file(WRITE ${WORK}/no.txt "tab Finish\nanswer no\nselect ctl::kOutputOrder Face up\nok\n")
 file(WRITE ${WORK}/visit.txt "tab Finish\ntab Cover Page\ncancel\n")
-file(WRITE ${WORK}/cancelled.txt "tab Finish\nclick ctl::kStaple\nclick ctl::kFold\nclick ctl::kDefaultButton\n"
+file(WRITE ${WORK}/cancelled.txt "tab Finish\nclick ctl::kStaple\nclick ctl::kPunch\nclick ctl::kDefaultButton\n"
                                  "tab Cover Page\nclick ctl::kSeparator\ncancel\n")
 file(WRITE ${WORK}/two-pages.job "document Finishing\npage 2\n")
 

@@ -10,8 +10,8 @@ set(BUILD_DRIVER ${DRIVER})
 
 # ---- the cover modes ---------------------------------------------------------------------------
 sibling(covers
-  "messages.vpds|  Chg_210 \"Face-up sets are delivered to the centre tray.\"|  Chg_210 \"Face-up sets are delivered to the centre tray.\"\n  Chg_212 \"A cover printed on one side makes the job 1-sided.\""
-  "messages.vpds|  Cst_207 \"The saddle-stitch finisher needs the A3 paper unit.\"|  Cst_207 \"The saddle-stitch finisher needs the A3 paper unit.\"\n  Cst_208 \"The printer prints no back cover on a 2-sided job.\"")
+  "messages.vpds|  Chg_210 \"Face-up sets are delivered to the centre tray.\"|  Chg_210 \"Face-up sets are delivered to the centre tray.\"\n  Chg_290 \"A cover printed on one side makes the job 1-sided.\""
+  "messages.vpds|  Cst_207 \"The saddle-stitch finisher needs the A3 paper unit.\"|  Cst_207 \"The saddle-stitch finisher needs the A3 paper unit.\"\n  Cst_290 \"The printer prints no back cover on a 2-sided job.\"")
 # The rules join their groups: the forcing rule before the marking rules, the
 # marking rule before the hints.
 file(READ ${MODEL}/constraints.vpcs rules)
@@ -26,7 +26,7 @@ string(REPLACE "${marking}" "rule forcing                       # a front cover 
   subject DoubleSides
   target DoubleSides = Simplex
   if FrontCover_op = Print_S_FCover
-  action message 212
+  action message 290
 end
 
 ${marking}" rules "${rules}")
@@ -34,7 +34,7 @@ string(REPLACE "${hint}" "rule marking                       # the printer print
   subject BackCover_op
   target BackCover_op = Print_BCover_PJL
   if DoubleSides = Duplex
-  action mark 208
+  action mark 290
 end
 
 ${hint}" rules "${rules}")

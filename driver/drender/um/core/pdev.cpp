@@ -379,6 +379,21 @@ static void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* f, HANDLE prin
   Model_GetPaperName(desc, Model_FindPaper(desc, o.nPaperSize), pub.dmFormName, CCHFORMNAME);
 }
 
+// The job's settings put back where they need an installable option the
+// printer's own settings say it lacks, by the UI procedure library's rules
+// (a missing library leaves them as they are); TRUE when a setting changed.
+static BOOL Core_ApplyInstalledOptions(FullDMode* dm) {
+  WCHAR path[MAX_PATH + 16];
+  if (VlmFormatW(path, MAX_PATH, u"%sVLMDRVXU.DLL", Core_LibraryFolder()) < 0) return FALSE;
+  HMODULE lib = LoadLibraryW(path);
+  if (lib == nullptr) return FALSE;
+  BOOL changed = FALSE;
+  if (auto apply = BindExport(lib, vlmdrvxu::kPrc_ApplyInstalledOptions))
+    changed = apply(&dm->oemdev, &dm->devDMode.devOption);
+  FreeLibrary(lib);
+  return changed;
+}
+
 static BOOL Core_LoadDevmode(FullDMode* target, const DEVMODEW* app, HANDLE printer, LPCWSTR printerName) {
   std::unique_ptr<FullDMode> work(new (std::nothrow) FullDMode{});
   if (!work) {
@@ -393,6 +408,9 @@ static BOOL Core_LoadDevmode(FullDMode* target, const DEVMODEW* app, HANDLE prin
     work->reserved7892 = a->reserved7892;
   }
   Core_MergePublicFields(work.get(), app, printer, printerName);
+  // Whatever record the job came with, it asks the printer for nothing the
+  // printer lacks; the public fields follow what was put back.
+  if (Core_ApplyInstalledOptions(work.get())) dmmerge::MirrorJobFields(Model_Description(), work->oemdev, work->dm);
   *target = *work;
   OemDevStoreChecksum(target->oemdev);
   return TRUE;

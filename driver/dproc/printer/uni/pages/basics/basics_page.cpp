@@ -967,7 +967,11 @@ BOOL TabBasics_CheckOHPInterleave(HWND window, const PROPSHEETPAGEW* page) {
   if (!d || !Sheet_IsPropSheetData(page) || !desc || !desc->OHP_Interleave || !desc->OHP_Interleave_op || !d->bOHP)
     return TRUE;
   if (!MediaTypeIsOhp(desc, GetTrayPaperType(kTrayOfJob, d)) || d->nCopies <= 1 || d->bCollate) return TRUE;
-  if (ChgPoolMessageBox(window, 0, 1, 132, MB_ICONQUESTION | MB_YESNO) != IDYES) return FALSE;
+  // A forced change: with the printer's "Display Constraint Message" off it
+  // is made without a question, as the rules make theirs.
+  const DevOption* option = Sheet_GetDevOption(page);
+  if (option && option->displayConstMsg && ChgPoolMessageBox(window, 0, 1, 132, MB_ICONQUESTION | MB_YESNO) != IDYES)
+    return FALSE;
   d->bOHP = 0;
   return TRUE;
 }

@@ -471,7 +471,8 @@ void StoreDevInfoPassword(const Ctx& x) {
 
 void Apply(PageCtx& c) {
   const Ctx x = Of(c);
-  if (!x.dev || !x.work) return;
+  // A user who may not change the printer stores nothing with OK.
+  if (!x.dev || !x.work || !Sheet_IsDeviceEditable(c.page)) return;
   StoreKey(x);
   if (Sheet_GetContextFlag(c.page) == 0) Sheet_WriteFreeMem(c.page);
   // The activation that follows an apply does not ask the device again.

@@ -709,6 +709,8 @@ INT_PTR PageNotify(HWND window, WPARAM wParam, LPARAM lParam) {
     case UINT(PSN_HELP): ShowHelp(window, HELP_CONTEXT, kHelpMyTab); return 0;
     case UINT(PSN_APPLY): {
       Sheet_CallOptItemCallback(page, 6);
+      // A sheet whose caller may change nothing stores nothing of the user's.
+      if (!Sheet_IsEditable(page)) return 0;
       if (const UIWorkArea* work = Sheet_GetWorkArea(page))
         SetExcelJobCtrl(Sheet_GetPrinter(page), work->nExcelJobCtrl, RegistryVendorName);
       // Only a guide on show speaks for the user: a hidden box would undo

@@ -215,7 +215,8 @@ int Validate(PageCtx& c) {
 
 void Apply(PageCtx& c) {
   const UIWorkArea* work = Sheet_GetWorkArea(c.page);
-  if (work) SetExcelJobCtrl(Sheet_GetPrinter(c.page), work->nExcelJobCtrl, kMaker);
+  // A sheet whose caller may change nothing stores nothing of the user's.
+  if (work && Sheet_IsEditable(c.page)) SetExcelJobCtrl(Sheet_GetPrinter(c.page), work->nExcelJobCtrl, kMaker);
 }
 
 // ---- change handlers ---------------------------------------------------------------------------------

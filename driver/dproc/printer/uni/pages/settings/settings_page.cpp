@@ -109,7 +109,10 @@ void Correct(PageCtx& c) {
 
 // The My Tab management the sheet now holds reaches the users: the guide
 // flag, or the shared arrangement.
-void Apply(PageCtx& c) { MyTab_PublishArrangement(c.page, 1); }
+// A user who may not change the printer stores nothing with OK.
+void Apply(PageCtx& c) {
+  if (Sheet_IsDeviceEditable(c.page)) MyTab_PublishArrangement(c.page, 1);
+}
 
 void Fill(PageCtx& c) {
   const DevOption* o = Sheet_GetDevOption(c.page);

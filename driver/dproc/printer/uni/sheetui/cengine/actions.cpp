@@ -131,6 +131,7 @@ bool CollectForcedChanges(Run& run) {
   ForRange(run, RULE_RANGE_FORCING, [&](LONG i) {
     const ConstraintRule& rule = run.rules[i];
     LONG outcome = 0;
+    if (!RuleTakesPart(run, i)) return;
     if (EvaluateForcing(run, i, &outcome, run.changeFlag) != EVAL_DONE || !outcome) return;
     LONG itemIndex = GetRuleSubjectItem(run.items, run.printerSheet, i);
     SettingItem* item = ItemAt(itemIndex);
@@ -242,7 +243,7 @@ bool ApplyPendingValue(Run& run, LONG itemIndex, BYTE& changedFlag) {
   return known;
 }
 
-void ApplyForcedValues(Run& run) {
+std::vector<LONG> ApplyForcedValues(Run& run) {
   struct Forced {
     LONG rule, item, before, value;
   };
@@ -274,7 +275,8 @@ void ApplyForcedValues(Run& run) {
       WriteItemValue(item, f.before);
       bool held = false;
       ForRange(run, RULE_RANGE_FORCING, [&](LONG i) {
-        held = held || (GetRuleSubjectItem(run.items, run.printerSheet, i) == f.item && ForcingHolds(run, i));
+        held = held || (RuleTakesPart(run, i) && GetRuleSubjectItem(run.items, run.printerSheet, i) == f.item &&
+                        ForcingHolds(run, i));
       });
       WriteItemValue(item, f.value);
       if (held) continue;
@@ -285,6 +287,10 @@ void ApplyForcedValues(Run& run) {
       undone = true;
     }
   }
+  std::vector<LONG> stood;
+  for (const Forced& f : forced)
+    if (f.rule >= 0) stood.push_back(f.rule);
+  return stood;
 }
 
 bool ApplyChangeList(Run& run, const std::vector<ChangeRecord>& changes) {

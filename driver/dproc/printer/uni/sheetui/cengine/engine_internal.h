@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +52,7 @@ struct SheetEngineState {
   LONG mediaBinding = MEDIA_BINDING_TRAY_IN_USE;  // which tray record the media items bind to
   const PaperListEntry* customPaper = nullptr;     // the custom paper entry being judged, or null
   WatermarkReduction reduction{};      // what the last watermark fit reduced, for the watermark icon
+  bool openingSettled = false;         // the sheet's first run settled the settings it opened with
 };
 
 // The option positions one call has looked up, by value text and item, so
@@ -85,12 +87,26 @@ struct Run {
   SettingItem* items = nullptr;
   RuleGroupRange ranges[4]{};
 
+  // The forcing rules that take part, by rule index; empty: every rule.
+  std::vector<BYTE> rulesTakingPart;
+
   std::vector<BYTE> changed;
   std::vector<LONG> markItems, markStates, markValues;
   std::u16string conflictText, changeText;
   OptionNameCache optionCache;
   std::unordered_map<DWORD, bool> controlsPresent;        // control id -> on the dialog
 };
+
+// Whether forcing rule `rule` takes part in the run.
+inline bool RuleTakesPart(const Run& run, LONG rule) {
+  return run.rulesTakingPart.empty() || (rule >= 0 && size_t(rule) < run.rulesTakingPart.size() &&
+                                         run.rulesTakingPart[size_t(rule)] != 0);
+}
+
+// The engine's item bindings and pending values are the library's own: a
+// run holds this lock from binding to its end, so a job settling its
+// settings on another thread never sees a sheet's run half done.
+std::recursive_mutex& EngineLock();
 
 // The state kept in `slot` (made on first use); null for no slot.
 SheetEngineState* SheetStateIn(SheetEngineState** slot);
@@ -102,6 +118,11 @@ void ShowConstraintWarning(Run& run, const std::u16string& text);
 bool AskConstraintChange(Run& run, const std::u16string& text);
 
 // ---- evaluation (walk.cpp) ---------------------------------------------------------------------
+// The rules, the item table and the model a run works with.
+void LoadRunRules(Run& run);
+// Whether a condition of rule `rule` tests an installable option: the rule
+// ties a setting to an option the printer may lack.
+bool TestsInstalledOption(const Run& run, LONG rule);
 // The walk of a call whose sheet is resolved and whose items are bound.
 LONG DoConstraintsMain(Run& run);
 LONG GetOptionState(Run& run, const WCHAR* value, LONG item);
@@ -123,8 +144,9 @@ LONG RefuseMarkedChange(Run& run, LONG item, LONG state, const std::u16string& t
 bool CollectForcedChanges(Run& run);
 bool ApplyPendingValue(Run& run, LONG item, BYTE& changedFlag);
 // Applies the pending values the forcing rules collected, then puts back
-// each forced value whose rule the other forced values made false.
-void ApplyForcedValues(Run& run);
+// each forced value whose rule the other forced values made false; the rules
+// whose forced values stood.
+std::vector<LONG> ApplyForcedValues(Run& run);
 bool ApplyChangeList(Run& run, const std::vector<ChangeRecord>& changes);
 void ApplyFixSettings(Run& run);
 void DisableFixedItems(Run& run);

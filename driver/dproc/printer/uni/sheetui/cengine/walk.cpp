@@ -1,5 +1,6 @@
 // DoConstraints: the run context, the rule walk and the evaluation of a
 // rule's conditions.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -10,6 +11,7 @@
 #include "sheetui/combotips/combotips.h"
 #include "sheetui/favstrip/fav_strip.h"
 #include "sheetui/pagekit/page_state.h"
+#include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
 #include "stores/constraints/constraint_file.h"
 #include "model/device_description.h"
@@ -75,6 +77,30 @@ SheetEngineState* SheetStateIn(SheetEngineState** slot) {
   if (!slot) return nullptr;
   if (!*slot && (*slot = NewSheetState())) g_heldStates.insert(*slot);
   return *slot;
+}
+
+std::recursive_mutex& EngineLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+void LoadRunRules(Run& run) {
+  run.desc = GetDeviceDescription();
+  run.optionTable = GetDeviceOptionTable();
+  run.items = GetSettingItemTable();
+  run.rules = GetConstraintRules();
+  run.ruleCount = GetRuleMapCount() > 0 ? LONG(GetConstraintRuleCount()) : 0;
+  if (run.ruleCount > GetRuleMapCount()) run.ruleCount = GetRuleMapCount();
+  std::memcpy(run.ranges, GetRuleGroupRanges(), sizeof run.ranges);
+}
+
+bool TestsInstalledOption(const Run& run, LONG rule) {
+  if (rule < 0 || rule >= run.ruleCount) return false;
+  for (LONG j = 0; j < run.rules[rule].conditionCount; ++j) {
+    const SettingItem* item = ItemAt(GetConditionItem(rule, j));
+    if (item && item->isInstallableOption) return true;
+  }
+  return false;
 }
 
 void SetConstraintSheetResolver(ConstraintSheetResolver resolver) { g_resolver = resolver; }
@@ -405,6 +431,30 @@ void ForRange(Run& run, int range, F f) {
   for (LONG i = r.first; i < r.first + r.count && i < run.ruleCount; ++i) f(i);
 }
 
+// The first run of a document sheet settles the settings it opened with
+// (a refresh forces without asking). What the printer's installed options
+// took away is told once, as settings a host cannot print are (the first-page
+// notices), in the rules' own words and under the same switch as every
+// announcement; the model's other rules stay silent on a refresh.
+void TellSettledOnOpening(Run& run, const std::vector<LONG>& stood) {
+  if (run.printerSheet || !run.sheet.engineState || run.state->openingSettled) return;
+  run.state->openingSettled = true;
+  if (run.changeFlag || !run.displayConstMsg) return;
+  std::u16string text;
+  std::vector<LONG> told;
+  for (LONG i : stood) {
+    if (!TestsInstalledOption(run, i)) continue;
+    const ConstraintRule& rule = run.rules[i];
+    for (int a = 0; a < rule.actionCount; ++a) {
+      const ConstraintAction& action = rule.actions[a];
+      if (action.actionCode != CST_ACTION_MESSAGE || std::count(told.begin(), told.end(), action.actionArg)) continue;
+      told.push_back(action.actionArg);
+      AppendLine(text, PoolText(MessagePool::ChgMessageStr, DWORD(action.actionArg)), CST_TEXT_CAPACITY);
+    }
+  }
+  if (!text.empty()) ShowInfoMessage(run.dialog, text.c_str());
+}
+
 LONG RunConstraintRules(Run& run) {
   run.changed.assign(size_t(run.ruleCount), 0);
   run.markItems.assign(size_t(run.ruleCount), -1);
@@ -479,7 +529,7 @@ LONG RunConstraintRules(Run& run) {
     return CST_RESULT_NO;
   }
 
-  ApplyForcedValues(run);
+  TellSettledOnOpening(run, ApplyForcedValues(run));
 
   if (!finishing.empty()) ApplyChangeList(run, finishing);
   std::vector<ChangeRecord> others;
@@ -553,16 +603,11 @@ LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord
   ConstraintSheetResolver resolver = g_resolver ? g_resolver : ResolveSheetFromContext;
   if (!dialog || !resolver(dialog, &run.sheet)) return CST_RESULT_NONE;
 
+  std::lock_guard<std::recursive_mutex> lock(EngineLock());
   run.dialog = dialog;
   run.dialogId = DWORD(GetWindowLongPtrW(dialog, GWLP_ID));
   run.controlId = LOWORD(controlWord);
-  run.desc = GetDeviceDescription();
-  run.optionTable = GetDeviceOptionTable();
-  run.items = GetSettingItemTable();
-  run.rules = GetConstraintRules();
-  run.ruleCount = GetRuleMapCount() > 0 ? LONG(GetConstraintRuleCount()) : 0;
-  if (run.ruleCount > GetRuleMapCount()) run.ruleCount = GetRuleMapCount();
-  std::memcpy(run.ranges, GetRuleGroupRanges(), sizeof run.ranges);
+  LoadRunRules(run);
 
   if (const SheetEngineState* state = run.sheet.engineState ? *run.sheet.engineState : nullptr) {
     if (state->mediaBinding == MEDIA_BINDING_AUTO_TRAY) run.sheet.binding.trayPopupIsAuto = TRUE;

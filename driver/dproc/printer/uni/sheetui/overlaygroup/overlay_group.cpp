@@ -153,7 +153,9 @@ std::vector<FormItem> HostForms(const PageCtx& c) {
       item.shared = chain == 0;
       forms.push_back(item);
     }
-  if (folder) FormList_Save(list);
+  // The list keeps what the shared folder holds; a sheet whose caller may
+  // change nothing stores nothing.
+  if (folder && Sheet_IsEditable(c.page)) FormList_Save(list);
   FormList_Free(list);
   return forms;
 }

@@ -58,10 +58,12 @@ void OnDestroy(const PROPSHEETPAGEW* page) {
 }
 
 // The first page that receives PSN_APPLY saves the order and the cached
-// lists, on every apply, for the life of the sheet.
+// lists, on every apply, for the life of the sheet. A sheet whose caller may
+// change nothing stores nothing: the user's lists as they stood would become
+// records of his own.
 void OnApply(HWND window, const PROPSHEETPAGEW* page) {
   UIWorkArea* work = Sheet_GetWorkArea(page);
-  if (!work) return;
+  if (!work || !Sheet_IsEditable(page)) return;
   if (!work->hEasySetOwner) work->hEasySetOwner = SheetHandleValue(window);
   if (work->hEasySetOwner != SheetHandleValue(window)) return;
   if (const EasySetList* list = SheetList(page)) {

@@ -1106,7 +1106,7 @@ TEST_F(SizeDialogs, PaperSettingOpensOnTheTrayInUseUnlessMarked) {
   } cases[] = {
       {258, {}, 258},          // Tray 2
       {7, {}, 257},            // the automatic tray: Tray 1
-      {258, {258}, 259},       // Tray 2 marked: Tray 3
+      {258, {258}, 4},         // Tray 2 marked, Trays 3 and 4 without their feeder: the bypass tray
       {260, {260, 4}, 257},    // nothing unmarked after Tray 4: the first row
   };
   for (const Case& c : cases) {

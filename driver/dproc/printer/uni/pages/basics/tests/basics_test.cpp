@@ -451,6 +451,14 @@ TEST(BasicsOhp, UncollatedCopiesOnTransparenciesAsk) {
   EXPECT_EQ(d.bCollate, 0);
   EXPECT_EQ(d.bOHP, 0);
   EXPECT_EQ(pagetest::Boxes().size(), 2u);
+  // With the printer's constraint messages off the change is made unasked.
+  Sheet_GetDevOption(s.context())->displayConstMsg = 0;
+  d.bOHP = 1;
+  VlmClick(s.item(ctl::kCollate));
+  VlmClick(s.item(ctl::kCollate));
+  EXPECT_EQ(d.bCollate, 0);
+  EXPECT_EQ(d.bOHP, 0);
+  EXPECT_EQ(pagetest::Boxes().size(), 2u);
   ClosePrinter(printer);
 }
 

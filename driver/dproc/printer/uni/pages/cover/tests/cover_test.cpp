@@ -197,7 +197,7 @@ TEST(CoverChanges, ReportedOnceAndDefaultPutsThemBack) {
     int control;
     const char16_t* choice;  // null: a click
   } steps[] = {{ctl::kFrontCover, nullptr}, {ctl::kFrontCoverMode, u"Printed, one side"}, {ctl::kSeparator, nullptr},
-               {ctl::kSeparatorMode, u"After each copy"}, {ctl::kSeparatorTray, u"Tray 3"}};
+               {ctl::kSeparatorMode, u"After each copy"}, {ctl::kSeparatorTray, u"Tray 2"}};
   for (const Step& step : steps) {
     p.sheet.changed().clear();
     if (step.choice) ASSERT_TRUE(p.sheet.Select(step.control, step.choice)) << step.control;

@@ -24,8 +24,9 @@ using pagetest::UiLibrary;
 
 constexpr DLGPROC kFinishingPage = Trampoline<Prc_DocFinishingProc_T2>;
 // The sample has no finisher installed: its rules take every staple away.
+// The saddle-stitch finisher also folds and staples in the centre.
 const std::pair<std::string, std::string> kFinisher{"entry OpFinisher elements default=NoneOpFinisher",
-                                                    "entry OpFinisher elements default=OpInnerFinisher"};
+                                                    "entry OpFinisher elements default=OpSaddleFinisher"};
 const std::pair<std::string, std::string> kThreeEdges{"BindingEdge = 4Bind", "BindingEdge = Enable"};
 
 TEST(FinishingControlMap, CoversTheTemplateAndTheItemTable) {
