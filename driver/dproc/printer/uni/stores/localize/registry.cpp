@@ -173,8 +173,10 @@ TABLE(gProperty3, DispStringItem, DCAPTION("Prop_CoverPage"), DROW(ctl::kFrontCo
 TABLE(gProperty4, DispStringItem, PROPERTY4_ROWS)
 TABLE(gProperty4Second, DispStringItem, PROPERTY4_ROWS)
 #undef PROPERTY4_ROWS
-// My Tab's own texts and those of Edit My Tab and My Tab Setting.
-TABLE(gPropertyMT1, DispStringItem, DCAPTION("Prop_MyTab1"), DEND)
+// My Tab's own texts (page 800 and its child) and those of Edit My Tab and
+// My Tab Setting.
+TABLE(gPropertyMT1, DispStringItem, DCAPTION("Prop_MyTab1"), DROW(ctl::kMyTabEditButton, "MT_Setting"),
+      DROW(ctl::kMyTabGuideHelp, "MT_MoreInfo"), DROW(ctl::kMyTabGuideHide, "MT_NoMoreInfo"), DEND)
 TABLE(gMyTabEdit, DispStringItem, DROW(tpl::kMytabEditor, "Dlg_MyTab_Setting"),
       DROW(ctl::kMyTabGroupLabel, "MT_ControlList"), DROW(ctl::kMyTabLeftLabel, "MT_LeftList"),
       DROW(ctl::kMyTabRightLabel, "MT_RightList"), DROW(ctl::kMyTabAddLeft, "MT_AddLeft"),
