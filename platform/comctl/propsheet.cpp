@@ -8,7 +8,10 @@
 //   OK:             the same with lParam TRUE, then the sheet closes;
 //   Cancel:         PSN_QUERYCANCEL to the current page (non-zero keeps the
 //                   sheet open), then PSN_RESET to each page;
-//   Help:           PSN_HELP to the current page.
+//   Help:           PSN_HELP to the current page. The sheet has the button
+//                   when its header asks for it (PSH_HASHELP) or one of its
+//                   first pages has help (PSP_HASHELP); it is enabled while
+//                   the page on show has help.
 // PSM_SETCURSEL selects a page by index or handle, PSM_SETCURSELID by the
 // resource id of its template; both ask the current page first.
 // On closing, the pages are destroyed in page order, then the sheet.
@@ -129,6 +132,8 @@ bool Activate(HWND sheet, int i) {
     ShowWindow(s->pages[size_t(s->current)].window, SW_HIDE);
   s->current = i;
   SendMessageW(s->tab, TCM_SETCURSEL, WPARAM(i), 0);
+  auto def = Pages().Get(s->pages[size_t(i)].handle);
+  EnableWindow(GetDlgItem(sheet, IDHELP), def && (def->Record()->dwFlags & PSP_HASHELP));
   NotifyPage(sheet, page, PSN_SETACTIVE, 0);
   if ((s = SheetOf(sheet)) != nullptr && IsWindow(page)) ShowWindow(page, SW_SHOW);
   return true;
@@ -425,6 +430,7 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
     }
     titles.push_back(title);
     sheet.pages.push_back(p);
+    if (def->Record()->dwFlags & PSP_HASHELP) sheet.flags |= PSH_HASHELP;
   }
   std::u16string caption = header->pszCaption && !IS_INTRESOURCE(header->pszCaption) ? header->pszCaption : u"";
   if (header->dwFlags & PSH_PROPTITLE) caption += u" Properties";
@@ -458,7 +464,7 @@ INT_PTR PropertySheetW(LPCPROPSHEETHEADERW header) {
   } buttons[] = {{IDOK, u"OK", true},
                  {IDCANCEL, u"Cancel", true},
                  {ID_APPLY_NOW, u"&Apply", !(header->dwFlags & PSH_NOAPPLYNOW)},
-                 {IDHELP, u"Help", (header->dwFlags & PSH_HASHELP) != 0}};
+                 {IDHELP, u"Help", (sheet.flags & PSH_HASHELP) != 0}};
   int shown = 0;
   for (auto& b : buttons) shown += b.shown;
   LONG x = clientW - margin - shown * bw - (shown - 1) * gap;

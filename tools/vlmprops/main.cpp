@@ -56,13 +56,14 @@ int Usage(FILE* to) {
       "number or name (ctl::kPaperSize), a TEMPLATE a template's number or name (tpl::kBasics):\n"
       "  tab INDEX|TITLE   click ID   select ID TEXT   type ID TEXT   trackbar ID POS   column ID INDEX\n"
       "  key ID KEY   scroll ID PART   wheel ID up|down [N]\n"
-      "  ok   apply   cancel   answer ok|cancel|yes|no   file PATH   folder PATH|cancel\n"
+      "  ok   apply   cancel   help   answer ok|cancel|yes|no   file PATH   folder PATH|cancel\n"
+      "  hold KEY...   release   (KEY: lshift rshift lctrl rctrl lalt ralt)\n"
       "exit status: 0 the sheet closed, 1 the driver or the system failed, 2 bad input\n",
       to);
   return to == stdout ? 0 : 2;
 }
 
-enum class Verb { Tab, Click, Select, Type, Trackbar, Column, Key, Scroll, Wheel, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu, File, Folder };
+enum class Verb { Tab, Click, Select, Type, Trackbar, Column, Key, Scroll, Wheel, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu, File, Folder, Hold, Release, Help };
 
 // The keys `key` presses, by name; "alt+" holds Alt down for the press.
 constexpr struct {
@@ -72,6 +73,14 @@ constexpr struct {
              {"home", VK_HOME},   {"end", VK_END},     {"pageup", VK_PRIOR},  {"pagedown", VK_NEXT},
              {"enter", VK_RETURN}, {"escape", VK_ESCAPE}, {"space", VK_SPACE}, {"f4", VK_F4}};
 constexpr int kAltKey = 0x10000;
+
+// The keys `hold` keeps down until `release` (a tester holds the left Shift,
+// Ctrl and Alt to arm the text-clipping test at Help).
+constexpr struct {
+  const char* name;
+  int key;
+} kModifiers[] = {{"lshift", VK_LSHIFT},   {"rshift", VK_RSHIFT}, {"lctrl", VK_LCONTROL},
+                  {"rctrl", VK_RCONTROL}, {"lalt", VK_LMENU},    {"ralt", VK_RMENU}};
 
 // The parts of a scroll bar `scroll` clicks: the bar (SB_VERT / SB_HORZ)
 // and the request; "thumb" and "hthumb" drag the thumb to a position.
@@ -222,8 +231,25 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
       ok = control(arg1Word) && (way == "up" || way == "down") &&
            (count.empty() || (ParseNumber(count, &notches) && notches > 0 && notches <= 100));
       a.text = host::Wide(std::to_string(way == "up" ? -notches : notches));
-    } else if (verb == "ok" || verb == "apply" || verb == "cancel") {
-      a.verb = verb == "ok" ? Verb::Ok : verb == "apply" ? Verb::Apply : Verb::Cancel;
+    } else if (verb == "hold") {
+      // Modifier keys pressed and kept down: their codes, blank-separated.
+      a.verb = Verb::Hold;
+      std::string keys;
+      for (std::string rest = arg1; ok && !rest.empty(); rest = Rest(rest, 1)) {
+        const std::string name = rest.substr(0, rest.find(' '));
+        int key = 0;
+        for (const auto& m : kModifiers)
+          if (name == m.name) key = m.key;
+        ok = key != 0;
+        keys += std::to_string(key) + " ";
+      }
+      ok = ok && !arg1.empty();
+      a.text = host::Wide(keys);
+    } else if (verb == "release") {
+      a.verb = Verb::Release;
+      ok = arg1.empty();
+    } else if (verb == "ok" || verb == "apply" || verb == "cancel" || verb == "help") {
+      a.verb = verb == "ok" ? Verb::Ok : verb == "apply" ? Verb::Apply : verb == "help" ? Verb::Help : Verb::Cancel;
       ok = arg1.empty();
     } else if (verb == "picture") {
       a.verb = Verb::Picture;
@@ -430,6 +456,8 @@ bool Perform(HWND dialog, int depth, const Action& a) {
     case Verb::Ok:
       return depth == 1 ? VlmPressSheetButton(dialog, PSBTN_OK) : VlmClickDlgItem(dialog, IDOK);
     case Verb::Apply: return depth == 1 && VlmPressSheetButton(dialog, PSBTN_APPLYNOW);
+    case Verb::Help:
+      return depth == 1 ? VlmPressSheetButton(dialog, PSBTN_HELP) : VlmClickDlgItem(dialog, IDHELP);
     case Verb::Cancel:
       return depth == 1 ? VlmPressSheetButton(dialog, PSBTN_CANCEL) : VlmClickDlgItem(dialog, IDCANCEL);
     case Verb::Answer: VlmQueueMessageBoxAnswer(a.id); return true;
@@ -444,6 +472,20 @@ bool Perform(HWND dialog, int depth, const Action& a) {
       VlmDrainMessages(0);
       return true;
     }
+    case Verb::Hold: {
+      const std::string keys = Narrow(a.text);
+      for (size_t at = 0; at < keys.size();) {
+        char* end = nullptr;
+        const long key = std::strtol(keys.c_str() + at, &end, 10);
+        if (end == keys.c_str() + at) break;
+        VlmSetKeyState(int(key), TRUE);
+        at = size_t(end - keys.c_str());
+      }
+      return true;
+    }
+    case Verb::Release:
+      for (const auto& m : kModifiers) VlmSetKeyState(m.key, FALSE);
+      return true;
     case Verb::Picture: return true;  // taken by Script, which knows the folder
     case Verb::File: VlmQueueFileDialogAnswer(a.text.c_str()); return true;
   }
@@ -493,6 +535,17 @@ void PrintMessageBoxes() {
       else if (*c != u'\r') text += *c;
     }
     std::printf("message %s %s: %s\n", kind, answer, Narrow(text).c_str());
+  }
+}
+
+// What the driver wrote to the debugger output (the text-clipping test's
+// report among it), a line each.
+void PrintDebugOutput() {
+  for (DWORD i = 0; i < VlmDebugOutputCount(); ++i) {
+    std::u16string line(VlmGetDebugOutput(i, nullptr, 0), u'\0');
+    VlmGetDebugOutput(i, line.data(), DWORD(line.size() + 1));
+    while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r')) line.pop_back();
+    std::printf("debug %s\n", Narrow(line).c_str());
   }
 }
 
@@ -823,5 +876,6 @@ int main(int argc, char** argv) {
     PrintTrays(options);
     PrintPrinterSwitches(options);
   }
+  PrintDebugOutput();
   return status;
 }

@@ -18,6 +18,8 @@
 //   list <item keyword> <option>,...      DDProc_FeatureNameItemTable's list for that item
 //   field <item keyword> <OEMDEV key> <value type>   DDProc_FeatureNameValuePtr's field
 //   staple_available 0|1   punch_available 0|1   staple_message 0|1   punch_message 0|1
+//   staple_message_row <row> 0|1          the staple message's answer while the tray row last
+//                                         selected in the paper settings is <row> (others: staple_message)
 //   dlgproc <dialog id> <message> <result>  DDProc_DlgProc handles that message of that dialog
 //                                         (before the library's own Color Setting dialog,
 //                                         colour_setting.h, whose lists come from VLMDRVXD.VPD)
@@ -73,6 +75,7 @@ struct Config {
   std::map<std::pair<LONG, LONG>, LONG> dialogAnswers;
   bool punchAvailable = false;
   bool stapleMessage = false;
+  std::map<LONG, bool> stapleMessageByRow;
   bool punchMessage = false;
   std::vector<ModelLibOverlayRecord> overlays;
   std::vector<std::pair<int, ResidentProfileInfo>> profiles;
@@ -150,6 +153,8 @@ void ParseLine(const std::string& line, Config& cfg) {
     r.kind = static_cast<DWORD>(b);
     cfg.profiles.push_back({static_cast<int>(a), r});
   }
+  else if (key == "staple_message_row" && w.size() == 3 && ParseLong(w[1], &a) && ParseLong(w[2], &b))
+    cfg.stapleMessageByRow[a] = b != 0;
   else if (key == "list" && w.size() == 3) cfg.lists[w[1]] = BuildList(w[2]);
   else if (key == "field" && w.size() == 4 && ParseLong(w[3], &a)) {
     FieldBinding binding;
@@ -579,8 +584,9 @@ VLM_EXPORT BOOL DDProc_InputTrayStatus_USB(HANDLE printer, HANDLE status, DWORD 
   return TRUE;
 }
 
-VLM_EXPORT BOOL DDProc_Chk_ChangeMessage_Staple(ModelLibPageContext, DWORD, LONG, LONG, LONG) {
-  return Cfg().stapleMessage;
+VLM_EXPORT BOOL DDProc_Chk_ChangeMessage_Staple(ModelLibPageContext, DWORD, LONG, LONG, LONG trayRow) {
+  const auto row = Cfg().stapleMessageByRow.find(trayRow);
+  return row != Cfg().stapleMessageByRow.end() ? row->second : Cfg().stapleMessage;
 }
 
 VLM_EXPORT BOOL DDProc_Chk_ChangeMessage_Punch(ModelLibPageContext, DWORD, LONG, LONG) { return Cfg().punchMessage; }

@@ -36,6 +36,9 @@ constexpr WORD kPatternAdjust = tpl::kCopyPatternAdjust, kStampAdjust = tpl::kSt
                kSecurityAdjust = tpl::kCopySecurityAdjust;
 constexpr DWORD kPatternAdjustHelp = 5800, kStampAdjustHelp = 5850, kSecurityAdjustHelp = 5801;
 constexpr LONG kTitle = 1, kRangeText = 2, kDensityRange = 94, kContrastRange = 95;
+// Each dialog's display strings (its caption, labels and the formats of its range ends).
+constexpr char kPatternTexts[] = "Dlg_CPE_CP_ColorSetting", kStampTexts[] = "Dlg_CPE_SS_ColorSetting",
+               kSecurityTexts[] = "Dlg_CSE_CP_ColorSetting";
 
 struct Adjust {
   WORD dialogId;
@@ -47,21 +50,25 @@ struct Adjust {
   const char* lightKey;
   const char* darkKey;
   const char* colorTable;
+  const char* texts;  // the dialog's display-string table
 };
 const Adjust kPattern{kPatternAdjust, kPatternAdjustHelp, ctl::kAdjColorList, ctl::kAdjDensitySlider,
                       ctl::kCpAdjDensityEdit, ctl::kCpAdjDensitySpin, ctl::kAdjDensityLight, ctl::kAdjDensityDark,
                       ctl::kAdjContrastSlider, ctl::kCpAdjContrastEdit, ctl::kCpAdjContrastSpin,
                       OEMDEV_FIELD(nCPE_CP_Color), OEMDEV_FIELD(nCPE_CP_Density), OEMDEV_FIELD(nCPE_CP_Contrast),
-                      ctl::kCPColorList, "CPE_CP_Density_Light", "CPE_CP_Density_Dark", "CPE_CP_Color"};
+                      ctl::kCPColorList, "CPE_CP_Density_Light", "CPE_CP_Density_Dark", "CPE_CP_Color",
+                      kPatternTexts};
 const Adjust kStamp{kStampAdjust, kStampAdjustHelp, ctl::kSSColorList, ctl::kSSAdjDensitySlider,
-                    ctl::kSSAdjDensityEdit, ctl::kSSAdjDensitySpin, 0, 0, 0, 0, 0,
+                    ctl::kSSAdjDensityEdit, ctl::kSSAdjDensitySpin, ctl::kSSAdjDensityLight, ctl::kSSAdjDensityDark, 0, 0, 0,
                     OEMDEV_FIELD(nCPE_SS_Color), OEMDEV_FIELD(nCPE_SS_Density), kNoField,
-                    ctl::kSSColorList, "CPE_SS_Density_Light", "CPE_SS_Density_Dark", "CPE_SS_Color"};
+                    ctl::kSSColorList, "CPE_SS_Density_Light", "CPE_SS_Density_Dark", "CPE_SS_Color",
+                    kStampTexts};
 const Adjust kSecurity{kSecurityAdjust, kSecurityAdjustHelp, ctl::kCSAdjColorList, ctl::kCSAdjDensitySlider,
                        ctl::kCSAdjDensityEdit, ctl::kCSAdjDensitySpin, ctl::kCSAdjDensityLight, ctl::kCSAdjDensityDark,
                        ctl::kCSAdjContrastSlider, ctl::kCSAdjContrastEdit, ctl::kCSAdjContrastSpin,
                        OEMDEV_FIELD(nCPE_CP_Color), OEMDEV_FIELD(nCPE_CP_Density), OEMDEV_FIELD(nCPE_CP_Contrast),
-                       ctl::kCSColorList, "CSE_CP_Density_Light", "CSE_CP_Density_Dark", "CSE_CP_Color"};
+                       ctl::kCSColorList, "CSE_CP_Density_Light", "CSE_CP_Density_Dark", "CSE_CP_Color",
+                       kSecurityTexts};
 constexpr LONG kContrastMin = -2, kContrastMax = 2;
 
 // The density range of the box's input rule, -1 to 1 without one.
@@ -112,9 +119,9 @@ void AdjustShow(HWND dialog, const Adjust& a) {
   if (a.contrastEdit)
     SetupPair(dialog, a.contrastSlider, a.contrastEdit, a.contrastSpin, kContrastMin, kContrastMax,
               PageKit_ReadField(*d, a.contrast));
-  const LocalizedTable* t =
-      FindLocalizedTable(a.dialogId == kSecurityAdjust ? "Dlg_CSE_CP_ColorSetting" : "Dlg_CopyProtectEdit");
-  const auto* texts = t ? reinterpret_cast<const DispStringItem*>(t->rows) : nullptr;
+  const LocalizedTable* t = FindLocalizedTable(a.texts);
+  const auto* texts =
+      t && t->kind == TableKind::DispStrings ? reinterpret_cast<const DispStringItem*>(t->rows) : nullptr;
   if (a.lightLabel && texts) {
     SetDlgItemDispInt(dialog, nullptr, a.lightKey, lstrlenA(a.lightKey), texts, minimum, a.lightLabel, TRUE);
     SetDlgItemDispInt(dialog, nullptr, a.darkKey, lstrlenA(a.darkKey), texts, maximum, a.darkLabel, FALSE);
@@ -265,9 +272,10 @@ const PopupCommand kSecurityCommands[] = {
     {},
 };
 
-template <WORD Id, const PopupCommand* Commands, const HelpIdPair* Pairs, DWORD Help>
+template <WORD Id, const char* Texts, const PopupCommand* Commands, const HelpIdPair* Pairs, DWORD Help>
 constexpr PopupDef kAdjustDef{
     .dialogId = Id,
+    .dispTable = Texts,
     .windowId = false,
     .init = AdjustOpen,
     .commands = Commands,
@@ -280,16 +288,17 @@ constexpr PopupDef kAdjustDef{
 }  // namespace
 
 INT_PTR Prc_UCopyCAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunPopupProc(kAdjustDef<kPatternAdjust, kPatternCommands, kPatternHelp, kPatternAdjustHelp>, dialog, message,
-                      wParam, lParam);
+  return RunPopupProc(kAdjustDef<kPatternAdjust, kPatternTexts, kPatternCommands, kPatternHelp, kPatternAdjustHelp>,
+                      dialog, message, wParam, lParam);
 }
 
 INT_PTR Prc_PspCAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunPopupProc(kAdjustDef<kStampAdjust, kStampCommands, kStampHelp, kStampAdjustHelp>, dialog, message, wParam,
-                      lParam);
+  return RunPopupProc(kAdjustDef<kStampAdjust, kStampTexts, kStampCommands, kStampHelp, kStampAdjustHelp>, dialog,
+                      message, wParam, lParam);
 }
 
 INT_PTR Prc_CopySecurityCAdjustDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  return RunPopupProc(kAdjustDef<kSecurityAdjust, kSecurityCommands, kSecurityHelp, kSecurityAdjustHelp>, dialog,
-                      message, wParam, lParam);
+  return RunPopupProc(
+      kAdjustDef<kSecurityAdjust, kSecurityTexts, kSecurityCommands, kSecurityHelp, kSecurityAdjustHelp>, dialog,
+      message, wParam, lParam);
 }

@@ -17,6 +17,7 @@
 #include "stores/localize/tables.h"
 #include "stores/normalize/normalize.h"
 #include "stores/sheet/sheet.h"
+#include "uikit/cliptest/cliptest.h"
 #include "uikit/uictl/uictl.h"
 
 namespace {
@@ -122,10 +123,24 @@ const PopupCommand kBookletCommands[] = {
     {},
 };
 
+// Help with the text-clipping test armed.
+constexpr int kClipButtons[] = {IDOK, IDCANCEL, ctl::kDefaultButton, ctl::kHelpButton};
+constexpr int kBookletClipStatics[] = {ctl::kBookletDirectionLabel};
+constexpr int kBookletClipChecks[] = {ctl::kBookletBorderCheck};
+constexpr ClipTestCombo kBookletClipCombos[] = {
+    {ctl::kBookletDirectionList, u"BookletBinding Combo", ClipComboRoom::BasePlus32}};
+constexpr ClipTestPage kBookletClipTest{.banner = u"Combination Details Dialog",
+                                        .statics = kBookletClipStatics,
+                                        .buttons = kClipButtons,
+                                        .checks = kBookletClipChecks,
+                                        .combos = kBookletClipCombos};
+
 const PopupDef kBookletDef{
     .dialogId = kBooklet,
     .dispTable = "Dlg_SetBookletStyle",
     .helpContext = 2800,
+    .helpButton = IDHELP,
+    .clipTest = &kBookletClipTest,
     .init = BookletInit,
     .commands = kBookletCommands,
     .defaults = BookletDefault,
@@ -209,10 +224,19 @@ const PopupCommand kPositionCommands[] = {
     {},
 };
 
+constexpr int kPositionClipStatics[] = {ctl::kPositionDirectionLabel};
+constexpr int kPositionClipRadios[] = {ctl::kPositionTopEdge, ctl::kPositionCenter, ctl::kPositionBackEdge};
+constexpr ClipTestPage kPositionClipTest{.banner = u"Print Position Settings Dialog",
+                                         .statics = kPositionClipStatics,
+                                         .buttons = kClipButtons,
+                                         .radios = kPositionClipRadios};
+
 const PopupDef kPositionDef{
     .dialogId = kPosition,
     .dispTable = "Dlg_PrintPosition",
     .helpContext = 9300,
+    .helpButton = IDHELP,
+    .clipTest = &kPositionClipTest,
     .init = PositionInit,
     .commands = kPositionCommands,
     .defaults = PositionDefault,

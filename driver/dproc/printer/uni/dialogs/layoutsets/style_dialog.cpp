@@ -21,6 +21,7 @@
 #include "stores/optitems/opt_items.h"
 #include "stores/sheet/sheet.h"
 #include "stores/uigeom/uigeom.h"
+#include "uikit/cliptest/cliptest.h"
 #include "uikit/uictl/uictl.h"
 
 namespace {
@@ -276,11 +277,27 @@ const PopupCommand kCommands[] = {
     {},
 };
 
+// Help with the text-clipping test armed: the labels, the buttons and the
+// items of the three lists beside their pictures.
+constexpr int kClipStatics[] = {ctl::kStyleNupLabel, ctl::kStylePageLayoutLabel};
+constexpr int kClipButtons[] = {IDOK, IDCANCEL, ctl::kDefaultButton, ctl::kHelpButton};
+constexpr int kClipChecks[] = {ctl::kStyleBorderCheck, ctl::kStylePasteBorder};
+constexpr ClipTestCombo kClipCombos[] = {{ctl::kNupList, u"Nup Combo", ClipComboRoom::BasePlus32},
+                                         {ctl::kStylePageLayoutList, u"NupStyle Combo", ClipComboRoom::BasePlus32},
+                                         {ctl::kStyleBorderList, u"BorderLine Combo", ClipComboRoom::BasePlus32}};
+constexpr ClipTestPage kClipTest{.banner = u"Combination Details Dialog",
+                                 .statics = kClipStatics,
+                                 .buttons = kClipButtons,
+                                 .checks = kClipChecks,
+                                 .combos = kClipCombos};
+
 const PopupDef kDef{
     .dialogId = kTemplate,
     .dispTable = "Dlg_SetNupStyle",
     .dropDowns = true,
     .helpContext = kHelpContext,
+    .helpButton = IDHELP,
+    .clipTest = &kClipTest,
     .init = OnInit,
     .commands = kCommands,
     .defaults = OnDefault,

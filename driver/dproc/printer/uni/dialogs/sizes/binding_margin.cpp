@@ -12,6 +12,7 @@
 #include "state/state.h"
 #include "stores/geometry/sheet_geometry.h"
 #include "stores/sheet/sheet.h"
+#include "uikit/cliptest/cliptest.h"
 #include "uikit/limits/model_limits.h"
 #include "uikit/units/units.h"
 
@@ -225,10 +226,25 @@ const PopupCommand kCommands[] = {
     {},
 };
 
+// Help with the text-clipping test armed: every text of the dialog.
+constexpr int kClipStatics[] = {ctl::kBindFrontLabel, ctl::kBindFrontRange, ctl::kBindBackLabel,
+                                ctl::kBindBackRange};
+constexpr int kClipButtons[] = {IDOK, IDCANCEL, ctl::kDefaultButton, ctl::kHelpButton};
+constexpr int kClipChecks[] = {ctl::kBindSameAsFront};
+constexpr int kClipRadios[] = {ctl::kBindParallel, ctl::kBindStretch, ctl::kUnitMm, ctl::kUnitInch};
+constexpr int kClipGroups[] = {ctl::kBindModeGroup, ctl::kUnitGroup};
+constexpr ClipTestPage kClipTest{.banner = u"Binding Margin Settings Dialog",
+                                 .statics = kClipStatics,
+                                 .buttons = kClipButtons,
+                                 .checks = kClipChecks,
+                                 .radios = kClipRadios,
+                                 .groups = kClipGroups};
+
 const PopupDef kDef = sizedlg::SizePopup<sizedlg::Edits, OnDefault, OnOk>({
     .dialogId = kTemplate,
     .dispTable = "Dlg_SetBindShift",
     .helpContext = kHelpContext,
+    .clipTest = &kClipTest,
     .init = OnInit,
     .commands = kCommands,
     .notify = OnSpin,

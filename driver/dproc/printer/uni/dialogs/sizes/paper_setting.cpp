@@ -119,6 +119,14 @@ BOOL TrayRowDraw(const State& s, const DRAWITEMSTRUCT* item) {
   return TRUE;
 }
 
+// The rules judge the selected row's tray and media type while the dialog
+// is open, and remember the row.
+void TellRules(const PopupCtx& c, const State& s) {
+  if (s.selected < 0) return;
+  SetPaperPopupEdit(c.dialog, s.trays[s.selected]->id, c.oemdev->PTInfoEach[s.selected].nPaperType2);
+  SetPaperPopupTrayRow(c.dialog, s.selected);
+}
+
 void ShowCombos(const PopupCtx& c, const State& s) {
   sizedlg::ShowMediaCombos(c.dialog, s.selected >= 0 ? &c.oemdev->PTInfoEach[s.selected] : nullptr);
 }
@@ -168,9 +176,11 @@ BOOL OnInit(const PopupCtx& popup) {
   s.mediaAtOpen = c.oemdev->nMediaType;
   const int start = s.count ? MediaTrayStartRow(desc, c.oemdev->nDefaultSource) : 0;
   if (s.count) c.oemdev->nDefaultSource = SHORT(s.trays[start]->id);
+  s.selected = s.count ? start : -1;
+  SetConstraintMediaBinding(dialog, MEDIA_BINDING_TRAY_ROWS);
+  TellRules(c, s);
   DoConstraints(0, dialog, nullptr, 0, -1, 0);
   sizedlg::Hints(c, kTemplate);
-  s.selected = s.count ? start : -1;
   if (s.selected >= 0) SelectRow(dialog, s.selected);
   // Without the device's media information the device group has nothing to
   // show; with it, the trays the device reported when the sheet opened.
@@ -199,11 +209,13 @@ void OnRow(const PopupCtx& c, State& s, int row) {
   const SHORT old = c.oemdev->nDefaultSource;
   s.selected = row;
   c.oemdev->nDefaultSource = SHORT(s.trays[row]->id);
+  TellRules(c, s);
   if (DoConstraints(0, c.dialog, nullptr, kTrayControl, -1, 0) == CST_RESULT_NO && previous >= 0) {
     c.oemdev->nDefaultSource = old;
     s.selected = previous;
     SelectRow(c.dialog, previous);
     s.undoNextChange = true;
+    TellRules(c, s);
   }
   ShowCombos(c, s);
 }
@@ -217,8 +229,10 @@ void OnCombo(const PopupCtx& c, State& s, const MediaField& x) {
   change.Keep(sizedlg::MediaFieldOf(*c.oemdev, row, x.column)).Keep(OEMDEV_FIELD(nMediaType));
   SetMediaValue(row, x.column, chosen->id);
   if (x.column == kMediaType) c.oemdev->nMediaType = SHORT(chosen->id);
+  TellRules(c, s);
   change.Test();
   if (change.Refused()) OptionCombo_SelectId(c.dialog, x.combo, old);
+  TellRules(c, s);
   sizedlg::Hints(c, kTemplate);
   ShowRowTexts(c, s, s.selected);
 }
@@ -229,6 +243,7 @@ void OnDefault(const PopupCtx& c, State& s) {
   if (!def || s.selected < 0) return;
   for (const MediaField& x : kMediaFields)
     SetMediaValue(c.oemdev->PTInfoEach[s.selected], x.column, MediaValue(def->PTInfoEach[s.selected], x.column));
+  TellRules(c, s);
   ShowCombos(c, s);
   ShowRowTexts(c, s, s.selected);
 }
@@ -269,6 +284,7 @@ void OnDevStatusCopy(const PopupCtx& c, State& s) {
       if (IsMediaColumnShown(desc, r.column) && r.value != r.unset) SetMediaValue(*to, r.column, r.value);
   }
   for (int i = 0; i < s.count; ++i) ShowRowTexts(c, s, i);
+  TellRules(c, s);
   ShowCombos(c, s);
 }
 
@@ -278,6 +294,8 @@ void Close(const PopupCtx& c, State& s, int answer) {
   // borrowed them to show each tray.
   c.oemdev->nDefaultSource = s.sourceAtOpen;
   c.oemdev->nMediaType = s.mediaAtOpen;
+  SetPaperPopupEdit(c.dialog, -1, -1);
+  SetConstraintMediaBinding(c.dialog, MEDIA_BINDING_TRAY_IN_USE);
   EndDialog(c.dialog, answer);
 }
 

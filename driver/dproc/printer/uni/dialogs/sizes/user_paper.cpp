@@ -10,6 +10,7 @@
 #include "sheetui/cengine/constraint_engine.h"
 #include "state/state.h"
 #include "stores/sheet/sheet.h"
+#include "uikit/cliptest/cliptest.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
 #include "uikit/units/units.h"
@@ -291,10 +292,23 @@ const PopupCommand kCommands[] = {
     {},
 };
 
+// Help with the text-clipping test armed: the labels, ranges, unit and buttons.
+constexpr int kClipStatics[] = {ctl::kUserWidthLabel, ctl::kUserWidthRange, ctl::kUserLengthLabel,
+                                ctl::kUserLengthRange};
+constexpr int kClipButtons[] = {IDOK, IDCANCEL, ctl::kDefaultButton, ctl::kHelpButton};
+constexpr int kClipRadios[] = {ctl::kUnitMm, ctl::kUnitInch};
+constexpr int kClipGroups[] = {ctl::kUnitGroup};
+constexpr ClipTestPage kClipTest{.banner = u"Custom Size Settings Dialog",
+                                 .statics = kClipStatics,
+                                 .buttons = kClipButtons,
+                                 .radios = kClipRadios,
+                                 .groups = kClipGroups};
+
 const PopupDef kDef = sizedlg::SizePopup<Popup, Default, Ok>({
     .dialogId = kTemplate,
     .dispTable = "Dlg_UserPaper",
     .helpContext = kHelpContext,
+    .clipTest = &kClipTest,
     .init = OnInit,
     .commands = kCommands,
     .notify = OnSpin,

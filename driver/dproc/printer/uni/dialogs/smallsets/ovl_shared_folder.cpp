@@ -17,6 +17,7 @@
 #include "stores/localize/tables.h"
 #include "stores/sheet/sheet.h"
 #include "stores/uiquery/ui_query.h"
+#include "uikit/cliptest/cliptest.h"
 #include "uikit/msgbox/msgbox.h"
 
 namespace {
@@ -196,12 +197,19 @@ const PopupCommand kCommands[] = {
     {},
 };
 
+// Help with the text-clipping test armed: the folder's path and the buttons.
+constexpr int kClipStatics[] = {ctl::kSharedFolderEdit};
+constexpr int kClipButtons[] = {IDOK, IDCANCEL, ctl::kDefaultButton, ctl::kHelpButton};
+constexpr ClipTestPage kClipTest{
+    .banner = u"Overlay shared folder Dialog", .statics = kClipStatics, .buttons = kClipButtons};
+
 const PopupDef kDef{
     .dialogId = kTemplate,
     .dispTable = kTable,
     .source = PopupSource::Own,
     .helpContext = kHelpContext,
     .helpButton = IDHELP,
+    .clipTest = &kClipTest,
     .init = OnInit,
     .commands = kCommands,
     .ok = OnOk,

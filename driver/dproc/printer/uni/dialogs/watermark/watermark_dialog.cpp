@@ -32,6 +32,7 @@
 #include "stores/inputrules/inputrules.h"
 #include "stores/uiquery/ui_query.h"
 #include "stores/watermark/watermark_store.h"
+#include "uikit/cliptest/cliptest.h"
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
@@ -774,7 +775,28 @@ void Editing(const PopupCtx& p, int id, WORD code) {
   if (c && c->editable) Run(p.dialog, *c, id, code);
 }
 
-void OnHelpButton(const PopupCtx& p, int, WORD) { ShowHelp(p.dialog, HELP_CONTEXT, 5000); }
+// Help with the text-clipping test armed: the buttons, the check boxes and
+// the items of the lists (those drawn with an icon leave it room).
+constexpr int kClipStatics[] = {ctl::kWmkColorLabel};
+constexpr int kClipButtons[] = {ctl::kWmkNewAdd, ctl::kWmkDelete,       ctl::kWmkCenter, IDOK,
+                                IDCANCEL,        ctl::kDefaultButton, ctl::kHelpButton};
+constexpr int kClipChecks[] = {ctl::kWmkSharing, ctl::kWmkTransparent, ctl::kWmkFirstPageOnly, ctl::kWmkRepeat};
+constexpr ClipTestCombo kClipCombos[] = {{ctl::kWmkFont, u"WM_Font Combo", ClipComboRoom::None},
+                                         {ctl::kWmkStyle, u"WM_Style Combo", ClipComboRoom::Fixed20},
+                                         {ctl::kWmkColor, u"WM_Color Combo", ClipComboRoom::Fixed20},
+                                         {ctl::kWmkFrame, u"WM_Box Combo", ClipComboRoom::Fixed20}};
+constexpr ClipTestCombo kClipLists[] = {{ctl::kWmkList, u"Watermark List", ClipComboRoom::Fixed20}};
+constexpr ClipTestPage kClipTest{.banner = u"Edit Watermark Tab",
+                                 .statics = kClipStatics,
+                                 .buttons = kClipButtons,
+                                 .checks = kClipChecks,
+                                 .combos = kClipCombos,
+                                 .lists = kClipLists};
+
+void OnHelpButton(const PopupCtx& p, int, WORD) {
+  if (!ClipTest_RunPage(p.dialog, Sheet_GetPrinter(Sheet_FromWindow(p.dialog)), kClipTest))
+    ShowHelp(p.dialog, HELP_CONTEXT, 5000);
+}
 
 void OnListChange(HWND dialog, Ctx&, int, WORD code) {
   if (code == LBN_SELCHANGE) PostMessageW(dialog, kSwitchToSelected, 0, 0);

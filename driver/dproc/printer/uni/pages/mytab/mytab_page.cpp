@@ -419,8 +419,16 @@ void AnimateWaitingWindow(const PROPSHEETPAGEW* page, const MyTabContext* c) {
   }
 }
 
+// The child's own controls (the guide's "More Information" and "Do not show
+// again") take their texts from the page's table, as page 800 does.
+void ApplyChildTexts(HWND child, PROPSHEETPAGEW* page) {
+  ReplaceDlgDispStringCmnItem(child, PageKit_DisplayTable("Property_0"), tpl::kMytabChild, page);
+  ReplaceDlgDispString(child, PageKit_DisplayTable("Property_MT1"));
+}
+
 INT_PTR ChildInit(HWND child, PROPSHEETPAGEW* page) {
   SetWindowLongPtrW(child, DWLP_USER, reinterpret_cast<LONG_PTR>(page));
+  ApplyChildTexts(child, page);
   UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
   if (!native) return 0;
   auto* c = static_cast<MyTabContext*>(native->pMyTab);
@@ -936,8 +944,6 @@ INT_PTR Prc_DocMyTabWaitingProc(HWND window, UINT message, WPARAM, LPARAM lParam
   SendMessageW(bar, PBM_SETRANGE, 0, LPARAM(MAKELONG(0, IsVistaOrLater() ? 100 : 1000)));
   SendMessageW(bar, PBM_SETSTEP, 10, 0);
   SetWindowLongPtrW(window, DWLP_USER, lParam);
-  const LocalizedTable* table = FindLocalizedTable("PgBar_MyTab_Waiting");
-  if (table && table->kind == TableKind::DispStrings)
-    ReplaceDlgDispString(window, reinterpret_cast<const DispStringItem*>(table->rows));
+  ReplaceDlgDispString(window, PageKit_DisplayTable("PgBar_MyTab_Waiting"));
   return 0;
 }

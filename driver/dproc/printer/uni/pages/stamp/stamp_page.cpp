@@ -37,6 +37,7 @@
 #include "state/state.h"
 #include "stores/uiquery/ui_query.h"
 #include "stores/watermark/watermark_store.h"
+#include "uikit/cliptest/cliptest.h"
 #include "uikit/hostquery/host_queries.h"
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
@@ -560,6 +561,31 @@ UINT ItemHeight(int id) {
   }
 }
 
+// PSN_HELP with the text-clipping test armed: every text of the page and the
+// items of its lists.
+BOOL ClipTest(PageCtx& c) {
+  static constexpr int kStatics[] = {ctl::kFavoritesLabel, ctl::kOverlayModeLabel};
+  static constexpr int kButtons[] = {
+      ctl::kFavoritesSave,       ctl::kFavoritesEdit,       ctl::kWatermarkEditButton, ctl::kCopyProtectSetting,
+      ctl::kDateTimeSetting,     ctl::kNumberingSetting,    ctl::kHeaderFooterSetting, ctl::kOverlayDeviceInfoButton,
+      ctl::kOverlayInfoButton,   ctl::kDefaultButton,       ctl::kPreviewViewButton,   ctl::kPrinterInfoButton};
+  static constexpr int kChecks[] = {ctl::kWatermarkCheck,  ctl::kCopyProtectCheck, ctl::kDateTimeCheck,
+                                    ctl::kPageNumberCheck, ctl::kNumberingCheck,   ctl::kHeaderFooterCheck,
+                                    ctl::kOverlayCheck,    ctl::kOverlayCreateCheck};
+  static constexpr ClipTestCombo kCombos[] = {
+      {ctl::kFavoritesCombo, u"EasySet Combo", ClipComboRoom::EvenBasePlus34},
+      {ctl::kHeaderFooterList, u"HeaderFooter Combo", ClipComboRoom::Fixed20}};
+  static constexpr ClipTestCombo kLists[] = {{ctl::kWatermarkList, u"Watermark List", ClipComboRoom::Fixed20},
+                                             {ctl::kOverlayFormList, u"Overlay List", ClipComboRoom::Fixed20}};
+  return ClipTest_RunPage(c.window, Sheet_GetPrinter(c.page),
+                          {.banner = u"Stamp/Composition Tab",
+                           .statics = kStatics,
+                           .buttons = kButtons,
+                           .checks = kChecks,
+                           .combos = kCombos,
+                           .lists = kLists});
+}
+
 const PageDef kStamp = {
     .dialogId = tpl::kOverlay,  // the page is template 190
     .hookDialogId = tpl::kOverlay,
@@ -569,7 +595,7 @@ const PageDef kStamp = {
     .helpContext = 4000,
     .logoCode = kLogoStamp,
     .destroyResult = 1,
-    .dispTable = nullptr,       // the template's own texts
+    .dispTable = "Property_4",
     .controls = kStampControls,
     .commonRows = CommonRows::Strip,
     .init = Init,
@@ -582,6 +608,7 @@ const PageDef kStamp = {
     .measureItem = ItemHeight,
     .prepare = Prepare,
     .activationReport = PassReport::Each,
+    .help = ClipTest,
 };
 
 }  // namespace

@@ -318,7 +318,8 @@ bool CheckFinishingChanges(Run& run, std::vector<ChangeRecord>& changes) {
         staplePunch.push_back(ChangeRecord{ctl::kStapleMode, staple->boundField, staple->valueType,
                                            LONG(group->replacement), FindItemByControl(run.items, ctl::kStapleMode)});
         const bool quiet = quietCase && lib.DDProc_Chk_ChangeMessage_Staple &&
-                           !lib.DDProc_Chk_ChangeMessage_Staple(page, control, before, outBefore, -1);
+                           !lib.DDProc_Chk_ChangeMessage_Staple(page, control, before, outBefore,
+                                                                  run.state->paperPopup.selectedTrayRow);
         if (d->bStaple && !quiet) ComposeHeaded(run, text, MessagePool::ChgMessageStr, group->changeMessage);
       }
     }

@@ -82,6 +82,22 @@ BOOL ResolveSheetFromContext(HWND dialog, ConstraintSheet* sheet);
 #define MEDIA_BINDING_AUTO_TRAY 1
 #define MEDIA_BINDING_TRAY_ROWS 2
 void SetConstraintMediaBinding(HWND dialog, LONG mode);
+// What the paper popups of a sheet tell the rules, kept with the sheet's
+// engine state: the media binding above; the tray and media type the per-tray
+// popup (Paper Setting) edits while it is open, which its forcing rules judge
+// in place of the document's own; and the tray row last selected in its list,
+// which the model library's staple change message is asked about (it stays
+// after the popup closes).
+struct PaperPopupState {
+  LONG mediaBinding = MEDIA_BINDING_TRAY_IN_USE;
+  LONG editedTray = -1;         // tray id; -1 while no per-tray popup edits one
+  LONG editedMediaType = -1;    // the media type chosen for that tray
+  LONG selectedTrayRow = -1;    // row of the tray list; -1 never selected
+};
+// The per-tray popup edits `tray` with `mediaType` (-1, -1: it closed).
+void SetPaperPopupEdit(HWND dialog, LONG tray, LONG mediaType);
+// The per-tray popup's list selected `row`.
+void SetPaperPopupTrayRow(HWND dialog, LONG row);
 // The custom paper entry (sizes in 0.1 mm) the paper size rules judge while
 // the custom paper list of the dialog's sheet checks it; null when done.
 void SetConstraintCustomPaper(HWND dialog, const PaperListEntry* paper);

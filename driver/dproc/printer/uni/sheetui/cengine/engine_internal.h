@@ -49,7 +49,7 @@ inline void PtrList_Clear(ConflictMarkList& list) { list.clear(); }
 struct SheetEngineState {
   ConflictMarkList conflictMarks;
   std::vector<StopIconRow> stopIcons;  // the sheet's copy of the stop-icon table, closing row included
-  LONG mediaBinding = MEDIA_BINDING_TRAY_IN_USE;  // which tray record the media items bind to
+  PaperPopupState paperPopup;                    // what the sheet's paper popups tell the rules
   const PaperListEntry* customPaper = nullptr;     // the custom paper entry being judged, or null
   WatermarkReduction reduction{};      // what the last watermark fit reduced, for the watermark icon
   bool openingSettled = false;         // the sheet's first run settled the settings it opened with

@@ -113,7 +113,18 @@ void FreeConstraintSheetState(SheetEngineState* state) {
 }
 
 void SetConstraintMediaBinding(HWND dialog, LONG mode) {
-  if (SheetEngineState* state = StateOfDialog(dialog)) state->mediaBinding = mode;
+  if (SheetEngineState* state = StateOfDialog(dialog)) state->paperPopup.mediaBinding = mode;
+}
+
+void SetPaperPopupEdit(HWND dialog, LONG tray, LONG mediaType) {
+  if (SheetEngineState* state = StateOfDialog(dialog)) {
+    state->paperPopup.editedTray = tray;
+    state->paperPopup.editedMediaType = mediaType;
+  }
+}
+
+void SetPaperPopupTrayRow(HWND dialog, LONG row) {
+  if (SheetEngineState* state = StateOfDialog(dialog)) state->paperPopup.selectedTrayRow = row;
 }
 
 void SetConstraintCustomPaper(HWND dialog, const PaperListEntry* paper) {
@@ -610,7 +621,11 @@ LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord
   LoadRunRules(run);
 
   if (const SheetEngineState* state = run.sheet.engineState ? *run.sheet.engineState : nullptr) {
-    if (state->mediaBinding == MEDIA_BINDING_AUTO_TRAY) run.sheet.binding.trayPopupIsAuto = TRUE;
+    if (state->paperPopup.mediaBinding == MEDIA_BINDING_AUTO_TRAY) run.sheet.binding.trayPopupIsAuto = TRUE;
+    if (state->paperPopup.editedTray >= 0) {
+      run.sheet.editedTray = state->paperPopup.editedTray;
+      run.sheet.editedMediaType = state->paperPopup.editedMediaType;
+    }
     if (state->customPaper) run.sheet.binding.selectedCustomPaper = state->customPaper;
   }
   BindItemsToSettings(dialog, controlWord, run.items, run.desc, run.sheet.oemdev, run.sheet.devOption,

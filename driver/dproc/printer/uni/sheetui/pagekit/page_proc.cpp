@@ -122,12 +122,6 @@ PageCtx MakeCtx(const PageDef& def, HWND w, PROPSHEETPAGEW* page) {
   return PageCtx{w, page, Sheet_GetOEMDEV(page), def, PageState_Tooltip(page, def.dialogId)};
 }
 
-const DispStringItem* DisplayTable(const char* name) {
-  const LocalizedTable* table = name ? FindLocalizedTable(name) : nullptr;
-  return table && table->kind == TableKind::DispStrings ? reinterpret_cast<const DispStringItem*>(table->rows)
-                                                       : nullptr;
-}
-
 // The page's help pairs from its control map, zero-ended.
 std::vector<HelpIdPair> HelpIdPairs(const PageDef& def) {
   std::vector<HelpIdPair> pairs;
@@ -142,8 +136,8 @@ INT_PTR OnInitDialog(const PageDef& def, HWND w, PROPSHEETPAGEW* page) {
   // The constraint engine, the hints and the icons know a page by its dialog id.
   SetWindowLongPtrW(w, GWLP_ID, def.dialogId);
   PageState_Open(page);
-  ReplaceDlgDispStringCmnItem(w, DisplayTable("Property_0"), def.dialogId, page);
-  if (const DispStringItem* own = DisplayTable(def.dispTable)) ReplaceDlgDispString(w, own);
+  ReplaceDlgDispStringCmnItem(w, PageKit_DisplayTable("Property_0"), def.dialogId, page);
+  if (const DispStringItem* own = PageKit_DisplayTable(def.dispTable)) ReplaceDlgDispString(w, own);
   MyTab_CaptureGroupRects(w, page, def.dialogId);
   if (!MyTab_IsHosted(page)) {
     PageState_SetTooltip(page, def.dialogId, CreateToolWnd(w));
@@ -237,6 +231,12 @@ bool TakeCodeEdit(const PROPSHEETPAGEW* page, const PageControl* row, WORD code)
 }
 
 }  // namespace
+
+const DispStringItem* PageKit_DisplayTable(const char* name) {
+  const LocalizedTable* table = name ? FindLocalizedTable(name) : nullptr;
+  return table && table->kind == TableKind::DispStrings ? reinterpret_cast<const DispStringItem*>(table->rows)
+                                                       : nullptr;
+}
 
 const PageHook* HookChainHooks(HookChain chain, int* count) {
   switch (chain) {

@@ -12,6 +12,8 @@
 
 #include "sheetui/pagekit/page_def.h"
 
+struct DispStringItem;
+
 // The page procedure of `def`: (window, message, wParam, lParam) -> the
 // dialog result.
 INT_PTR RunPageProc(const PageDef& def, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -34,6 +36,10 @@ void PageKit_SetHookProbe(PageHookProbe probe);
 // The page context of a page window as RunPageProc passes it to handlers;
 // none before WM_INITDIALOG stored one (or without settings).
 std::optional<PageCtx> PageKit_Context(const PageDef& def, HWND window);
+
+// A display-string table of the localisation pass by its name; null when
+// there is none of that name.
+const DispStringItem* PageKit_DisplayTable(const char* name);
 
 // Writes a number into an edit of the page (and the position of its up-down,
 // when given) as code, not as the user: the EN_CHANGE it causes reaches no

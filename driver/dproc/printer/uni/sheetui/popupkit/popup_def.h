@@ -14,6 +14,7 @@
 
 #include "sheetui/popupkit/popup_kit.h"
 
+struct ClipTestPage;
 struct HelpIdPair;
 struct PopupDef;
 
@@ -41,6 +42,9 @@ struct PopupDef {
   bool dropDowns = false;    // the common drop-down handling runs before the popup's own
   DWORD helpContext = 0;     // WM_HELP and the help button; 0: not handled here
   int helpButton = 0;        // the help button's id, or 0
+  // The text-clipping test the help button runs instead of help while the
+  // sheet's printer has it armed; null: none.
+  const ClipTestPage* clipTest = nullptr;
   // WM_HELP and WM_CONTEXTMENU: the topic of the control asked about (taken
   // before helpContext's WM_HELP); null: not handled here.
   const HelpIdPair* helpPairs = nullptr;

@@ -11,6 +11,7 @@
 #include "sheetui/hints/stop_icons.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/sheet/sheet.h"
+#include "uikit/cliptest/cliptest.h"
 #include "uikit/uictl/uictl.h"
 
 namespace {
@@ -50,8 +51,11 @@ bool Help(const PopupDef& def, HWND dialog, UINT message, WPARAM wParam, LPARAM 
     return true;
   }
   if (!def.helpContext) return false;
-  const bool asked = message == WM_HELP ||
-                     (message == WM_COMMAND && def.helpButton && LOWORD(wParam) == def.helpButton);
+  const bool button = message == WM_COMMAND && def.helpButton && LOWORD(wParam) == def.helpButton;
+  if (button && def.clipTest &&
+      ClipTest_RunPage(dialog, Sheet_GetPrinter(Sheet_FromWindow(dialog)), *def.clipTest))
+    return true;
+  const bool asked = message == WM_HELP || button;
   if (asked) ShowHelp(dialog, HELP_CONTEXT, def.helpContext);
   return asked;
 }

@@ -173,8 +173,10 @@ TABLE(gProperty3, DispStringItem, DCAPTION("Prop_CoverPage"), DROW(ctl::kFrontCo
 TABLE(gProperty4, DispStringItem, PROPERTY4_ROWS)
 TABLE(gProperty4Second, DispStringItem, PROPERTY4_ROWS)
 #undef PROPERTY4_ROWS
-// My Tab's own texts and those of Edit My Tab and My Tab Setting.
-TABLE(gPropertyMT1, DispStringItem, DCAPTION("Prop_MyTab1"), DEND)
+// My Tab's own texts (page 800 and its child) and those of Edit My Tab and
+// My Tab Setting.
+TABLE(gPropertyMT1, DispStringItem, DCAPTION("Prop_MyTab1"), DROW(ctl::kMyTabEditButton, "MT_Setting"),
+      DROW(ctl::kMyTabGuideHelp, "MT_MoreInfo"), DROW(ctl::kMyTabGuideHide, "MT_NoMoreInfo"), DEND)
 TABLE(gMyTabEdit, DispStringItem, DROW(tpl::kMytabEditor, "Dlg_MyTab_Setting"),
       DROW(ctl::kMyTabGroupLabel, "MT_ControlList"), DROW(ctl::kMyTabLeftLabel, "MT_LeftList"),
       DROW(ctl::kMyTabRightLabel, "MT_RightList"), DROW(ctl::kMyTabAddLeft, "MT_AddLeft"),
@@ -434,12 +436,14 @@ TABLE(gSsColor, Row144, OROW(Row144, "CPE_SS_Black", 1), OROW(Row144, "CPE_SS_Ma
 // The driver-drawn editor's table is copied over the editor's whole when
 // the model draws its own copy protect.
 #define COPY_PROTECT_EDIT_ROWS                                                                                    \
-   DCAPTION("Dlg_CopyProtectDrvEdit"), DROW(ctl::kCPStringCheck, "CPE_String"),                                   \
+   DCAPTION("Dlg_CopyProtectDrvEdit"), DROW(ctl::kCPTypeGroup, "CPE_Type"),                                       \
+      DROW(ctl::kCPStringCheck, "CPE_String"),                                                                    \
       DROW(ctl::kCPDateCheck, "CPE_DateTime"), DROW(ctl::kCPDateLabel, "CPE_DateTimeFormat"),                     \
       DROW(ctl::kCPDateEditButton, "CPE_DateTimeEdit"), DROW(ctl::kCPSerialCheck, "CPE_SerialNumber"),            \
       DROW(ctl::kCPShareCheck, "CPE_DistributionNumber"), DROW(ctl::kCPShareLabel, "CPE_StartNumber"),            \
       DROW(ctl::kCPShareNumberButton, "CPE_DistributionNumEdit"), DROW(ctl::kCPJobCheck, "CPE_JobNumber"),        \
-      DROW(ctl::kCPTextSizeLabel, "CPE_TextSize"), DROW(ctl::kCPTextAngleLabel, "CPE_TextAngle"),                 \
+      DROW(ctl::kCPTextSettingGroup, "CPE_TextSetting"), DROW(ctl::kCPTextSizeLabel, "CPE_TextSize"),             \
+      DROW(ctl::kCPTextAngleLabel, "CPE_TextAngle"),                                                              \
       DROW(ctl::kCPMethodPattern, "CPE_CopyProtect"), DROW(ctl::kCPMethodStamp, "CPE_Stamp"),                     \
       DROW(ctl::kCPPatternGroup, "CPE_CopyProtectSetting"), DROW(ctl::kCPEffectLabel, "CPE_CP_Effect"),           \
       DROW(ctl::kCPPlacementLabel, "CPE_CP_Placement"), DROW(ctl::kCPPatternLabel, "CPE_CP_Pattern"),             \

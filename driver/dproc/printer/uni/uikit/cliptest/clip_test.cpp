@@ -153,13 +153,22 @@ BOOL ClipTest_RunPage(HWND window, HANDLE printer, const ClipTestPage& page) {
   for (int id : page.statics) ClipTest_CheckText(window, id, kClipStatic, 0, mode);
   for (int id : page.buttons) ClipTest_CheckText(window, id, kClipPushButton, 0, mode);
   for (int id : page.checks) ClipTest_CheckText(window, id, kClipCheckBox, 0, mode);
+  for (int id : page.radios) ClipTest_CheckText(window, id, kClipRadioButton, 0, mode);
+  for (int id : page.groups) ClipTest_CheckText(window, id, kClipGroupBox, 0, mode);
   const LONG base = LOWORD(GetDialogBaseUnits());
-  for (const ClipTestCombo& combo : page.combos) {
-    const int room = combo.room == ClipComboRoom::EvenBasePlus34 ? int(base & ~1) + 34
-                     : combo.room == ClipComboRoom::BasePlus32   ? int(base) + 32
-                                                                 : 20;
-    ClipTest_CheckComboItems(window, combo.id, combo.label, room, mode);
-  }
+  auto room = [base](ClipComboRoom r) {
+    switch (r) {
+      case ClipComboRoom::EvenBasePlus34: return int(base & ~1) + 34;
+      case ClipComboRoom::BasePlus32: return int(base) + 32;
+      case ClipComboRoom::Fixed20: return 20;
+      case ClipComboRoom::None: break;
+    }
+    return 0;
+  };
+  for (const ClipTestCombo& combo : page.combos)
+    ClipTest_CheckComboItems(window, combo.id, combo.label, room(combo.room), mode);
+  for (const ClipTestCombo& list : page.lists)
+    ClipTest_CheckListItems(window, list.id, list.label, room(list.room), mode);
   ClipTest_Banner(page.banner, FALSE);
   return TRUE;
 }

@@ -36,12 +36,14 @@ int ClipTest_DisplayWidth(int available);
 // 1 when the control is not visible or the dialog has none.
 BOOL IsDlgItemHidden(HWND dialog, int controlId);
 
-// A page's whole test as data: its banner, its labels, buttons and check
-// boxes, and its lists with the room their pictures take beside the text.
+// A page's or dialog's whole test as data: its banner, its labels, buttons,
+// check boxes, radio buttons and group boxes, and its drop-down lists and
+// list boxes with the room their pictures take beside the text.
 enum class ClipComboRoom : BYTE {
   EvenBasePlus34,  // the favourites list: the dialog base width rounded down to even, plus 34
   BasePlus32,      // lists with a 32-pixel picture: the dialog base width plus 32
   Fixed20,         // lists with a 16-pixel icon: 20
+  None,            // lists of text alone
 };
 struct ClipTestCombo {
   int id;
@@ -50,8 +52,10 @@ struct ClipTestCombo {
 };
 struct ClipTestPage {
   LPCWSTR banner;
-  std::span<const int> statics, buttons, checks;
-  std::span<const ClipTestCombo> combos;
+  std::span<const int> statics = {}, buttons = {}, checks = {};
+  std::span<const ClipTestCombo> combos = {};
+  std::span<const int> radios = {}, groups = {};
+  std::span<const ClipTestCombo> lists = {};  // list boxes
 };
 // Runs the test over `window` when the printer has it armed; 0 when it is not
 // (the page then shows its help).
