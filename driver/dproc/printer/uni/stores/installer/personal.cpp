@@ -91,6 +91,17 @@ LONG SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR iniPath) try {
       if (IniFile_Load(&ini, path.c_str(), 1252))
         IniFile_GetString(&ini, kSection, names[k].c_str(), u"", value.data(), kValueChars);
       IniFile_Clear(&ini);
+      // That reader splits lines at CR LF only: in a file with bare LF line
+      // ends it finds nothing where the system's reader found the key. The
+      // password is then reported as not taken rather than silently dropped.
+      if (!value[0]) {
+        std::vector<WCHAR> seen(2);
+        if (GetPrivateProfileStringW(kSection, names[k].c_str(), u"", seen.data(), DWORD(seen.size()), path.c_str())) {
+          Wipe(seen.data(), seen.size() * sizeof(WCHAR));
+          result = kInstallBadPersonalValue;
+          continue;
+        }
+      }
     } else {
       GetPrivateProfileStringW(kSection, names[k].c_str(), u"", value.data(), kValueChars, path.c_str());
     }

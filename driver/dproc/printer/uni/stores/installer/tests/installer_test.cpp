@@ -450,6 +450,22 @@ TEST_F(Installer, PersonalDataAppliesTheValuesThatPassTheirChecks) {
   EXPECT_GT(block->wDeptPassLen, 0);
 }
 
+// A file with bare LF line ends: the system's reader sees the password key,
+// the password reader (CR LF lines) does not. The import says a value was not
+// taken instead of reporting success without the password.
+TEST_F(Installer, APasswordItsReaderCannotFindIsReported) {
+  auto personal = BindExport(module_, vlmdrvxu::kSPRINST_PersonalInfoImport);
+  ASSERT_NE(personal, nullptr);
+  std::ofstream(File("personal.ini"), std::ios::binary) << "[PersonalInfo]\nVLUserName=Alice\nVLUserKey=secret1\n";
+  EXPECT_EQ(personal("Target", File("personal.ini").c_str()), kInstallBadPersonalValue);
+  const std::vector<BYTE> dm = Current(u"Target");
+  const OEMDEV* block = Block(dm);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->nUserType, 1);
+  EXPECT_EQ(block->wAuthUserPassLen, 0);
+  EXPECT_EQ(block->byUserAuthentication, 0);
+}
+
 TEST_F(Installer, FixedSettingsKeepSevenRowsAndActOnTheBlock) {
   auto fix = BindExport(module_, vlmdrvxu::kSPRINST_FixSetting);
   ASSERT_NE(fix, nullptr);
