@@ -145,7 +145,10 @@ HANDLE OpenHost(const std::string& host, DWORD access, DWORD share, DWORD dispos
   if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) oflags |= O_CREAT;
   // A file made under the system root (which holds every user's settings),
   // or marked temporary, is for this user only.
-  bool privateFile = (flags & FILE_ATTRIBUTE_TEMPORARY) || InFolder(host, SystemRoot() + "/");
+  const bool inRoot = InFolder(host, SystemRoot() + "/");
+  // Nothing is read or written in a root another user could reach.
+  if (inRoot && !SystemRootUsable()) return Fail(ERROR_ACCESS_DENIED);
+  bool privateFile = (flags & FILE_ATTRIBUTE_TEMPORARY) || inRoot;
   mode_t mode = privateFile ? 0600 : 0644;
   if (flags & FILE_ATTRIBUTE_READONLY) mode &= ~mode_t(0222);
 

@@ -155,6 +155,11 @@ bool MakeFolders(const std::string& host, unsigned mode);
 // ---- system root ------------------------------------------------------------------
 // The host folder of the current system root (created on first use).
 std::string SystemRoot();
+// Whether the current root may be used: one of this user, private to it
+// (made so when others could write it). False with the reason recorded
+// (SetLastErrorDetail) for a root of another user, one holding another
+// user's files, or one that cannot be made private.
+bool SystemRootUsable();
 // Increased by every switch of the system root; handles of the registry and
 // the spooler remember the generation they were opened in.
 uint64_t RootGeneration();
