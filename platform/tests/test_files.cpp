@@ -421,8 +421,12 @@ TEST(Files, StaleTemporaryFilesAreRemoved) {
   int held = -1;
   for (const Entry& e : entries) {
     const std::string path = dir.file(e.name);
-    if (e.kind == Entry::Link) ASSERT_EQ(symlink(dir.file("victim").c_str(), path.c_str()), 0);
-    if (e.kind == Entry::Folder) ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    if (e.kind == Entry::Link) {
+      ASSERT_EQ(symlink(dir.file("victim").c_str(), path.c_str()), 0);
+    }
+    if (e.kind == Entry::Folder) {
+      ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    }
     if (e.kind == Entry::File) WriteAll(path, "left");
     if (e.otherUser && (geteuid() != 0 || lchown(path.c_str(), 65534, 65534) != 0)) GTEST_SKIP() << "no other user";
     if (e.held) {

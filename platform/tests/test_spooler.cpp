@@ -354,7 +354,9 @@ TEST(SystemRootFaults, RootsOthersCanReachAreMadePrivateOrRefused) {
         std::fclose(planted);
         ASSERT_EQ(chown((root + "/registry.db").c_str(), 65534, 65534), 0);
       }
-      if (c.ownedByOther) ASSERT_EQ(chown(root.c_str(), 65534, 65534), 0);
+      if (c.ownedByOther) {
+        ASSERT_EQ(chown(root.c_str(), 65534, 65534), 0);
+      }
       ASSERT_EQ(chmod(root.c_str(), c.mode), 0);
       BOOL chosen = TRUE;
       if (byEnvironment) {

@@ -559,7 +559,9 @@ TEST_F(Reliability, SystemRootFaultsNameTheDatabaseAndTheCause) {
     // Another user's root is refused as such; one's own that cannot be
     // written fails at its database.
     Check({"unwritable root", {}, 1, {locked, "permission denied"}}, r);
-    if (geteuid() == 0) EXPECT_NE(r.err.find("belongs to another user"), std::string::npos) << r.err;
+    if (geteuid() == 0) {
+      EXPECT_NE(r.err.find("belongs to another user"), std::string::npos) << r.err;
+    }
     EXPECT_FALSE(Exists(out));
   }
 
