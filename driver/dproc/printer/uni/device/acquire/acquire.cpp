@@ -95,19 +95,6 @@ bool ReadableAnswer(const char (&field)[N]) {
   return true;
 }
 
-bool ReadableOptionAnswers(const std::vector<ModelLibOptionEntry>& options) {
-  for (const ModelLibOptionEntry& o : options)
-    if (!ReadableAnswer(o.answer)) return false;
-  return true;
-}
-
-bool ReadableTrayAnswers(const std::vector<ModelLibTrayRecord>& trays) {
-  for (const ModelLibTrayRecord& t : trays)
-    for (const auto& answer : t.answers)
-      if (!ReadableAnswer(answer)) return false;
-  return true;
-}
-
 // The id of the media-list row whose keyword equals the answer, or none.
 bool FindMediaTypeId(const OptionRecord* list, const char* answer, LONG* id) {
   int index = FindKeyword(list, answer, 32);
@@ -117,6 +104,19 @@ bool FindMediaTypeId(const OptionRecord* list, const char* answer, LONG* id) {
 }
 
 }  // namespace
+
+BOOL ReadableOptionAnswers(const ModelLibOptionEntry* options, DWORD count) {
+  for (DWORD i = 0; options && i < count; ++i)
+    if (!ReadableAnswer(options[i].answer)) return FALSE;
+  return TRUE;
+}
+
+BOOL ReadableTrayAnswers(const ModelLibTrayRecord* trays, DWORD count) {
+  for (DWORD i = 0; trays && i < count; ++i)
+    for (const auto& answer : trays[i].answers)
+      if (!ReadableAnswer(answer)) return FALSE;
+  return TRUE;
+}
 
 BOOL GetPrinterQueueState(HANDLE printer, DWORD* status, DWORD* attributes, BOOL* hasJobs) {
   if (!printer) return FALSE;
@@ -257,9 +257,9 @@ LONG AcquireDeviceOptions(DWORD request, DWORD secondWord, BOOL onUsb, LPCSTR ad
   }
   // An answer the driver cannot read fails the request that brought it: the
   // DevOption keeps what it had rather than a reading of unreadable texts.
-  const LONG unreadable = !ReadableOptionAnswers(options) ? (onUsb ? 13 : 11)
-                          : !ReadableTrayAnswers(trays)   ? (onUsb ? 14 : 11)
-                                                          : 0;
+  const LONG unreadable = !ReadableOptionAnswers(optionData, DWORD(options.size())) ? (onUsb ? 13 : 11)
+                          : !ReadableTrayAnswers(trayData, DWORD(trays.size()))       ? (onUsb ? 14 : 11)
+                                                                                      : 0;
   if (unreadable) {
     SetLastError(ERROR_INVALID_DATA);
     return unreadable;

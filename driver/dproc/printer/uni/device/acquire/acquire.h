@@ -45,6 +45,11 @@ LONG AcquireDeviceOptions(DWORD request, DWORD secondWord, BOOL onUsb, LPCSTR ad
                           const DeviceOptionTable* optionTable, const MediaTypeLists* mediaLists,
                           DevOption* devOption, BOOL* optionsChanged, BOOL* traysChanged);
 
+// Whether every answer text the model library wrote into the requests can be
+// read: printable ASCII ended by a NUL inside its field, nothing after it.
+BOOL ReadableOptionAnswers(const ModelLibOptionEntry* options, DWORD count);
+BOOL ReadableTrayAnswers(const ModelLibTrayRecord* trays, DWORD count);
+
 BOOL IsUsbPrintPort(LPCWSTR portName);
 BOOL IsPrinterOnUsbPort(HANDLE printer);
 BOOL GetPrinterQueueState(HANDLE printer, DWORD* status, DWORD* attributes, BOOL* hasJobs);
