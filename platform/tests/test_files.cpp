@@ -377,8 +377,7 @@ TEST(Files, TemporaryFileBesideATarget) {
   ASSERT_EQ(lstat(made.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   // Held: no sweep takes it, however old it looks.
-  const struct timespec old[2] = {{0, UTIME_OMIT}, {time(nullptr) - 7200, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, made.c_str(), old, 0), 0);
+  ASSERT_TRUE(vlmtest::Backdate(made, 7200));
   EXPECT_EQ(VlmRemoveStaleFiles(dir.path().c_str(), "vsf", ".tmp", 1, 4), 0u);
   ASSERT_TRUE(CloseHandle(h));
   ASSERT_TRUE(MoveFileExW(name, U16(dir.file("target.vsf")).c_str(), MOVEFILE_REPLACE_EXISTING));
@@ -394,7 +393,6 @@ TEST(Files, TemporaryFileBesideATarget) {
 // holds; links, folders, fresh files, other kinds and other users' files stay.
 TEST(Files, StaleTemporaryFilesAreRemoved) {
   TempDir dir;
-  const time_t now = time(nullptr);
   struct Entry {
     const char* name;
     enum { File, Link, Folder } kind;
@@ -433,8 +431,7 @@ TEST(Files, StaleTemporaryFilesAreRemoved) {
       held = open(path.c_str(), O_RDONLY | O_CLOEXEC);
       ASSERT_EQ(flock(held, LOCK_EX), 0);
     }
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {now - e.age, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    ASSERT_TRUE(vlmtest::Backdate(path, long(e.age)));
   }
   EXPECT_EQ(VlmRemoveStaleFiles(dir.path().c_str(), "ini", ".tmp", 1, 4), 2u);
   for (const Entry& e : entries) {

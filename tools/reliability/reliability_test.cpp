@@ -16,11 +16,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -913,42 +911,45 @@ TEST_F(Reliability, RefusedDeviceAnswersFailTheAcquisition) {
            (faults.empty() ? "" : ", \"faults\": " + faults) + "}";
   };
   const std::string tail(32768, 'x');
-  Write(dir_.file("devices.json"),
-        "{\"printers\": [" + device("plain", "", "", "") + ", " + device("flood", "", "", R"({"flood_bytes": 5000000})") + ", " +
-            device("nul", "", "\\u0000", "") + ", " + device("tail", "", tail, "") + ", " +
-            device("mark", "\\u200e", "", "") + "]}");
-  const std::string ports = dir_.file("ports");
-  Process devices({kVlmDevice, dir_.file("devices.json"), "--ports", ports}, root_, dir_.file("device"));
-  for (int i = 0; i < 500 && !Exists(ports); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::map<std::string, std::string> address;
-  std::ifstream lines(ports);
-  for (std::string name, at; lines >> name >> at;) address[name] = at;
-  ASSERT_EQ(address.size(), 5u) << Process::Slurp(dir_.file("device.err"));
-  // The same device with its texts as they should be: its options are listed.
-  const Result plain = Run({kVlmAcquire, "--driver", VLM_TEST_DRIVER_DIR, address["plain"]});
-  EXPECT_EQ(plain.status, 0) << plain.err;
-  for (const char* line : {"option OpMachine = QX450-2", "option OpPaperFeeder = OpPaperFeeder2Tray",
-                           "option OpFinisher = OpSaddleFinisher"})
-    EXPECT_NE(plain.out.find(line), std::string::npos) << line << " in " << plain.out;
   const struct {
-    const char* printer;
-    const char* why;
+    const char* name;
+    std::string description;
+    std::vector<std::string> words;  // of the message; none: the acquisition is done
   } cases[] = {
-      {"flood", "larger than the limit of 4194304 bytes"},
-      {"nul", "its answer was not one the driver reads"},
-      {"tail", "its answer was not one the driver reads"},
-      {"mark", "its answer was not one the driver reads"},
+      {"plain texts", device("plain", "", "", ""), {}},
+      {"an answer over the size limit", device("flood", "", "", R"({"flood_bytes": 5000000})"),
+       {"result 11", "larger than the limit of 4194304 bytes"}},
+      {"a NUL in every text", device("nul", "", "\\u0000", ""),
+       {"result 11", "its answer was not one the driver reads"}},
+      {"a 32 KiB tail on every text", device("tail", "", tail, ""),
+       {"result 11", "its answer was not one the driver reads"}},
+      {"a direction mark in every text", device("mark", "\\u200e", "", ""),
+       {"result 11", "its answer was not one the driver reads"}},
   };
   for (const auto& k : cases) {
-    const Case c{std::string("vlmacquire: ") + k.printer + " in every text of the answer",
-                 {kVlmAcquire, "--driver", VLM_TEST_DRIVER_DIR, address[k.printer]},
-                 1,
-                 {"result 11", k.why}};
+    SCOPED_TRACE(k.name);
+    Write(dir_.file("devices.json"), "{\"printers\": [" + k.description + "]}");
+    const std::string ports = dir_.file("ports");
+    unlink(ports.c_str());
+    Process devices({kVlmDevice, dir_.file("devices.json"), "--ports", ports}, root_, dir_.file("device"));
+    for (int i = 0; i < 500 && !Exists(ports); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string line;
+    std::getline(std::ifstream(ports), line);
+    const std::string address = line.substr(line.rfind(' ') + 1);
+    ASSERT_FALSE(address.empty()) << Process::Slurp(dir_.file("device.err"));
+    const Case c{std::string("vlmacquire: ") + k.name, {kVlmAcquire, "--driver", VLM_TEST_DRIVER_DIR, address},
+                 k.words.empty() ? 0 : 1, k.words};
     const Result r = Run(c.argv);
     Check(c, r);
-    EXPECT_EQ(r.out.find("option "), std::string::npos) << r.out;
+    if (k.words.empty()) {
+      for (const char* option : {"option OpMachine = QX450-2", "option OpPaperFeeder = OpPaperFeeder2Tray",
+                                 "option OpFinisher = OpSaddleFinisher"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option << " in " << r.out;
+    } else {
+      EXPECT_EQ(r.out.find("option "), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(devices.Stop().status, 0);
   }
-  EXPECT_EQ(devices.Stop().status, 0);
 }
 
 // A run killed while it writes leaves its temporary file behind (the
@@ -980,8 +981,7 @@ TEST_F(Reliability, LeftoversOfKilledRunsAreRemovedByTheNextRun) {
     } else {
       Write(l.path, "left");
     }
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - (l.old ? 7200 : 60), 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, l.path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    ASSERT_TRUE(vlmtest::Backdate(l.path, l.old ? 7200 : 60));
   }
   Result r = Run(Print(dir_.file("ok.job"), out + "/p2.prn"));
   EXPECT_EQ(r.status, 0) << r.err;

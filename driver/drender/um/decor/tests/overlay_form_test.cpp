@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -190,8 +188,7 @@ TEST(OverlayForm, PlantedLinksAreNeverWrittenThrough) {
     // builds that wrote "<form>.partial".
     for (const char* left : {"vfo1A2B.tmp", "Y.VFO.partial"}) {
       WriteAll(shared + "/" + left, precious);
-      const struct timespec old[2] = {{0, UTIME_OMIT}, {time(nullptr) - 7200, 0}};
-      ASSERT_EQ(utimensat(AT_FDCWD, (shared + "/" + left).c_str(), old, 0), 0);
+      ASSERT_TRUE(vlmtest::Backdate(shared + "/" + left, 7200));
     }
 
     ASSERT_TRUE(Form_CreateFile(U16(shared + "/X.VFO").c_str(), header, {recorded, 0, DWORD(ops.size())}));
@@ -209,8 +206,7 @@ TEST(OverlayForm, PlantedLinksAreNeverWrittenThrough) {
     // name left.
     ASSERT_EQ(unlink((shared + "/X.VFO.partial").c_str()), 0);
     WriteAll(shared + "/X.VFO.partial", precious);
-    const struct timespec old[2] = {{0, UTIME_OMIT}, {time(nullptr) - 7200, 0}};
-    ASSERT_EQ(utimensat(AT_FDCWD, (shared + "/X.VFO.partial").c_str(), old, 0), 0);
+    ASSERT_TRUE(vlmtest::Backdate(shared + "/X.VFO.partial", 7200));
     ASSERT_TRUE(Form_CreateFile(U16(shared + "/X.VFO").c_str(), header, {recorded, 0, DWORD(ops.size())}));
     EXPECT_EQ(Names(shared), (std::vector<std::string>{"X.VFO", "Y.VFO.partial"}));
   }
