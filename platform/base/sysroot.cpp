@@ -122,10 +122,11 @@ std::string ForeignEntry(const std::string& folder, int depth = 0) {
 
 // A root holds every user's settings and stored passwords of one account:
 // only that account may reach into it. A root of this user that others may
-// write is made private (0700) before anything in it is read, as long as
-// nothing in it belongs to anyone else yet; a root of another user, one
-// that holds another user's files, or one that cannot be made private is
-// refused. Returns why it is refused, or nothing.
+// enter is made private (0700) before anything in it is read, as long as
+// nothing in it belongs to anyone else (one others could write may have
+// taken their files meanwhile); a root of another user, one that holds
+// another user's files, or one that cannot be made private is refused.
+// Returns why it is refused, or nothing.
 std::string CheckRootFolder(const std::string& root) {
   struct stat st;
   if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};  // the later use names what is missing
@@ -135,8 +136,7 @@ std::string CheckRootFolder(const std::string& root) {
   if ((st.st_mode & 077) == 0) return {};
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
-  // While the root was open, another user may have put a file of theirs in it.
-  const std::string foreign = ForeignEntry(root);
+  const std::string foreign = (st.st_mode & 022) ? ForeignEntry(root) : std::string();
   if (!foreign.empty())
     return "the system root " + root + ": permission denied (its mode " + mode + " let another user put " + foreign +
            " in it)";

@@ -322,7 +322,7 @@ TEST(SystemRootFaults, DamagedDatabaseIsNamedAndKept) {
 }
 
 // A system root belongs to one account: one of this user that others may
-// write is made private before it is used; one of another user, one that
+// enter is made private before it is used; one of another user, one that
 // holds another user's file, is refused with the reason and left as it was,
 // whether it is chosen by name or by $VLM_SYSROOT.
 TEST(SystemRootFaults, RootsOthersCanReachAreMadePrivateOrRefused) {
@@ -337,6 +337,7 @@ TEST(SystemRootFaults, RootsOthersCanReachAreMadePrivateOrRefused) {
   } cases[] = {
       {"open to everyone", 0777, false, false, true, ""},
       {"open to the group", 0770, false, false, true, ""},
+      {"readable by others", 0755, false, false, true, ""},
       {"private already", 0700, false, false, true, ""},
       {"another user's file in it", 0777, false, true, false, "let another user put "},
       {"another user's folder", 0777, true, false, false, "belongs to another user"},
