@@ -2,7 +2,11 @@
 
 #include <vlmplat/base.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 
@@ -27,6 +31,11 @@ TempSysRoot::~TempSysRoot() {
   VlmSetSystemRoot(nullptr);
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+bool Backdate(const std::string& path, long seconds) {
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - seconds, 0}};
+  return utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 std::u16string U16(const std::string& utf8) {

@@ -32,6 +32,10 @@ class TempDir {
   std::string path_;
 };
 
+// Sets the time `path` was last written (a link's own, not its target's) to
+// `seconds` ago: a file left long ago. False when it cannot be set.
+bool Backdate(const std::string& path, long seconds);
+
 // UTF-8 to UTF-16 for test literals built at run time.
 std::u16string U16(const std::string& utf8);
 std::string U8(const std::u16string& utf16);

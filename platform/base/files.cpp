@@ -2,10 +2,13 @@
 // checks, sharing between handles of this process and delete-on-close.
 #include "base/internal.h"
 
+#include <vlmplat/tempfile.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -145,7 +148,10 @@ HANDLE OpenHost(const std::string& host, DWORD access, DWORD share, DWORD dispos
   if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) oflags |= O_CREAT;
   // A file made under the system root (which holds every user's settings),
   // or marked temporary, is for this user only.
-  bool privateFile = (flags & FILE_ATTRIBUTE_TEMPORARY) || InFolder(host, SystemRoot() + "/");
+  const bool inRoot = InFolder(host, SystemRoot() + "/");
+  // Nothing is read or written in a root another user could reach.
+  if (inRoot && !SystemRootUsable()) return Fail(ERROR_ACCESS_DENIED);
+  bool privateFile = (flags & FILE_ATTRIBUTE_TEMPORARY) || inRoot;
   mode_t mode = privateFile ? 0600 : 0644;
   if (flags & FILE_ATTRIBUTE_READONLY) mode &= ~mode_t(0222);
 
@@ -655,6 +661,55 @@ DWORD GetFileAttributesW(LPCWSTR path) try {
 
 DWORD GetTempPathW(DWORD size, LPWSTR buffer) { return CopyOutOrNeed(WindowsPath(HostTempFolder()), buffer, size); }
 
+namespace vlmplat {
+namespace {
+
+// A temporary file's name: up to three characters of the prefix, the number
+// in hexadecimal, ".tmp".
+std::u16string TempName(const std::u16string& folder, LPCWSTR prefix, UINT n) {
+  const std::u16string pre = prefix ? std::u16string(prefix).substr(0, 3) : std::u16string();
+  char hex[8];
+  snprintf(hex, sizeof hex, "%X", n & 0xFFFF);
+  return JoinWindows(folder, pre + FromUtf8(hex) + u".tmp");
+}
+
+bool EmitName(const std::u16string& name, LPWSTR out) {
+  if (name.size() + 1 > MAX_PATH) {
+    SetLastError(ERROR_BUFFER_OVERFLOW_);
+    return false;
+  }
+  name.copy(out, name.size());
+  out[name.size()] = 0;
+  return true;
+}
+
+// Creates a new file under the first free name from a number that differs
+// between processes; CREATE_NEW never opens an existing file nor follows a
+// link. The open file and its name (in `out`), its number in `number`.
+HANDLE CreateFreshFile(const std::u16string& folder, LPCWSTR prefix, DWORD access, LPWSTR out, UINT* number) {
+  UINT start = (GetTickCount() ^ GetCurrentProcessId()) & 0xFFFF;
+  if (start == 0) start = 1;
+  UINT n = start;
+  do {
+    const std::u16string name = TempName(folder, prefix, n);
+    if (!EmitName(name, out)) return INVALID_HANDLE_VALUE;
+    HANDLE h = CreateFileW(name.c_str(), access, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      *number = n;
+      return h;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
+      return INVALID_HANDLE_VALUE;
+    n = n == 0xFFFF ? 1 : n + 1;
+  } while (n != start);
+  SetLastError(ERROR_FILE_EXISTS);
+  return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+}  // namespace vlmplat
+
 UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out) try {
   if (!folder || !out) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -667,46 +722,39 @@ UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out) t
     SetLastError(ERROR_DIRECTORY_);
     return 0;
   }
-  std::u16string pre = prefix ? std::u16string(prefix).substr(0, 3) : std::u16string();
-  auto nameFor = [&](UINT n) {
-    char hex[8];
-    snprintf(hex, sizeof hex, "%X", n & 0xFFFF);
-    return JoinWindows(folder, pre + FromUtf8(hex) + u".tmp");
-  };
-  auto emit = [&](const std::u16string& name) {
-    if (name.size() + 1 > MAX_PATH) {
-      SetLastError(ERROR_BUFFER_OVERFLOW_);
-      return false;
-    }
-    name.copy(out, name.size());
-    out[name.size()] = 0;
-    return true;
-  };
-  if (unique != 0) {
-    // With a caller's number the name is only composed, never created.
-    return emit(nameFor(unique)) ? unique : 0;
-  }
-  UINT start = (GetTickCount() ^ GetCurrentProcessId()) & 0xFFFF;
-  if (start == 0) start = 1;
-  UINT n = start;
-  do {
-    std::u16string name = nameFor(n);
-    if (name.size() + 1 > MAX_PATH) return emit(name) ? n : 0;
-    HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) {
-      CloseHandle(h);
-      emit(name);
-      SetLastError(ERROR_SUCCESS);
-      return n;
-    }
-    DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) return 0;
-    n = n == 0xFFFF ? 1 : n + 1;
-  } while (n != start);
-  SetLastError(ERROR_FILE_EXISTS);
-  return 0;
+  // With a caller's number the name is only composed, never created.
+  if (unique != 0) return EmitName(TempName(folder, prefix, unique), out) ? unique : 0;
+  UINT n = 0;
+  HANDLE h = CreateFreshFile(folder, prefix, GENERIC_WRITE, out, &n);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  CloseHandle(h);
+  SetLastError(ERROR_SUCCESS);
+  return n;
 } catch (...) {
   return CallFailed<UINT>(0);
+}
+
+HANDLE VlmCreateTempFileBesideW(LPCWSTR target, LPCWSTR prefix, LPWSTR name) try {
+  if (!target || !name) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  std::string host;
+  if (!ResolveOrFail(target, &host)) return INVALID_HANDLE_VALUE;
+  std::string folder = host.substr(0, host.find_last_of('/'));
+  if (folder.empty()) folder = "/";
+  const std::u16string pre = prefix ? std::u16string(prefix).substr(0, 3) : std::u16string();
+  RemoveStaleFilesOnce(folder, ToUtf8(pre), ".tmp", 1, 4);
+  UINT n = 0;
+  HANDLE h = CreateFreshFile(WindowsPath(folder), prefix, GENERIC_READ | GENERIC_WRITE, name, &n);
+  if (h == INVALID_HANDLE_VALUE) return h;
+  // Held while it is written, so that no other process takes it for one a
+  // killed writer left.
+  if (auto file = Files().handles.Get(h)) flock(file->fd, LOCK_EX | LOCK_NB);
+  SetLastError(ERROR_SUCCESS);
+  return h;
+} catch (...) {
+  return CallFailed<HANDLE>(INVALID_HANDLE_VALUE);
 }
 
 DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {

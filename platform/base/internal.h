@@ -152,9 +152,26 @@ std::u16string WindowsPath(const std::string& host);
 // Creates a folder and its parents (mode for new ones).
 bool MakeFolders(const std::string& host, unsigned mode);
 
+// ---- stale temporary files --------------------------------------------------------
+// Removes the files of `folder` named prefix + middle + suffix (a middle of
+// minMiddle to maxMiddle letters and digits) that a killed writer left: each a
+// regular file of this process's user, last written an hour ago or earlier,
+// that no writer holds locked (flock); a link is never followed. Returns how
+// many it removed.
+DWORD RemoveStaleFiles(const std::string& folder, const std::string& prefix, const std::string& suffix,
+                       size_t minMiddle, size_t maxMiddle);
+// The same, once per process for each folder and name pattern.
+void RemoveStaleFilesOnce(const std::string& folder, const std::string& prefix, const std::string& suffix,
+                          size_t minMiddle, size_t maxMiddle);
+
 // ---- system root ------------------------------------------------------------------
 // The host folder of the current system root (created on first use).
 std::string SystemRoot();
+// Whether the current root may be used: one of this user, private to it
+// (made so when others could write it). False with the reason recorded
+// (SetLastErrorDetail) for a root of another user, one holding another
+// user's files, or one that cannot be made private.
+bool SystemRootUsable();
 // Increased by every switch of the system root; handles of the registry and
 // the spooler remember the generation they were opened in.
 uint64_t RootGeneration();

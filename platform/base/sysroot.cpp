@@ -3,6 +3,7 @@
 // printer handle of the old root.
 #include "base/internal.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <dirent.h>
@@ -22,6 +23,8 @@ struct RootState {
   const std::string* current = nullptr;
   uint64_t generation = 1;
   uint64_t installedGeneration = 0;  // the root whose system folder has the system modules
+  uint64_t checkedGeneration = 0;    // the root whose owner and mode were checked
+  std::string refused;               // why the current root cannot be used; empty when it can
 };
 
 RootState& State() {
@@ -97,6 +100,52 @@ void InstallSystemModules(const std::string& root) {
   closedir(dir);
 }
 
+// The first entry below `folder` (itself included) that belongs to another
+// user, searched without following links; empty when there is none.
+std::string ForeignEntry(const std::string& folder, int depth = 0) {
+  struct stat st;
+  if (lstat(folder.c_str(), &st) != 0) return {};
+  if (st.st_uid != geteuid()) return folder;
+  if (!S_ISDIR(st.st_mode) || depth > 16) return {};
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return {};
+  std::string found;
+  while (const dirent* e = readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    found = ForeignEntry(folder + "/" + name, depth + 1);
+    if (!found.empty()) break;
+  }
+  closedir(dir);
+  return found;
+}
+
+// A root holds every user's settings and stored passwords of one account:
+// only that account may reach into it. A root of this user that others may
+// enter is made private (0700) before anything in it is read, as long as
+// nothing in it belongs to anyone else (one others could write may have
+// taken their files meanwhile); a root of another user, one that holds
+// another user's files, or one that cannot be made private is refused.
+// Returns why it is refused, or nothing.
+std::string CheckRootFolder(const std::string& root) {
+  struct stat st;
+  if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};  // the later use names what is missing
+  if (st.st_uid != geteuid())
+    return "the system root " + root + ": permission denied (it belongs to another user, uid " +
+           std::to_string(st.st_uid) + ")";
+  if ((st.st_mode & 077) == 0) return {};
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+  const std::string foreign = (st.st_mode & 022) ? ForeignEntry(root) : std::string();
+  if (!foreign.empty())
+    return "the system root " + root + ": permission denied (its mode " + mode + " let another user put " + foreign +
+           " in it)";
+  if (chmod(root.c_str(), st.st_mode & 07700) != 0)
+    return "the system root " + root + ": permission denied (its mode " + mode +
+           " lets other users in, and it cannot be made private: " + FaultCause(errno) + ")";
+  return {};
+}
+
 const std::string& CurrentLocked(RootState& s) {
   if (!s.current) {
     s.names.push_back(StripTrailingSlashes(DefaultRoot()));
@@ -104,7 +153,11 @@ const std::string& CurrentLocked(RootState& s) {
   }
   // Made on use, so that choosing the default root creates nothing by itself.
   MakeFolders(*s.current, 0700);
-  if (s.installedGeneration != s.generation) {
+  if (s.checkedGeneration != s.generation) {
+    s.checkedGeneration = s.generation;
+    s.refused = CheckRootFolder(*s.current);
+  }
+  if (s.installedGeneration != s.generation && s.refused.empty()) {
     s.installedGeneration = s.generation;
     InstallSystemModules(*s.current);
   }
@@ -117,6 +170,15 @@ std::string SystemRoot() {
   RootState& s = State();
   std::lock_guard<std::mutex> lock(s.mu);
   return CurrentLocked(s);
+}
+
+bool SystemRootUsable() {
+  RootState& s = State();
+  std::lock_guard<std::mutex> lock(s.mu);
+  CurrentLocked(s);
+  if (s.refused.empty()) return true;
+  SetLastErrorDetail(s.refused);
+  return false;
 }
 
 uint64_t RootGeneration() {
@@ -151,6 +213,13 @@ BOOL VlmSetSystemRoot(const char* folder) {
     SetLastErrorDetail("the system root " + next + " cannot be created: " + FaultCause(errno));
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;
+  }
+  if (folder && *folder) {
+    if (const std::string refused = CheckRootFolder(next); !refused.empty()) {
+      SetLastErrorDetail(refused);
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
   }
   {
     RootState& s = State();

@@ -2,6 +2,7 @@
 // line and written back through a temporary file, so lines the caller does
 // not touch keep their bytes.
 #include <vlmplat/base.h>
+#include <vlmplat/tempfile.h>
 #include <vlmplat/text.h>
 
 #include <cstring>
@@ -172,12 +173,10 @@ bool WriteProfile(const std::u16string& path, const Profile& profile) {
     }
   }
   // The new text goes to a temporary file beside the target first.
-  size_t cut = path.find_last_of(u"\\/");
-  std::u16string folder = cut == std::u16string::npos ? u"." : path.substr(0, cut + 1);
   WCHAR temp[MAX_PATH];
-  if (!GetTempFileNameW(folder.c_str(), u"ini", 0, temp)) return false;
-  HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  bool ok = file != INVALID_HANDLE_VALUE;
+  HANDLE file = VlmCreateTempFileBesideW(path.c_str(), u"ini", temp);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
   size_t at = 0;
   while (ok && at < bytes.size()) {
     DWORD wrote = 0;
@@ -185,7 +184,7 @@ bool WriteProfile(const std::u16string& path, const Profile& profile) {
     at += wrote;
   }
   DWORD err = ok ? 0 : GetLastError();
-  if (file != INVALID_HANDLE_VALUE && !CloseHandle(file) && ok) {
+  if (!CloseHandle(file) && ok) {
     ok = false;
     err = GetLastError();
   }

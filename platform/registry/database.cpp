@@ -166,6 +166,7 @@ sqlite3* OpenLocked(DbState& s) {
   uint64_t gen = RootGeneration();
   if (s.db && s.generation == gen) return s.db;
   CloseLocked(s);
+  if (!SystemRootUsable()) return nullptr;
   std::string path = SystemRoot() + "/registry.db";
   if (!PrepareFile(path)) return nullptr;
   sqlite3* db = nullptr;

@@ -1,8 +1,12 @@
+#include <vlmplat/tempfile.h>
 #include <vlmplat/useract.h>
 #include <vlmplat/windows.h>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -397,6 +401,101 @@ TEST(Files, TempPathAndTempFileNames) {
   EXPECT_EQ(GetTempFileNameW(u"/no/such/folder", u"ABC", 0, name2), 0u);
   EXPECT_TRUE(DeleteFileW(name1));
   EXPECT_FALSE(DeleteFileW(name1));
+}
+
+// A file written whole goes to a temporary file beside its target first: made
+// new under a fresh name, never an existing file or a link someone planted
+// at the name tried, held locked while it is open.
+TEST(Files, TemporaryFileBesideATarget) {
+  TempSysRoot root;
+  TempDir dir;
+  WriteAll(dir.file("victim"), "precious");
+  // Links at every name a process of this id tries first within the next
+  // second (the first number is the tick count and the process id mixed).
+  const DWORD first = GetTickCount();
+  for (DWORD tick = first; tick < first + 1000; ++tick) {
+    char name[16];
+    std::snprintf(name, sizeof name, "vsf%X.tmp", unsigned((tick ^ GetCurrentProcessId()) & 0xFFFF));
+    symlink(dir.file("victim").c_str(), dir.file(name).c_str());
+  }
+  WCHAR name[MAX_PATH];
+  HANDLE h = VlmCreateTempFileBesideW(U16(dir.file("target.vsf")).c_str(), u"vsfx", name);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD wrote = 0;
+  ASSERT_TRUE(WriteFile(h, "new", 3, &wrote, nullptr));
+  char host[4096];
+  ASSERT_TRUE(VlmHostPath(name, host, sizeof host));
+  const std::string made = host;
+  EXPECT_EQ(made.rfind(dir.file("vsf"), 0), 0u) << made;
+  struct stat st;
+  ASSERT_EQ(lstat(made.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  // Held: no sweep takes it, however old it looks.
+  ASSERT_TRUE(vlmtest::Backdate(made, 7200));
+  EXPECT_EQ(VlmRemoveStaleFiles(dir.path().c_str(), "vsf", ".tmp", 1, 4), 0u);
+  ASSERT_TRUE(CloseHandle(h));
+  ASSERT_TRUE(MoveFileExW(name, U16(dir.file("target.vsf")).c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(ReadAll(dir.file("target.vsf")), "new");
+  EXPECT_EQ(ReadAll(dir.file("victim")), "precious");
+  // A folder that is not there.
+  EXPECT_EQ(VlmCreateTempFileBesideW(U16(dir.file("none/target")).c_str(), u"vsf", name), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_PATH_NOT_FOUND));
+}
+
+// What killed writers left is removed by name, age and owner: only regular
+// files of this user of the kind named, an hour old or more, that nobody
+// holds; links, folders, fresh files, other kinds and other users' files stay.
+TEST(Files, StaleTemporaryFilesAreRemoved) {
+  TempDir dir;
+  struct Entry {
+    const char* name;
+    enum { File, Link, Folder } kind;
+    time_t age;
+    bool otherUser;
+    bool held;
+    bool removed;
+  };
+  const Entry entries[] = {
+      {"ini1.tmp", Entry::File, 3600, false, false, true},
+      {"iniFFFF.tmp", Entry::File, 86400, false, false, true},
+      {"ini2.tmp", Entry::File, 60, false, false, false},            // fresh: a writer may be at it
+      {"ini3.tmp", Entry::File, 86400, false, true, false},          // held by a live writer
+      {"ini4.tmp", Entry::Link, 86400, false, false, false},         // a link is never followed nor removed
+      {"ini5.tmp", Entry::Folder, 86400, false, false, false},
+      {"ini6.tmp", Entry::File, 86400, true, false, false},          // another user's
+      {"ini12345.tmp", Entry::File, 86400, false, false, false},     // longer than the kind's names
+      {"ini.tmp", Entry::File, 86400, false, false, false},
+      {"ini-7.tmp", Entry::File, 86400, false, false, false},
+      {"vsf1.tmp", Entry::File, 86400, false, false, false},         // another kind
+      {"ini1.tmp.keep", Entry::File, 86400, false, false, false},
+  };
+  WriteAll(dir.file("victim"), "precious");
+  int held = -1;
+  for (const Entry& e : entries) {
+    const std::string path = dir.file(e.name);
+    if (e.kind == Entry::Link) {
+      ASSERT_EQ(symlink(dir.file("victim").c_str(), path.c_str()), 0);
+    }
+    if (e.kind == Entry::Folder) {
+      ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    }
+    if (e.kind == Entry::File) WriteAll(path, "left");
+    if (e.otherUser && (geteuid() != 0 || lchown(path.c_str(), 65534, 65534) != 0)) GTEST_SKIP() << "no other user";
+    if (e.held) {
+      held = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_EQ(flock(held, LOCK_EX), 0);
+    }
+    ASSERT_TRUE(vlmtest::Backdate(path, long(e.age)));
+  }
+  EXPECT_EQ(VlmRemoveStaleFiles(dir.path().c_str(), "ini", ".tmp", 1, 4), 2u);
+  for (const Entry& e : entries) {
+    struct stat st;
+    EXPECT_EQ(lstat(dir.file(e.name).c_str(), &st) != 0, e.removed) << e.name;
+  }
+  EXPECT_EQ(ReadAll(dir.file("victim")), "precious");
+  close(held);
+  EXPECT_EQ(VlmRemoveStaleFiles(dir.path().c_str(), "ini", ".tmp", 1, 4), 1u);  // let go: it is stale now
+  EXPECT_EQ(VlmRemoveStaleFiles(dir.file("missing").c_str(), "ini", ".tmp", 1, 4), 0u);
 }
 
 TEST(Files, DirectorySearch) {

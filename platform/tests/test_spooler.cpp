@@ -1,8 +1,11 @@
 #include <vlmplat/windows.h>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -316,6 +319,77 @@ TEST(SystemRootFaults, DamagedDatabaseIsNamedAndKept) {
   kept.resize(std::fread(kept.data(), 1, kept.size(), f));
   std::fclose(f);
   EXPECT_EQ(kept, junk);
+}
+
+// A system root belongs to one account: one of this user that others may
+// enter is made private before it is used; one of another user, one that
+// holds another user's file, is refused with the reason and left as it was,
+// whether it is chosen by name or by $VLM_SYSROOT.
+TEST(SystemRootFaults, RootsOthersCanReachAreMadePrivateOrRefused) {
+  const bool asRoot = geteuid() == 0;
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool ownedByOther;   // the folder itself belongs to another user
+    bool foreignFile;    // another user put a file in it
+    bool usable;
+    const char* words;
+  } cases[] = {
+      {"open to everyone", 0777, false, false, true, ""},
+      {"open to the group", 0770, false, false, true, ""},
+      {"readable by others", 0755, false, false, true, ""},
+      {"private already", 0700, false, false, true, ""},
+      {"another user's file in it", 0777, false, true, false, "let another user put "},
+      {"another user's folder", 0777, true, false, false, "belongs to another user"},
+  };
+  for (const Case& c : cases) {
+    for (bool byEnvironment : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (byEnvironment ? ", $VLM_SYSROOT" : ", chosen by name"));
+      if ((c.ownedByOther || c.foreignFile) && !asRoot) continue;  // no other user to act as
+      vlmtest::TempDir dir;
+      const std::string root = dir.file("root");
+      ASSERT_EQ(mkdir(root.c_str(), 0700), 0);
+      if (c.foreignFile) {
+        std::FILE* planted = std::fopen((root + "/registry.db").c_str(), "wb");
+        ASSERT_NE(planted, nullptr);
+        std::fclose(planted);
+        ASSERT_EQ(chown((root + "/registry.db").c_str(), 65534, 65534), 0);
+      }
+      if (c.ownedByOther) {
+        ASSERT_EQ(chown(root.c_str(), 65534, 65534), 0);
+      }
+      ASSERT_EQ(chmod(root.c_str(), c.mode), 0);
+      BOOL chosen = TRUE;
+      if (byEnvironment) {
+        setenv("VLM_SYSROOT", root.c_str(), 1);
+        VlmSetSystemRoot(nullptr);
+      } else {
+        chosen = VlmSetSystemRoot(root.c_str());
+      }
+      HKEY key = nullptr;
+      const LONG rc = chosen ? RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Velmora", 0, nullptr, 0, KEY_WRITE,
+                                               nullptr, &key, nullptr)
+                             : LONG(GetLastError());
+      const BOOL added = rc == ERROR_SUCCESS;
+      if (key) RegCloseKey(key);
+      SetLastError(DWORD(rc));  // as a caller reports a failed registry call
+      char detail[512] = {};
+      VlmGetLastErrorDetail(detail, sizeof detail);
+      struct stat st;
+      ASSERT_EQ(stat(root.c_str(), &st), 0);
+      EXPECT_EQ(added, c.usable ? TRUE : FALSE) << detail;
+      EXPECT_EQ(st.st_mode & 07777, c.usable ? 0700u : unsigned(c.mode));
+      if (!c.usable) {
+        EXPECT_NE(std::string(detail).find("the system root " + root + ": permission denied"), std::string::npos)
+            << detail;
+        EXPECT_NE(std::string(detail).find(c.words), std::string::npos) << detail;
+      }
+      unsetenv("VLM_SYSROOT");
+      VlmSetSystemRoot(nullptr);
+      chown(root.c_str(), geteuid(), getegid());
+      chmod(root.c_str(), 0700);
+    }
+  }
 }
 
 // Level 7: publishing needs administer access and one known action; each

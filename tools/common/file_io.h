@@ -26,7 +26,9 @@ bool ReadInputFile(const std::string& path, size_t maxBytes, std::string* out, s
 
 // An output file in the making: bytes go to "<folder>/.<name>.XXXXXX" until
 // Commit renames it onto the target. Destroying it uncommitted deletes the
-// temporary file and leaves the target as it was.
+// temporary file and leaves the target as it was. The temporary file is held
+// locked while it is written; Open first removes those of the target that a
+// killed run left (VlmRemoveStaleFiles).
 class AtomicOutput {
  public:
   AtomicOutput() = default;

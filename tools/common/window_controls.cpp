@@ -44,6 +44,16 @@ std::u16string ClassOf(HWND window) {
   return name;
 }
 
+// The text as the control shows it: a password edit shows one mask
+// character for each character typed, never the text itself.
+std::u16string ShownText(HWND control) {
+  std::u16string text = Text(control);
+  if (lstrcmpiW(ClassOf(control).c_str(), u"Edit") == 0)
+    if (const auto mask = static_cast<char16_t>(SendMessageW(control, EM_GETPASSWORDCHAR, 0, 0)))
+      text.assign(text.size(), mask);
+  return text;
+}
+
 const char* Selection(bool selected) { return selected ? "selected" : "unselected"; }
 
 // What a control shows besides its own text: a check box's mark, a
@@ -180,7 +190,7 @@ BOOL CALLBACK DescribeOne(HWND control, LPARAM lp) {
                 IsWindowEnabled(control) ? "enabled" : "disabled", long(r.left - walk->origin.left),
                 long(r.top - walk->origin.top), long(r.right - walk->origin.left), long(r.bottom - walk->origin.top));
   walk->out += head;
-  AppendEscaped(Text(control).c_str(), &walk->out);
+  AppendEscaped(ShownText(control).c_str(), &walk->out);
   walk->out += '\n';
   AppendItems(control, &walk->out);
   return TRUE;

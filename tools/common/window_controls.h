@@ -14,7 +14,8 @@
 // state, as it is drawn), L,T,R,B its rectangle in pixels from the captured
 // window's top left corner, TEXT its window text with "\" written "\\", a tab
 // "\t", a line feed "\n" and a carriage return "\r" (a drop-down list's text
-// is its choice). A control's line is followed by one line for each further
+// is its choice; a password edit's text is its mask characters, as it shows
+// it). A control's line is followed by one line for each further
 // thing it shows, STATE being "selected" or "unselected":
 //
 //   ID<TAB>+check<TAB>CHECK             a check box's or radio button's mark:

@@ -296,10 +296,11 @@ TEST_F(Reliability, BadInputEndsInOneLineWithTheDocumentedStatus) {
   Write(dir_.file("empty"), "");
   const std::string missing = dir_.file("missing");
   // Overlay forms captured on this root from the image job (list positions
-  // 0 to 2); the second is then cut inside its data, the third gets a job's
-  // framing before its data.
+  // 0 to 4); the second is then cut inside its data, the third gets a job's
+  // framing before its data, the fourth a PushGS after its data and the
+  // fifth a PopGS before it (either would move the page it is printed on).
   std::vector<std::string> forms;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 5; ++i) {
     forms.push_back(dir_.file("form" + std::to_string(i) + ".VFO"));
     Result r = Run({kVlmPrint, "-s", "nOverlay_Switch_op=1", "--form-save", forms.back(), "--form-name", "Form",
                     "-o", dir_.file("capture.prn"), dir_.file("image.job")});
@@ -312,6 +313,13 @@ TEST_F(Reliability, BadInputEndsInOneLineWithTheDocumentedStatus) {
   framed += "\x1B%-12345X@PJL SET HOLD=OFF\r\n@PJL ENTER LANGUAGE=PCLXL\r\n";
   framed.append(form.begin() + 224, form.end());
   Write(forms[2], framed);
+  std::string pushed(form.begin(), form.end());
+  pushed += '\x61';  // PushGS
+  Write(forms[3], pushed);
+  std::string popped(form.begin(), form.begin() + 224);
+  popped += '\x60';  // PopGS
+  popped.append(form.begin() + 224, form.end());
+  Write(forms[4], popped);
   auto overForm = [&](int position) {
     return std::vector<std::string>{kVlmPrint, "-s", "nOverlay_Switch_op=2", "-s", "nFormListPos=" + std::to_string(position),
                                     "-o", out, dir_.file("ok.job")};
@@ -319,6 +327,10 @@ TEST_F(Reliability, BadInputEndsInOneLineWithTheDocumentedStatus) {
   std::vector<Case> cases = {
       {"vlmprint: an overlay form cut inside its data", overForm(1), 1, {forms[1], "cannot be used", "ends inside"}},
       {"vlmprint: an overlay form with a job's framing", overForm(2), 1, {forms[2], "cannot be used", "UEL"}},
+      {"vlmprint: an overlay form that leaves a graphics state saved", overForm(3), 1,
+       {forms[3], "cannot be used", "a PushGS without its PopGS at byte " + std::to_string(form.size() - 224)}},
+      {"vlmprint: an overlay form that restores one it did not save", overForm(4), 1,
+       {forms[4], "cannot be used", "a PopGS without its PushGS at byte 0"}},
       {"vlmprint: a folder as the job file", Print(folder, out), 2, {folder, "is a folder, not a file"}},
       {"vlmprint: a missing job file", Print(missing, out), 2, {missing, "No such file or directory"}},
       {"vlmprint: an empty job file", Print(dir_.file("empty"), out), 2, {"no page to print"}},
@@ -542,7 +554,12 @@ TEST_F(Reliability, SystemRootFaultsNameTheDatabaseAndTheCause) {
     // folder): the tool never ran, so there is nothing to judge.
     std::printf("unwritable root: the tool cannot be started as nobody from this build folder; not judged\n");
   } else {
-    Check({"unwritable root", {}, 1, {locked + "/registry.db", "permission denied"}}, r);
+    // Another user's root is refused as such; one's own that cannot be
+    // written fails at its database.
+    Check({"unwritable root", {}, 1, {locked, "permission denied"}}, r);
+    if (geteuid() == 0) {
+      EXPECT_NE(r.err.find("belongs to another user"), std::string::npos) << r.err;
+    }
     EXPECT_FALSE(Exists(out));
   }
 
@@ -857,9 +874,12 @@ TEST_F(Reliability, LargeDrawingsStayWithinAMemoryBound) {
 }
 
 // The root holds every user's settings and stored passwords: what the
-// platform makes in it is the owner's only.
+// platform makes in it is the owner's only, and a root made beforehand open
+// to others is made so before it is used.
 TEST_F(Reliability, SystemRootIsOwnerOnly) {
   Write(dir_.file("image.job"), ImageJob());
+  ASSERT_EQ(mkdir(root_.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(root_.c_str(), 0777), 0);
   ASSERT_EQ(Run(Print(dir_.file("image.job"), dir_.file("image.prn"))).status, 0);
   size_t files = 0;
   struct stat st;
@@ -875,25 +895,105 @@ TEST_F(Reliability, SystemRootIsOwnerOnly) {
 
 // A device answer the driver refuses fails what asked for it: the printer
 // event's option acquisition ends with the documented status and says why,
-// and lists none of the model's defaults as if the device had answered.
+// and lists none of the stored options as if the device had answered. An
+// answer whose texts cannot be read whole (a NUL, a 32 KiB tail, a direction
+// mark in each) is such an answer: read otherwise, its texts match no
+// keyword and the stored options would pass for the device's.
 TEST_F(Reliability, RefusedDeviceAnswersFailTheAcquisition) {
-  Write(dir_.file("devices.json"), R"({"printers": [{"name": "flood", "options": {"OpFinisher": "OpInnerFinisher"},
-                                                     "faults": {"flood_bytes": 5000000}}]})");
-  const std::string ports = dir_.file("ports");
-  Process device({kVlmDevice, dir_.file("devices.json"), "--ports", ports}, root_, dir_.file("device"));
-  for (int i = 0; i < 500 && !Exists(ports); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  std::string line;
-  std::getline(std::ifstream(ports), line);
-  const std::string address = line.substr(line.rfind(' ') + 1);
-  ASSERT_FALSE(address.empty()) << Process::Slurp(dir_.file("device.err"));
-  const Case c{"vlmacquire: an option answer over the size limit",
-               {kVlmAcquire, "--driver", VLM_TEST_DRIVER_DIR, address},
-               1,
-               {"result 11", "larger than the limit of 4194304 bytes"}};
-  const Result r = Run(c.argv);
-  Check(c, r);
-  EXPECT_EQ(r.out.find("option "), std::string::npos) << r.out;
-  EXPECT_EQ(device.Stop().status, 0);
+  // The device: a QX450-2 with a two-tray feeder and a saddle finisher, its
+  // texts spoilt one way per printer.
+  auto device = [](const std::string& name, const std::string& before, const std::string& after,
+                   const std::string& faults) {
+    auto text = [&](const std::string& keyword) { return "\"" + before + keyword + after + "\""; };
+    return "{\"name\": \"" + name + "\", \"options\": {\"OpMachine\": " + text("QX450-2") +
+           ", \"OpPaperFeeder\": " + text("OpPaperFeeder2Tray") + ", \"OpFinisher\": " + text("OpSaddleFinisher") +
+           "}, \"trays\": {\"InTray2\": [" + text("A4") + ", " + text("MediaTypeList_Portrait") + "]}" +
+           (faults.empty() ? "" : ", \"faults\": " + faults) + "}";
+  };
+  const std::string tail(32768, 'x');
+  const struct {
+    const char* name;
+    std::string description;
+    std::vector<std::string> words;  // of the message; none: the acquisition is done
+  } cases[] = {
+      {"plain texts", device("plain", "", "", ""), {}},
+      {"an answer over the size limit", device("flood", "", "", R"({"flood_bytes": 5000000})"),
+       {"result 11", "larger than the limit of 4194304 bytes"}},
+      {"a NUL in every text", device("nul", "", "\\u0000", ""),
+       {"result 11", "its answer was not one the driver reads"}},
+      {"a 32 KiB tail on every text", device("tail", "", tail, ""),
+       {"result 11", "its answer was not one the driver reads"}},
+      {"a direction mark in every text", device("mark", "\\u200e", "", ""),
+       {"result 11", "its answer was not one the driver reads"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Write(dir_.file("devices.json"), "{\"printers\": [" + k.description + "]}");
+    const std::string ports = dir_.file("ports");
+    unlink(ports.c_str());
+    Process devices({kVlmDevice, dir_.file("devices.json"), "--ports", ports}, root_, dir_.file("device"));
+    for (int i = 0; i < 500 && !Exists(ports); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string line;
+    std::getline(std::ifstream(ports), line);
+    const std::string address = line.substr(line.rfind(' ') + 1);
+    ASSERT_FALSE(address.empty()) << Process::Slurp(dir_.file("device.err"));
+    const Case c{std::string("vlmacquire: ") + k.name, {kVlmAcquire, "--driver", VLM_TEST_DRIVER_DIR, address},
+                 k.words.empty() ? 0 : 1, k.words};
+    const Result r = Run(c.argv);
+    Check(c, r);
+    if (k.words.empty()) {
+      for (const char* option : {"option OpMachine = QX450-2", "option OpPaperFeeder = OpPaperFeeder2Tray",
+                                 "option OpFinisher = OpSaddleFinisher"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option << " in " << r.out;
+    } else {
+      EXPECT_EQ(r.out.find("option "), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(devices.Stop().status, 0);
+  }
+}
+
+// A run killed while it writes leaves its temporary file behind (the
+// output of vlmprint, a captured form, an exported settings file, an INI
+// file). The next run of that writer there removes those of its own kind
+// that are an hour old: never a fresh one (a run may be writing it), a link,
+// another kind or another output's.
+TEST_F(Reliability, LeftoversOfKilledRunsAreRemovedByTheNextRun) {
+  Write(dir_.file("ok.job"), "page\nrect 100 100 2000 2000\n");
+  ASSERT_EQ(Run(Print(dir_.file("ok.job"), dir_.file("first.prn"))).status, 0);
+  const std::string out = dir_.file("out"), windows = root_ + "/Windows";
+  ASSERT_EQ(mkdir(out.c_str(), 0700), 0);
+  mkdir(windows.c_str(), 0700);
+  Write(dir_.file("victim"), "precious");
+  const struct {
+    std::string path;
+    bool old;
+    bool removed;
+  } left[] = {
+      {out + "/.p2.prn.Ab3dE9", true, true},  {out + "/.p2.prn.Zz9999", false, false},
+      {out + "/.p3.prn.Ab3dE9", true, false}, {out + "/vfo1A2B.tmp", true, true},
+      {out + "/X.VFO.partial", true, true},   {out + "/vsf12.tmp", true, true},
+      {out + "/vsfAB.tmp", true, false},      {windows + "/ini3C.tmp", true, true},
+      {out + "/notes.tmp", true, false},
+  };
+  for (const auto& l : left) {
+    if (l.path == out + "/vsfAB.tmp") {
+      ASSERT_EQ(symlink(dir_.file("victim").c_str(), l.path.c_str()), 0);  // a link: never followed nor removed
+    } else {
+      Write(l.path, "left");
+    }
+    ASSERT_TRUE(vlmtest::Backdate(l.path, l.old ? 7200 : 60));
+  }
+  Result r = Run(Print(dir_.file("ok.job"), out + "/p2.prn"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = Run({kVlmPrint, "-s", "nOverlay_Switch_op=1", "--form-save", out + "/X.VFO", "--form-name", "Form", "-o",
+           dir_.file("capture.prn"), dir_.file("ok.job")},
+          ChildSetup{.environment = {{"VLM_SYSTEM_VERSION", "4.0"}}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = Run({kVlmSettings, "--driver", VLM_TEST_DRIVER_DIR, "export", "QX380-2 Series", out + "/s.vsf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const auto& l : left) EXPECT_EQ(!Exists(l.path), l.removed) << l.path;
+  EXPECT_EQ(Process::Slurp(dir_.file("victim")), "precious");
+  EXPECT_TRUE(Exists(out + "/p2.prn") && Exists(out + "/X.VFO") && Exists(out + "/s.vsf"));
 }
 
 // Eight jobs at once on one root all print, each the same as the job alone

@@ -88,7 +88,8 @@ static_assert(offsetof(FormFileDlgParams, sharedFolder) == 692);
 // a captured page holds: values each with their attribute, operators a page
 // may carry (never the job's framing: no UEL, no PJL, no session, page or
 // stream operators), reading operators inside their blocks each with its
-// embedded data, and nothing cut short.
+// embedded data, every PushGS with its PopGS (the form leaves the graphics
+// state of the page it is printed on as it found it), and nothing cut short.
 enum class FormDataFault : BYTE {
   None,
   Unreadable,  // the file (or the store) could not be read

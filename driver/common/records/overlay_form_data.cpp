@@ -23,6 +23,7 @@ constexpr BYTE kAttrUByte = 0xF8, kAttrUInt16 = 0xF9;
 constexpr BYTE kDataLength = 0xFA, kDataLengthByte = 0xFB;
 constexpr BYTE kEscape = 0x1B;  // starts the universal exit of a job's PJL framing
 constexpr BYTE kAt = 0x40;      // "@PJL"
+constexpr BYTE kPopGS = 0x60, kPushGS = 0x61;
 
 // Bytes of a scalar, point or box value by its tag; arrays have their own
 // rule (element size, then a length value); 0 for bytes that are no value.
@@ -197,6 +198,11 @@ BOOL Form_CheckData(FormDataSource source, void* context, FormDataCheck* result)
   DWORD64 attributesAt = 0;     // where the first of them began
   bool any = false;
   bool pointData = false;       // the last token was a path operator that may take its points as data
+  // The form runs inside the page of a later job: every graphics state it
+  // saves it restores, and it restores none it did not save, or the job's
+  // own drawing after it lands elsewhere.
+  DWORD64 saved = 0;            // graphics states saved and not yet restored
+  DWORD64 outermostAt = 0;      // where the outermost of them was saved
   for (;;) {
     const DWORD64 at = in.offset();
     BYTE tag = 0;
@@ -245,6 +251,12 @@ BOOL Form_CheckData(FormDataSource source, void* context, FormDataCheck* result)
     if (open ? block != open || role == OpRole::Begin : role == OpRole::Read || role == OpRole::End)
       return Verdict(result, FormDataFault::Misplaced, at, tag,
                      open ? "an operator inside an unfinished block" : "a block's operator outside its block");
+    if (tag == kPopGS) {
+      if (saved == 0) return Verdict(result, FormDataFault::Misplaced, at, tag, "a PopGS without its PushGS");
+      --saved;
+    } else if (tag == kPushGS && saved++ == 0) {
+      outermostAt = at;
+    }
     attributes = false;
     any = true;
     pointData = kOps.pointData[tag] != 0;
@@ -266,6 +278,7 @@ BOOL Form_CheckData(FormDataSource source, void* context, FormDataCheck* result)
   if (in.failed()) return Verdict(result, FormDataFault::Unreadable, in.offset(), 0);
   if (attributes) return Verdict(result, FormDataFault::Cut, attributesAt, 0, "an operator's attributes");
   if (open) return Verdict(result, FormDataFault::Cut, openedAt, open->begin, "an unfinished block");
+  if (saved) return Verdict(result, FormDataFault::Misplaced, outermostAt, kPushGS, "a PushGS without its PopGS");
   if (!any) return Verdict(result, FormDataFault::Empty, 0, 0);
   return Verdict(result, FormDataFault::None, 0, 0);
 }

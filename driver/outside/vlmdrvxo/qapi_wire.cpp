@@ -366,6 +366,20 @@ void PutText(char (&field)[N], const json& value) {
   const std::string& s = value.get_ref<const std::string&>();
   std::memcpy(field, s.data(), s.size() < N - 1 ? s.size() : N - 1);
 }
+
+// An answer text the driver can read whole: a keyword of the model's lists,
+// printable ASCII that fits its field. A NUL, a control or direction mark, a
+// byte beyond ASCII or a text longer than the field would be cut or compared
+// otherwise than the device meant it, and the answer taken for another.
+bool ReadableText(const json& value, size_t width) {
+  if (value.is_null()) return true;  // no answer for this item
+  if (!value.is_string()) return false;
+  const std::string& s = value.get_ref<const std::string&>();
+  if (s.size() >= width) return false;
+  for (unsigned char c : s)
+    if (c < 0x20 || c > 0x7E) return false;
+  return true;
+}
 }  // namespace
 
 bool IsSuccess(const std::string& answer) {
@@ -383,17 +397,25 @@ bool ParseMibInfo(const std::string& answer, DWORD* found, DWORD optionCount, Mo
   const json empty = json::object();
   const json& o = j.contains("options") && j["options"].is_object() ? j["options"] : empty;
   const json& t = j.contains("trays") && j["trays"].is_object() ? j["trays"] : empty;
-  for (DWORD i = 0; options && i < optionCount; ++i) {
-    std::string key(options[i].keyword, strnlen(options[i].keyword, sizeof options[i].keyword));
-    auto it = o.find(key);
-    PutText(options[i].answer, it != o.end() ? *it : json());
-  }
-  for (DWORD i = 0; trays && i < trayCount; ++i) {
-    std::string key(trays[i].keyword, strnlen(trays[i].keyword, sizeof trays[i].keyword));
-    auto it = t.find(key);
+  // The answer of each option asked for, the answers of each tray asked for.
+  auto optionAnswer = [&](DWORD i) {
+    auto it = o.find(std::string(options[i].keyword, strnlen(options[i].keyword, sizeof options[i].keyword)));
+    return it != o.end() ? *it : json();
+  };
+  auto trayAnswer = [&](DWORD i, int k) {
+    auto it = t.find(std::string(trays[i].keyword, strnlen(trays[i].keyword, sizeof trays[i].keyword)));
+    return it != t.end() && it->is_array() && size_t(k) < it->size() ? (*it)[k] : json();
+  };
+  // Every text is checked before any is taken: an answer is used whole or
+  // not at all.
+  for (DWORD i = 0; options && i < optionCount; ++i)
+    if (!ReadableText(optionAnswer(i), sizeof options[i].answer)) return false;
+  for (DWORD i = 0; trays && i < trayCount; ++i)
     for (int k = 0; k < 6; ++k)
-      PutText(trays[i].answers[k], it != t.end() && it->is_array() && size_t(k) < it->size() ? (*it)[k] : json());
-  }
+      if (!ReadableText(trayAnswer(i, k), sizeof trays[i].answers[k])) return false;
+  for (DWORD i = 0; options && i < optionCount; ++i) PutText(options[i].answer, optionAnswer(i));
+  for (DWORD i = 0; trays && i < trayCount; ++i)
+    for (int k = 0; k < 6; ++k) PutText(trays[i].answers[k], trayAnswer(i, k));
   if (found) *found = Int(j, "found") ? 1 : 0;
   return true;
 }

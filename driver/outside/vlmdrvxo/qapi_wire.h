@@ -43,7 +43,9 @@ namespace qapiwire {
 
 // The model library's MIB answers: each option entry's answer and each tray
 // record's six answers by keyword (unknown keywords answer empty texts);
-// `found` 1 when the device answered. False when the answer is not one.
+// `found` 1 when the device answered. False when the answer is not one, or
+// when a text of it cannot be read whole (not printable ASCII, or longer
+// than its field): then no entry is filled.
 bool ParseMibInfo(const std::string& answer, DWORD* found, DWORD optionCount, ModelLibOptionEntry* options,
                   DWORD trayCount, ModelLibTrayRecord* trays);
 // The twelve consumables ("Consumable1".. in their order).

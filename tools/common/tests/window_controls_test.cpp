@@ -7,6 +7,7 @@
 #include <vlmplat/windows.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "testsupport/sysroot.h"
@@ -76,6 +77,12 @@ TEST(WindowControls, StatesSurviveTheRoundTrip) {
     SendMessageW(tabs, TCM_INSERTITEMW, WPARAM(i), reinterpret_cast<LPARAM>(&tab));
   }
   SendMessageW(tabs, TCM_SETCURSEL, 1, 0);
+  // Password edits show their mask, whatever the mask character; one whose
+  // mask is taken off shows its text.
+  Child(window, u"Edit", 17, ES_PASSWORD, u"s3cret");
+  SendMessageW(Child(window, u"Edit", 18, ES_PASSWORD, u"pin"), EM_SETPASSWORDCHAR, u'\x25CF', 0);
+  SendMessageW(Child(window, u"Edit", 19, ES_PASSWORD, u"shown"), EM_SETPASSWORDCHAR, 0, 0);
+  Child(window, u"Edit", 20, 0, u"plain");
 
   vlmtest::TempDir dir;
   std::string error;
@@ -122,6 +129,17 @@ TEST(WindowControls, StatesSurviveTheRoundTrip) {
   EXPECT_EQ(t->items[1].kind, "tab");
   EXPECT_FALSE(t->items[0].selected);
   EXPECT_TRUE(t->items[1].selected);
+  const struct {
+    int id;
+    const char16_t* text;
+  } edits[] = {{17, u"******"}, {18, u"\x25CF\x25CF\x25CF"}, {19, u"shown"}, {20, u"plain"}};
+  for (const auto& e : edits) {
+    ASSERT_NE(Find(w, e.id), nullptr) << e.id;
+    EXPECT_EQ(Find(w, e.id)->text, e.text) << e.id;
+  }
+  std::ifstream captured(dir.file("shot.controls"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(captured)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.find("s3cret"), std::string::npos) << "the typed password is in the capture";
 }
 
 TEST(WindowControls, LinesOutOfTheFormatAreRefused) {

@@ -9,16 +9,26 @@ sheet() { props "$1" --sheet printer "${@:2}"; }
 # A slow device only has to be slower than the requests' time-out.
 export VLMDRVXO_TIMEOUT_MS=400
 printf 'tab Configure\nanswer yes\nanswer ok\nanswer ok\nclick ctl::kRefreshOptions\nok\n' >"$work/refresh.txt"
-# One fault: its own device, printer and system root, so the faults run at once.
+# A refresh on the device of DESCRIPTION, with its own printer and system
+# root (so the cases run at once): it ends in its warning and stores nothing.
+refresh_on() {  # NAME DESCRIPTION
+  local before out
+  add_printer "$work/root-$1" "$2" "$work/dev-$1"
+  before=$(sheet "$work/root-$1" | grep '^option ' || true)
+  out=$(sheet "$work/root-$1" --script "$work/refresh.txt")
+  grep -q "^message warning ok: ." <<<"$out" || fail "$1: no warning:" "$out"
+  [ "$(grep '^option ' <<<"$out" || true)" = "$before" ] || fail "$1: the options changed:" "$out" "before:" "$before"
+  stop_device "$work/dev-$1"
+}
 refresh_under() {  # FAULT
-  local name before out
+  local name
   name=$(tr -cd 'a-z' <<<"$1")
   with_fault "$device_json" "$work/$name.json" "$1"
-  add_printer "$work/root-$name" "$work/$name.json" "$work/dev-$name"
-  before=$(sheet "$work/root-$name" | grep '^option ' || true)
-  out=$(sheet "$work/root-$name" --script "$work/refresh.txt")
-  grep -q "^message warning ok: ." <<<"$out" || fail "$name: no warning:" "$out"
-  [ "$(grep '^option ' <<<"$out" || true)" = "$before" ] || fail "$name: the options changed:" "$out" "before:" "$before"
-  stop_device "$work/dev-$name"
+  refresh_on "$name" "$work/$name.json"
 }
 in_parallel refresh_under '"refuse": true' '"slow_ms": 1500' '"garbage": true' '"flood_bytes": 5000000' '"drop": true'
+# A device whose option texts cannot be read whole (a direction mark before
+# each) answers, but with nothing the driver may show or store.
+sed '/"options"/,/}/ s/: "\([A-Za-z0-9-]*\)"/: "\\u200e\1"/g' "$device_json" >"$work/spoilt.json"
+grep -qF '\u200eOpSaddleFinisher' "$work/spoilt.json" || fail "no direction mark put into $work/spoilt.json"
+refresh_on spoilt "$work/spoilt.json"

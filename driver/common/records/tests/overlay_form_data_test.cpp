@@ -90,6 +90,14 @@ TEST(FormData, WhatACapturedPageHoldsAndWhatBreaksIt) {
       {"cut inside a path's points", Bytes(points.begin(), points.end() - 1), FormDataFault::Cut, 9},
       {"cut before the operator", small + Bytes{0xC0, 0x01, 0xF8, 0x03}, FormDataFault::Cut, small.size()},
       {"an image never ended", Bytes(unended.begin(), unended.end() - 1), FormDataFault::Cut, 4},
+      // The form is executed inside a later job's page: it restores what it
+      // saves and nothing else, or that page's own drawing moves.
+      {"graphics states saved and restored", Bytes{0x61, 0x61} + small + Bytes{0x60, 0x61, 0x60, 0x60},
+       FormDataFault::None, 0},
+      {"a PushGS left at its end", small + Bytes{0x61}, FormDataFault::Misplaced, small.size()},
+      {"a PushGS never restored before others", Bytes{0x61} + small + Bytes{0x61, 0x60}, FormDataFault::Misplaced, 0},
+      {"a PopGS before its data", Bytes{0x60} + small, FormDataFault::Misplaced, 0},
+      {"a PopGS more than saved", Bytes{0x61, 0x60} + small + Bytes{0x60}, FormDataFault::Misplaced, small.size() + 2},
   };
   for (const Case& c : cases) {
     for (size_t piece : {size_t{1} << 20, size_t{1}, size_t{7}}) {

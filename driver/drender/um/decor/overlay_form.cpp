@@ -3,6 +3,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+
+#include <vlmplat/tempfile.h>
 
 #include "pdev/library_folder.h"
 #include "coremodel/model.h"
@@ -84,9 +87,16 @@ BOOL WriteIniList(LPCWSTR ini, LPCWSTR printerName, LPCWSTR path, DWORD shared) 
          WritePrivateProfileStringW(printerName, u"FormCount", number, ini);
 }
 
-// The sibling "<path>.partial" that a form is written to before it takes its name.
-BOOL TemporaryName(LPCWSTR path, WCHAR (&out)[MAX_PATH + 16]) {
-  return VlmFormatW(out, MAX_PATH + 16, u"%s.partial", path) > 0;
+// Removes "<path>.partial", where builds before this one wrote a form before
+// it took its name, when a killed capture left it.
+void RemoveStalePartial(LPCWSTR path) {
+  char host[4096];
+  if (!VlmHostPath(path, host, sizeof host)) return;
+  char* slash = std::strrchr(host, '/');
+  if (!slash || slash == host) return;
+  *slash = 0;
+  const std::string name = std::string(slash + 1) + ".partial";
+  VlmRemoveStaleFiles(host, name.c_str(), "", 0, 0);
 }
 
 }  // namespace
@@ -138,15 +148,17 @@ BOOL Form_ReadData(LPCWSTR path, DWORD headerSize, PageStore* store) {
 
 BOOL Form_CreateFile(LPCWSTR path, const OverlayFormHeader& header, const RecordedForm& data) {
   if (!path || !data.store || data.length == 0) return FALSE;
-  WCHAR partial[MAX_PATH + 16];
-  if (!TemporaryName(path, partial)) return FALSE;
   std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[kPiece]());
   if (!buffer) return FALSE;
+  RemoveStalePartial(path);
+  // The form is written under a name of its own beside the target, made new
+  // (a link or file another user put there is passed over, never written
+  // through), and renamed onto the target when whole.
+  WCHAR partial[MAX_PATH];
   BOOL ok = FALSE;
   {
     Handle file;
-    file.h = CreateFileW(partial, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    file.h = VlmCreateTempFileBesideW(path, u"vfo", partial);
     if (file.h == INVALID_HANDLE_VALUE) return FALSE;
     DWORD written = 0;
     ok = WriteFile(file.h, &header, sizeof header, &written, nullptr) && written == sizeof header;

@@ -9,8 +9,10 @@
 //
 // Values that come from the job, the user or an application pass one rule
 // before they reach a PJL line (PJL_CleanOutsideValue): every control
-// character (bytes 0-31 and 127) becomes a blank and every double quote a
-// single quote, and the two-backslash line-break rule is not applied to them.
+// character becomes a blank (bytes 0-31 and 127, and in a UTF-8 value the
+// characters U+0080-U+009F; an ANSI code page has no such characters, one
+// it lacks becomes its default character) and every double quote a single
+// quote, and the two-backslash line-break rule is not applied to them.
 // Such a value can therefore neither end its line or its quoted value nor
 // start a new PJL command. Before that rule each kind is converted so:
 //   - UTF-16 texts (user name, document and custom job name, host name,
@@ -203,8 +205,9 @@ PjlUiEncryption PJL_ReadUiEncryption(DataFile* file);
 
 // ---- conversions and job facts (exposed for tests) --------------------------------------------------
 
-// The outside-value rule described at the top of this file, in place.
-void PJL_CleanOutsideValue(char* value);
+// The outside-value rule described at the top of this file, in place; `utf8`
+// when the value is UTF-8 text (it may get shorter).
+void PJL_CleanOutsideValue(char* value, BOOL utf8);
 BOOL PJL_WideToAnsi(const WCHAR* text, int length, char* out, DWORD capacity, UINT codePage);
 BOOL PJL_WideToUtf8(const WCHAR* text, int length, char* out, DWORD capacity);
 BOOL PJL_WideToNarrow(const WCHAR* text, BOOL utf8, char* out, DWORD capacity, UINT codePage);

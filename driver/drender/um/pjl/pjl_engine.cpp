@@ -169,7 +169,10 @@ int PJL_GetKeyValue(PjlJob* job, const char* text, char* value, DWORD capacity, 
     }
     length = DWORD(strnlen(value, capacity - 1));
   }
-  if (outside && !hex) PJL_CleanOutsideValue(value);
+  if (outside && !hex) {
+    PJL_CleanOutsideValue(value, utf8);
+    length = DWORD(strnlen(value, capacity - 1));
+  }
   if (DWORD(declared) < capacity && length > DWORD(declared)) {
     std::memset(value + declared, 0, length - DWORD(declared));
     length = DWORD(declared);

@@ -70,13 +70,25 @@ BOOL ToNarrow(const char* text, BOOL utf8, char* out, DWORD capacity, UINT codeP
 
 using namespace pjl;
 
-void PJL_CleanOutsideValue(char* value) {
+void PJL_CleanOutsideValue(char* value, BOOL utf8) {
   if (!value) return;
-  for (char* p = value; *p; ++p) {
-    BYTE c = BYTE(*p);
-    if (c < 0x20 || c == 0x7F) *p = ' ';
-    else if (c == '"') *p = '\'';
+  char* out = value;
+  for (const char* p = value; *p; ++p) {
+    const BYTE c = BYTE(*p);
+    if (c < 0x20 || c == 0x7F) {
+      *out++ = ' ';
+    } else if (c == '"') {
+      *out++ = '\'';
+    } else if (utf8 && c == 0xC2 && BYTE(p[1]) >= 0x80 && BYTE(p[1]) <= 0x9F) {
+      // A C1 control (U+0080-U+009F) in its two-byte form: NEL ends a line
+      // and CSI starts a terminal sequence on a device that reads UTF-8.
+      *out++ = ' ';
+      ++p;
+    } else {
+      *out++ = *p;
+    }
   }
+  *out = 0;
 }
 
 BOOL PJL_WideToAnsi(const WCHAR* text, int length, char* out, DWORD capacity, UINT codePage) {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -37,6 +41,14 @@ std::vector<uint8_t> Header(WORD version, WORD size) {
   h[6] = static_cast<uint8_t>(size & 0xFF);
   h[7] = static_cast<uint8_t>(size >> 8);
   return h;
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::vector<uint8_t> StoreBytes(PageStore* store) {
@@ -144,9 +156,61 @@ TEST(OverlayForm, FileRoundTripAndFailedSaves) {
   EXPECT_FALSE(Form_CreateFile(path.c_str(), header, {recorded, 0, 0}));
   EXPECT_FALSE(Form_CreateFile(path.c_str(), header, {recorded, 65536, 3 * 65536}));
   EXPECT_EQ(ReadAll(dir.file("two.vfo")), file);
-  EXPECT_TRUE(ReadAll(dir.file("two.vfo.partial")).empty());
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"two.vfo"}) << "a temporary file is left";
   Store_Destroy(recorded);
   Store_Destroy(loaded);
+}
+
+// A form saved into a folder others may write to (shared, or open to all)
+// never writes through a link planted where it or its temporary copy would
+// go: the files the links point to stay as they were, and the form takes its
+// name by rename. What a killed capture left there (an hour old, this
+// user's, a plain file) goes; the links stay.
+TEST(OverlayForm, PlantedLinksAreNeverWrittenThrough) {
+  vlmtest::TempSysRoot root;
+  vlmtest::TempDir dir;
+  PageStore* recorded = Store_Create(1, kStoreMemory);
+  const std::vector<uint8_t> ops = vlmtest::SmallFormData();
+  ASSERT_TRUE(Store_Write(recorded, 0, ops.data(), DWORD(ops.size())));
+  OverlayFormHeader header;
+  Form_BuildHeader(u"Shared", 2100, 2970, 1, 1, 600, &header);
+  const std::vector<uint8_t> precious = {'m', 'i', 'n', 'e'};
+  for (const mode_t mode : {01777, 0777}) {
+    SCOPED_TRACE(mode);
+    const std::string shared = dir.file("shared" + std::to_string(mode));
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), mode), 0);
+    WriteAll(dir.file("letter.txt"), precious);
+    WriteAll(dir.file("notes.txt"), precious);
+    ASSERT_EQ(symlink(dir.file("letter.txt").c_str(), (shared + "/X.VFO.partial").c_str()), 0);
+    ASSERT_EQ(symlink(dir.file("notes.txt").c_str(), (shared + "/X.VFO").c_str()), 0);
+    // Left by killed captures: the temporary copy of this build and of the
+    // builds that wrote "<form>.partial".
+    for (const char* left : {"vfo1A2B.tmp", "Y.VFO.partial"}) {
+      WriteAll(shared + "/" + left, precious);
+      ASSERT_TRUE(vlmtest::Backdate(shared + "/" + left, 7200));
+    }
+
+    ASSERT_TRUE(Form_CreateFile(U16(shared + "/X.VFO").c_str(), header, {recorded, 0, DWORD(ops.size())}));
+    EXPECT_EQ(ReadAll(dir.file("letter.txt")), precious);
+    EXPECT_EQ(ReadAll(dir.file("notes.txt")), precious);
+    struct stat st;
+    ASSERT_EQ(lstat((shared + "/X.VFO").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "the form is not a file of its own";
+    EXPECT_EQ(ReadAll(shared + "/X.VFO").size(), sizeof header + ops.size());
+    ASSERT_EQ(lstat((shared + "/X.VFO.partial").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(Names(shared), (std::vector<std::string>{"X.VFO", "X.VFO.partial", "Y.VFO.partial"}));
+
+    // The next capture into the folder finds the copy a killed one of this
+    // name left.
+    ASSERT_EQ(unlink((shared + "/X.VFO.partial").c_str()), 0);
+    WriteAll(shared + "/X.VFO.partial", precious);
+    ASSERT_TRUE(vlmtest::Backdate(shared + "/X.VFO.partial", 7200));
+    ASSERT_TRUE(Form_CreateFile(U16(shared + "/X.VFO").c_str(), header, {recorded, 0, DWORD(ops.size())}));
+    EXPECT_EQ(Names(shared), (std::vector<std::string>{"X.VFO", "Y.VFO.partial"}));
+  }
+  Store_Destroy(recorded);
 }
 
 // The list is the printer's per-user key, or on Windows NT 4.0 its section

@@ -45,6 +45,15 @@ TEST(PjlValues, KeyTable) {
       {"no calling user: the job owner", [](Job& j) { j.user = u""; }, "%s{API(UserName),40,,}", "owner"},
       {"user name in UTF-8", [](Job& j) { j.user = u"J\u00fcrgen"; }, "%s{API(UserName),40,UTF8,}", "J\xC3\xBCrgen"},
       {"user name in the ANSI code page", [](Job& j) { j.user = u"J\u00fcrgen"; }, "%s{API(UserName),40,,}", "J\xFCrgen"},
+      // C1 controls are controls too: a NEL would end the line, a CSI start a
+      // terminal sequence. Their neighbours in UTF-8 (U+00A0) and the ANSI
+      // code page's own characters at 0x80-0x9F (an ellipsis) stay.
+      {"C1 controls in a UTF-8 user name", [](Job& j) { j.user = u"a\u009B2J\u0080\u009F\u00A0z"; },
+       "%s{API(UserName),40,UTF8,}", "a 2J  \xC2\xA0z"},
+      {"C1 control in a UTF-8 document name", [](Job& j) { j.document = u"a\u0085b\u2026"; },
+       "%s{API(JobName),80,UTF8,}", "a b\xE2\x80\xA6"},
+      {"C1 control in an ANSI document name", [](Job& j) { j.document = u"a\u0085b\u2026"; },
+       "%s{API(JobName),80,,}", "a?b\x85"},
       {"chapter 3,5-6", [](Job& j) { j.oemdev.bChapterMode = 1; std::memcpy(j.oemdev.szChapterPage, u"3,5-6", 12); },
        "%s{(Chapter),99,,}", "3,5,6"},
       {"custom width clamped, inches", [](Job& j) {

@@ -79,6 +79,22 @@ int FindKeyword(const OptionRecord* list, const char* answer, size_t answerSize)
   return -1;
 }
 
+// Whether an answer field holds a text the driver can read: printable ASCII
+// ended by a NUL inside the field, nothing after it (the request was handed
+// over zeroed). A field full to its end, a control, a byte beyond ASCII or
+// bytes past the terminator mean the device's text was cut or carried
+// something else, and reading it would take it for another answer or none.
+template <size_t N>
+bool ReadableAnswer(const char (&field)[N]) {
+  const size_t length = strnlen(field, N);
+  if (length == N) return false;
+  for (size_t i = 0; i < N; ++i) {
+    const unsigned char c = static_cast<unsigned char>(field[i]);
+    if (i < length ? c < 0x20 || c > 0x7E : c != 0) return false;
+  }
+  return true;
+}
+
 // The id of the media-list row whose keyword equals the answer, or none.
 bool FindMediaTypeId(const OptionRecord* list, const char* answer, LONG* id) {
   int index = FindKeyword(list, answer, 32);
@@ -88,6 +104,19 @@ bool FindMediaTypeId(const OptionRecord* list, const char* answer, LONG* id) {
 }
 
 }  // namespace
+
+BOOL ReadableOptionAnswers(const ModelLibOptionEntry* options, DWORD count) {
+  for (DWORD i = 0; options && i < count; ++i)
+    if (!ReadableAnswer(options[i].answer)) return FALSE;
+  return TRUE;
+}
+
+BOOL ReadableTrayAnswers(const ModelLibTrayRecord* trays, DWORD count) {
+  for (DWORD i = 0; trays && i < count; ++i)
+    for (const auto& answer : trays[i].answers)
+      if (!ReadableAnswer(answer)) return FALSE;
+  return TRUE;
+}
 
 BOOL GetPrinterQueueState(HANDLE printer, DWORD* status, DWORD* attributes, BOOL* hasJobs) {
   if (!printer) return FALSE;
@@ -225,6 +254,15 @@ LONG AcquireDeviceOptions(DWORD request, DWORD secondWord, BOOL onUsb, LPCSTR ad
                 trayData))
       return 11;
     if (!found) return 9;
+  }
+  // An answer the driver cannot read fails the request that brought it: the
+  // DevOption keeps what it had rather than a reading of unreadable texts.
+  const LONG unreadable = !ReadableOptionAnswers(optionData, DWORD(options.size())) ? (onUsb ? 13 : 11)
+                          : !ReadableTrayAnswers(trayData, DWORD(trays.size()))       ? (onUsb ? 14 : 11)
+                                                                                      : 0;
+  if (unreadable) {
+    SetLastError(ERROR_INVALID_DATA);
+    return unreadable;
   }
 
   BOOL optionsMoved = FALSE, traysMoved = FALSE;

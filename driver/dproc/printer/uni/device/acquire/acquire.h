@@ -36,11 +36,19 @@ void BuildDeviceRequest(const DeviceOptionTable* optionTable, const DeviceDescri
 // 0 done, else 1 arguments, 2 a model-library entry point missing, 3 the
 // printer cannot be opened, 9 not supported / no answer, 10 the network
 // queries are unusable, 11 the device does not answer, 12 out of memory,
-// 13 / 14 the USB option / tray request failed.
+// 13 / 14 the USB option / tray request failed. An answer whose texts cannot
+// be read (not printable ASCII ended inside its field) fails its request (11,
+// or 13 / 14 on USB) with the last error ERROR_INVALID_DATA; the DevOption
+// is then left as it was.
 LONG AcquireDeviceOptions(DWORD request, DWORD secondWord, BOOL onUsb, LPCSTR address, HMODULE modelLibrary,
                           LPCWSTR printerName, BOOL wantOptions, BOOL wantTrays, const DeviceDescription* desc,
                           const DeviceOptionTable* optionTable, const MediaTypeLists* mediaLists,
                           DevOption* devOption, BOOL* optionsChanged, BOOL* traysChanged);
+
+// Whether every answer text the model library wrote into the requests can be
+// read: printable ASCII ended by a NUL inside its field, nothing after it.
+BOOL ReadableOptionAnswers(const ModelLibOptionEntry* options, DWORD count);
+BOOL ReadableTrayAnswers(const ModelLibTrayRecord* trays, DWORD count);
 
 BOOL IsUsbPrintPort(LPCWSTR portName);
 BOOL IsPrinterOnUsbPort(HANDLE printer);

@@ -120,13 +120,16 @@ bool AskModelLibrary(const ConfigureRun& r, const ConfigureEntries& e, BOOL onUs
     if ((q->nOptions && (!e.usbOptions || !e.usbOptions(r.printer, status, q->nOptions, q->pOptions))) ||
         (q->nTrays && (!e.usbTrays || !e.usbTrays(r.printer, status, q->nTrays, q->pTrays))))
       return *failure = {kTitleWarning, kTextCommFailed}, false;
-    return true;
+  } else {
+    QAPI_AccessWarmUp();
+    DWORD found = 0;
+    if (!e.mib2 || !e.mib2(kAcquireFromSheets, 0, address, &found, q->nOptions, q->pOptions, q->nTrays, q->pTrays))
+      return *failure = {kTitleWarning, kTextCommFailed}, false;
+    if (!found) return *failure = {kTitleWarning, kTextNoAnswer}, false;
   }
-  QAPI_AccessWarmUp();
-  DWORD found = 0;
-  if (!e.mib2 || !e.mib2(kAcquireFromSheets, 0, address, &found, q->nOptions, q->pOptions, q->nTrays, q->pTrays))
+  // Texts the driver cannot read whole are no answer it may show or store.
+  if (!ReadableOptionAnswers(q->pOptions, q->nOptions) || !ReadableTrayAnswers(q->pTrays, q->nTrays))
     return *failure = {kTitleWarning, kTextCommFailed}, false;
-  if (!found) return *failure = {kTitleWarning, kTextNoAnswer}, false;
   return true;
 }
 

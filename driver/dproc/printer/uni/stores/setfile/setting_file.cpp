@@ -1,5 +1,6 @@
 #include "stores/setfile/setting_file.h"
 
+#include <vlmplat/tempfile.h>
 #include <vlmplat/text.h>
 
 #include <cstdint>
@@ -234,20 +235,6 @@ bool WriteAll(HANDLE file, const BYTE* bytes, DWORD size) {
   return true;
 }
 
-// The folder part of a path ("." when it has none), for the temporary file.
-void FolderOf(LPCWSTR path, WCHAR* folder, DWORD capacity) {
-  DWORD len = Length(path), cut = 0;
-  for (DWORD i = 0; i < len; ++i)
-    if (path[i] == u'\\' || path[i] == u'/') cut = i + 1;
-  if (cut == 0) {
-    lstrcpynW(folder, u".", int(capacity));
-    return;
-  }
-  if (cut > capacity - 1) cut = capacity - 1;
-  memcpy(folder, path, cut * sizeof(WCHAR));
-  folder[cut] = 0;
-}
-
 // Whether `path` names a file the save may replace: a new one, or one that
 // is a file. Renaming over a FIFO or a device would put a file in its place
 // (a device node of the system, for an administrator).
@@ -266,16 +253,9 @@ bool MayReplace(LPCWSTR path) {
 // `path` once the whole text is on disk.
 bool ReplaceFile(LPCWSTR path, const BYTE* bytes, DWORD size) {
   if (!MayReplace(path)) return false;
-  WCHAR folder[MAX_PATH], temp[MAX_PATH];
-  FolderOf(path, folder, MAX_PATH);
-  if (!GetTempFileNameW(folder, u"vsf", 0, temp)) return false;
-  HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    DWORD err = GetLastError();
-    DeleteFileW(temp);
-    SetLastError(err);
-    return false;
-  }
+  WCHAR temp[MAX_PATH];
+  HANDLE file = VlmCreateTempFileBesideW(path, u"vsf", temp);
+  if (file == INVALID_HANDLE_VALUE) return false;
   static const BYTE kBom[3] = {0xEF, 0xBB, 0xBF};
   bool ok = WriteAll(file, kBom, 3) && WriteAll(file, bytes, size) && FlushFileBuffers(file);
   DWORD err = GetLastError();

@@ -17,7 +17,8 @@ namespace {
 
 const char kDevice[] = R"json({"printers": [{"name": "office",
   "options": {"OpMachine": "qx450-2", "OpFinisher": "OpSaddleFinisher", "OpHDD": "NoSuchValue"},
-  "trays": {"InTray2": ["MediaTypeList_Size_Unknown", "MediaTypeList_Landscape", "?", "", "", ""]}}]})json";
+  "trays": {"InTray2": ["MediaTypeList_Size_Unknown", "MediaTypeList_Landscape", "?", "", "", ""]}},
+  {"name": "spoilt", "options": {"OpMachine": "QX450-2\u0000", "OpFinisher": "\u200eOpSaddleFinisher"}}]})json";
 
 class Acquire : public ::testing::Test {
  protected:
@@ -124,6 +125,39 @@ TEST_F(Acquire, DeviceFaultsAreCodesAndLeaveTheSettings) {
                                  model_->desc, nullptr, media_, &devOption_, nullptr, nullptr),
             1);
   unsetenv("VLMDRVXO_TIMEOUT_MS");
+}
+
+// An answer whose texts the driver cannot read whole (a NUL, a control or
+// direction mark, a byte beyond ASCII) fails the request that brought it,
+// with that reason as the last error, and leaves the settings as they were:
+// read as they are, its texts match no keyword and the stored options would
+// pass for the device's.
+TEST_F(Acquire, UnreadableAnswersFailTheRequestAndLeaveTheSettings) {
+  const DevOption before = devOption_;
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(Run(sim_.Address("spoilt").c_str(), FALSE, u"net", nullptr, nullptr), 11);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA));
+  EXPECT_EQ(std::memcmp(&before, &devOption_, sizeof before), 0);
+  // Over USB the model library hands the texts over as they came.
+  const struct {
+    const char* config;
+    LONG code;
+  } cases[] = {
+      {"usb 1\noption OpFinisher \xE2\x80\x8EOpSaddleFinisher\n", 13},
+      {"usb 1\noption OpMachine QX450-2\x01\n", 13},
+      {"usb 1\ntray InTray2 A4\x7F MediaTypeList_Portrait x x x x\n", 14},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.config);
+    FreeLibrary(modelLib_);
+    std::ofstream(folder_.file("VLMDRVXD.CFG"), std::ios::trunc) << c.config;
+    modelLib_ = LoadLibraryW(vlmtest::U16(folder_.file("VLMDRVXD.DLL")).c_str());
+    ASSERT_NE(modelLib_, nullptr);
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(Run("", TRUE, u"usb", nullptr, nullptr), c.code);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA));
+    EXPECT_EQ(std::memcmp(&before, &devOption_, sizeof before), 0);
+  }
 }
 
 TEST_F(Acquire, UsbQueueStatesDecideInTheirOrder) {
