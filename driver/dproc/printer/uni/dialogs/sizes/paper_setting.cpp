@@ -206,12 +206,16 @@ void OnRow(const PopupCtx& c, State& s, int row) {
     return;
   }
   const int previous = s.selected;
-  const SHORT old = c.oemdev->nDefaultSource;
+  SettingChange change(c.oemdev, c.dialog, nullptr, kTrayControl);
+  change.Keep(OEMDEV_FIELD(nDefaultSource));
   s.selected = row;
   c.oemdev->nDefaultSource = SHORT(s.trays[row]->id);
   TellRules(c, s);
-  if (DoConstraints(0, c.dialog, nullptr, kTrayControl, -1, 0) == CST_RESULT_NO && previous >= 0) {
-    c.oemdev->nDefaultSource = old;
+  // Both refusals put the row back: 101 comes with the rules' warning that
+  // the tray cannot be chosen (its feeder is not installed), and a row left
+  // chosen after it would edit the media of a tray the dialog never opens on.
+  const LONG result = DoConstraints(0, c.dialog, nullptr, kTrayControl, -1, 0);
+  if (previous >= 0 && change.Judge(result)) {
     s.selected = previous;
     SelectRow(c.dialog, previous);
     s.undoNextChange = true;
