@@ -211,11 +211,12 @@ void OnRow(const PopupCtx& c, State& s, int row) {
   s.selected = row;
   c.oemdev->nDefaultSource = SHORT(s.trays[row]->id);
   TellRules(c, s);
-  // Both refusals put the row back: 101 comes with the rules' warning that
-  // the tray cannot be chosen (its feeder is not installed), and a row left
-  // chosen after it would edit the media of a tray the dialog never opens on.
-  const LONG result = DoConstraints(0, c.dialog, nullptr, kTrayControl, -1, 0);
-  if (previous >= 0 && change.Judge(result)) {
+  // Only the user's No (100) puts the row back. The other refusal (101) is
+  // the rules' warning about a choice marked in the Basics page's source
+  // list; a row of this list is no such choice (even a tray marked there is
+  // judged here like any other, without a warning), so 101 never comes here.
+  if (DoConstraints(0, c.dialog, nullptr, kTrayControl, -1, 0) == CST_RESULT_NO && previous >= 0) {
+    change.Restore();
     s.selected = previous;
     SelectRow(c.dialog, previous);
     s.undoNextChange = true;

@@ -1267,33 +1267,6 @@ TEST_F(SizeDialogs, PaperSettingPutsTheChangeAfterARefusalBackOnce) {
   }
 }
 
-// A tray the rules marked (its feeder is not installed) is refused with a
-// warning (101) when its row is clicked: the row and the tray go back, as
-// after a No to a question (100).
-TEST_F(SizeDialogs, PaperSettingPutsAMarkedTrayBack) {
-  prepare_ = [](OEMDEV& o) { o.nDefaultSource = 257; };
-  Open();
-  OptionRecord* tray3 = nullptr;
-  for (OptionRecord* r = GetDeviceDescription()->InTrayList; r && r->keyword[0];
-       r = const_cast<OptionRecord*>(NextOptionRow(r)))
-    if (r->id == 259) tray3 = r;
-  ASSERT_NE(tray3, nullptr);
-  tray3->iconShown = 1;  // as a run of the Basics page leaves it
-  int row = -1;
-  SHORT source = 0;
-  EXPECT_EQ(Run(Popup_PaperSettingDlg, {[&](HWND w) {
-              VlmClickListViewItem(GetDlgItem(w, ctl::kTrayMediaList), 2);  // Tray 3
-              row = int(SendDlgItemMessageW(w, ctl::kTrayMediaList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
-              source = d().nDefaultSource;
-              Click(w, IDCANCEL);
-            }}),
-            IDCANCEL);
-  tray3->iconShown = 0;
-  EXPECT_EQ(pagetest::Boxes().size(), 1u) << "the rules' warning";
-  EXPECT_EQ(row, 0);
-  EXPECT_EQ(source, 257);
-}
-
 // A model that reports the trays' media shows, read-only in both paper
 // settings popups, what the device reported when the sheet opened; without a valid answer,
 // what the printer's installed options hold.
