@@ -137,21 +137,18 @@ void OnChoice(const PopupCtx& c, int id, WORD) {
   PROPSHEETPAGEW* page = Page(dialog);
   DevOption* option = Sheet_GetDevOption(page);
   if (!option) return;
-  const SHORT oldAuto = option->bAutoAcquisition;
-  const BYTE oldMode = option->nAcqAddressMode;
+  SettingChange change(option, dialog, dialog, id);
+  change.Keep(DEVOPTION_FIELD(bAutoAcquisition)).Keep(DEVOPTION_FIELD(nAcqAddressMode));
   if (id == ctl::kAcqAuto)
     option->bAutoAcquisition = IsDlgButtonChecked(dialog, ctl::kAcqAuto) == BST_CHECKED ? 1 : 0;
   else
     option->nAcqAddressMode = id == ctl::kAcqAddressDevice ? kModeAddress : kModePort;
-  const LONG answer = DoConstraints(0, dialog, dialog, DWORD(id), 0, 0);
-  if (answer == CST_RESULT_NO || answer == CST_RESULT_REFUSED) {
-    option->bAutoAcquisition = oldAuto;
-    option->nAcqAddressMode = oldMode;
-    CheckDlgButton(dialog, ctl::kAcqAuto, oldAuto ? BST_CHECKED : BST_UNCHECKED);
+  if (change.Judge(DoConstraints(0, dialog, dialog, DWORD(id), 0, 0))) {
+    CheckDlgButton(dialog, ctl::kAcqAuto, option->bAutoAcquisition ? BST_CHECKED : BST_UNCHECKED);
     CheckRadioButton(dialog, ctl::kAcqPortDevice, ctl::kAcqAddressDevice,
-                     oldMode == kModeAddress ? ctl::kAcqAddressDevice : ctl::kAcqPortDevice);
+                     option->nAcqAddressMode == kModeAddress ? ctl::kAcqAddressDevice : ctl::kAcqPortDevice);
   }
-  if (option->bAutoAcquisition != oldAuto || option->nAcqAddressMode != oldMode) NotifyChanged(dialog);
+  if (change.Changed()) NotifyChanged(dialog);
   UpdateAddress(dialog, *option, true);
 }
 

@@ -32,8 +32,6 @@ bool AuthDialog_Data(HWND dialog, AuthDialogData* out) {
   if (!param) return false;
   if (PopupCtx_IsPopupWindow(dialog)) {
     auto* context = PopupCtx_FromHandle(param, POPUP_KIND_AUTHENTICATION);
-    // The server dialog names the work area instead while it runs.
-    if (!context) context = PopupCtx_FromHandle(&static_cast<PopupWorkArea*>(param)->context, POPUP_KIND_AUTHENTICATION);
     if (!context) return false;
     auto* printer = static_cast<HANDLE*>(PopupCtx_GetSlot(context, POPUP_SLOT_PRINTER_HANDLE_ADDRESS));
     out->oem = static_cast<OEMDEV*>(PopupCtx_GetSlot(context, POPUP_SLOT_OEMDEV));

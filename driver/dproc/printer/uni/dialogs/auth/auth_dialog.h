@@ -19,8 +19,8 @@ struct DispStringItem;
 struct HelpIdPair;
 
 // One print-time popup call's block: a head with the role of a sheet's work
-// area (the server dialog keeps its list tooltips there and names the block
-// in its user slot while it runs), then the context the dialogs read.
+// area (the server dialog keeps its list tooltips there and finds it as the
+// context's owner), then the context the dialogs read.
 struct PopupWorkArea {
   UIWorkAreaNative head;
   PopupContext context;

@@ -210,18 +210,16 @@ void OnVerify(HWND dialog, const AuthDialogData& d) {
 }
 
 void OnUserType(HWND dialog, const AuthDialogData& d) {
-  const BYTE old = d.oem->nUserType;
+  SettingChange change(d.oem, dialog, dialog, 0);
+  change.Keep(d.oem->nUserType);
   d.oem->nUserType = RecordUserChosen(dialog) ? oemval::kUserRecorded : oemval::kUserPublic;
-  const LONG answer = AuthDialog_Constraints(
-      dialog, d,
-      IsDlgButtonChecked(dialog, ctl::kAuthPublicUser) == BST_CHECKED ? ctl::kAuthPublicUser : ctl::kAuthRecordUser);
-  if (answer == CST_RESULT_NO || answer == CST_RESULT_REFUSED) {
-    d.oem->nUserType = old;
+  const int radio =
+      IsDlgButtonChecked(dialog, ctl::kAuthPublicUser) == BST_CHECKED ? ctl::kAuthPublicUser : ctl::kAuthRecordUser;
+  if (change.Judge(AuthDialog_Constraints(dialog, d, DWORD(radio))))
     CheckRadioButton(dialog, ctl::kAuthPublicUser, ctl::kAuthRecordUser,
-                     old == oemval::kUserRecorded ? ctl::kAuthRecordUser : ctl::kAuthPublicUser);
-  }
+                     d.oem->nUserType == oemval::kUserRecorded ? ctl::kAuthRecordUser : ctl::kAuthPublicUser);
   DispHintControlEx(dialog, d.page, tpl::kAuthDept, FALSE);
-  if (d.oem->nUserType != old) AuthDialog_NotifyChanged(dialog, d);
+  if (change.Changed()) AuthDialog_NotifyChanged(dialog, d);
   AuthDlg_UpdateControls(dialog, d);
 }
 

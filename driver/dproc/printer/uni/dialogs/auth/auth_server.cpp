@@ -95,21 +95,21 @@ void AuthSvDlg_UpdateControls(HWND dialog, const AuthDialogData& d) {
   if (!d.editable) AuthDialog_Enable(dialog, ctl::kAuthServerList, false);
 }
 
-// The work area whose block holds the list's tooltip: a popup's own, or the
-// sheet's. Whatever block the work area held before the dialog is put back
-// when it closes, so a page's own list tooltips survive it.
+// The work area whose block holds the list's tooltip: a popup's own (the
+// owner of the context it was opened with), or the sheet's. Whatever block
+// the work area held before the dialog is put back when it closes, so a
+// page's own list tooltips survive it.
 UIWorkAreaNative* ListTipWorkArea(HWND dialog, const AuthDialogData& d) {
-  if (d.popup) return &reinterpret_cast<PopupWorkArea*>(GetWindowLongPtrW(dialog, DWLP_USER))->head;
+  if (d.popup) {
+    auto* context =
+        PopupCtx_FromHandle(reinterpret_cast<void*>(GetWindowLongPtrW(dialog, DWLP_USER)), POPUP_KIND_AUTHENTICATION);
+    auto* area = context ? static_cast<PopupWorkArea*>(PopupCtx_GetOwner(context, POPUP_OWNER_WORK_AREA)) : nullptr;
+    return area ? &area->head : nullptr;
+  }
   return d.page ? Sheet_GetWorkAreaNative(d.page) : nullptr;
 }
 
-void SubclassServerList(HWND dialog, const AuthDialogData& d, LPARAM param) {
-  if (d.popup) {
-    auto* context = PopupCtx_FromHandle(reinterpret_cast<void*>(param), POPUP_KIND_AUTHENTICATION);
-    auto* area = context ? static_cast<PopupWorkArea*>(PopupCtx_GetOwner(context, POPUP_OWNER_WORK_AREA)) : nullptr;
-    if (!area) return;
-    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(area));
-  }
+void SubclassServerList(HWND dialog, const AuthDialogData& d) {
   UIWorkAreaNative* work = ListTipWorkArea(dialog, d);
   AuthDialogState* state = AuthDialog_State(dialog);
   if (!work || !state) return;
@@ -127,10 +127,6 @@ void UnsubclassServerList(HWND dialog, const AuthDialogData& d) {
     work->pCbListTip = state->earlierListTip;
   }
   state->listTipTaken = false;
-  if (d.popup) {
-    auto* area = reinterpret_cast<PopupWorkArea*>(GetWindowLongPtrW(dialog, DWLP_USER));
-    SetWindowLongPtrW(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&area->context));
-  }
 }
 
 void ClipTest(HWND dialog, DWORD mode) {
@@ -169,7 +165,7 @@ BOOL AuthSvDlg_OnInitDialog(const PopupCtx& c) {
   AuthDialog_ShowPassword(dialog, ctl::kAuthExpensePass, d.printer, d.oem->szExpensePass, sizeof d.oem->szExpensePass,
                           d.oem->wExpensePassLen);
   AuthSvDlg_UpdateControls(dialog, d);
-  SubclassServerList(dialog, d, param);
+  SubclassServerList(dialog, d);
   return TRUE;
 }
 

@@ -44,7 +44,6 @@ void Hints(HWND dialog, const AuthDialogData& d, WORD templateId) {
   DispHintControlEx(dialog, d.page, templateId, FALSE);
 }
 
-bool Refused(LONG answer) { return answer == CST_RESULT_NO || answer == CST_RESULT_REFUSED; }
 
 std::u16string EditText(HWND dialog, int id, int limit) {
   WCHAR text[kMailLimit + 2] = {};
@@ -143,27 +142,25 @@ void UserSetInit(HWND dialog, const AuthDialogData& d) {
 }
 
 void UserSetJobNameMode(HWND dialog, const AuthDialogData& d, int id) {
-  const BYTE old = d.oem->nJobNameMode;
+  SettingChange change(d.oem, dialog, dialog, id);
+  change.Keep(d.oem->nJobNameMode);
   d.oem->nJobNameMode = id == ctl::kJobNameCustom ? 1 : 0;
-  if (Refused(AuthDialog_Constraints(dialog, d, DWORD(id)))) {
-    d.oem->nJobNameMode = old;
+  if (change.Judge(AuthDialog_Constraints(dialog, d, DWORD(id))))
     CheckRadioButton(dialog, ctl::kJobNameAuto, ctl::kJobNameCustom,
-                     old == 1 ? ctl::kJobNameCustom : ctl::kJobNameAuto);
-  }
+                     d.oem->nJobNameMode == 1 ? ctl::kJobNameCustom : ctl::kJobNameAuto);
   Hints(dialog, d, tpl::kUserSetting);
   UserSetDlg_UpdateControls(dialog, d);
 }
 
 void UserSetHidePassword(HWND dialog, const AuthDialogData& d, int id) {
   const BYTE old = d.oem->bHidePassword;
+  SettingChange change(d.oem, dialog, dialog, id);
+  change.Keep(d.oem->bHidePassword);
   d.oem->bHidePassword = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? 1 : 0;
   // A password stays hidden: clearing the mask empties the field rather
   // than showing what was typed or stored.
   if (old && !d.oem->bHidePassword) SetDlgItemTextW(dialog, ctl::kJobPassword, u"");
-  if (Refused(AuthDialog_Constraints(dialog, d, DWORD(id)))) {
-    d.oem->bHidePassword = old;
-    CheckDlgButton(dialog, id, old ? BST_CHECKED : BST_UNCHECKED);
-  }
+  if (change.Judge(AuthDialog_Constraints(dialog, d, DWORD(id)))) CheckDlgButton(dialog, id, old ? BST_CHECKED : BST_UNCHECKED);
   Hints(dialog, d, tpl::kUserSetting);
   ApplyMask(dialog, d.oem->bHidePassword != 0);
   UserSetDlg_UpdateControls(dialog, d);
@@ -229,15 +226,14 @@ void AttestInit(HWND dialog, const AuthDialogData& d) {
 }
 
 void AttestUserType(HWND dialog, const AuthDialogData& d, int id) {
-  const BYTE old = d.oem->nUserType;
+  SettingChange change(d.oem, dialog, dialog, id);
+  change.Keep(d.oem->nUserType);
   d.oem->nUserType = id == ctl::kAttestPublicUser ? oemval::kUserPublic : oemval::kUserRecorded;
-  if (Refused(AuthDialog_Constraints(dialog, d, DWORD(id)))) {
-    d.oem->nUserType = old;
+  if (change.Judge(AuthDialog_Constraints(dialog, d, DWORD(id))))
     CheckRadioButton(dialog, ctl::kAttestPublicUser, ctl::kAttestRecordUser,
-                     old == oemval::kUserRecorded ? ctl::kAttestRecordUser : ctl::kAttestPublicUser);
-  }
+                     d.oem->nUserType == oemval::kUserRecorded ? ctl::kAttestRecordUser : ctl::kAttestPublicUser);
   Hints(dialog, d, tpl::kAttestation);
-  if (d.oem->nUserType != old) AuthDialog_NotifyChanged(dialog, d);
+  if (change.Changed()) AuthDialog_NotifyChanged(dialog, d);
   AttestUpdate(dialog, d);
 }
 

@@ -79,10 +79,10 @@ BOOL OnInitDialog(const PopupCtx& c) {
 void OnRadio(const PopupCtx& c, int id, WORD) {
   OEMDEV* d = c.oemdev;
   BYTE& field = IsMethodRadio(id) ? d->ColorICM.nMethod : d->ColorICM.nIntent;
-  const BYTE before = field;
+  SettingChange change(d, c.dialog, Hints(c.dialog), id);
+  change.Keep(field);
   field = IcmRadioValue(id);
-  const LONG result = DoConstraints(0, c.dialog, Hints(c.dialog), DWORD(id), -1, 0);
-  if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) field = before;
+  change.Test();
   DispHintControl(c.dialog, c.page, kTemplate);
   if (IsMethodRadio(id))
     ShowGroup(c.dialog, kMethodRadios, std::size(kMethodRadios), IcmMethodRadio(d->ColorICM.nMethod));

@@ -138,7 +138,6 @@ const OptionRecord* Table(const char* name) {
   return t && t->rows ? reinterpret_cast<const OptionRecord*>(t->rows) : nullptr;
 }
 
-bool Refused(LONG answer) { return answer == CST_RESULT_NO || answer == CST_RESULT_REFUSED; }
 LONG Rules(HWND dialog, int control) { return DoConstraints(0, dialog, dialog, DWORD(control), 0, 0); }
 
 void SetDensity(HWND dialog, const SideControls& s, LONG value) {
@@ -305,12 +304,13 @@ void OnPrintBox(HWND dialog, int id) {
   BYTE& field = id == kFront.print ? d->DevOvlInfo.bDevOvlSurfacePrint
                 : id == kBack.print ? d->DevOvlInfo.bDevOvlBackPrint
                                     : d->DevOvlInfo.bDevOvlSameSurface;
-  const OEMDEV before = *d;
+  const bool wasSame = d->DevOvlInfo.bDevOvlSameSurface != 0;
+  SettingChange change(d, dialog, dialog, id);
+  change.Keep(OEMDEV_FIELD(DevOvlInfo));
   field = Checked(dialog, id) ? 1 : 0;
-  if (Refused(Rules(dialog, id))) {
-    *d = before;
+  if (change.Judge(Rules(dialog, id))) {
     Check(dialog, id, field != 0);
-  } else if (id == ctl::kDevOvlSameSurface && field && !before.DevOvlInfo.bDevOvlSameSurface) {
+  } else if (id == ctl::kDevOvlSameSurface && field && !wasSame) {
     DevOvl_CopyFrontToBack(*d);
     ShowSide(dialog, kBack);
     Check(dialog, kBack.print, d->DevOvlInfo.bDevOvlBackPrint != 0);
@@ -319,7 +319,7 @@ void OnPrintBox(HWND dialog, int id) {
   }
   // The table's side columns follow the print boxes' colours.
   InvalidateRect(GetDlgItem(dialog, ctl::kDevOvlList), nullptr, TRUE);
-  AfterChange(dialog, std::memcmp(&before.DevOvlInfo, &d->DevOvlInfo, sizeof d->DevOvlInfo) != 0);
+  AfterChange(dialog, change.Changed());
 }
 
 // A combo's choice: number, colour or placement of a side, or the pages.
@@ -333,15 +333,15 @@ void OnCombo(HWND dialog, int id) {
                 : id == s.number        ? side.nDevOvlNo
                 : id == s.colour        ? side.nDevOvlColor
                                         : side.nDevOvlPlacement;
-  const OEMDEV before = *d;
+  SettingChange change(d, dialog, dialog, id);
+  change.Keep(OEMDEV_FIELD(DevOvlInfo));
   field = BYTE(row->id);
-  if (Refused(Rules(dialog, id))) {
-    *d = before;
+  if (change.Judge(Rules(dialog, id))) {
     OptionCombo_SelectId(dialog, id, field);
     UpdateStates(dialog);
     return;
   }
-  const bool changed = std::memcmp(&before.DevOvlInfo, &d->DevOvlInfo, sizeof d->DevOvlInfo) != 0;
+  const bool changed = change.Changed();
   if (changed) {
     if (&s == &kFront && d->DevOvlInfo.bDevOvlSameSurface && id != ctl::kDevOvlPages) {
       DevOvl_CopyFrontToBack(*d);

@@ -13,10 +13,9 @@ BOOL Init(const PopupCtx& c) {
     EndDialog(c.dialog, IDCANCEL);
     return TRUE;
   }
+  // The record is read here once; the user slot keeps it, as the kit's rule
+  // is, and the dialog's handlers take the sheet and the items from its state.
   *state = FavPopupState{true, param->sheet, FavDlg_IsAdmin(param->sheet), 0, param->restoreItems};
-  // The record is read here once; from now on the user slot names the sheet,
-  // as the rules and help look for it there.
-  SetWindowLongPtrW(c.dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(param->sheet));
   FavDlg_ApplyTexts(c.dialog, "Dlg_EasySetOpt");
   FavDlg_SetRestoreBoxes(c.dialog, state->restoreItems, state->admin);
   FavDlg_HideRestoreBoxesByModel(c.dialog);

@@ -196,7 +196,6 @@ void NotifyChanged(const Info& d) {
   EasySet_MarkChanged(d.w, d.o);
 }
 
-bool Refused(LONG result) { return result == CST_RESULT_NO || result == CST_RESULT_REFUSED; }
 
 // ---- the form information -----------------------------------------------------------------------
 
@@ -536,24 +535,25 @@ void OnFormSelected(const Info& d, int list) {
 void OnOption(const Info& d, int combo, BYTE* field) {
   const LRESULT at = ComboGetCurSel(d.w, combo);
   if (at < 0) return;
-  const BYTE old = *field;
+  SettingChange change(d.o, d.w, d.w, combo);
+  change.Keep(*field);
   *field = static_cast<BYTE>(ComboGetItemData(d.w, combo, int(at)));
-  if (Refused(DoConstraints(0, d.w, d.w, DWORD(combo), 0, 0))) {
-    *field = old;
+  if (change.Judge(DoConstraints(0, d.w, d.w, DWORD(combo), 0, 0))) {
     if (combo == ctl::kOvlInfoPages) FillPages(d);
     else FillPlacement(d);
     return;
   }
-  if (*field != old) NotifyChanged(d);
+  if (change.Changed()) NotifyChanged(d);
   RefreshInfo(d);
 }
 
 void OnEnable2p(const Info& d) {
-  const BYTE old = d.o->bEnable2p;
+  SettingChange change(d.o, d.w, d.w, ctl::kOvlInfoEnable2p);
+  change.Keep(OEMDEV_FIELD(bEnable2p));
   d.o->bEnable2p = ButtonGetCheck(d.w, ctl::kOvlInfoEnable2p) == BST_CHECKED ? 1 : 0;
-  if (Refused(DoConstraints(0, d.w, d.w, ctl::kOvlInfoEnable2p, 0, 0))) d.o->bEnable2p = old;
+  change.Judge(DoConstraints(0, d.w, d.w, ctl::kOvlInfoEnable2p, 0, 0));
   ButtonSetCheck(d.w, ctl::kOvlInfoEnable2p, d.o->bEnable2p ? BST_CHECKED : BST_UNCHECKED);
-  if (d.o->bEnable2p != old) {
+  if (change.Changed()) {
     FillPages(d);
     NotifyChanged(d);
   }

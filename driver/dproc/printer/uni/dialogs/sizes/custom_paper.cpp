@@ -287,7 +287,7 @@ bool RulesAccepted(HWND dialog, State& s) {
   SetConstraintCustomPaper(dialog, &paper);
   const LONG result = DoConstraints(0, dialog, s.tips, DWORD(kLength.edit), -1, 0);
   SetConstraintCustomPaper(dialog, nullptr);
-  if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) {
+  if (ConstraintRefused(result)) {
     SendDlgItemMessageW(dialog, ctl::kCustomList, LB_SETCURSEL, WPARAM(s.selected), 0);
     SetFocus(GetDlgItem(dialog, kWidth.edit));
     return false;
@@ -456,7 +456,8 @@ void OnUnit(HWND dialog, State& s, int radio) {
   e.unit = sizedlg::Checked(dialog, ctl::kUnitInch) ? 1 : 0;
   // ShowEntry below puts the radios back with a refused unit.
   const LONG result = RunRules(dialog, s, radio);
-  if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) e.unit = old;
+  // The unit is the paper row's, not a field of the settings.
+  if (ConstraintRefused(result)) e.unit = old;
   // Stored sizes stay; only a size outside the range takes the limit.
   for (const Dim& x : {kWidth, kLength}) {
     const LONG v = SizeOf(e, x);

@@ -206,12 +206,17 @@ void OnRow(const PopupCtx& c, State& s, int row) {
     return;
   }
   const int previous = s.selected;
-  const SHORT old = c.oemdev->nDefaultSource;
+  SettingChange change(c.oemdev, c.dialog, nullptr, kTrayControl);
+  change.Keep(OEMDEV_FIELD(nDefaultSource));
   s.selected = row;
   c.oemdev->nDefaultSource = SHORT(s.trays[row]->id);
   TellRules(c, s);
+  // Only the user's No (100) puts the row back. The other refusal (101) is
+  // the rules' warning about a choice marked in the Basics page's source
+  // list; a row of this list is no such choice (even a tray marked there is
+  // judged here like any other, without a warning), so 101 never comes here.
   if (DoConstraints(0, c.dialog, nullptr, kTrayControl, -1, 0) == CST_RESULT_NO && previous >= 0) {
-    c.oemdev->nDefaultSource = old;
+    change.Restore();
     s.selected = previous;
     SelectRow(c.dialog, previous);
     s.undoNextChange = true;

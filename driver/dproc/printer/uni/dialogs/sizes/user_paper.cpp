@@ -171,9 +171,10 @@ void OnTyped(const PopupCtx& c, sizedlg::Edits& f, State& s, const Dim& x) {
 void OnUnit(const PopupCtx& c, sizedlg::Edits& f, State& s, int id) {
   const Group g = GroupOf(*c.oemdev, s);
   const BYTE old = *g.unit;
+  SettingChange change(c.oemdev, c.dialog, nullptr, id);
+  change.Keep(*g.unit);
   *g.unit = sizedlg::Checked(c.dialog, ctl::kUnitInch) ? 1 : 0;
-  const LONG result = DoConstraints(0, c.dialog, nullptr, DWORD(id), -1, 0);
-  if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) *g.unit = old;
+  change.Test();
   if (*g.unit == 1 && old != 1) s.typedInch[0] = s.typedInch[1] = false;
   sizedlg::Hints(c, kTemplate);
   HoldInRange(c, s, kWidth);
@@ -256,8 +257,7 @@ bool OnOk(const PopupCtx& c, State& s) {
   if (!LongLengthAccepted(c, s)) return false;
   // The rules see the final size and unit before the dialog closes on it.
   const int paperControl = s.output ? ctl::kOutPaperSize : ctl::kPaperSize;
-  const LONG result = DoConstraints(0, c.dialog, nullptr, DWORD(paperControl), -1, 0);
-  if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) {
+  if (ConstraintRefused(DoConstraints(0, c.dialog, nullptr, DWORD(paperControl), -1, 0))) {
     SetFocus(GetDlgItem(c.dialog, kWidth.edit));
     return false;
   }

@@ -121,7 +121,6 @@ void MarkChanged(HWND dialog, Ctx& c) {
 }
 
 LONG Constraints(HWND dialog, int control) { return DoConstraints(0, dialog, dialog, DWORD(control), -1, 0); }
-bool Refused(LONG result) { return result == CST_RESULT_NO || result == CST_RESULT_REFUSED; }
 
 WatermarkRecord NewTemplate() {
   WatermarkRecord r;
@@ -364,11 +363,8 @@ bool CommitAndSwitch(HWND dialog, Ctx& c, DWORD next) {
 }
 
 // After a switch: the rules may refuse the new item.
-void SettleSwitch(HWND dialog, Ctx& c, WORD old) {
-  if (Refused(Constraints(dialog, ctl::kWmkList))) {
-    c.d->wWmkListPos = old;
-    LoadItem(dialog, c);
-  }
+void SettleSwitch(HWND dialog, Ctx& c, SettingChange& change) {
+  if (change.Judge(Constraints(dialog, ctl::kWmkList))) LoadItem(dialog, c);
   SendMessageW(List(dialog), LB_SETCURSEL, c.d->wWmkListPos, 0);
   ShowValues(dialog, c);
   UpdateStates(dialog, c);
@@ -377,7 +373,8 @@ void SettleSwitch(HWND dialog, Ctx& c, WORD old) {
 void SwitchToSelected(HWND dialog, Ctx& c) {
   const LONG at = Selected(dialog);
   if (at < 0 || DWORD(at) == c.d->wWmkListPos) return;
-  const WORD old = c.d->wWmkListPos;
+  SettingChange change(c.d, dialog, dialog, ctl::kWmkList);
+  change.Keep(OEMDEV_FIELD(wWmkListPos));
   c.adding = false;
   if (!CommitAndSwitch(dialog, c, DWORD(at))) {
     SendMessageW(List(dialog), LB_SETCURSEL, c.d->wWmkListPos, 0);
@@ -385,7 +382,7 @@ void SwitchToSelected(HWND dialog, Ctx& c) {
     UpdateStates(dialog, c);
     return;
   }
-  SettleSwitch(dialog, c, old);
+  SettleSwitch(dialog, c, change);
 }
 
 void FillList(HWND dialog, Ctx& c) {
@@ -425,14 +422,14 @@ void Move(HWND dialog, Ctx& c, int step) {
 // list: a failed check shows the item again, a refusal loads it again.
 enum class Commit { Done, Failed, Refused };
 Commit CommitCurrent(HWND dialog, Ctx& c) {
-  const WORD old = c.d->wWmkListPos;
+  SettingChange change(c.d, dialog, dialog, ctl::kWmkList);
+  change.Keep(OEMDEV_FIELD(wWmkListPos));
   c.adding = false;
-  if (!CommitAndSwitch(dialog, c, old)) {
+  if (!CommitAndSwitch(dialog, c, c.d->wWmkListPos)) {
     ShowValues(dialog, c);
     return Commit::Failed;
   }
-  if (!Refused(Constraints(dialog, ctl::kWmkList))) return Commit::Done;
-  c.d->wWmkListPos = old;
+  if (!change.Judge(Constraints(dialog, ctl::kWmkList))) return Commit::Done;
   LoadItem(dialog, c);
   return Commit::Refused;
 }
@@ -627,7 +624,8 @@ void OnNumberTyped(HWND dialog, Ctx& c, int id) {
 // A list choice: stored, then tested; a refusal puts the old value back.
 void OnListChoice(HWND dialog, Ctx& c, int id) {
   WatermarkRecord& r = c.d->WmkInfo;
-  const WatermarkRecord before = r;
+  SettingChange change(c.d, dialog, dialog, id);
+  change.Keep(OEMDEV_FIELD(WmkInfo));
   if (id == ctl::kWmkFont) {
     const LRESULT at = SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0);
     WCHAR face[80] = {};
@@ -641,8 +639,7 @@ void OnListChoice(HWND dialog, Ctx& c, int id) {
     if (id == ctl::kWmkStyle) r.nStyle = SHORT(row->id);
     else r.wFrame = WORD(row->id);
   }
-  if (Refused(Constraints(dialog, id))) {
-    r = before;
+  if (change.Judge(Constraints(dialog, id))) {
     ShowValues(dialog, c);
     return;
   }
@@ -652,14 +649,14 @@ void OnListChoice(HWND dialog, Ctx& c, int id) {
 void OnSwitch(HWND dialog, Ctx& c, int id) {
   WatermarkRecord& r = c.d->WmkInfo;
   BYTE* field = id == ctl::kWmkTransparent ? &r.bBkGrnd : id == ctl::kWmkFirstPageOnly ? &r.bFstPg : &r.bMultiStamp;
-  const BYTE old = *field;
+  SettingChange change(c.d, dialog, dialog, id);
+  change.Keep(*field);
   *field = PageKit_Checked(dialog, id) ? 1 : 0;
-  if (Refused(Constraints(dialog, id))) {
-    *field = old;
-    PageKit_SetCheck(dialog, id, old != 0);
+  if (change.Judge(Constraints(dialog, id))) {
+    PageKit_SetCheck(dialog, id, *field != 0);
     return;
   }
-  if (*field != old) MarkChanged(dialog, c);
+  if (change.Changed()) MarkChanged(dialog, c);
   if (id != ctl::kWmkFirstPageOnly) RefreshPreview(dialog, c);
 }
 
@@ -670,7 +667,8 @@ void OnSharing(HWND dialog, Ctx& c) {
   const bool on = PageKit_Checked(dialog, ctl::kWmkSharing);
   c.WmkShareFlags = on ? kSharedFlag : kPersonalFlag;
   if (item) item->shared = on ? 1 : 0;
-  if (Refused(Constraints(dialog, ctl::kWmkSharing))) {
+  // The sharing flag lives in the dialog and its item, not in the settings.
+  if (ConstraintRefused(Constraints(dialog, ctl::kWmkSharing))) {
     c.WmkShareFlags = oldFlags;
     if (item) item->shared = oldShared;
   }

@@ -79,11 +79,6 @@ void CascadeInTrays(const DeviceOptionTable* table, DWORD* index, int rowPos, DW
   }
 }
 
-void RestoreInTrays(const DeviceOptionTable* table, DWORD* index, const DWORD* kept) {
-  for (int i = 0; table && table[i].keyword[0] && i < DEVOPTION_MAX_OPTIONS; ++i)
-    if (InTrayRowNumber(table[i].keyword) >= 0) index[i] = kept[i];
-}
-
 bool ApplyOptionAnswers(const DeviceOptionTable* table, const ModelLibOptionEntry* entries, DWORD count,
                         DevOption* devOption) {
   if (!table || !entries || !devOption) return false;

@@ -29,8 +29,6 @@ const OptionRecord* ValueAt(const DeviceOptionRow& row, DWORD position);
 // needs every lower-numbered feeder installed, a removed one removes every
 // higher-numbered one. Writes the other "OpInTray" rows of `index`.
 void CascadeInTrays(const DeviceOptionTable* table, DWORD* index, int rowPos, DWORD valuePos);
-// Puts back the "OpInTray" rows of `index` from `kept`.
-void RestoreInTrays(const DeviceOptionTable* table, DWORD* index, const DWORD* kept);
 
 // The device's option answers into `devOption`: for each entry i, the value
 // of table row i whose keyword equals the answer (ignoring case). Answers the

@@ -22,6 +22,7 @@
 #include "sheetui/cengine/constraint_engine.h"
 #include "spool/spool.h"
 #include "sheetui/hints/hint_pane.h"
+#include "sheetui/pagekit/change.h"
 #include "sheetui/medialist/media_list_view.h"
 #include "sheetui/mytabhooks/mytab_hooks.h"
 #include "sheetui/pagekit/draw_items.h"
@@ -521,54 +522,50 @@ void OnValueChosen(PageCtx& c) {
   const int row = SelectedRow(c.window);
   const LRESULT at = ComboGetCurSel(c.window, ctl::kOptionValueCombo);
   if (row < 0 || at < 0) return;
-  DWORD kept[DEVOPTION_MAX_OPTIONS];
-  std::memcpy(kept, x.dev->OptionIndex, sizeof kept);
+  SettingChange change(x.dev, c.window, c.tooltip, ctl::kOptionValueCombo);
+  change.Keep(DEVOPTION_FIELD(OptionIndex));
   x.dev->OptionIndex[row] = DWORD(at);
   CascadeInTrays(Table(), x.dev->OptionIndex, row, DWORD(at));
-  const LONG result = DoConstraints(0, c.window, c.tooltip, ctl::kOptionValueCombo, row, 0);
-  if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) {
-    RestoreInTrays(Table(), x.dev->OptionIndex, kept);
+  // The row's own installable option is what the rules judge.
+  if (change.Judge(DoConstraints(0, c.window, c.tooltip, ctl::kOptionValueCombo, row, 0))) {
     const LONG last = PageState_Value(c.page, PageValue::nLastValueSel);
     ComboSetCurSel(c.window, ctl::kOptionValueCombo, last);
-    x.dev->OptionIndex[row] = last >= 0 ? DWORD(last) : kept[row];
+    if (last >= 0) x.dev->OptionIndex[row] = DWORD(last);
   }
   DispHintControl(c.window, c.page, tpl::kConfigure);
   FillOptionList(c.window, *x.dev);
   PageState_SetValue(c.page, PageValue::nLastValueSel, LONG(ComboGetCurSel(c.window, ctl::kOptionValueCombo)));
-  if (std::memcmp(kept, x.dev->OptionIndex, sizeof kept) != 0) NotifySettingChanged(c.window, c.page);
+  if (change.Changed()) NotifySettingChanged(c.window, c.page);
   Update(c);
   InvalidateWindow(c.window);
 }
 
 void OnToolChosen(PageCtx& c) {
   const Ctx x = Of(c);
-  const BYTE kept = x.dev->tellarex;
   const LRESULT at = ComboGetCurSel(c.window, ctl::kDeviceToolCombo);
   const LRESULT data = at >= 0 ? ComboGetItemData(c.window, ctl::kDeviceToolCombo, int(at)) : CB_ERR;
   if (data == CB_ERR || !data) return;
+  SettingChange change(x.dev, c.window, c.tooltip, ctl::kDeviceToolCombo);
+  change.Keep(DEVOPTION_FIELD(tellarex));
   x.dev->tellarex = BYTE(reinterpret_cast<const OptionRecord*>(data)->id);
-  const LONG result = DoConstraints(0, c.window, c.tooltip, ctl::kDeviceToolCombo, -1, 0);
-  if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) {
-    x.dev->tellarex = kept;
-    FillToolCombo(c.window, *x.dev);
-  }
+  change.Test();
+  if (change.Refused()) FillToolCombo(c.window, *x.dev);
   DispHintControl(c.window, c.page, tpl::kConfigure);
-  if (x.dev->tellarex != kept) NotifySettingChanged(c.window, c.page);
+  if (change.Changed()) NotifySettingChanged(c.window, c.page);
   Update(c);
 }
 
 void OnKeyChecked(PageCtx& c) {
   const Ctx x = Of(c);
   if (!KeySwitch()) return;
-  const SHORT kept = x.dev->nEncryptionKey;
+  SettingChange change(x.dev, c.window, nullptr, ctl::kEncryptionKeyCheck);
+  change.Keep(DEVOPTION_FIELD(nEncryptionKey));
   x.dev->nEncryptionKey = IsDlgButtonChecked(c.window, ctl::kEncryptionKeyCheck) == BST_CHECKED ? 1 : 0;
-  const LONG result = DoConstraints(0, c.window, nullptr, ctl::kEncryptionKeyCheck, -1, 0);
-  if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) {
-    x.dev->nEncryptionKey = kept;
-    CheckDlgButton(c.window, ctl::kEncryptionKeyCheck, kept ? BST_CHECKED : BST_UNCHECKED);
-  }
+  change.Test();
+  if (change.Refused())
+    CheckDlgButton(c.window, ctl::kEncryptionKeyCheck, x.dev->nEncryptionKey ? BST_CHECKED : BST_UNCHECKED);
   DispHintControl(c.window, c.page, tpl::kConfigure);
-  if (x.dev->nEncryptionKey != kept) NotifySettingChanged(c.window, c.page);
+  if (change.Changed()) NotifySettingChanged(c.window, c.page);
   Update(c);
 }
 

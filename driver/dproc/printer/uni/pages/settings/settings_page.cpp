@@ -157,22 +157,23 @@ int Validate(PageCtx& c) {
 }
 
 // ---- change handlers ---------------------------------------------------------------------------------
-// A box's change: the rules judge it; 100 puts back what `whole` says (the
-// whole DevOption, whose other words the rules may have changed, or the box's
-// word alone), 101 the box's word alone.
+// A box's change: the rules judge it; a refusal puts back what `whole` says
+// (the whole DevOption, whose other words the rules may have changed, or the
+// box's word alone). A refusal leaves every other word as the rules found it,
+// so the whole record put back on 101 is the box's word put back.
 INT_PTR OnBox(PageCtx& c, const Box& box, bool whole) {
   DevOption* o = Sheet_GetDevOption(c.page);
   if (!o) return 1;
   const HWND w = c.window;
-  const DevOption before = *o;
+  const SHORT before = o->*box.word;
+  SettingChange change(o, w, c.tooltip, box.id);
+  if (whole) change.KeepAll();
+  else change.Keep(o->*box.word);
   o->*box.word = Checked(w, box.id) ? 1 : 0;
-  const LONG result = DoConstraints(0, w, c.tooltip, DWORD(box.id), -1, 0);
-  if (result == CST_RESULT_NO && whole) *o = before;
-  else if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) o->*box.word = before.*box.word;
-  if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED)
-    ButtonSetCheck(w, box.id, o->*box.word ? BST_CHECKED : BST_UNCHECKED);
+  change.Test();
+  if (change.Refused()) ButtonSetCheck(w, box.id, o->*box.word ? BST_CHECKED : BST_UNCHECKED);
   DispHintControl(w, c.page, c.def.dialogId);
-  if (o->*box.word != before.*box.word) Changed(w);
+  if (o->*box.word != before) Changed(w);
   PageKit_Update(c);
   return 1;
 }

@@ -32,6 +32,9 @@ struct SheetEngineState;
 #define CST_RESULT_REFUSED 101
 #define CST_RESULT_DONE 199
 
+// 100 or 101: the caller puts its old values back.
+inline bool ConstraintRefused(LONG result) { return result == CST_RESULT_NO || result == CST_RESULT_REFUSED; }
+
 VLM_EXPORT LONG DoConstraints(LONG mode, HWND dialog, HWND hintOwner, DWORD controlWord, LONG installableOptionId,
                               LONG reserved);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "dialog_ids.h"
+#include "stores/constraints/popup_context.h"
 #include "stores/easyset/easyset.h"
 #include "model/option_lists.h"
 #include "uikit/numtext/numtext.h"
@@ -315,7 +316,14 @@ CbListTipBlock* BlockOf(UIWorkAreaNative* work) {
 UIWorkAreaNative* WorkAreaOfCombo(HWND combo, int mode) {
   HWND dialog = GetParent(combo);
   if (!dialog) return nullptr;
-  if (mode == 1) return reinterpret_cast<UIWorkAreaNative*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  if (mode == 1) {
+    // A print-time popup's user slot keeps the context it was opened with;
+    // the work area is that context's owner (a work area's head).
+    void* slot = reinterpret_cast<void*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    if (const PopupContext* context = PopupCtx_FromHandle(slot, 0))
+      return static_cast<UIWorkAreaNative*>(PopupCtx_GetOwner(context, POPUP_OWNER_WORK_AREA));
+    return static_cast<UIWorkAreaNative*>(slot);
+  }
   PROPSHEETPAGEW* page = Sheet_FromWindow(dialog);
   return page && !Sheet_IsPlaceholder(page) ? Sheet_GetWorkAreaNative(page) : nullptr;
 }

@@ -59,9 +59,10 @@ struct CbListTipBlock {
 // out of memory or without a work area.
 BOOL CbListTip_Alloc(UIWorkAreaNative* work, HWND dialog, DWORD count);
 // Subclasses one combo into the next free slot. Mode 0 finds the work area
-// through the dialog's page context, mode 1 takes the dialog's DWL_USER as
-// the work area itself. FALSE when the control does not exist or every
-// reserved slot is used.
+// through the dialog's page context; mode 1 (a print-time popup) takes the
+// owner of the popup context in the dialog's DWL_USER, or DWL_USER itself as
+// the work area when it holds no popup context. FALSE when the control does
+// not exist or every reserved slot is used.
 BOOL CbListTip_Subclass(UIWorkAreaNative* work, HWND dialog, int comboId, int mode);
 // Destroys the list tooltip, gives every subclassed combo back its own
 // procedure and frees the slots.

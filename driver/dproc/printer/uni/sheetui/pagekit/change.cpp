@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "records/devoption.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "stores/easyset/tab_strip.h"
 #include "sheetui/hints/hint_pane.h"
@@ -60,24 +61,33 @@ void SetPrinterViewOverride(const PROPSHEETPAGEW* page, PrinterView slot, bool a
 }
 
 SettingChange::SettingChange(OEMDEV* settings, HWND dialog, HWND hintOwner, int controlId)
-    : settings_(settings), dialog_(dialog), hintOwner_(hintOwner), controlId_(controlId) {}
+    : record_(reinterpret_cast<BYTE*>(settings)), size_(settings ? sizeof(OEMDEV) : 0), dialog_(dialog),
+      hintOwner_(hintOwner), controlId_(controlId) {}
+
+SettingChange::SettingChange(DevOption* options, HWND dialog, HWND hintOwner, int controlId)
+    : record_(reinterpret_cast<BYTE*>(options)), size_(options ? sizeof(DevOption) : 0), dialog_(dialog),
+      hintOwner_(hintOwner), controlId_(controlId) {}
 
 SettingChange& SettingChange::Keep(FieldRef field) {
-  if (!settings_ || field.size == 0 || field.offset + field.size > sizeof(OEMDEV)) return *this;
+  if (!record_ || field.size == 0 || size_t(field.offset) + field.size > size_) return *this;
   kept_.push_back(Kept{field, std::vector<BYTE>(At(field), At(field) + field.size)});
   return *this;
 }
 
-SettingChange& SettingChange::KeepAll() { return Keep(FieldRef{0, WORD(sizeof(OEMDEV))}); }
+SettingChange& SettingChange::KeepAll() { return Keep(FieldRef{0, WORD(size_)}); }
 
 LONG SettingChange::Test(int constraintControl) {
   const int control = constraintControl < 0 ? controlId_ : constraintControl;
   const LONG result = DoConstraints(0, dialog_, hintOwner_, DWORD(control), -1, 0);
-  if (result == CST_RESULT_NO || result == CST_RESULT_REFUSED) {
-    refused_ = true;
-    Restore();
-  }
+  Judge(result);
   return result;
+}
+
+bool SettingChange::Judge(LONG result) {
+  if (!ConstraintRefused(result)) return false;
+  refused_ = true;
+  Restore();
+  return true;
 }
 
 void SettingChange::Restore() {

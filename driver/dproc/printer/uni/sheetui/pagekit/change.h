@@ -1,4 +1,5 @@
-// One change of the settings, for pages and popups alike: keep every field
+// One change of a record the rules judge (the document's settings or the
+// printer's installed options), for pages and popups alike: keep every field
 // the change may write, write them, test them against the rules; a refusal
 // (100 or 101) puts the kept bytes back.
 //
@@ -7,6 +8,15 @@
 //   settings->nPageLayout = id;
 //   change.Test();
 //   if (change.Refused()) reselect...
+//
+// A dialog that asks the rules its own way (another installable-option
+// argument, a popup that is judged at OK only) hands the answer to Judge
+// instead of calling Test:
+//
+//   SettingChange change(options, window, tooltip, ctl::kDeviceToolCombo);
+//   change.Keep(options->tellarex);
+//   options->tellarex = id;
+//   change.Judge(DoConstraints(0, window, tooltip, control, row, 0));
 //
 // A page's change does more (PageChange): the previews keep the old state
 // meanwhile, and Finish reports the change and refreshes the page.
@@ -26,9 +36,12 @@
 
 #include <vlmplat/windows.h>
 
+#include <type_traits>
 #include <vector>
 
 #include "sheetui/pagekit/page_def.h"
+
+struct DevOption;
 
 // The override slots of the paper preview (UIWorkArea::paperView), in order.
 enum class PaperView : BYTE {
@@ -46,34 +59,47 @@ class SettingChange {
  public:
   // `hintOwner` is the tooltip window the rules report to (may be null).
   SettingChange(OEMDEV* settings, HWND dialog, HWND hintOwner, int controlId);
+  SettingChange(DevOption* options, HWND dialog, HWND hintOwner, int controlId);
   SettingChange(const SettingChange&) = delete;
   SettingChange& operator=(const SettingChange&) = delete;
 
+  // A field of the record (OEMDEV_FIELD, DEVOPTION_FIELD, or a FieldRef of
+  // the caller's own making).
   SettingChange& Keep(FieldRef field);
-  // The whole settings block: a change whose writes are not listed.
+  // A field given by reference; it must lie inside the record.
+  template <typename T>
+    requires(!std::is_same_v<T, FieldRef>)
+  SettingChange& Keep(const T& field) {
+    const BYTE* at = reinterpret_cast<const BYTE*>(&field);
+    if (at < record_ || at + sizeof(T) > record_ + size_) return *this;
+    return Keep(FieldRef{WORD(at - record_), WORD(sizeof(T))});
+  }
+  // The whole record: a change whose writes are not listed.
   SettingChange& KeepAll();
   // DoConstraints for the control (0 for a test of the whole dialog); 100
   // or 101 puts every kept field back. Returns the engine's result.
   LONG Test(int constraintControl = -1);
+  // The rules' answer got elsewhere: a refusal puts every kept field back.
+  // Returns whether it was one.
+  bool Judge(LONG result);
   bool Refused() const { return refused_; }
   // Puts every kept field back (a dialog's own refusal, a cancelled popup).
   void Restore();
   bool Changed() const;
-
- protected:
-  OEMDEV* settings_;
 
  private:
   struct Kept {
     FieldRef field;
     std::vector<BYTE> bytes;
   };
+  BYTE* record_;
+  size_t size_;
   HWND dialog_;
   HWND hintOwner_;
   int controlId_;
   std::vector<Kept> kept_;
   bool refused_ = false;
-  BYTE* At(FieldRef f) const { return reinterpret_cast<BYTE*>(settings_) + f.offset; }
+  BYTE* At(FieldRef f) const { return record_ + f.offset; }
 };
 
 class PageChange : public SettingChange {

@@ -21,6 +21,7 @@ struct FieldRef {
   WORD size;  // 0: no field
 };
 #define OEMDEV_FIELD(name) FieldRef{WORD(offsetof(OEMDEV, name)), WORD(sizeof(OEMDEV::name))}
+#define DEVOPTION_FIELD(name) FieldRef{WORD(offsetof(DevOption, name)), WORD(sizeof(DevOption::name))}
 inline constexpr FieldRef kNoField{0, 0};
 
 // ---- the control map ---------------------------------------------------------------------------

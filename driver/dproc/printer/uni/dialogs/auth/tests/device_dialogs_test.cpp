@@ -25,6 +25,7 @@
 #include "dialogs/consumables/consumables_dialog.h"
 #include "dialogs/auth/auth_dialog.h"
 #include "dialogs/auth/auth_popup.h"
+#include "stores/constraints/popup_context.h"
 #include "dialogs/copysecurity/copy_security.h"
 #include "device/bidi/bidi.h"
 #include "sheetui/cengine/engine_internal.h"
@@ -472,7 +473,8 @@ TEST_F(HelpedDialogs, HelpRunsTheArmedClippingTest) {
 
 // A server name wider than the open list shows whole in a tooltip beside the
 // item while the list is open; closing the list removes the tooltip, and the
-// list is the combo's own again when the dialog closes.
+// list is the combo's own again when the dialog closes. The dialog's user
+// slot keeps the context it was opened with meanwhile.
 TEST_F(HelpedDialogs, ServerListShowsOverwideNamesInATooltip) {
   StartJob(u"server");
   DeviceCapability* capability = record_->capability;
@@ -480,13 +482,18 @@ TEST_F(HelpedDialogs, ServerListShowsOverwideNamesInATooltip) {
   const char wide[] = "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW";  // 33 of the widest letter
   std::memcpy(capability->servers[0].name, wide, sizeof wide);
   std::u16string shown;
-  bool tipGone = false;
+  bool tipGone = false, slotIsContext = false;
   Script s;
   s.steps = {[](HWND d) { VlmClickDlgItem(d, 2174); },
              [&](HWND d) {
                HWND combo = GetDlgItem(d, 2180);
-               auto* area = reinterpret_cast<PopupWorkArea*>(GetWindowLongPtrW(d, DWLP_USER));
-               auto* block = static_cast<CbListTipBlock*>(area->head.pCbListTip);
+               // The user slot keeps the context the dialog was opened with.
+               auto* context = PopupCtx_FromHandle(reinterpret_cast<void*>(GetWindowLongPtrW(d, DWLP_USER)),
+                                                   POPUP_KIND_AUTHENTICATION);
+               auto* area = context ? static_cast<PopupWorkArea*>(PopupCtx_GetOwner(context, POPUP_OWNER_WORK_AREA))
+                                    : nullptr;
+               slotIsContext = area != nullptr;
+               auto* block = area ? static_cast<CbListTipBlock*>(area->head.pCbListTip) : nullptr;
                VlmComboDropDown(combo);
                VlmComboHover(combo, 1);
                for (HWND list = FindWindowExW(nullptr, nullptr, u"ComboLBox", nullptr); list;
@@ -503,6 +510,7 @@ TEST_F(HelpedDialogs, ServerListShowsOverwideNamesInATooltip) {
              [](HWND d) { VlmClickDlgItem(d, IDCANCEL); }};
   s.depths = {1, 2, 1};
   EXPECT_EQ(Popup(s), IDCANCEL);
+  EXPECT_TRUE(slotIsContext);
   EXPECT_EQ(shown, u"*" + vlmtest::U16(wide));
   EXPECT_TRUE(tipGone);
 }

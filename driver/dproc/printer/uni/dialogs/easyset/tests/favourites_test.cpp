@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/easyset/easyset_dialogs.h"
 #include "pages/basics/basics_page.h"
 #include "sheetui/cengine/constraint_engine.h"
 #include "sheetui/hints/stop_icons.h"
@@ -279,7 +280,8 @@ TEST_F(Favourites, AnOlderSharedDefaultIsFoundAgainByItsSettings) {
 }
 
 // The restore boxes of Save and Option are captioned with what each one
-// restores, in the order of the restore items.
+// restores, in the order of the restore items. Option's user slot holds the
+// record it was opened with (the sheet first) for as long as it runs.
 TEST_F(Favourites, RestoreBoxesNameTheGroupsTheyRestore) {
   const BYTE none[8] = {};
   Add(u"Mine", [](OEMDEV&) {}, none);
@@ -298,6 +300,8 @@ TEST_F(Favourites, RestoreBoxesNameTheGroupsTheyRestore) {
     return out;
   };
   std::vector<std::u16string> save, option;
+  LONG_PTR editSlot = 0, optionSlot = 0;
+  const PROPSHEETPAGEW* optionSheet = nullptr;
   Steps steps{{[&](HWND dlg) {
     save = captions(dlg);
     VlmClickDlgItem(dlg, IDCANCEL);
@@ -305,11 +309,15 @@ TEST_F(Favourites, RestoreBoxesNameTheGroupsTheyRestore) {
   VlmSetModalScript(&Steps::Run, &steps);
   ASSERT_TRUE(VlmClick(s().item(ctl::kFavoritesSave)));
   steps = Steps{{[&](HWND dlg) {
+                   editSlot = GetWindowLongPtrW(dlg, DWLP_USER);
                    VlmSelectItemByText(GetDlgItem(dlg, ctl::kFavEditList), u"Mine");
                    VlmClickDlgItem(dlg, ctl::kFavEditOption);
                  },
                  [&](HWND dlg) {
                    option = captions(dlg);
+                   optionSlot = GetWindowLongPtrW(dlg, DWLP_USER);
+                   if (optionSlot && optionSlot != editSlot)
+                     optionSheet = reinterpret_cast<const EasySetOptionParam*>(optionSlot)->sheet;
                    VlmClickDlgItem(dlg, IDCANCEL);
                  },
                  [&](HWND dlg) { VlmClickDlgItem(dlg, IDCANCEL); }}};
@@ -317,6 +325,8 @@ TEST_F(Favourites, RestoreBoxesNameTheGroupsTheyRestore) {
   VlmSetModalScript(nullptr, nullptr);
   EXPECT_EQ(save, std::vector<std::u16string>(std::begin(expected), std::end(expected)));
   EXPECT_EQ(option, std::vector<std::u16string>(std::begin(expected), std::end(expected)));
+  EXPECT_NE(optionSlot, editSlot) << "Option's user slot names its record, not the sheet";
+  EXPECT_EQ(reinterpret_cast<LONG_PTR>(optionSheet), editSlot);
 }
 
 // Cancel in Edit drops every change and leaves the settings as they were;

@@ -85,12 +85,6 @@ TEST(ConfigureMapping, FeederCascade) {
     EXPECT_EQ(index[t1], c.after[0]) << "row " << c.row;
     EXPECT_EQ(index[t2], c.after[1]) << "row " << c.row;
     EXPECT_EQ(index[t3], c.after[2]) << "row " << c.row;
-    // A refusal puts back every feeder row and nothing else.
-    DWORD kept[DEVOPTION_MAX_OPTIONS] = {};
-    index[0] = 2;
-    RestoreInTrays(table, index, kept);
-    EXPECT_EQ(index[t1] + index[t2] + index[t3], 0u);
-    EXPECT_EQ(index[0], 2u);
   }
 }
 
