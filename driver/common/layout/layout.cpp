@@ -47,9 +47,9 @@ bool IsLongEdgeBinding(const DeviceDescription* desc, int pageOrientation, const
 }  // namespace
 
 bool BindsLongEdge(int e, int s) {
-  if ((e >= 0 && e <= 3) || e == 10 || e == 12) return true;
-  if (e == kBindLeft || e == kBindRight) return s == 1;
-  if (e == kBindTop) return s != 1;
+  if ((e >= oemval::kBindLongEdgeLeft && e <= oemval::kBindLongEdgeBottom) || e == 10 || e == 12) return true;
+  if (e == oemval::kBindLeft || e == oemval::kBindRight) return s == 1;
+  if (e == oemval::kBindTop) return s != 1;
   return false;
 }
 
@@ -99,16 +99,16 @@ int IsPrintedSheetLandscape(const OEMDEV& d) {
 
 int AutoBindingEdge(const DeviceDescription* desc, LONG paperId, int s, const OEMDEV& d) {
   if (IsCustomOrForm(paperId)) paperId = DMPAPER_USER;
-  if (oemval::IsDeviceBooklet(desc, d)) return s == 1 ? kBindLeft : kBindTop;
+  if (oemval::IsDeviceBooklet(desc, d)) return s == 1 ? oemval::kBindLeft : oemval::kBindTop;
   const PaperRow* row = FindPaperRow(desc, static_cast<SHORT>(paperId));
-  if (!row) return kBindLeft;
+  if (!row) return oemval::kBindLeft;
   // The paper row's short-edge flag puts automatic binding on the short edge.
-  if (row->valueP != 0) return s == 1 ? kBindTop : kBindLeft;
-  return s == 1 ? kBindLeft : kBindTop;
+  if (row->valueP != 0) return s == 1 ? oemval::kBindTop : oemval::kBindLeft;
+  return s == 1 ? oemval::kBindLeft : oemval::kBindTop;
 }
 
 int EffectiveBinding(const DeviceDescription* desc, int o, const OEMDEV& d) {
-  if (d.nBinding == kBindAuto || oemval::IsDriverBooklet(desc, d)) {
+  if (d.nBinding == oemval::kBindAuto || oemval::IsDriverBooklet(desc, d)) {
     const int s = PrintedSheetOrientation(desc, o, d);
     return AutoBindingEdge(desc, ResolveOutPaperId(desc, d.nPaperSize, d.nOutPaperSize), s, d);
   }
@@ -131,9 +131,9 @@ bool CoupleFourPositionBinding(OEMDEV& d, int duplex) {
   if (!plain && !turned) return false;
   int first;
   if (duplex == DMDUP_VERTICAL)
-    first = (plain == portrait) ? 0 : 2;
+    first = (plain == portrait) ? oemval::kBindLongEdgeLeft : oemval::kBindLongEdgeTop;
   else if (duplex == DMDUP_HORIZONTAL)
-    first = (plain == portrait) ? 6 : 4;
+    first = (plain == portrait) ? oemval::kBindShortEdgeTop : oemval::kBindShortEdgeLeft;
   else
     return false;
   if (d.nBinding == first || d.nBinding == first + 1) return false;
@@ -142,7 +142,7 @@ bool CoupleFourPositionBinding(OEMDEV& d, int duplex) {
 }
 
 bool CoupleAutoBinding(const DeviceDescription* desc, OEMDEV& d, int x, int o) {
-  if (d.nBinding != kBindAuto) return false;
+  if (d.nBinding != oemval::kBindAuto) return false;
   const int s = PrintedSheetOrientation(desc, d.nOrientation, d);
   const int edge = AutoBindingEdge(desc, ResolveOutPaperId(desc, d.nPaperSize, d.nOutPaperSize), s, d);
   const int n = oemval::NupCode(d);
@@ -155,10 +155,10 @@ bool CoupleAutoBinding(const DeviceDescription* desc, OEMDEV& d, int x, int o) {
     return false;
   if (d.bLayout) ruleA = !ruleA;
   if (!ruleA) x = OtherDuplexEdge(x);
-  int nb = kBindAuto;
-  if (DuplexEdgeIsTop(x, o) && edge == kBindLeft) nb = kBindTop;
-  if (DuplexEdgeIsLeft(x, o) && edge == kBindTop) nb = kBindLeft;
-  if (nb == kBindAuto) return false;
+  int nb = oemval::kBindAuto;
+  if (DuplexEdgeIsTop(x, o) && edge == oemval::kBindLeft) nb = oemval::kBindTop;
+  if (DuplexEdgeIsLeft(x, o) && edge == oemval::kBindTop) nb = oemval::kBindLeft;
+  if (nb == oemval::kBindAuto) return false;
   d.nBinding = static_cast<BYTE>(nb);
   return true;
 }

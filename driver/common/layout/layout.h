@@ -11,14 +11,6 @@ struct OEMDEV;
 
 namespace layout {
 
-// nBinding codes of automatic binding and its three explicit edges.
-enum : BYTE {
-  kBindAuto = 14,
-  kBindLeft = 15,
-  kBindRight = 16,
-  kBindTop = 17,
-};
-
 // Special output paper ids (nOutPaperSize): the input paper itself, the
 // paper the device picks (prints on the input paper), and the paper twice
 // the size of the input paper.

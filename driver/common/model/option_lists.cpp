@@ -11,6 +11,7 @@
 #include "model/option_lists_internal.h"
 #include "model/option_records.h"
 #include "model/trays.h"
+#include "records/oemdev_values.h"
 
 using namespace option_lists_detail;
 
@@ -287,10 +288,10 @@ OptionRecord* BuildBindingEdgeMfpList(DataFile* file, ModelReader reader) {
   bool builtInIds = reader == ModelReader::UiLibrary;
   return BuildFromElements(file, "BindingEdge_MFP", [builtInIds](const char* keyword) -> LONG {
     if (!builtInIds) return 0;
-    if (EqualsNoCase(keyword, "AutoBinding")) return 14;
-    if (EqualsNoCase(keyword, "LeftBinding")) return 15;
-    if (EqualsNoCase(keyword, "RightBinding")) return 16;
-    if (EqualsNoCase(keyword, "TopBinding")) return 17;
+    if (EqualsNoCase(keyword, "AutoBinding")) return oemval::kBindAuto;
+    if (EqualsNoCase(keyword, "LeftBinding")) return oemval::kBindLeft;
+    if (EqualsNoCase(keyword, "RightBinding")) return oemval::kBindRight;
+    if (EqualsNoCase(keyword, "TopBinding")) return oemval::kBindTop;
     return 0;
   });
 }

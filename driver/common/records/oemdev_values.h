@@ -65,6 +65,44 @@ inline constexpr int kDuplexBookletNoReduction = 4;  // booklet without reducing
 constexpr bool IsBookletDuplex(int duplex) { return duplex == kDuplexBooklet || duplex == kDuplexBookletNoReduction; }
 inline bool IsBooklet(const OEMDEV& d) { return IsBookletDuplex(d.nDuplex); }
 
+// ---- nBookletOrder ------------------------------------------------------------
+
+// Where a booklet opens, by the ids of the model's "BookletBinding_Port" and
+// "BookletBinding_Land" lists: left or right for a portrait page, top or
+// bottom for a landscape one. Left and top pair up, as do right and bottom
+// (the settings merge swaps within a pair when the page turns).
+inline constexpr int kBookletLeft = 1;    // "BookletLeft"
+inline constexpr int kBookletRight = 2;   // "BookletRight"
+inline constexpr int kBookletTop = 3;     // "BookletTop"
+inline constexpr int kBookletBottom = 4;  // "BookletBottom"
+
+constexpr bool IsBookletOrderCode(int order) { return order >= kBookletLeft && order <= kBookletBottom; }
+
+// ---- nBinding -------------------------------------------------------------------
+
+// Binding edges of models with four binding positions (the model's
+// BindingEdge switch), by the ids of its "BindingEdge_PRN_Portrait" and
+// "BindingEdge_PRN_Landscape" lists. The pairs {0, 1}, {2, 3}, {4, 5} and
+// {6, 7} each bind one edge of the sheet, seen from either orientation.
+inline constexpr int kBindLongEdgeLeft = 0;
+inline constexpr int kBindLongEdgeRight = 1;
+inline constexpr int kBindLongEdgeTop = 2;
+inline constexpr int kBindLongEdgeBottom = 3;
+inline constexpr int kBindShortEdgeLeft = 4;
+inline constexpr int kBindShortEdgeRight = 5;
+inline constexpr int kBindShortEdgeTop = 6;
+inline constexpr int kBindShortEdgeBottom = 7;
+// Binding edges of the other models, by the ids of the "BindingEdge_MFP"
+// list: automatic binding stands for the edge the paper and the printed
+// sheet give (left or top).
+inline constexpr int kBindAuto = 14;   // "AutoBinding"
+inline constexpr int kBindLeft = 15;   // "LeftBinding"
+inline constexpr int kBindRight = 16;  // "RightBinding"
+inline constexpr int kBindTop = 17;    // "TopBinding"
+
+constexpr bool IsFourPositionBindingCode(int b) { return b >= kBindLongEdgeLeft && b <= kBindShortEdgeBottom; }
+constexpr bool IsBindingEdgeMfpCode(int b) { return b >= kBindAuto && b <= kBindTop; }
+
 // ---- nLayoutMode (with bLayout) ----------------------------------------------
 
 // Two pages on one side of the sheet, by the ids of the model's "Combination"

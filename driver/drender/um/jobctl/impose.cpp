@@ -4,6 +4,7 @@
 // SetPageRotation and SetPageScale, which add up in the device.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "jobctl/impose.h"
 
@@ -23,18 +24,31 @@ constexpr LONG kScaleOne = 1000000;
 SHORT ClampToShort(LONG v) { return static_cast<SHORT>(std::clamp<LONG>(v, -32768, 32767)); }
 
 // clang-format off
-// cells; sheet orientation for a portrait / landscape page; cols x rows on a
-// landscape sheet; cols x rows on a portrait sheet.
-constexpr SheetLayout kLayouts[] = {
-  { 1, 1, 2, 1, 1, 1, 1},  // none
-  { 2, 2, 1, 2, 1, 1, 2},  // 2-up
-  { 4, 1, 2, 2, 2, 2, 2},  // 4-up
-  { 6, 2, 1, 3, 2, 2, 3},  // 6-up
-  { 9, 1, 2, 3, 3, 3, 3},  // 9-up
-  {16, 1, 2, 4, 4, 4, 4},  // 16-up
+// N-up code (0 none); cells; sheet orientation for a portrait / landscape
+// page; cols x rows on a landscape sheet; cols x rows on a portrait sheet.
+struct CodedLayout {
+  int code;
+  SheetLayout layout;
+};
+constexpr CodedLayout kLayouts[] = {
+  {0,              { 1, 1, 2, 1, 1, 1, 1}},
+  {oemval::kNup2,  { 2, 2, 1, 2, 1, 1, 2}},
+  {oemval::kNup4,  { 4, 1, 2, 2, 2, 2, 2}},
+  {oemval::kNup6,  { 6, 2, 1, 3, 2, 2, 3}},
+  {oemval::kNup9,  { 9, 1, 2, 3, 3, 3, 3}},
+  {oemval::kNup16, {16, 1, 2, 4, 4, 4, 4}},
 };
 constexpr SheetLayout kBookletLayout = {2, 2, 1, 2, 1, 1, 2};
 // clang-format on
+
+// Nup_GetLayout reads the table at the code's own row.
+constexpr bool RowsFollowCodes() {
+  for (size_t i = 0; i < std::size(kLayouts); ++i)
+    if (kLayouts[i].code != static_cast<int>(i)) return false;
+  return std::size(kLayouts) == oemval::kNup16 + 1;
+}
+static_assert(RowsFollowCodes(), "kLayouts holds one row per N-up code, at the code's index");
+static_assert(kNupBooklet > oemval::kNup16 && !oemval::IsPosterCode(kNupBooklet), "the booklet kind is no N-up code");
 
 }  // namespace
 
@@ -47,7 +61,7 @@ int Nup_KindOf(const PageSettings& ps) { return oemval::ListedNup(ps.bNup, ps.nN
 
 const SheetLayout& Nup_GetLayout(int kind) {
   if (kind == kNupBooklet) return kBookletLayout;
-  return kLayouts[kind >= 0 && kind <= 5 ? kind : 0];
+  return kLayouts[oemval::IsListedNupCode(kind) ? kind : 0].layout;
 }
 
 BYTE Nup_GetSheetOrientation(CorePDEV* pdev, BYTE pageOrientation) {
@@ -290,10 +304,21 @@ void Nup_ComputeCells(CorePDEV* pdev, NupState* s, int kind, const PageSettings&
 }
 
 int Page_MapBindingEdge(int edge, BYTE sheetOrientation, BOOL turnedLeft) {
+  using namespace oemval;
   // clang-format off
   struct Map { int from, firstChoice, otherChoice; };
-  static const Map kPortrait[] = {{2, 0, 1}, {3, 1, 0}, {4, 7, 6}, {5, 6, 7}};
-  static const Map kLandscape[] = {{0, 2, 3}, {1, 3, 2}, {6, 5, 4}, {7, 4, 5}};
+  static const Map kPortrait[] = {
+    {kBindLongEdgeTop,     kBindLongEdgeLeft,    kBindLongEdgeRight},
+    {kBindLongEdgeBottom,  kBindLongEdgeRight,   kBindLongEdgeLeft},
+    {kBindShortEdgeLeft,   kBindShortEdgeBottom, kBindShortEdgeTop},
+    {kBindShortEdgeRight,  kBindShortEdgeTop,    kBindShortEdgeBottom},
+  };
+  static const Map kLandscape[] = {
+    {kBindLongEdgeLeft,    kBindLongEdgeTop,     kBindLongEdgeBottom},
+    {kBindLongEdgeRight,   kBindLongEdgeBottom,  kBindLongEdgeTop},
+    {kBindShortEdgeTop,    kBindShortEdgeRight,  kBindShortEdgeLeft},
+    {kBindShortEdgeBottom, kBindShortEdgeLeft,   kBindShortEdgeRight},
+  };
   // clang-format on
   const Map* table = sheetOrientation == 2 ? kLandscape : kPortrait;
   for (int i = 0; i < 4; ++i)
@@ -312,7 +337,7 @@ int BindingEdge(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientat
   const LONG res = o.nResoH ? o.nResoH : 600;
   *distance = (res * (backSide ? ps.nBindingDown : ps.nBindingUp) * 10 + 253) / 254;
   int edge = ps.nBinding;
-  if (edge == 14) edge = Model_AutoBindingEdge(desc, ps.nPaperSize, sheetOrientation, o);
+  if (edge == oemval::kBindAuto) edge = Model_AutoBindingEdge(desc, ps.nPaperSize, sheetOrientation, o);
   if (desc && desc->BindingEdge) edge = Page_MapBindingEdge(edge, sheetOrientation, o.bOrient270 == 0);
   return edge;
 }
@@ -320,11 +345,12 @@ int BindingEdge(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientat
 // +1 or -1 along x (axis 0) or y (axis 1) for a binding edge on a front side;
 // 0 for an edge that moves nothing.
 int EdgeDirection(int edge, int* axis) {
+  using namespace oemval;
   switch (edge) {
-    case 0: case 4: case 15: *axis = 0; return 1;
-    case 1: case 5: case 16: *axis = 0; return -1;
-    case 2: case 6: case 17: *axis = 1; return 1;
-    case 3: case 7: *axis = 1; return -1;
+    case kBindLongEdgeLeft: case kBindShortEdgeLeft: case kBindLeft: *axis = 0; return 1;
+    case kBindLongEdgeRight: case kBindShortEdgeRight: case kBindRight: *axis = 0; return -1;
+    case kBindLongEdgeTop: case kBindShortEdgeTop: case kBindTop: *axis = 1; return 1;
+    case kBindLongEdgeBottom: case kBindShortEdgeBottom: *axis = 1; return -1;
     default: return 0;
   }
 }
@@ -464,7 +490,7 @@ void Booklet_Order(DWORD count, BYTE bookletOrder, DWORD* out) {
   DWORD k = 0;
   for (DWORD sheet = 0; sheet < count / 4; ++sheet) {
     DWORD first = 2 * sheet, last = count - 1 - 2 * sheet;
-    if (bookletOrder == 2 || bookletOrder == 4) {
+    if (bookletOrder == oemval::kBookletRight || bookletOrder == oemval::kBookletBottom) {
       out[k++] = first;
       out[k++] = last;
       out[k++] = last - 1;

@@ -14,6 +14,7 @@
 #include "pdev/corepdev.h"
 #include "model/device_description.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ BOOL Page_DiffersFromPrevious(const PageSettings& a, const PageSettings& b) {
     return TRUE;
   if (a.nMediaType != b.nMediaType && b.nMediaType != 256) return TRUE;
   if (a.nDefaultSource != b.nDefaultSource || a.nDuplex != b.nDuplex) return TRUE;
-  auto pairOf = [](BYTE code) -> int { return code > 7 ? 100 + code : (code & ~2); };
+  auto pairOf = [](BYTE code) -> int { return oemval::IsFourPositionBindingCode(code) ? (code & ~2) : 100 + code; };
   return pairOf(a.nBinding) != pairOf(b.nBinding);
 }
 

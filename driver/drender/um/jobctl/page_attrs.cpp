@@ -8,6 +8,7 @@
 #include "jobctl/jobctl_internal.h"
 #include "layout/layout.h"
 #include "pjl/pjl.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ BOOL WriteCustomSize(CorePDEV* pdev, SHORT width, SHORT length) {
 BOOL BindsLongEdge(const CorePDEV* pdev, const PageSettings& ps, LONG paperId, int sheetOrientation) {
   if (Job_IsBooklet(pdev)) return FALSE;
   int binding = ps.nBinding;
-  if (binding == layout::kBindAuto)
+  if (binding == oemval::kBindAuto)
     binding = layout::AutoBindingEdge(pdev->native.desc, paperId, sheetOrientation, pdev->job.oemdev);
   return layout::BindsLongEdge(binding, sheetOrientation);
 }

@@ -313,12 +313,14 @@ void MediaTypeTemplate(const Walk& w) {
 void BindingEdge(const Walk& w) {
   const OEMDEV& o = w.o;
   if (w.d.BindingEdge) {
-    return w.Pick(o.nBinding, {{1, "LongEdgeRight"}, {2, "LongEdgeTop"}, {3, "LongEdgeBottom"}, {4, "ShortEdgeLeft"},
-                               {5, "ShortEdgeRight"}, {6, "ShortEdgeTop"}, {7, "ShortEdgeBottom"}}, "LongEdgeLeft");
+    return w.Pick(o.nBinding, {{oemval::kBindLongEdgeRight, "LongEdgeRight"}, {oemval::kBindLongEdgeTop, "LongEdgeTop"},
+                               {oemval::kBindLongEdgeBottom, "LongEdgeBottom"}, {oemval::kBindShortEdgeLeft, "ShortEdgeLeft"},
+                               {oemval::kBindShortEdgeRight, "ShortEdgeRight"}, {oemval::kBindShortEdgeTop, "ShortEdgeTop"},
+                               {oemval::kBindShortEdgeBottom, "ShortEdgeBottom"}}, "LongEdgeLeft");
   }
   int side = o.nBinding;
-  if (side == layout::kBindAuto || oemval::IsDriverBooklet(&w.d, o)) side = RecomputedBindingSide(w.job);
-  w.Pick(side, {{layout::kBindRight, "RightBinding"}, {layout::kBindTop, "TopBinding"}}, "LeftBinding");
+  if (side == oemval::kBindAuto || oemval::IsDriverBooklet(&w.d, o)) side = RecomputedBindingSide(w.job);
+  w.Pick(side, {{oemval::kBindRight, "RightBinding"}, {oemval::kBindTop, "TopBinding"}}, "LeftBinding");
 }
 
 void Layout(const Walk& w) {
@@ -595,7 +597,8 @@ const GroupRow kGroups[] = {
        // A booklet the driver makes places its own two pages a side and
        // leaves N-up aside, so the header does not announce it either.
        if (!o.bNup || oemval::IsPosterCode(o.nNup) || oemval::IsDriverBooklet(&w.d, o)) return;
-       w.Pick(o.nNup, {{1, "2up"}, {2, "4up"}, {3, "6up"}, {4, "9up"}, {5, "16up"}}, nullptr);
+       w.Pick(o.nNup, {{oemval::kNup2, "2up"}, {oemval::kNup4, "4up"}, {oemval::kNup6, "6up"}, {oemval::kNup9, "9up"},
+                       {oemval::kNup16, "16up"}}, nullptr);
      }},
     {"Duplex",
      [](const Walk& w) {

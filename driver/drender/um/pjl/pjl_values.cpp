@@ -175,10 +175,10 @@ const char* StapleWord(const OEMDEV& o) {
 
 const char* BindingWord(const PjlJob* job) {
   int side = job->oemdev->nBinding;
-  if (side == 14) side = RecomputedBindingSide(job);
+  if (side == oemval::kBindAuto) side = RecomputedBindingSide(job);
   switch (side) {
-    case 1: case 5: case 16: return "RIGHT";
-    case 2: case 6: case 17: return "TOP";
+    case oemval::kBindLongEdgeRight: case oemval::kBindShortEdgeRight: case oemval::kBindRight: return "RIGHT";
+    case oemval::kBindLongEdgeTop: case oemval::kBindShortEdgeTop: case oemval::kBindTop: return "TOP";
     default: return "LEFT";
   }
 }

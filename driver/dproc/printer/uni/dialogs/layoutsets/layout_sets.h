@@ -10,9 +10,6 @@ INT_PTR Prc_BookletSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 INT_PTR Prc_PrintPositionDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 // ---- pure pieces ----------------------------------------------------------------------------------
-// The row of the N-up picture strip for choice `id` (`portrait`: the page is
-// upright; `posterModel`: the model offers poster printing).
-int StyleNupPictureRow(LONG id, bool portrait, bool posterModel);
 // The row of the page-order strip for order `layout` with `nup` pages per
 // side on an upright (`portrait`) or turned page.
 int StylePageLayoutPictureRow(LONG layout, LONG nup, bool portrait);

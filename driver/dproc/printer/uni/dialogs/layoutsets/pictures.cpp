@@ -6,27 +6,6 @@ using namespace oemval;
 
 bool IsPosterNup(LONG nup) { return IsPosterCode(nup); }
 
-// The strip holds a pair of rows (upright, turned) per picture: 2up to 16up
-// in pairs 1-5, the posters in pairs 8-10, and the posters again in pairs
-// 11-13 drawn for a model that prints posters. Only the poster rows move with
-// the model's poster switch: a shift of the other rows by six would land
-// 2up-16up on each other's and the posters' pictures, so a model without
-// posters and one with them draw 2up-16up from the same first six pairs.
-int StyleNupPictureRow(LONG id, bool portrait, bool posterModel) {
-  const int turned = portrait ? 0 : 1;
-  switch (id) {
-    case kNup2: return turned + 2;
-    case kNup4: return turned + 4;
-    case kNup6: return turned + 6;
-    case kNup9: return turned + 8;
-    case kNup16: return turned + 10;
-    case kPoster2x2: return turned + 16 + (posterModel ? 6 : 0);
-    case kPoster3x3: return turned + 18 + (posterModel ? 6 : 0);
-    case kPoster4x4: return turned + 20 + (posterModel ? 6 : 0);
-    default: return 0;
-  }
-}
-
 int StylePageLayoutPictureRow(LONG layout, LONG nup, bool portrait) {
   switch (layout) {
     case 0: return 1;  // left to right

@@ -248,7 +248,7 @@ BOOL OnDrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
       return TRUE;
     }
     case ctl::kNupList:
-      return PopupKit_DrawPictureRow(item, 6050, 6051, StyleNupPictureRow(id, portrait, PosterModel()));
+      return PopupKit_DrawPictureRow(item, 6050, 6051, NupPictureRow(id, portrait, PosterModel()));
     case ctl::kStylePageLayoutList:
       return PopupKit_DrawPictureRow(item, 5191, 5190, StylePageLayoutPictureRow(id, d.nNup, portrait));
     case ctl::kStyleBorderList: {

@@ -255,15 +255,16 @@ const PopupDef kDef = sizedlg::SizePopup<sizedlg::Edits, OnDefault, OnOk>({
 
 BindingPicture BindingMargin_Picture(int sheetOrientation, int edge, BYTE mode) {
   enum { kRight, kTop, kBottom, kOther };
+  using namespace oemval;
   int at = kOther;
   if (sheetOrientation == 2) {
-    if (edge == 2 || edge == 17) at = kTop;         // LongEdgeTop, TopBinding
-    else if (edge == 3) at = kBottom;               // LongEdgeBottom
-    else if (edge == 5 || edge == 16) at = kRight;  // ShortEdgeRight, RightBinding
+    if (edge == kBindLongEdgeTop || edge == kBindTop) at = kTop;
+    else if (edge == kBindLongEdgeBottom) at = kBottom;
+    else if (edge == kBindShortEdgeRight || edge == kBindRight) at = kRight;
   } else {
-    if (edge == 1 || edge == 16) at = kRight;     // LongEdgeRight, RightBinding
-    else if (edge == 6 || edge == 17) at = kTop;  // ShortEdgeTop, TopBinding
-    else if (edge == 7) at = kBottom;             // ShortEdgeBottom
+    if (edge == kBindLongEdgeRight || edge == kBindRight) at = kRight;
+    else if (edge == kBindShortEdgeTop || edge == kBindTop) at = kTop;
+    else if (edge == kBindShortEdgeBottom) at = kBottom;
   }
   // [landscape][edge][stretch]
   static const BindingPicture kPictures[2][4][2] = {

@@ -700,7 +700,7 @@ BOOL DrawItem(PageCtx& c, const DRAWITEMSTRUCT* item) {
       const DeviceDescription* desc = Desc();
       const int sheet = GetPrintedSheetOrientation(desc, d.nOrientation, &d);
       LONG edge = id;
-      if (edge == 14 && desc)
+      if (edge == oemval::kBindAuto && desc)
         edge = GetAutoBindingEdge(desc, ResolveOutPaperId(desc, d.nPaperSize, d.nOutPaperSize), sheet, &d);
       const bool oneSided = d.nDuplex == oemval::kDuplexOneSided;
       return DrawRow(item, oneSided ? 6069 : 6071, oneSided ? 6070 : 6072, BindingPictureRow(edge, sheet),
@@ -869,22 +869,6 @@ int ChapterEditLimit(const DeviceDescription* desc) {
 DWORD ChapterMaxPages(const DeviceDescription* desc) {
   const LONG pages = desc ? desc->ChapterMaxCnt : 0;
   return pages >= 31 && pages <= 99 ? DWORD(pages) : 30;
-}
-
-int NupPictureRow(LONG id, bool portrait, bool postersMarked) {
-  int row = 0;
-  switch (id) {
-    case 1: row = 2; break;
-    case 2: row = 4; break;
-    case 3: row = 6; break;
-    case 4: row = 8; break;
-    case 5: row = 10; break;
-    case 7: row = postersMarked ? 22 : 16; break;
-    case 8: row = postersMarked ? 24 : 18; break;
-    case 9: row = postersMarked ? 26 : 20; break;
-    default: return 0;
-  }
-  return row + (portrait ? 0 : 1);
 }
 
 int DoubleSidesPictureRow(LONG id, bool bookletUnmarked, bool noReductionUnmarked) {

@@ -49,10 +49,8 @@ int ChapterEditLimit(const DeviceDescription* desc);
 // The most pages a chapter list may name: the model's count (31 to 99), else 30.
 DWORD ChapterMaxPages(const DeviceDescription* desc);
 
-// The picture of a list row: the strip's row for the N-up choice `id`
-// (`portrait`: the page is upright; `postersMarked`: the rules rule posters
-// out), for the double-sided choice `id`, and for the binding edge `edge`
-// already resolved from automatic binding (`sheetOrientation` 1 upright).
-int NupPictureRow(LONG id, bool portrait, bool postersMarked);
+// The picture of a list row: the strip's row for the double-sided choice
+// `id`, and for the binding edge `edge` already resolved from automatic
+// binding (`sheetOrientation` 1 upright). The N-up list's is NupPictureRow.
 int DoubleSidesPictureRow(LONG id, bool bookletUnmarked, bool noReductionUnmarked);
 int BindingPictureRow(LONG edge, int sheetOrientation);

@@ -197,10 +197,10 @@ bool CheckLayoutWarnings(Run& run, bool compose) {
     if ((control == ctl::kNupList && oemval::IsPoster(*d)) ||
         (control == ctl::kDoubleSidesList && oemval::IsDriverBooklet(run.desc, *d)))
       warn(run.facts.isRawOnly ? 71 : 70);
-    markNup(run.desc->BookletPrint != 0);
+    markNup(oemval::DriverMakesBooklets(run.desc));
   } else if (d && !d->bScaleAuto) {
     if (!core && control == ctl::kDoubleSidesList && oemval::IsDriverBooklet(run.desc, *d)) warn(72);
-    if (!core && run.desc->BookletPrint) SetOptionMark(run, "DoubleSides", "Booklet", true);
+    if (!core && oemval::DriverMakesBooklets(run.desc)) SetOptionMark(run, "DoubleSides", "Booklet", true);
   }
   if (d && !d->bScaleAuto) {
     if (control == ctl::kNupList && oemval::IsPoster(*d) && run.desc->Poster) warn(72);
@@ -302,7 +302,7 @@ bool CheckFinishingChanges(Run& run, std::vector<ChangeRecord>& changes) {
   bool found = false;
   // Staple and punch positions that clash with the binding edge in effect
   // are replaced, announced when stapling (punching) is on.
-  if (control == ctl::kBindingEdgeList || d->nBinding == 14) {
+  if (control == ctl::kBindingEdgeList || d->nBinding == oemval::kBindAuto) {
     const int code = BindingCode(run);
     const ModelLibraryEntries& lib = DDProc_Entries();
     void* page = const_cast<void*>(run.sheet.key);

@@ -319,8 +319,8 @@ constexpr IconRule kIconRules[] = {
        AddStopReason(c.row(), text);
        return;
      }
-     if (!c.m->BookletPrint && !c.run.sheet.isMonoDriver && c.d->nColorMode == oemval::kColorModeGrey) c.icon.Show(152);
-     if (c.m->BookletPrint) {
+     if (!oemval::DriverMakesBooklets(c.m) && !c.run.sheet.isMonoDriver && c.d->nColorMode == oemval::kColorModeGrey) c.icon.Show(152);
+     if (oemval::DriverMakesBooklets(c.m)) {
        if (!c.core && oemval::IsBooklet(*c.d)) c.icon.Show(154);
        else if (!c.run.sheet.isMonoDriver && c.d->nColorMode == oemval::kColorModeGrey) c.icon.Show(153);
      }
@@ -452,7 +452,7 @@ constexpr IconRule kIconRules[] = {
      if (c.m->Overlay_DlgType != 2 || c.d->nOverlay_Switch_op != 2) return;
      // Grey printing is a note beside the other reasons, never a reason to
      // show the icon; having no form file to print is.
-     if (!c.m->BookletPrint && !c.run.sheet.isMonoDriver && c.d->nColorMode == oemval::kColorModeGrey) c.icon.Add(155);
+     if (!oemval::DriverMakesBooklets(c.m) && !c.run.sheet.isMonoDriver && c.d->nColorMode == oemval::kColorModeGrey) c.icon.Add(155);
      if (c.run.sheet.overlayForms <= 0) c.icon.Show(323);
    }},
   {.icon = ctl::kCSPasswordGroup, .decide = [](IconCase& c) {
@@ -486,8 +486,8 @@ constexpr IconRule kIconRules[] = {
      // Without a form to print the overlay cannot be used.
      const bool noForm = c.m->Overlay_DlgType > 2 || c.run.sheet.overlayForms <= 0;
      const bool colour = !c.run.sheet.isMonoDriver && c.d->nColorMode == oemval::kColorModeGrey;
-     if (!c.m->BookletPrint && colour) c.icon.Add(155);
-     if (c.m->BookletPrint && colour && (!oemval::IsBooklet(*c.d) || !noForm)) c.icon.Add(156);
+     if (!oemval::DriverMakesBooklets(c.m) && colour) c.icon.Add(155);
+     if (oemval::DriverMakesBooklets(c.m) && colour && (!oemval::IsBooklet(*c.d) || !noForm)) c.icon.Add(156);
      if (noForm) c.icon.Show(158);
      else if (oemval::IsDriverBooklet(c.m, *c.d)) c.icon.Show(157);
    }},

@@ -14,6 +14,7 @@
 #include "sheetui/hints/stop_icons.h"
 #include "stores/localize/tables.h"
 #include "model/device_description.h"
+#include "model/oemdev_model.h"
 #include "model/option_lists.h"
 #include "stores/normalize/normalize.h"
 #include "records/oemdev.h"
@@ -326,7 +327,7 @@ BOOL IsControlAvailable(const PROPSHEETPAGEW* page, DWORD id) {
     }
     return on(d->MediaTypeDetail);
   }
-  if (id == ctl::kBookletButton) return on(d->BookletPrint) && (own || GetOSClass() != 0);
+  if (id == ctl::kBookletButton) return oemval::DriverMakesBooklets(d) && (own || GetOSClass() != 0);
   if (id == 1129) return on(d->QualityOption);
   if (Has(id, {ctl::kOutputMethodLabel, ctl::kOutputMethod, ctl::kOutputMethodIcon, ctl::kUserSettingButton}))
     return on(d->JobRetention);

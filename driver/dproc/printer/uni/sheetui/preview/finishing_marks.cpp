@@ -18,8 +18,8 @@ struct Model {
 };
 
 bool IsReversedBooklet(const Model& m, const OEMDEV& d, BOOL landscape) {
-  if (m.driverBooklet) return landscape ? d.nBookletOrder == 2 : d.nBookletOrder == 4;
-  return landscape && d.nBinding == 16;
+  if (m.driverBooklet) return d.nBookletOrder == (landscape ? oemval::kBookletRight : oemval::kBookletBottom);
+  return landscape && d.nBinding == oemval::kBindRight;
 }
 
 RECT Shrunk(const RECT& p) { return {p.left + 1, p.top + 1, p.right - 1, p.bottom - 1}; }
@@ -31,9 +31,9 @@ void DrawPair(HDC dc, UINT image, int x, int y) { DrawLibraryPicture(dc, image, 
 void PlaceByStoredBinding(HDC dc, UINT image, const RECT& r, int binding) {
   const SIZE s = LibraryPictureSize(image);
   if (s.cx == 0) return;
-  if (binding == 16)
+  if (binding == oemval::kBindRight)
     DrawPair(dc, image, r.right - s.cx, r.top);
-  else if (binding == 14 || binding == 15 || binding == 17)
+  else if (binding == oemval::kBindAuto || binding == oemval::kBindLeft || binding == oemval::kBindTop)
     DrawPair(dc, image, r.left, r.top);
   else
     DrawPair(dc, image, 0, 0);
@@ -75,14 +75,14 @@ void DrawBindingMark(const RECT& p, HDC dc, const OEMDEV& d, BOOL landscape) {
     UINT id = 0;
     bool right = false, bottom = false;
     switch (d.nBinding) {
-      case 0: id = 437; break;
-      case 1: id = 437, right = true; break;
-      case 2: id = 433; break;
-      case 3: id = 433, bottom = true; break;
-      case 4: id = 445; break;
-      case 5: id = 445, right = true; break;
-      case 6: id = 441; break;
-      case 7: id = 441, bottom = true; break;
+      case oemval::kBindLongEdgeLeft: id = 437; break;
+      case oemval::kBindLongEdgeRight: id = 437, right = true; break;
+      case oemval::kBindLongEdgeTop: id = 433; break;
+      case oemval::kBindLongEdgeBottom: id = 433, bottom = true; break;
+      case oemval::kBindShortEdgeLeft: id = 445; break;
+      case oemval::kBindShortEdgeRight: id = 445, right = true; break;
+      case oemval::kBindShortEdgeTop: id = 441; break;
+      case oemval::kBindShortEdgeBottom: id = 441, bottom = true; break;
       case 10: id = landscape ? 433 : 437; break;
       case 11: id = landscape ? 445 : 441; break;
       default: return;
@@ -95,8 +95,8 @@ void DrawBindingMark(const RECT& p, HDC dc, const OEMDEV& d, BOOL landscape) {
   }
   const int e = GetEffectiveBinding(m.desc, d.nOrientation, &d);
   UINT id = 0;
-  if (e >= 14 && e <= 16) id = landscape ? 445 : 437;
-  else if (e == 17) id = landscape ? 433 : 441;
+  if (e >= oemval::kBindAuto && e <= oemval::kBindRight) id = landscape ? 445 : 437;
+  else if (e == oemval::kBindTop) id = landscape ? 433 : 441;
   else return;
   PlaceByStoredBinding(dc, id + extra, r, d.nBinding);
 }
@@ -107,8 +107,8 @@ void DrawPunchMarks(const RECT& p, HDC dc, const OEMDEV& d, BOOL landscape) {
   const int e = GetEffectiveBinding(m.desc, d.nOrientation, &d);
   // Which table: side edge (vertical strips) or top edge, on which sheet.
   enum { kSideLandscape, kSidePortrait, kTopLandscape, kTopPortrait, kNone } table = kNone;
-  if (e >= 14 && e <= 16) table = landscape ? kSideLandscape : kSidePortrait;
-  else if (e == 17) table = landscape ? kTopLandscape : kTopPortrait;
+  if (e >= oemval::kBindAuto && e <= oemval::kBindRight) table = landscape ? kSideLandscape : kSidePortrait;
+  else if (e == oemval::kBindTop) table = landscape ? kTopLandscape : kTopPortrait;
   else if (e == 10) table = landscape ? kTopLandscape : kSidePortrait;
   else if (e == 11) table = landscape ? kTopPortrait : kSideLandscape;
   if (table == kNone) return;
@@ -187,7 +187,7 @@ void DrawDuplexMark(BOOL landscape, const OEMDEV& d, const RECT& p, HDC dc) {
   if (d.nDuplex != oemval::kDuplexTwoSided && !oemval::IsBooklet(d)) return;
   const Model m;
   int g = d.nBinding;
-  if (g == 14) {
+  if (g == oemval::kBindAuto) {
     const LONG out = ResolveOutPaperId(m.desc, d.nPaperSize, d.nOutPaperSize);
     g = GetAutoBindingEdge(m.desc, out, GetPrintedSheetOrientation(m.desc, d.nOrientation, &d), &d);
   }
@@ -195,14 +195,14 @@ void DrawDuplexMark(BOOL landscape, const OEMDEV& d, const RECT& p, HDC dc) {
   switch (g) {
     case 10: r = landscape ? 2 : 0; break;
     case 11: r = landscape ? 4 : 6; break;
-    case 15: r = landscape ? 4 : 0; break;
-    case 16: r = landscape ? 5 : 1; break;
-    case 17: r = landscape ? 2 : 6; break;
+    case oemval::kBindLeft: r = landscape ? 4 : 0; break;
+    case oemval::kBindRight: r = landscape ? 5 : 1; break;
+    case oemval::kBindTop: r = landscape ? 2 : 6; break;
     default: break;
   }
-  if (m.driverBooklet && oemval::IsBooklet(d) && d.nBookletOrder >= 1 && d.nBookletOrder <= 4) {
+  if (m.driverBooklet && oemval::IsBooklet(d) && oemval::IsBookletOrderCode(d.nBookletOrder)) {
     static const int kOrder[4][2] = {{4, 0}, {5, 1}, {2, 6}, {3, 7}};
-    r = kOrder[d.nBookletOrder - 1][landscape ? 0 : 1];
+    r = kOrder[d.nBookletOrder - oemval::kBookletLeft][landscape ? 0 : 1];
   }
   if (r < 0 || r > 7) return;
   const bool colour = oemval::IsColourPictureMode(d.nColorMode);

@@ -323,11 +323,11 @@ void DrawOverlayMark(const RECT& paper, HDC dc, const OEMDEV& d, BOOL landscape)
   const bool driverBooklet = oemval::DriverMakesBooklets(desc);
   if (landscape) {
     const int w = paper.right - paper.left;
-    const bool left = driverBooklet ? d.nBookletOrder == 2 : d.nBinding == 16;
+    const bool left = driverBooklet ? d.nBookletOrder == oemval::kBookletRight : d.nBinding == oemval::kBindRight;
     x += left ? 4 - w / 4 : w / 4 - 4;
   } else {
     const int h = paper.bottom - paper.top;
-    y += (driverBooklet && d.nBookletOrder == 4) ? 4 - h / 4 : h / 4 - 4;
+    y += (driverBooklet && d.nBookletOrder == oemval::kBookletBottom) ? 4 - h / 4 : h / 4 - 4;
   }
   DrawLibraryPicture(dc, id, id + 1, x, y, SRCCOPY);
 }

@@ -61,15 +61,21 @@ bool NormBindingEdge(const DeviceDescription& desc, OEMDEV& d) {
   int b = d.nBinding, nb = b;
   if (desc.BindingEdge) {
     int s = IsPrintedSheetLandscape(d);
+    // An edge the printed sheet's orientation does not offer becomes the
+    // one in the same place of the sheet's pair; codes of the other models
+    // become the sheet's first long edge.
+    using namespace oemval;
     if (s == 0) {
-      static const int kPortrait[8] = {0, 1, 0, 1, 6, 7, 6, 7};
-      nb = b >= 8 ? 0 : kPortrait[b];
+      static const int kPortrait[8] = {kBindLongEdgeLeft,  kBindLongEdgeRight,  kBindLongEdgeLeft,  kBindLongEdgeRight,
+                                       kBindShortEdgeTop,  kBindShortEdgeBottom, kBindShortEdgeTop, kBindShortEdgeBottom};
+      nb = IsFourPositionBindingCode(b) ? kPortrait[b] : kBindLongEdgeLeft;
     } else if (s == 1) {
-      static const int kLandscape[8] = {2, 3, 2, 3, 4, 5, 4, 5};
-      nb = b >= 8 ? 2 : kLandscape[b];
+      static const int kLandscape[8] = {kBindLongEdgeTop,   kBindLongEdgeBottom,  kBindLongEdgeTop,   kBindLongEdgeBottom,
+                                        kBindShortEdgeLeft, kBindShortEdgeRight,  kBindShortEdgeLeft, kBindShortEdgeRight};
+      nb = IsFourPositionBindingCode(b) ? kLandscape[b] : kBindLongEdgeTop;
     }
-  } else if (b < kBindAuto || b > kBindTop) {
-    nb = kBindAuto;
+  } else if (!oemval::IsBindingEdgeMfpCode(b)) {
+    nb = oemval::kBindAuto;
   }
   if (nb == b) return false;
   d.nBinding = static_cast<BYTE>(nb);
@@ -78,7 +84,8 @@ bool NormBindingEdge(const DeviceDescription& desc, OEMDEV& d) {
 
 bool NormPageLayout(OEMDEV& d) {
   int n = oemval::NupCode(d);
-  int set = n == 1 ? (d.nOrientation == DMORIENT_PORTRAIT ? 0 : 1) : (n >= 2 && n <= 5) ? 2 : -1;
+  int set = n == oemval::kNup2 ? (d.nOrientation == DMORIENT_PORTRAIT ? 0 : 1)
+            : (n >= oemval::kNup4 && n <= oemval::kNup16) ? 2 : -1;
   int v = d.nPageLayout, nv = v;
   if (set == 0)
     nv = (v == 0 || v == 1) ? v : v == 3 ? 1 : 0;
@@ -92,15 +99,13 @@ bool NormPageLayout(OEMDEV& d) {
 }
 
 bool NormBookletOrder(OEMDEV& d) {
+  using namespace oemval;
   bool portrait = d.nOrientation == DMORIENT_PORTRAIT;
-  int v = d.nBookletOrder, nv;
-  switch (v) {
-    case 1: nv = portrait ? 1 : 3; break;
-    case 2: nv = portrait ? 2 : 4; break;
-    case 3: nv = portrait ? 1 : 3; break;
-    case 4: nv = portrait ? 2 : 4; break;
-    default: nv = portrait ? 1 : 3; break;
-  }
+  int v = d.nBookletOrder;
+  // Right and bottom keep their side of the pair; everything else opens at
+  // the left or the top.
+  bool second = v == kBookletRight || v == kBookletBottom;
+  int nv = second ? (portrait ? kBookletRight : kBookletBottom) : (portrait ? kBookletLeft : kBookletTop);
   if (nv == v) return false;
   d.nBookletOrder = static_cast<BYTE>(nv);
   return true;

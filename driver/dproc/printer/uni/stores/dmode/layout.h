@@ -18,11 +18,6 @@ struct OEMDEV;
 
 namespace dmode {
 
-using layout::kBindAuto;
-using layout::kBindLeft;
-using layout::kBindRight;
-using layout::kBindTop;
-
 using layout::CoupleFourPositionBinding;
 using layout::IsPrintedSheetLandscape;
 

@@ -12,6 +12,7 @@
 #include "stores/localize/tables.h"
 #include "model/file_access.h"
 #include "model/switches.h"
+#include "records/oemdev_values.h"
 
 namespace {
 
@@ -43,8 +44,10 @@ const KeyId kBlackOverPrint[] = {{"BlackOverPrintText", 0}, {"BlackOverPrintText
 const KeyId kSimulation[] = {{"Simu_None", 0}, {"Simu_SWOP", 1}, {"Simu_Euroscale", 2}, {"Simu_CommercialPress", 3},
                              {"Simu_TOYO", 4}, {"Simu_DIC", 5},  {"Simu_JapanColor", 6}};
 const KeyId kChkBlankRatio[] = {{"ChkBlankRatio_75", 75}, {"ChkBlankRatio_50", 50}};
-const KeyId kBindingPortrait[] = {{"LongEdgeLeft", 0}, {"LongEdgeRight", 1}, {"ShortEdgeTop", 6}, {"ShortEdgeBottom", 7}};
-const KeyId kBindingLandscape[] = {{"LongEdgeTop", 2}, {"LongEdgeBottom", 3}, {"ShortEdgeLeft", 4}, {"ShortEdgeRight", 5}};
+const KeyId kBindingPortrait[] = {{"LongEdgeLeft", oemval::kBindLongEdgeLeft}, {"LongEdgeRight", oemval::kBindLongEdgeRight},
+                                   {"ShortEdgeTop", oemval::kBindShortEdgeTop}, {"ShortEdgeBottom", oemval::kBindShortEdgeBottom}};
+const KeyId kBindingLandscape[] = {{"LongEdgeTop", oemval::kBindLongEdgeTop}, {"LongEdgeBottom", oemval::kBindLongEdgeBottom},
+                                    {"ShortEdgeLeft", oemval::kBindShortEdgeLeft}, {"ShortEdgeRight", oemval::kBindShortEdgeRight}};
 const KeyId kPureBlack[] = {{"OT_Auto", 0}, {"OT_PureBlack_OFF", 1}, {"OT_PureBlack_ON", 2}};
 
 const FinishingPositionRow kStaplePositions[] = {

@@ -9,6 +9,7 @@
 #include <dialog_ids.h>
 
 #include "model/device_description.h"
+#include "records/oemdev_values.h"
 #include "stores/localize/builders.h"
 #include "stores/localize/tables.h"
 
@@ -281,8 +282,10 @@ TABLE(gEdgeType, Row144, OROW(Row144, "EdgeB", 0), OROW(Row144, "EdgeC", 1), ORO
 TABLE(gBorderLine, Row144, OROW(Row144, "BorderLine_None", 0), OROW(Row144, "BorderLine_Solid", 1),
       OROW(Row144, "BorderLine_Dotted", 2), OEND(Row144))
 // The booklet's opening directions: those of an upright page, those of a turned one.
-TABLE(gBookletPort, Row144, OROW(Row144, "BookletLeft", 1), OROW(Row144, "BookletRight", 2), OEND(Row144))
-TABLE(gBookletLand, Row144, OROW(Row144, "BookletTop", 3), OROW(Row144, "BookletBottom", 4), OEND(Row144))
+TABLE(gBookletPort, Row144, OROW(Row144, "BookletLeft", oemval::kBookletLeft),
+      OROW(Row144, "BookletRight", oemval::kBookletRight), OEND(Row144))
+TABLE(gBookletLand, Row144, OROW(Row144, "BookletTop", oemval::kBookletTop),
+      OROW(Row144, "BookletBottom", oemval::kBookletBottom), OEND(Row144))
 // The Numbering dialog's lists: the ids are the values of the settings.
 TABLE(gNmeType, Row144, OROW(Row144, "NME_Type_Stamp", 0), OROW(Row144, "NME_Type_WM", 1), OEND(Row144))
 TABLE(gNmePages, Row144, OROW(Row144, "NME_PTP_AllPages", 0), OROW(Row144, "NME_PTP_1stPageOnly", 1), OEND(Row144))

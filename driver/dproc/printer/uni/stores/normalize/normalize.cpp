@@ -8,6 +8,7 @@
 #include "model/option_lists.h"
 #include "stores/papers/papers.h"
 #include "records/oemdev.h"
+#include "records/oemdev_values.h"
 #include "records/paperlist.h"
 #include "state/state.h"
 
@@ -29,9 +30,9 @@ static_assert(sizeof(PositionAlternative[3]) == sizeof(OptionRow288::reserved));
 // The alternative of `row` for effective binding `binding`, or none for a
 // binding without one or a row of another kind.
 const PositionAlternative* Alternative(const OptionRecord* row, int binding) {
-  if (binding < layout::kBindLeft || binding > layout::kBindTop || row->rowSize != sizeof(OptionRow288)) return nullptr;
+  if (binding < oemval::kBindLeft || binding > oemval::kBindTop || row->rowSize != sizeof(OptionRow288)) return nullptr;
   const auto* groups = reinterpret_cast<const PositionAlternative*>(reinterpret_cast<const OptionRow288*>(row)->reserved);
-  return &groups[binding - layout::kBindLeft];
+  return &groups[binding - oemval::kBindLeft];
 }
 
 bool IsCustomOrForm(LONG id) { return IsServerFormId(id) || IsCustomPaperId(id); }

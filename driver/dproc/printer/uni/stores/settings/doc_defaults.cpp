@@ -487,12 +487,12 @@ void LoadFontSubstitution(const Context& c) {
 void LoadBinding(const Context& c) {
   OEMDEV& t = *c.t;
   if (c.desc && c.desc->BindingEdge) {
-    LONG portrait = 0, landscape = 2;
+    LONG portrait = oemval::kBindLongEdgeLeft, landscape = oemval::kBindLongEdgeTop;
     KeywordValue(c, "BindingEdge_PRN_Portrait", &portrait);
     KeywordValue(c, "BindingEdge_PRN_Landscape", &landscape);
     t.nBinding = static_cast<BYTE>(t.nOrientation == DMORIENT_PORTRAIT ? portrait : landscape);
   } else {
-    if (t.nBinding < 14 || t.nBinding > 17) t.nBinding = 14;
+    if (!oemval::IsBindingEdgeMfpCode(t.nBinding)) t.nBinding = oemval::kBindAuto;
     SetKeyword(c, "BindingEdge_MFP", t.nBinding);
   }
   t.bBindingSame = t.nBindingUp == t.nBindingDown ? 1 : 0;

@@ -24,6 +24,27 @@ int GetPosterPages(const OEMDEV* oemdev) {
   return oemdev ? oemval::PosterSheetsPerSide(oemdev->nNup) : 1;
 }
 
+// The strip holds a pair of rows (upright, turned) per picture: 2up to 16up
+// in pairs 1-5, the posters in pairs 8-10, and the posters again in pairs
+// 11-13. Only the poster rows move: a shift of the other rows by six would
+// land 2up-16up on each other's and the posters' pictures.
+int NupPictureRow(LONG id, bool portrait, bool laterPosters) {
+  using namespace oemval;
+  const int turned = portrait ? 0 : 1;
+  const int posterShift = laterPosters ? 6 : 0;
+  switch (id) {
+    case kNup2: return turned + 2;
+    case kNup4: return turned + 4;
+    case kNup6: return turned + 6;
+    case kNup9: return turned + 8;
+    case kNup16: return turned + 10;
+    case kPoster2x2: return turned + 16 + posterShift;
+    case kPoster3x3: return turned + 18 + posterShift;
+    case kPoster4x4: return turned + 20 + posterShift;
+    default: return 0;
+  }
+}
+
 const NupOptionRow* GetNupOptionTable(const PROPSHEETPAGEW* page, BOOL noPoster) {
   if (!page) return nullptr;
   // The localisation pass gave these tables their display names.

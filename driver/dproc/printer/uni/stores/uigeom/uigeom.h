@@ -21,6 +21,12 @@ int Sheet_IsPrintedSheetLandscape(const PROPSHEETPAGEW* page);
 int GetNupStyleSet(const OEMDEV* oemdev);
 // Pages per side of the poster codes 7, 8, 9 (2, 3, 4); 1 otherwise.
 int GetPosterPages(const OEMDEV* oemdev);
+// The row of the N-up picture strip (images 6050/6051) for N-up choice `id`
+// on an upright (`portrait`) or turned page; 0 for a code without a picture.
+// `laterPosters` draws the posters from the strip's later set of rows: the
+// Style Setting dialog does on a model that prints posters, the Layout page
+// while the rules rule posters out.
+int NupPictureRow(LONG id, bool portrait, bool laterPosters);
 // The N-up rows the pages fill their combo from ("2up" ... "16up" and,
 // without `noPoster`, "2x2" ... "4x4"), closed by a row with an empty
 // keyword; a plug-in sheet on Windows NT 4 has a pair of its own. None for a

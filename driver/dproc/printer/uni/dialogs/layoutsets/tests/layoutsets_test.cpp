@@ -27,27 +27,6 @@ using pagetest::UiLibrary;
 constexpr DLGPROC kLayoutPage = pagetest::Trampoline<Prc_DocPaper2Proc>;
 
 // ---- picture rows ---------------------------------------------------------------------------------
-TEST(LayoutSetsPictures, NupRows) {
-  struct Case {
-    LONG id;
-    bool portrait, posterModel;
-    int row;
-  } cases[] = {
-      {1, true, false, 2},   {1, false, false, 3},  {2, true, true, 4},    {3, false, true, 7},
-      {4, true, false, 8},   {5, false, false, 11}, {5, true, true, 10},   {7, true, false, 16},
-      {7, true, true, 22},   {8, false, false, 19}, {8, false, true, 25},  {9, true, true, 26},
-      {9, false, true, 27},  {0, true, true, 0},    {6, true, true, 0},    {42, false, true, 0},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(StyleNupPictureRow(c.id, c.portrait, c.posterModel), c.row) << c.id << " " << c.portrait << c.posterModel;
-  // Whatever the poster switch, 2up-16up come from the first six row pairs.
-  for (LONG id = 1; id <= 5; ++id)
-    for (bool portrait : {true, false}) {
-      EXPECT_EQ(StyleNupPictureRow(id, portrait, true), StyleNupPictureRow(id, portrait, false));
-      EXPECT_LT(StyleNupPictureRow(id, portrait, true), 12);
-    }
-}
-
 TEST(LayoutSetsPictures, PageLayoutBorderAndPositionRows) {
   struct Case {
     LONG layout, nup;
@@ -165,7 +144,7 @@ TEST_F(LayoutSets, StyleVisibilityListsAndOk) {
 }
 
 // Poster rows depend on the model's switch; the pictures of the other rows
-// do not (see StyleNupPictureRow).
+// do not (see NupPictureRow).
 TEST_F(LayoutSets, StyleWithoutPostersListsNoPosterRows) {
   Start(pagetest::SiblingModel({{"  Poster = Enable", "  Poster = Disable"}}));
   d().bNup = 1;

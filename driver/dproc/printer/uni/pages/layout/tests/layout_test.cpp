@@ -176,13 +176,6 @@ TEST(LayoutChapter, CutInTheAnsiCodePageWithoutSplittingACharacter) {
 }
 
 TEST(LayoutPictures, RowsByChoiceAndOrientation) {
-  struct Nup {
-    LONG id;
-    bool portrait, marked;
-    int row;
-  } nups[] = {{1, true, false, 2}, {1, false, false, 3}, {3, true, false, 6}, {5, false, false, 11},
-              {7, true, false, 16}, {7, true, true, 22}, {9, false, true, 27}, {6, true, false, 0}};
-  for (const Nup& n : nups) EXPECT_EQ(NupPictureRow(n.id, n.portrait, n.marked), n.row) << n.id;
   EXPECT_EQ(DoubleSidesPictureRow(1, true, true), 0);
   EXPECT_EQ(DoubleSidesPictureRow(2, true, true), 1);
   EXPECT_EQ(DoubleSidesPictureRow(3, true, true), 2);

@@ -31,6 +31,30 @@ TEST(NupGeometry, StyleSetsAndPosterPages) {
   }
 }
 
+// The N-up strip's rows, as the Layout page's list and the Style Setting
+// dialog draw them.
+TEST(NupGeometry, PictureRows) {
+  struct Case {
+    LONG id;
+    bool portrait, laterPosters;
+    int row;
+  } cases[] = {
+      {1, true, false, 2},   {1, false, false, 3},  {2, true, true, 4},    {3, true, false, 6},
+      {3, false, true, 7},   {4, true, false, 8},   {5, false, false, 11}, {5, true, true, 10},
+      {7, true, false, 16},  {7, true, true, 22},   {8, false, false, 19}, {8, false, true, 25},
+      {9, true, true, 26},   {9, false, true, 27},  {0, true, true, 0},    {6, true, true, 0},
+      {6, true, false, 0},   {42, false, true, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NupPictureRow(c.id, c.portrait, c.laterPosters), c.row) << c.id << " " << c.portrait << c.laterPosters;
+  // Only the posters move: 2up-16up come from the first six row pairs.
+  for (LONG id = 1; id <= 5; ++id)
+    for (bool portrait : {true, false}) {
+      EXPECT_EQ(NupPictureRow(id, portrait, true), NupPictureRow(id, portrait, false));
+      EXPECT_LT(NupPictureRow(id, portrait, true), 12);
+    }
+}
+
 TEST(NupGeometry, OptionRowsWithAndWithoutPosters) {
   sheettest::SheetFixture sheet(kSheetModeDocument);
   auto rows = [](const NupOptionRow* row) {
