@@ -268,7 +268,9 @@ TEST_F(StoreFaults, AnImportIsWholeOrAbsentAtEveryWrite) {
         EXPECT_EQ(now, old) << "a failed import changed the store";
       }
     }
-    if (std::string(f.action) != "kill") EXPECT_GT(failed, 0u) << f.action << ": no write failed the import";
+    if (std::string(f.action) != "kill") {
+      EXPECT_GT(failed, 0u) << f.action << ": no write failed the import";
+    }
   }
 }
 
@@ -366,7 +368,9 @@ TEST_F(StoreFaults, FormCapturesAtOnceLoseNoForm) {
     for (int i = 0; i < kCaptures; ++i) {
       const Result r = runs[size_t(i)]->Wait(120);
       done[size_t(i)] = r.status == 0;
-      if (!done[size_t(i)]) EXPECT_NE(r.err.find("busy"), std::string::npos) << r.err;
+      if (!done[size_t(i)]) {
+        EXPECT_NE(r.err.find("busy"), std::string::npos) << r.err;
+      }
     }
     // Each capture's path once among the stored values (the registry's are
     // UTF-16 in hexadecimal; the profile file's are text).
