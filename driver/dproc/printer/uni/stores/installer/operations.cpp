@@ -77,11 +77,13 @@ bool ApplyUserLists(const InstallTarget& p, const EasySetParts* parts) {
 }
 
 // The file's lists replace the user's (and, for an administrator, the
-// printer's shared) watermarks; *sharedCount the number of shared ones after.
+// printer's shared) watermarks; a file without shared watermarks leaves the
+// printer's as they are. *sharedCount the number of shared ones after.
 // False when one cannot be stored.
 bool ApplyWatermarks(const InstallTarget& p, const EasySetParts* parts, DWORD* sharedCount) {
   const UserStoreNames names(p.printer);
-  if (p.admin && !WriteSharedWatermarks(p.name.c_str(), parts->sharedWatermarks, parts->sharedWatermarkCount))
+  if (p.admin && parts->sharedWatermarks &&
+      !WriteSharedWatermarks(p.name.c_str(), parts->sharedWatermarks, parts->sharedWatermarkCount))
     return false;
   if (!WriteUserWatermarks(RegistryVendorName, p.name.c_str(), names.driver, parts->userWatermarks,
                            parts->userWatermarkCount) ||
