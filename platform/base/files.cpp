@@ -315,6 +315,15 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPVO
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  // A test rig's fault stands in front of a write to a file that outlives
+  // the process.
+  struct stat st;
+  if (WriteFaultArmed() && fstat(f->fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    if (int err = PersistentWriteFault()) {
+      SetLastError(ErrorFromErrno(err));
+      return FALSE;
+    }
+  }
   DWORD done = 0;
   while (done < toWrite) {
     ssize_t n = ::write(f->fd, static_cast<const char*>(buffer) + done, toWrite - done);

@@ -183,6 +183,26 @@ struct Database;
 // Hooks the registry and the spooler register to drop their state when the
 // system root changes.
 void CloseDatabaseForRootSwitch();
+// Puts the files the committed store transactions wrote in place of the old
+// ones (profile/profile.cpp); what cannot be written now stays staged.
+void PlaceStagedFiles();
+
+// ---- a test rig's write faults (base/write_fault.cpp) ---------------------------------
+// Called before each write to a file that outlives the process: 0 to go on,
+// else the errno value the write fails with (nothing written). Does not
+// return when the rig chose to kill the process there.
+int PersistentWriteFault();
+// Reads the rig's choice from the environment (once): called before the
+// database first opens, so that its writes are counted from the first.
+void PrepareWriteFault();
+// Whether a fault is armed at all (cheap: a caller may skip finding out
+// whether its write counts).
+bool WriteFaultArmed();
+// The writes counted so far, and after an outermost store transaction's
+// commit (and the placing of its files) the note of its writes since
+// `before` for a rig that only counts.
+uint64_t WritesCounted();
+void NoteStoreCommitWrites(uint64_t before);
 
 // ---- calls that must not throw ----------------------------------------------------
 // A platform call is a C function: no exception may leave it. A call whose

@@ -1,16 +1,26 @@
 // Profile (INI) files over real files: the text is read whole, edited line by
 // line and written back through a temporary file, so lines the caller does
 // not touch keep their bytes.
+//
+// Each write is a store transaction (vlmplat/registry.h): the new text is
+// staged in the system root's database with the transaction's other writes,
+// committed with them, and then put in place of the file. So writers in
+// several processes take their turns (none rewrites the file from a text
+// another has changed since), a caller's several writes are whole or absent
+// together with its registry writes, and a process ended between the commit
+// and the file's replacement leaves the new text staged: readers take it from
+// there, and the next commit puts it in place.
 #include <vlmplat/base.h>
 #include <vlmplat/tempfile.h>
+#include <vlmplat/registry.h>
 #include <vlmplat/text.h>
 
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "base/internal.h"
+#include "registry/database.h"
 
 namespace {
 
@@ -29,8 +39,8 @@ struct Profile {
   std::vector<Line> lines;
 };
 
-// One serialised edit at a time, as the system's profile cache does.
-std::mutex g_profileLock;
+// How long a write waits for another process's store transaction.
+constexpr DWORD kProfileWaitMs = 10000;
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
@@ -88,7 +98,7 @@ constexpr size_t kProfileMaxBytes = 16 << 20;
 // Reads the whole file; false with the last error when it cannot be opened,
 // is no file (a FIFO or a device: ERROR_BAD_FILE_TYPE) or is larger than the
 // bound (ERROR_FILE_TOO_LARGE).
-bool ReadProfile(const std::u16string& path, Profile* out) {
+bool ReadProfileBytes(const std::u16string& path, std::string* out) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -116,6 +126,11 @@ bool ReadProfile(const std::u16string& path, Profile* out) {
     bytes.append(chunk, got);
   }
   CloseHandle(file);
+  *out = std::move(bytes);
+  return true;
+}
+
+void ParseProfile(const std::string& bytes, Profile* out) {
   std::u16string text;
   if (bytes.size() >= 2 && BYTE(bytes[0]) == 0xFF && BYTE(bytes[1]) == 0xFE) {
     out->encoding = Encoding::Utf16;
@@ -151,10 +166,10 @@ bool ReadProfile(const std::u16string& path, Profile* out) {
     out->lines.push_back(std::move(line));
     start = i;
   }
-  return true;
 }
 
-bool WriteProfile(const std::u16string& path, const Profile& profile) {
+// The file's bytes of the text; false when it cannot be converted.
+bool EncodeProfile(const Profile& profile, std::string* out) {
   std::u16string text;
   for (const Line& l : profile.lines) text += l.text + l.end;
   std::string bytes;
@@ -172,6 +187,11 @@ bool WriteProfile(const std::u16string& path, const Profile& profile) {
       bytes += converted;
     }
   }
+  *out = std::move(bytes);
+  return true;
+}
+
+bool WriteProfile(const std::u16string& path, const std::string& bytes) {
   // The new text goes to a temporary file beside the target first.
   WCHAR temp[MAX_PATH];
   HANDLE file = VlmCreateTempFileBesideW(path.c_str(), u"ini", temp);
@@ -193,6 +213,87 @@ bool WriteProfile(const std::u16string& path, const Profile& profile) {
   DeleteFileW(temp);
   SetLastError(err ? err : ERROR_WRITE_FAULT);
   return false;
+}
+
+// ---- staged texts ------------------------------------------------------------------
+
+// A file's staged text is kept under its host path, so that every way of
+// naming the file (from any process's current folder) finds it.
+bool HostFileName(const std::u16string& path, std::u16string* host) {
+  std::string resolved;
+  DWORD error = 0;
+  if (!vlmplat::ResolvePath(path.c_str(), &resolved, &error)) return false;
+  *host = vlmplat::FromUtf8(resolved);
+  return true;
+}
+
+// The text a committed store transaction (or the calling thread's own) wrote
+// to the file and that is not in place yet.
+bool ReadStaged(const std::u16string& path, std::string* bytes) {
+  std::u16string host;
+  if (!HostFileName(path, &host)) return false;
+  const DWORD error = GetLastError();
+  vlmplat::DbSession s;
+  bool found = false;
+  if (s.db()) {
+    vlmplat::Stmt q(s.db(), "SELECT data FROM staged_files WHERE path = ?");
+    found = q.Bind(1, host).Row();
+    if (found) *bytes = q.Blob(0);
+  }
+  SetLastError(error);
+  return found;
+}
+
+// The file's text as the last committed write left it.
+bool LoadProfile(const std::u16string& path, Profile* out) {
+  std::string bytes;
+  if (!ReadStaged(path, &bytes) && !ReadProfileBytes(path, &bytes)) return false;
+  ParseProfile(bytes, out);
+  return true;
+}
+
+// Stages the new text in the calling thread's store transaction.
+bool StageProfile(const std::u16string& path, const Profile& profile) {
+  std::string bytes;
+  std::u16string host;
+  if (!EncodeProfile(profile, &bytes) || !HostFileName(path, &host)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return false;
+  }
+  vlmplat::DbSession s;
+  if (!s.Begin()) {
+    SetLastError(ERROR_CANTWRITE);
+    return false;
+  }
+  vlmplat::Stmt up(s.db(),
+                   "INSERT INTO staged_files(path, data) VALUES (?, ?) "
+                   "ON CONFLICT(path) DO UPDATE SET data = excluded.data");
+  if (!up.Bind(1, host).BindBlob(2, bytes.data(), bytes.size()).Run()) {
+    s.Rollback();
+    SetLastError(ERROR_CANTWRITE);
+    return false;
+  }
+  if (s.Commit()) return true;
+  SetLastError(ERROR_CANTWRITE);
+  return false;
+}
+
+// Runs one edit of a file as a store transaction: `edit` changes the text
+// and says whether it changed anything.
+template <typename Edit>
+BOOL EditProfile(const std::u16string& path, Edit edit) {
+  if (!VlmBeginStoreTransaction(kProfileWaitMs)) return FALSE;
+  Profile p;
+  if (!LoadProfile(path, &p) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+    VlmRollbackStoreTransaction();
+    return FALSE;
+  }
+  bool changed = false;
+  if (!edit(p, &changed) || (changed && !StageProfile(path, p))) {
+    VlmRollbackStoreTransaction();
+    return FALSE;
+  }
+  return VlmCommitStoreTransaction();
 }
 
 // The line range [begin, end) of the first section of that name, the header
@@ -268,9 +369,8 @@ DWORD GetPrivateProfileStringW(LPCWSTR app, LPCWSTR key, LPCWSTR def, LPWSTR buf
   std::u16string fallback = def ? def : u"";
   while (!fallback.empty() && fallback.back() == u' ') fallback.pop_back();
   if (!file) file = u"win.ini";
-  std::lock_guard<std::mutex> lock(g_profileLock);
   Profile p;
-  bool read = ReadProfile(PathOf(file), &p);
+  bool read = LoadProfile(PathOf(file), &p);
   if (!app) {
     std::vector<std::u16string> names;
     for (const Line& l : p.lines) {
@@ -328,9 +428,8 @@ DWORD GetPrivateProfileSectionW(LPCWSTR app, LPWSTR buffer, DWORD size, LPCWSTR 
     return 0;
   }
   if (!file) file = u"win.ini";
-  std::lock_guard<std::mutex> lock(g_profileLock);
   Profile p;
-  ReadProfile(PathOf(file), &p);
+  LoadProfile(PathOf(file), &p);
   size_t begin, end;
   FindSection(p, app, &begin, &end);
   std::vector<std::u16string> lines;
@@ -353,44 +452,60 @@ BOOL WritePrivateProfileStringW(LPCWSTR app, LPCWSTR key, LPCWSTR value, LPCWSTR
     return FALSE;
   }
   if (!file) file = u"win.ini";
-  std::u16string path = PathOf(file);
-  std::lock_guard<std::mutex> lock(g_profileLock);
-  Profile p;
-  if (!ReadProfile(path, &p)) {
-    DWORD err = GetLastError();
-    if (err != ERROR_FILE_NOT_FOUND) return FALSE;
-    if (!key || !value) return TRUE;  // nothing to delete
-  }
-  size_t begin, end;
-  FindSection(p, app, &begin, &end);
-  const bool hasSection = begin < p.lines.size();
-  if (!key) {
-    if (!hasSection) return TRUE;
-    p.lines.erase(p.lines.begin() + std::ptrdiff_t(begin), p.lines.begin() + std::ptrdiff_t(end));
-    return WriteProfile(path, p);
-  }
-  size_t at = hasSection ? FindKey(p, begin, end, key) : end;
-  if (!value) {
-    if (!hasSection || at == end) return TRUE;
-    p.lines.erase(p.lines.begin() + std::ptrdiff_t(at));
-    return WriteProfile(path, p);
-  }
-  Line entry{std::u16string(key) + u"=" + value, u"\r\n"};
-  if (!hasSection) {
-    if (!p.lines.empty() && p.lines.back().end.empty()) p.lines.back().end = u"\r\n";
-    p.lines.push_back({u"[" + std::u16string(app) + u"]", u"\r\n"});
-    p.lines.push_back(entry);
-  } else if (at < end) {
-    entry.end = p.lines[at].end.empty() ? u"\r\n" : p.lines[at].end;
-    p.lines[at] = entry;
-  } else {
-    // After the section's last line that is not blank.
-    size_t insert = end;
-    while (insert > begin + 1 && Trim(p.lines[insert - 1].text).empty()) --insert;
-    if (p.lines[insert - 1].end.empty()) p.lines[insert - 1].end = u"\r\n";
-    p.lines.insert(p.lines.begin() + std::ptrdiff_t(insert), entry);
-  }
-  return WriteProfile(path, p);
+  return EditProfile(PathOf(file), [&](Profile& p, bool* changed) {
+    size_t begin, end;
+    FindSection(p, app, &begin, &end);
+    const bool hasSection = begin < p.lines.size();
+    if (!key) {
+      if (!hasSection) return true;
+      p.lines.erase(p.lines.begin() + std::ptrdiff_t(begin), p.lines.begin() + std::ptrdiff_t(end));
+      return *changed = true;
+    }
+    size_t at = hasSection ? FindKey(p, begin, end, key) : end;
+    if (!value) {
+      if (!hasSection || at == end) return true;  // nothing to delete
+      p.lines.erase(p.lines.begin() + std::ptrdiff_t(at));
+      return *changed = true;
+    }
+    Line entry{std::u16string(key) + u"=" + value, u"\r\n"};
+    if (!hasSection) {
+      if (!p.lines.empty() && p.lines.back().end.empty()) p.lines.back().end = u"\r\n";
+      p.lines.push_back({u"[" + std::u16string(app) + u"]", u"\r\n"});
+      p.lines.push_back(entry);
+    } else if (at < end) {
+      entry.end = p.lines[at].end.empty() ? u"\r\n" : p.lines[at].end;
+      p.lines[at] = entry;
+    } else {
+      // After the section's last line that is not blank.
+      size_t insert = end;
+      while (insert > begin + 1 && Trim(p.lines[insert - 1].text).empty()) --insert;
+      if (p.lines[insert - 1].end.empty()) p.lines[insert - 1].end = u"\r\n";
+      p.lines.insert(p.lines.begin() + std::ptrdiff_t(insert), entry);
+    }
+    return *changed = true;
+  });
 } catch (...) {
   return CallFailed<BOOL>(FALSE);
 }
+
+namespace vlmplat {
+
+void PlaceStagedFiles() {
+  const DWORD error = GetLastError();
+  // One file a transaction, taken under the database's write lock: no writer
+  // reads the file from its old text meanwhile, and a process ended midway
+  // leaves the rest staged for the next commit.
+  for (;;) {
+    DbSession s;
+    if (!s.db() || !s.Begin()) break;
+    Stmt q(s.db(), "SELECT path, data FROM staged_files LIMIT 1");
+    if (!q.Row()) break;
+    const std::u16string host = q.Text(0);
+    if (!WriteProfile(host, q.Blob(1))) break;
+    Stmt del(s.db(), "DELETE FROM staged_files WHERE path = ?");
+    if (!del.Bind(1, host).Run() || !s.Commit()) break;
+  }
+  SetLastError(error);
+}
+
+}  // namespace vlmplat

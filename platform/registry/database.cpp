@@ -3,11 +3,16 @@
 // when the system root changes.
 #include "registry/database.h"
 
+#include <vlmplat/registry.h>
+
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -30,14 +35,16 @@ namespace {
 // root wait far less than this.
 constexpr int kBusyTimeoutMs = 5000;
 
-// Records why the database failed, when the cause lies in the system root
-// (its file, its disk, another process) rather than in the statement.
-void RecordFault(const std::string& path, int rc, int systemErrno, const char* sqliteText) {
+// Why the database failed, when the cause lies in the system root (its file,
+// its disk, another process) rather than in the statement; empty otherwise.
+// `waitedMs`: how long a busy lock was waited for.
+std::string FaultText(const std::string& path, int rc, int systemErrno, const char* sqliteText,
+                      int waitedMs = kBusyTimeoutMs) {
   std::string cause;
   switch (rc & 0xFF) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-      cause = "busy: another process holds its lock (waited " + std::to_string(kBusyTimeoutMs) + " ms)";
+      cause = "busy: another process holds its lock (waited " + std::to_string(waitedMs) + " ms)";
       break;
     case SQLITE_FULL: cause = "disk full"; break;
     case SQLITE_CORRUPT:
@@ -49,14 +56,39 @@ void RecordFault(const std::string& path, int rc, int systemErrno, const char* s
     case SQLITE_AUTH: cause = "permission denied"; break;
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR: cause = systemErrno ? FaultCause(systemErrno) : sqliteText; break;
-    default: return;
+    default: return std::string();
   }
-  SetLastErrorDetail("the system root's database " + path + ": " + cause);
+  return "the system root's database " + path + ": " + cause;
 }
 
-void RecordFault(sqlite3* db, int rc) {
+// Records why the database failed (FaultText), for the next error code.
+void RecordFault(const std::string& path, int rc, int systemErrno, const char* sqliteText) {
+  std::string text = FaultText(path, rc, systemErrno, sqliteText);
+  if (!text.empty()) SetLastErrorDetail(text);
+}
+
+std::string DbPath(sqlite3* db) {
   const char* file = sqlite3_db_filename(db, "main");
-  RecordFault(file ? file : "", rc, sqlite3_system_errno(db), sqlite3_errstr(rc));
+  return file ? file : "";
+}
+
+void RecordFault(sqlite3* db, int rc) { RecordFault(DbPath(db), rc, sqlite3_system_errno(db), sqlite3_errstr(rc)); }
+
+// The error code a caller reports for a failed write of the database.
+DWORD ErrorOfFault(sqlite3* db, int rc) {
+  switch (rc & 0xFF) {
+    case SQLITE_FULL: return ERROR_DISK_FULL;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return ERROR_BUSY;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return ERROR_ACCESS_DENIED;
+    case SQLITE_IOERR: {
+      const int err = db ? sqlite3_system_errno(db) : 0;
+      return err ? ErrorFromErrno(err) : ERROR_IO_DEVICE;
+    }
+    default: return ERROR_CANTWRITE;
+  }
 }
 
 struct DbState {
@@ -65,6 +97,15 @@ struct DbState {
   uint64_t generation = 0;
   // Statements of `db` by their SQL text; used only under `mu`.
   std::unordered_map<std::string, CachedStmt> statements;
+  // The store transaction one thread holds on the connection (depth 0: none);
+  // sessions of other threads wait for `groupEnded`.
+  std::condition_variable groupEnded;
+  std::thread::id groupOwner;
+  int groupDepth = 0;
+  // A write inside it failed: it can only be rolled back, with this cause.
+  bool groupDoomed = false;
+  DWORD groupError = ERROR_SUCCESS;
+  std::string groupDetail;
 };
 
 DbState& State() {
@@ -72,11 +113,30 @@ DbState& State() {
   return *s;
 }
 
+void EndGroup(DbState& s) {
+  s.groupDepth = 0;
+  s.groupOwner = std::thread::id();
+  s.groupDoomed = false;
+  s.groupError = ERROR_SUCCESS;
+  s.groupDetail.clear();
+  s.groupEnded.notify_all();
+}
+
+// A write of the store transaction failed: the rest of it cannot stand.
+void DoomGroup(DbState& s, sqlite3* db, int rc) {
+  if (s.groupDepth == 0 || s.groupDoomed) return;
+  s.groupDoomed = true;
+  s.groupError = ErrorOfFault(db, rc);
+  s.groupDetail = db ? FaultText(DbPath(db), rc, sqlite3_system_errno(db), sqlite3_errstr(rc)) : std::string();
+}
+
 void CloseLocked(DbState& s) {
   for (auto& [sql, cached] : s.statements) sqlite3_finalize(cached.stmt);
   s.statements.clear();
   if (s.db) sqlite3_close_v2(s.db);
   s.db = nullptr;
+  // Closing the connection ended its transaction.
+  if (s.groupDepth > 0) EndGroup(s);
 }
 
 // At exit, unless a thread still holds the connection.
@@ -108,6 +168,9 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS printer_data ("
     " printer INTEGER NOT NULL, name TEXT NOT NULL, folded TEXT NOT NULL, type INTEGER NOT NULL, data BLOB,"
     " UNIQUE(printer, folded))",
+    // Files written in a store transaction: their new bytes, committed with
+    // it and put in place after it (profile/profile.cpp).
+    "CREATE TABLE IF NOT EXISTS staged_files (path TEXT NOT NULL PRIMARY KEY, data BLOB NOT NULL)",
 };
 
 // Fails with the cause recorded; `db` is closed. (A database that could not
@@ -149,7 +212,7 @@ bool HasSchema(sqlite3* db, int* rc) {
   sqlite3_stmt* stmt = nullptr;
   *rc = sqlite3_prepare_v2(db,
                            "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN"
-                           " ('reg_keys', 'reg_values', 'printers', 'printer_drivers', 'printer_data')) = 5"
+                           " ('reg_keys', 'reg_values', 'printers', 'printer_drivers', 'printer_data', 'staged_files')) = 6"
                            " AND NOT EXISTS (SELECT 1 FROM pragma_table_info('printers') WHERE name = 'driver_folder')",
                            -1, &stmt, nullptr);
   bool all = false;
@@ -165,6 +228,7 @@ bool HasSchema(sqlite3* db, int* rc) {
 sqlite3* OpenLocked(DbState& s) {
   uint64_t gen = RootGeneration();
   if (s.db && s.generation == gen) return s.db;
+  PrepareWriteFault();
   CloseLocked(s);
   if (!SystemRootUsable()) return nullptr;
   std::string path = SystemRoot() + "/registry.db";
@@ -227,10 +291,16 @@ void CloseDatabaseForRootSwitch() {
   CloseLocked(s);
 }
 
-DbSession::DbSession() : lock_(State().mu) { db_ = OpenLocked(State()); generation_ = State().generation; }
+DbSession::DbSession() : lock_(State().mu) {
+  DbState& s = State();
+  const std::thread::id me = std::this_thread::get_id();
+  s.groupEnded.wait(lock_, [&] { return s.groupDepth == 0 || s.groupOwner == me; });
+  db_ = OpenLocked(s);
+  generation_ = s.generation;
+}
 
 DbSession::~DbSession() {
-  if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (db_ && tx_ != Tx::None) Rollback();
 }
 
 // Statements run under the session's lock. The connection's statement of
@@ -289,7 +359,10 @@ Stmt& Stmt::BindBlob(int i, const void* data, size_t size) {
 int Stmt::Step() {
   if (!stmt_) return SQLITE_ERROR;
   int rc = sqlite3_step(stmt_);
-  if (rc != SQLITE_ROW && rc != SQLITE_DONE) RecordFault(sqlite3_db_handle(stmt_), rc);
+  if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+    RecordFault(sqlite3_db_handle(stmt_), rc);
+    DoomGroup(State(), sqlite3_db_handle(stmt_), rc);
+  }
   return rc;
 }
 bool Stmt::Run() {
@@ -321,20 +394,182 @@ ReadSnapshot::~ReadSnapshot() {
 
 bool DbSession::Begin() {
   if (!db_) return false;
+  DbState& s = State();
+  if (s.groupDepth > 0) {
+    // The thread's store transaction (other threads wait in the constructor).
+    if (s.groupDoomed) return false;
+    int rc = sqlite3_get_autocommit(db_) ? SQLITE_ABORT : sqlite3_exec(db_, "SAVEPOINT vlm_call", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      // SQLite ended the transaction after a failed write: nothing of it stays.
+      if (rc != SQLITE_ABORT) RecordFault(db_, rc);
+      DoomGroup(s, db_, rc);
+      return false;
+    }
+    tx_ = Tx::Savepoint;
+    return true;
+  }
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK) return true;
+  if (rc == SQLITE_OK) {
+    tx_ = Tx::Own;
+    return true;
+  }
   RecordFault(db_, rc);
   return false;
 }
 bool DbSession::Commit() {
+  if (tx_ == Tx::Savepoint) {
+    int rc = sqlite3_exec(db_, "RELEASE vlm_call", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+      tx_ = Tx::None;
+      return true;
+    }
+    RecordFault(db_, rc);
+    DoomGroup(State(), db_, rc);
+    Rollback();
+    return false;
+  }
   int rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK) return true;
+  if (rc == SQLITE_OK) {
+    tx_ = Tx::None;
+    return true;
+  }
   RecordFault(db_, rc);
   Rollback();
   return false;
 }
-void DbSession::Rollback() { sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr); }
+void DbSession::Rollback() {
+  // Only the call's own part: a store transaction around it stays open.
+  if (db_ && !sqlite3_get_autocommit(db_)) {
+    if (tx_ == Tx::Savepoint) sqlite3_exec(db_, "ROLLBACK TO vlm_call; RELEASE vlm_call", nullptr, nullptr, nullptr);
+    else if (tx_ == Tx::Own) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  tx_ = Tx::None;
+}
 int64_t DbSession::LastInsertId() { return sqlite3_last_insert_rowid(db_); }
 int DbSession::Changes() { return sqlite3_changes(db_); }
 
+bool InStoreTransaction() {
+  DbState& s = State();
+  std::lock_guard<std::mutex> lock(s.mu);
+  return s.groupDepth > 0 && s.groupOwner == std::this_thread::get_id();
+}
+
+namespace {
+
+std::string SavepointName(int depth) { return "vlm_store_" + std::to_string(depth); }
+
+// Fails the calling thread's store call with the transaction's cause.
+BOOL FailGroupCall(DWORD error, const std::string& detail) {
+  if (!detail.empty()) SetLastErrorDetail(detail);
+  SetLastError(error != ERROR_SUCCESS ? error : ERROR_CANTWRITE);
+  return FALSE;
+}
+
+}  // namespace
 }  // namespace vlmplat
+
+using namespace vlmplat;
+
+BOOL VlmBeginStoreTransaction(DWORD milliseconds) try {
+  DbState& s = State();
+  std::unique_lock<std::mutex> lock(s.mu);
+  const std::thread::id me = std::this_thread::get_id();
+  if (s.groupDepth > 0 && s.groupOwner == me) {
+    // Inside the thread's own: a savepoint of it.
+    if (s.groupDoomed) return FailGroupCall(s.groupError, s.groupDetail);
+    int rc = sqlite3_get_autocommit(s.db)
+                 ? SQLITE_ABORT
+                 : sqlite3_exec(s.db, ("SAVEPOINT " + SavepointName(s.groupDepth)).c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      DoomGroup(s, s.db, rc);
+      return FailGroupCall(s.groupError, s.groupDetail);
+    }
+    ++s.groupDepth;
+    return TRUE;
+  }
+  const auto wait = std::chrono::milliseconds(milliseconds);
+  if (!s.groupEnded.wait_for(lock, wait, [&] { return s.groupDepth == 0; })) {
+    return FailGroupCall(ERROR_BUSY, "the system root's database " + SystemRoot() +
+                                         "/registry.db: busy: another thread of the process holds its "
+                                         "transaction (waited " + std::to_string(milliseconds) + " ms)");
+  }
+  sqlite3* db = OpenLocked(s);
+  if (!db) {
+    SetLastError(ERROR_CANTOPEN);
+    return FALSE;
+  }
+  // The wait for another process's transaction is the caller's.
+  const int waitMs = milliseconds < 0x7FFFFFFF ? static_cast<int>(milliseconds) : 0x7FFFFFFF;
+  sqlite3_busy_timeout(db, waitMs);
+  const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  if (rc != SQLITE_OK)
+    return FailGroupCall(ErrorOfFault(db, rc),
+                         FaultText(DbPath(db), rc, sqlite3_system_errno(db), sqlite3_errstr(rc), waitMs));
+  s.groupOwner = me;
+  s.groupDepth = 1;
+  s.groupDoomed = false;
+  return TRUE;
+} catch (...) {
+  return CallFailed<BOOL>(FALSE);
+}
+
+BOOL VlmCommitStoreTransaction() try {
+  DbState& s = State();
+  std::unique_lock<std::mutex> lock(s.mu);
+  if (s.groupDepth == 0 || s.groupOwner != std::this_thread::get_id()) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
+  }
+  if (s.groupDepth > 1) {
+    const std::string name = SavepointName(--s.groupDepth);
+    if (!s.groupDoomed) {
+      const int rc = sqlite3_exec(s.db, ("RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
+      if (rc == SQLITE_OK) return TRUE;
+      DoomGroup(s, s.db, rc);
+    }
+    return FailGroupCall(s.groupError, s.groupDetail);
+  }
+  const uint64_t writesBefore = WritesCounted();
+  bool ok = !s.groupDoomed && !sqlite3_get_autocommit(s.db);
+  if (ok) {
+    const int rc = sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+      DoomGroup(s, s.db, rc);
+      ok = false;
+    }
+  } else if (!s.groupDoomed) {
+    // SQLite rolled it back itself after a failed write.
+    DoomGroup(s, s.db, SQLITE_ABORT);
+  }
+  if (!ok && !sqlite3_get_autocommit(s.db)) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+  const DWORD error = s.groupError;
+  const std::string detail = s.groupDetail;
+  EndGroup(s);
+  lock.unlock();
+  if (!ok) return FailGroupCall(error, detail);
+  // What it wrote of files goes in place now; until it is, readers take it
+  // from the database.
+  PlaceStagedFiles();
+  NoteStoreCommitWrites(writesBefore);
+  return TRUE;
+} catch (...) {
+  return CallFailed<BOOL>(FALSE);
+}
+
+void VlmRollbackStoreTransaction() {
+  DbState& s = State();
+  std::lock_guard<std::mutex> lock(s.mu);
+  if (s.groupDepth == 0 || s.groupOwner != std::this_thread::get_id()) return;
+  // The caller's failure stays the thread's last error.
+  const DWORD error = GetLastError();
+  if (s.groupDepth > 1) {
+    const std::string name = SavepointName(--s.groupDepth);
+    if (!sqlite3_get_autocommit(s.db))
+      sqlite3_exec(s.db, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
+  } else {
+    if (!sqlite3_get_autocommit(s.db)) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    EndGroup(s);
+  }
+  SetLastError(error);
+}

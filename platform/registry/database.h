@@ -9,6 +9,8 @@ struct sqlite3_stmt;
 
 namespace vlmplat {
 
+// While a thread holds a store transaction (VlmBeginStoreTransaction), the
+// sessions of other threads wait for its end: the connection is inside it.
 class DbSession {
  public:
   DbSession();
@@ -21,6 +23,8 @@ class DbSession {
   sqlite3* db() const { return db_; }
   // The root generation the connection belongs to.
   uint64_t generation() const { return generation_; }
+  // The call's own transaction; inside the thread's store transaction a
+  // savepoint of it, which Commit releases into it and Rollback undoes alone.
   bool Begin();
   bool Commit();  // rolls back when the commit fails
   void Rollback();
@@ -28,10 +32,15 @@ class DbSession {
   int Changes();
 
  private:
-  std::lock_guard<std::mutex> lock_;
+  enum class Tx { None, Own, Savepoint };
+  std::unique_lock<std::mutex> lock_;
   sqlite3* db_ = nullptr;
   uint64_t generation_ = 0;
+  Tx tx_ = Tx::None;
 };
+
+// Whether the calling thread holds a store transaction.
+bool InStoreTransaction();
 
 // Several reads in one snapshot of the database: one read transaction for
 // all of them instead of one per statement, each of which takes and releases

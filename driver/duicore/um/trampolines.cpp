@@ -22,6 +22,8 @@ INT_PTR UdcPageDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
       UdcRefreshPublicFields(&context->working, SheetHandle(context->hPrinter), context->printerName);
       break;
     case PSN_APPLY:
+      // A page that refused the apply keeps the sheet open: no result yet.
+      if (result && GetWindowLongPtrW(window, DWLP_MSGRESULT) != PSNRET_NOERROR) break;
       if (context->pageCount > 0 && context->native.pfnComPropSheet)
         context->native.pfnComPropSheet(context->native.hComPropSheet, CPSFUNC_SET_RESULT,
                                         reinterpret_cast<LPARAM>(context->native.pageUi[0].hPage), CPSUI_OK);

@@ -219,6 +219,29 @@ VLMPLAT_API UINT GetWindowsDirectoryW(LPWSTR buffer, UINT size);
 // it; false when the path cannot be converted.
 VLMPLAT_API bool VlmHostPath(LPCWSTR path, char* out, size_t outSize);
 
+// Test hook: the `nth` write (1 the first, counted from this call) that the
+// platform makes to a file outliving the process (WriteFile on a disk file,
+// the system root's database writing its files) goes wrong: with
+// VLM_WRITE_FAULT_FAIL it fails with the errno value `error` (ENOSPC, EIO)
+// and writes nothing; with VLM_WRITE_FAULT_KILL the process is killed
+// (SIGKILL) just before it, as a crash would end it. The writes after it go
+// through. NULL or `nth` 0 disarms. A tool is armed the same way through its
+// environment: VLM_WRITE_FAULT=N:kill or N:ENOSPC (EIO, EDQUOT, EFBIG), and
+// VLM_WRITE_FAULT_REPORT=FILE appends "write N ACTION" to FILE when it fires;
+// VLM_WRITE_FAULT=count only counts, and the report gets "commit FIRST LAST"
+// for the writes of each store transaction's commit (vlmplat/registry.h) and
+// "writes C" at exit.
+#define VLM_WRITE_FAULT_FAIL 1
+#define VLM_WRITE_FAULT_KILL 2
+struct VlmWriteFault {
+  DWORD nth;
+  DWORD action;
+  int error;
+};
+VLMPLAT_API void VlmSetWriteFault(const VlmWriteFault* fault);
+// Whether the armed write was reached (and failed).
+VLMPLAT_API BOOL VlmWriteFaultFired();
+
 // ---- profile (INI) files ---------------------------------------------------------
 // Sections and keys compare ignoring case; the first of equal names wins.
 // Files are read as UTF-16LE or UTF-8 when they start with that byte-order

@@ -1,5 +1,6 @@
 // The registry: keys and values kept in the system root's database. Every
-// write is one transaction, so a crash or a full disk never leaves half a value.
+// write is one transaction, so a crash or a full disk never leaves half a value;
+// a store transaction makes several writes one.
 #pragma once
 
 #include "base.h"
@@ -18,3 +19,25 @@ VLMPLAT_API LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD na
                                   LPWSTR cls, LPDWORD clsSize, FILETIME* lastWrite);
 VLMPLAT_API LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameSize, LPDWORD reserved,
                                   LPDWORD type, LPBYTE data, LPDWORD dataSize);
+
+// ---- store transactions ---------------------------------------------------------
+// The writes the calling thread makes between VlmBeginStoreTransaction and its
+// commit (registry keys and values, printer data, the printers' settings, profile
+// files) are one transaction of the system root, as Windows' transacted
+// registry calls make theirs: other processes see all of them or none, and a
+// process that ends before the commit, or a write that fails inside it,
+// leaves none. Reads inside it see its writes. It holds the root's write lock
+// from its beginning: writers of other processes wait for its end (up to their
+// own wait), and so do the calls of the process's other threads.
+// VlmBeginStoreTransaction waits up to `milliseconds` for another's to end:
+// FALSE with ERROR_BUSY when it does not, or the cause of a root that cannot
+// be opened (the detail names it, VlmGetLastErrorDetail). Inside a thread's
+// transaction it begins a nested one, which its commit folds into the outer
+// and its rollback undoes alone.
+// VlmCommitStoreTransaction: FALSE when a write inside it failed or the commit
+// itself fails (a full disk, an I/O error): then nothing of it stays, and the
+// last error and its detail say why (ERROR_INVALID_FUNCTION without one).
+// VlmRollbackStoreTransaction undoes it and keeps the thread's last error.
+VLMPLAT_API BOOL VlmBeginStoreTransaction(DWORD milliseconds);
+VLMPLAT_API BOOL VlmCommitStoreTransaction();
+VLMPLAT_API void VlmRollbackStoreTransaction();

@@ -76,6 +76,28 @@ class DamagedWatermark : public ::testing::Test {
     RegCloseKey(key);
   }
 
+  // The stored shared (printer data) or personal (the user's key) value
+  // `name` as its bytes; empty when it is missing.
+  std::vector<BYTE> Stored(bool shared, const std::string& name) {
+    std::u16string value = vlmtest::U16(name);
+    std::vector<BYTE> bytes(sizeof(WatermarkRecord));
+    DWORD type = 0, size = DWORD(bytes.size());
+    bool read = false;
+    if (shared) {
+      HANDLE printer = nullptr;
+      std::u16string printerName = options_.printer;
+      if (!OpenPrinterW(printerName.data(), &printer, nullptr)) return {};
+      read = GetPrinterDataW(printer, value.data(), &type, bytes.data(), size, &size) == ERROR_SUCCESS;
+      ClosePrinter(printer);
+    } else if (HKEY key = OpenWatermarkUserKey(u"Velmora", options_.printer.c_str(), options_.driverName.c_str(),
+                                                false, false)) {
+      read = RegQueryValueExW(key, value.c_str(), nullptr, &type, bytes.data(), &size) == ERROR_SUCCESS;
+      RegCloseKey(key);
+    }
+    bytes.resize(read ? size : 0);
+    return bytes;
+  }
+
   // The texts a one-page job prints (its Text operators' TextData), blanks
   // aside.
   std::vector<std::string> PrintedTexts() {
@@ -140,6 +162,40 @@ TEST_F(DamagedWatermark, TheWatermarksAfterItKeepTheirPlaces) {
   EXPECT_EQ(shown.find("WmkInfo.sz"), std::string::npos) << shown;
   EXPECT_EQ(shown.find(kDamagedMessage), std::string::npos) << shown;
   EXPECT_EQ(PrintedTexts(), Texts{"DRAFT"});
+}
+
+// A stored record the check refuses stays stored as it is, for every user,
+// through an OK that never touched the watermarks and through one that
+// added a watermark after it: the sheet leaves it out, it does not delete it.
+TEST_F(DamagedWatermark, OkKeepsItStored) {
+  ASSERT_NE(Props("tab Overlay\nclick ctl::kWatermarkCheck\n" + AddPersonal("Mine", "MINE") + "ok\n").find("result ok\n"),
+            std::string::npos);
+  DamageShared(1, [](WatermarkRecord& r) { r.bBkGrnd = 2; });
+  DamagePersonal(1, [](WatermarkRecord& r) { r.bFstPg = 2; });
+  const std::vector<BYTE> shared = Stored(true, "WaterMark1"), personal = Stored(false, "WaterMark1");
+  const std::vector<BYTE> sharedCount = Stored(true, "WMInfoCnt");
+  ASSERT_EQ(shared.size(), sizeof(WatermarkRecord));
+  ASSERT_EQ(personal.size(), sizeof(WatermarkRecord));
+  ASSERT_EQ(sharedCount.size(), sizeof(DWORD));
+
+  const std::string basics = Props("tab Basics\nok\n");
+  EXPECT_NE(basics.find("result ok\n"), std::string::npos) << basics;
+  EXPECT_EQ(Stored(true, "WMInfoCnt"), sharedCount);
+  EXPECT_EQ(Stored(true, "WaterMark1"), shared);
+  EXPECT_EQ(Stored(false, "WaterMark1"), personal);
+
+  // (The chosen "Mine" is damaged: the sheet switched the watermark off.)
+  const std::string added = Props("tab Overlay\nclick ctl::kWatermarkCheck\n" + AddPersonal("Later", "LATER") + "ok\n");
+  EXPECT_NE(added.find("result ok\n"), std::string::npos) << added;
+  EXPECT_EQ(Stored(false, "WaterMark1"), personal);
+  const std::vector<BYTE> later = Stored(false, "WaterMark2");
+  ASSERT_EQ(later.size(), sizeof(WatermarkRecord));
+  WatermarkRecord record;
+  std::memcpy(&record, later.data(), sizeof record);
+  WCHAR title[32];
+  std::memcpy(title, record.szWmkTitle, sizeof title);
+  EXPECT_EQ(std::u16string(title), u"Later");
+  EXPECT_EQ(Stored(true, "WaterMark1"), shared);
 }
 
 // The chosen personal "PRIVATE" damaged (its text loses its terminator): a

@@ -18,6 +18,7 @@
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "spool/spool.h"
+#include "spool/store_transaction.h"
 
 
 namespace {
@@ -211,8 +212,11 @@ BOOL Form_ReadRegistry(LPCWSTR maker, LPCWSTR printerName, DWORD number, LPWSTR 
   return ReadValue(key.h, number, buffer, capacity);
 }
 
-BOOL Form_WriteRegistry(LPCWSTR maker, LPCWSTR printerName, LPCWSTR path, DWORD length, DWORD shared) {
-  if (!path) return FALSE;
+namespace {
+
+// Appends the form to the list unless it is listed already (the count read,
+// the next value and the count written).
+BOOL AppendToFormList(LPCWSTR maker, LPCWSTR printerName, LPCWSTR path, DWORD length, DWORD shared) {
   WCHAR ini[MAX_PATH];
   if (Form_ListIniFile(ini, MAX_PATH)) return WriteIniList(ini, printerName, path, shared);
   Key key;
@@ -233,6 +237,17 @@ BOOL Form_WriteRegistry(LPCWSTR maker, LPCWSTR printerName, LPCWSTR path, DWORD 
   DWORD next = count + 1;
   return RegSetValueExW(key.h, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&next), sizeof next) ==
          ERROR_SUCCESS;
+}
+
+}  // namespace
+
+BOOL Form_WriteRegistry(LPCWSTR maker, LPCWSTR printerName, LPCWSTR path, DWORD length, DWORD shared) {
+  if (!path) return FALSE;
+  // One store transaction from reading the count to writing it: a capture
+  // in another process at the same moment comes before or after this one,
+  // and neither overwrites the other's form.
+  StoreTransaction store;
+  return store.open() && AppendToFormList(maker, printerName, path, length, shared) && store.Commit();
 }
 
 namespace {

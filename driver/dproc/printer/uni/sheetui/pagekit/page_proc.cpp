@@ -97,7 +97,10 @@ bool RunHooks(const PageDef& def, HWND w, UINT m, WPARAM wp, LPARAM lp, INT_PTR*
       case H::Empty: PageHook_Empty(w, m, wp, lp); break;
       case H::TabTips: SetupTabTooltips(w, m, wp, lp); break;
       case H::Favourites:
-        EasySet_TabStripProc(w, m, wp, lp);
+        if (EasySet_TabStripProc(w, m, wp, lp)) {
+          *result = TRUE;
+          return true;
+        }
         FavStrip_OnMessage(w, m, wp, lp);
         break;
       case H::Preview: Prc_PreviewPaneHandler(def.hookDialogId, w, m, wp, lp); break;

@@ -5,7 +5,9 @@
 #include <dialog_ids.h>
 
 #include <cstring>
+#include <string>
 
+#include "spool/store_transaction.h"
 #include "stores/easyset/easyset.h"
 #include "stores/easyset/entry_ops.h"
 #include "stores/normalize/normalize.h"
@@ -16,6 +18,7 @@
 #include "stores/sheetcache/sheet_lists.h"
 #include "stores/mytab_context/mytab_context.h"
 #include "stores/uiquery/ui_query.h"
+#include "uikit/msgbox/msgbox.h"
 
 namespace {
 
@@ -57,15 +60,37 @@ void OnDestroy(const PROPSHEETPAGEW* page) {
   FreeSheetLists(page);
 }
 
+// Tells the user why the sheet's lists could not be stored: the cause the
+// system gives for `error` (a full disk, a failing device, another program
+// holding the settings).
+void ReportStoreFault(HWND window, DWORD error) {
+  SetLastError(error);
+  char detail[512] = {};
+  VlmGetLastErrorDetail(detail, sizeof detail);
+  WCHAR cause[512] = {};
+  if (!detail[0] || MultiByteToWideChar(CP_UTF8, 0, detail, -1, cause, 512) <= 0)
+    VlmFormatW(cause, 512, u"error %lu", error);
+  std::u16string text = u"The settings could not be stored: ";
+  text += cause;
+  text += u".\nNothing of them was changed.";
+  WCHAR caption[256] = {};
+  GetWindowTextW(GetParent(window), caption, 256);
+  ShowMessageBox(window, text.c_str(), caption, MB_OK | MB_ICONWARNING);
+}
+
 // The first page that receives PSN_APPLY saves the order and the cached
-// lists, on every apply, for the life of the sheet. A sheet whose caller may
-// change nothing stores nothing: the user's lists as they stood would become
-// records of his own.
-void OnApply(HWND window, const PROPSHEETPAGEW* page) {
+// lists, on every apply, for the life of the sheet: the lists as one store
+// transaction, so that whatever stops the save leaves the stored lists as
+// they were, whole. False when they could not be stored: the user was told
+// why, and the sheet stays open. A sheet whose caller may change nothing
+// stores nothing: the user's lists as they stood would become records of
+// his own.
+bool OnApply(HWND window, const PROPSHEETPAGEW* page) {
   UIWorkArea* work = Sheet_GetWorkArea(page);
-  if (!work || !Sheet_IsEditable(page)) return;
+  if (!work || !Sheet_IsEditable(page)) return true;
   if (!work->hEasySetOwner) work->hEasySetOwner = SheetHandleValue(window);
-  if (work->hEasySetOwner != SheetHandleValue(window)) return;
+  if (work->hEasySetOwner != SheetHandleValue(window)) return true;
+  // The favourites keep their own store, whole by itself, under their own lock.
   if (const EasySetList* list = SheetList(page)) {
     const HANDLE printer = Sheet_GetPrinter(page);
     WCHAR maker[64] = {}, printerName[kNameUnits] = {}, driverName[kNameUnits] = {};
@@ -74,7 +99,14 @@ void OnApply(HWND window, const PROPSHEETPAGEW* page) {
     GetDriverNameText(printer, driverName, kNameUnits);
     EasySet_SaveOrder(list, maker, printerName, driverName);
   }
-  SaveSheetLists(page);
+  DWORD error = ERROR_SUCCESS;
+  {
+    StoreTransaction store;
+    if (store.open() && SaveSheetLists(page) && store.Commit()) return true;
+    error = GetLastError();
+  }
+  ReportStoreFault(window, error);
+  return false;
 }
 
 LPCWSTR DisplayText(const char* key, LPCWSTR fallback) {
@@ -153,7 +185,7 @@ void EasySet_StripActivate(HWND window, const PROPSHEETPAGEW* page) {
   if (OEMDEV* oemdev = Sheet_GetOEMDEV(page)) Norm_PunchNum(oemdev);
 }
 
-void EasySet_TabStripProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
+BOOL EasySet_TabStripProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
       // The page context comes with the message; storing it in the user slot
@@ -173,11 +205,16 @@ void EasySet_TabStripProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
       const PROPSHEETPAGEW* page = Sheet_FromWindow(window);
       if (!header || Sheet_IsPlaceholder(page)) break;
       if (header->code == UINT(PSN_SETACTIVE) && GetDlgItem(window, ctl::kFavoritesCombo)) EasySet_StripActivate(window, page);
-      if (header->code == UINT(PSN_APPLY)) OnApply(window, page);
+      if (header->code == UINT(PSN_APPLY) && !OnApply(window, page)) {
+        // The sheet stays open on this page, nothing applied.
+        SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
+        return TRUE;
+      }
       break;
     }
     default: break;
   }
+  return FALSE;
 }
 
 void EasySet_MarkChanged(HWND window, OEMDEV* oemdev) {

@@ -23,8 +23,9 @@ inline constexpr BYTE kEasySetKindPersonal = 2;
 inline constexpr BYTE kEasySetKindUntitled = 3;
 
 // The page hook (window, message, wParam, lParam: the page context on
-// WM_INITDIALOG). Its result means nothing.
-void EasySet_TabStripProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_INITDIALOG). TRUE when it answered the message itself (DWLP_MSGRESULT
+// set): a PSN_APPLY whose lists could not be stored, which the page refuses.
+BOOL EasySet_TabStripProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // After a user change of a setting: the settings no longer come from an entry
 // ("Untitled"). Nothing when the page has no sheet or the sheet no list.
 void EasySet_MarkChanged(HWND window, OEMDEV* oemdev);

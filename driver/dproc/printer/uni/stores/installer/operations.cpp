@@ -22,6 +22,7 @@
 #include "stores/overlay/form_lists.h"
 #include "stores/watermark/watermark_store.h"
 #include "exports/export_guard.h"
+#include "spool/store_transaction.h"
 
 namespace {
 
@@ -63,30 +64,35 @@ void GatherUserLists(const InstallTarget& p, EasySetParts* parts) {
 }
 
 // The file's lists become the user's; a list the file did not carry stays.
-void ApplyUserLists(const InstallTarget& p, const EasySetParts* parts) {
+// False when one cannot be stored.
+bool ApplyUserLists(const InstallTarget& p, const EasySetParts* parts) {
   const UserStoreNames names(p.printer);
   for (int n = 1; n <= kInterSheetListCount; ++n)
     if (const InterSheetList* list = parts->interSheets[n - 1])
-      SaveCurrentUserInterSheetList(RegistryVendorName, p.name.c_str(), names.driver, n, list);
+      if (!SaveCurrentUserInterSheetList(RegistryVendorName, p.name.c_str(), names.driver, n, list)) return false;
   // The user's key may not exist yet: it is made, then written.
-  if (!SetExcelJobCtrl(p.printer, parts->excelJobCtrl, RegistryVendorName)) {
-    CreateExcelJobCtrlKey(p.printer, parts->excelJobCtrl, RegistryVendorName);
-    SetExcelJobCtrl(p.printer, parts->excelJobCtrl, RegistryVendorName);
-  }
+  if (SetExcelJobCtrl(p.printer, parts->excelJobCtrl, RegistryVendorName)) return true;
+  CreateExcelJobCtrlKey(p.printer, parts->excelJobCtrl, RegistryVendorName);
+  return SetExcelJobCtrl(p.printer, parts->excelJobCtrl, RegistryVendorName) != FALSE;
 }
 
 // The file's lists replace the user's (and, for an administrator, the
-// printer's shared) watermarks; the number of shared ones after.
-DWORD ApplyWatermarks(const InstallTarget& p, const EasySetParts* parts) {
+// printer's shared) watermarks; a file without shared watermarks leaves the
+// printer's as they are. *sharedCount the number of shared ones after.
+// False when one cannot be stored.
+bool ApplyWatermarks(const InstallTarget& p, const EasySetParts* parts, DWORD* sharedCount) {
   const UserStoreNames names(p.printer);
-  if (p.admin) WriteSharedWatermarks(p.name.c_str(), parts->sharedWatermarks, parts->sharedWatermarkCount);
-  WriteUserWatermarks(RegistryVendorName, p.name.c_str(), names.driver, parts->userWatermarks,
-                      parts->userWatermarkCount);
-  WriteWatermarkOrder(RegistryVendorName, p.name.c_str(), names.driver, parts->order, parts->orderCount);
+  if (p.admin && parts->sharedWatermarks &&
+      !WriteSharedWatermarks(p.name.c_str(), parts->sharedWatermarks, parts->sharedWatermarkCount))
+    return false;
+  if (!WriteUserWatermarks(RegistryVendorName, p.name.c_str(), names.driver, parts->userWatermarks,
+                           parts->userWatermarkCount) ||
+      !WriteWatermarkOrder(RegistryVendorName, p.name.c_str(), names.driver, parts->order, parts->orderCount))
+    return false;
   WatermarkRecord* shared = nullptr;
-  const DWORD sharedCount = ReadSharedWatermarks(p.printer, &shared);
+  *sharedCount = ReadSharedWatermarks(p.printer, &shared);
   if (shared) LocalFree(shared);
-  return sharedCount;
+  return true;
 }
 
 // The user's registered overlay forms of the model's kind: 0, or 6 when
@@ -103,25 +109,27 @@ LONG GatherForms(const InstallTarget& p, EasySetParts* parts) {
 }
 
 // The file's forms replace the user's list of the model's kind; a path that
-// is no valid form file is skipped. The number of forms the list holds after.
-DWORD ApplyForms(const InstallTarget& p, const EasySetParts* parts) {
+// is no valid form file is skipped. *added: the number of forms the list
+// holds after. False when the list cannot be stored.
+bool ApplyForms(const InstallTarget& p, const EasySetParts* parts, DWORD* formCount) {
   const UserStoreNames names(p.printer);
-  DWORD added = 0;
+  DWORD& added = *formCount;
+  added = 0;
   if (Overlay_ModelKeepsHostForms()) {
     FormFileList* files = FormList_Load(RegistryVendorName, p.name.c_str(), names.driver);
-    if (!files) return 0;
+    if (!files) return false;
     while (FormFileNode* n = FormList_GetFirst(files)) FormList_RemoveFile(files, n);
     for (DWORD i = 0; i < parts->formCount; ++i) {
       WCHAR path[520];
       lstrcpynW(path, parts->forms[i].szPath, 520);
       if (FormList_AddFile(files, path)) ++added;
     }
-    FormList_Save(files);
+    const BOOL saved = FormList_Save(files);
     FormList_Free(files);
-    return added;
+    return saved != FALSE;
   }
   DevFormList* device = DevFormList_Load(RegistryVendorName, p.name.c_str(), names.driver);
-  if (!device) return 0;
+  if (!device) return false;
   while (DevFormNode* n = DevFormList_GetFirst(device)) DevFormList_Remove(device, n);
   for (DWORD i = 0; i < parts->formCount; ++i) {
     const auto& row = parts->forms[i].device;
@@ -133,9 +141,9 @@ DWORD ApplyForms(const InstallTarget& p, const EasySetParts* parts) {
     node->registered = 1;
     ++added;
   }
-  DevFormList_Save(device);
+  const BOOL saved = DevFormList_Save(device);
   DevFormList_Free(device);
-  return added;
+  return saved != FALSE;
 }
 
 // The cause of a settings file that could not be read or written, kept as
@@ -244,6 +252,12 @@ LONG SPRINST_SettingExportEx(LPCSTR printerName, LPCSTR filePath, DWORD options)
 
 LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) try {
   FileFault fault;
+  // The whole import, from reading the printer's settings to the last value
+  // stored, is one store transaction: an import or a sheet's OK at the same
+  // time comes before it or after it, and whatever stops it midway (a failed
+  // write, the end of the process) leaves the old settings and lists whole.
+  StoreTransaction store;
+  if (!store.open()) return fault.Fail(kInstallCannotWriteDevMode);
   InstallTarget p;
   if (LONG rc = OpenForInstall(printerName, InstallAccess::FullElseDefault, &p)) return rc;
   PartsPtr parts(EasySetParts_New());
@@ -265,9 +279,10 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) try {
   if (LONG rc = CheckImportedChoices(p.printer, p.admin, *p.block, *parts->oemdev, *parts)) return fault.Fail(rc);
 
   std::memcpy(p.block, working.data(), kOemDevSize);
-  const DWORD forms = ApplyForms(p, parts.get());
-  const DWORD sharedWatermarks = ApplyWatermarks(p, parts.get());
-  ApplyUserLists(p, parts.get());
+  DWORD forms = 0, sharedWatermarks = 0;
+  if (!ApplyForms(p, parts.get(), &forms) || !ApplyWatermarks(p, parts.get(), &sharedWatermarks) ||
+      !ApplyUserLists(p, parts.get()))
+    return fault.Fail(kInstallCannotWriteDevMode);
   EasySet_ClampPositions(forms, sharedWatermarks, parts->userWatermarkCount, p.block);
   DevDMode wide;
   DWORD error = 0;
@@ -276,20 +291,27 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) try {
   Prc_UpdateCmnDModeArea(p.dm(), p.block, printerWide, 0, p.name.c_str());
   MyTab_XchgSettings(kSettingXchgRead, doc.get(), p.printer, &parts->devOption);
   if (p.admin) {
-    if (LONG rc = WritePrinterDevOption(&parts->devOption, p.printer)) return rc;
+    if (LONG rc = WritePrinterDevOption(&parts->devOption, p.printer)) return fault.Fail(rc);
     SetCustomPaperData(p.printer, &parts->customPapers);
     // The device credential of the file, checked when it was read, is stored
     // only now that the whole file is accepted, and only by an administrator.
     EasySetParts_StoreDeviceCredential(p.printer, parts.get());
   }
   AuthReg_SetOutputMethod(p.printer, RegistryVendorName, p.block->nOutputMethod);
-  return CommitPrinterDevMode(p.dm(), p.printer, p.admin);
+  if (LONG rc = CommitPrinterDevMode(p.dm(), p.printer, p.admin)) return fault.Fail(rc);
+  // A write the steps above let pass unreported fails the commit: then
+  // nothing of the import stays, and the cause is the last error.
+  if (!store.Commit()) return fault.Fail(kInstallCannotWriteDevMode);
+  return kInstallOk;
 } catch (...) {
   return ExportFailure(LONG{kInstallOutOfMemory});
 }
 
 LONG SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR filePath) try {
   FileFault fault;
+  // The four default values are stored together or not at all.
+  StoreTransaction transaction;
+  if (!transaction.open()) return fault.Fail(kInstallCannotStoreDefault);
   InstallTarget p;
   if (LONG rc = OpenForInstall(printerName, InstallAccess::Full, &p)) return rc;
   PartsPtr parts(EasySetParts_New());
@@ -321,7 +343,7 @@ LONG SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR filePath) try {
   if (!text) return kInstallCannotStoreDefault;
   const bool ok = store(u"DefaultEasySet", REG_BINARY, text, bytes);
   GlobalFree(text);
-  return ok ? kInstallOk : kInstallCannotStoreDefault;
+  return ok && transaction.Commit() ? kInstallOk : fault.Fail(kInstallCannotStoreDefault);
 } catch (...) {
   return ExportFailure(LONG{kInstallOutOfMemory});
 }

@@ -12,6 +12,7 @@
 #include "records/overlay_form.h"
 #include "spool/port_address.h"
 #include "spool/spool.h"
+#include "spool/store_transaction.h"
 #include "state/state.h"
 #include "stores/modeldefs/model_defaults.h"
 #include "stores/uiquery/ui_query.h"
@@ -339,6 +340,9 @@ DWORD FormList_SaveShared(FormFileList* list) {
 
 BOOL FormList_Save(FormFileList* list) {
   if (!list) return FALSE;
+  // The values and the count as one: the old list or the new one, whole.
+  StoreTransaction store;
+  if (!store.open()) return FALSE;
   DWORD old = 0;
   FormStore_ReadCount(&list->store, kCount, &old);
   if (old > kMaxStoredForms) old = kMaxStoredForms;
@@ -355,7 +359,7 @@ BOOL FormList_Save(FormFileList* list) {
     FormName(name, k);
     FormStore_Delete(&list->store, name);
   }
-  return TRUE;
+  return store.Commit();
 }
 
 void FormList_Free(FormFileList* list) {
@@ -418,6 +422,8 @@ DevFormList* DevFormList_Load(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driver
 
 BOOL DevFormList_Save(DevFormList* list) {
   if (!list) return FALSE;
+  StoreTransaction store;
+  if (!store.open()) return FALSE;
   const DWORD old = StoredCount(list->key);
   DWORD n = 0;
   for (DevFormNode* node = list->first; node; node = node->next) {
@@ -429,7 +435,7 @@ BOOL DevFormList_Save(DevFormList* list) {
   }
   if (!WriteCount(list->key, kCount, n)) return FALSE;
   RemoveFrom(list->key, n + 1, old);
-  return TRUE;
+  return store.Commit();
 }
 
 void DevFormList_Free(DevFormList* list) {

@@ -142,6 +142,53 @@ void LoadWatermarkLists(Cache& c, OEMDEV* d) {
   }
 }
 
+// The list to store in place of `stored`: the sheet's records, with the
+// stored records the watermark check refuses kept where they stand. The
+// sheet leaves those out of its lists (they cannot print), so no user of it
+// deleted them; they stay for whoever can mend them. When the list is full,
+// the user's records come first. The count of `out` (room for `capacity`).
+DWORD KeepRefusedRecords(const WatermarkRecord* stored, DWORD storedCount, const WatermarkRecord* sheet,
+                         DWORD sheetCount, WatermarkRecord* out, DWORD capacity) {
+  if (sheetCount > capacity) sheetCount = capacity;
+  DWORD room = capacity - sheetCount, n = 0, s = 0;
+  for (DWORD i = 0; i < storedCount; ++i) {
+    if (CheckWatermarkRecord(stored[i]) != WatermarkFault::None) {
+      if (room == 0) continue;
+      --room;
+      out[n++] = stored[i];
+    } else if (s < sheetCount) {
+      out[n++] = sheet[s++];
+    }
+  }
+  while (s < sheetCount) out[n++] = sheet[s++];
+  return n;
+}
+
+// Writes the sheet's shared list over the printer's, refused records kept.
+BOOL SaveSharedWatermarks(const Cache& c) {
+  auto stored = std::make_unique<WatermarkRecord[]>(kMaxSharedWatermarks);
+  auto merged = std::make_unique<WatermarkRecord[]>(kMaxSharedWatermarks);
+  DWORD storedCount = 0;
+  if (!ReadSharedWatermarkValues(c.printer, stored.get(), kMaxSharedWatermarks, &storedCount)) storedCount = 0;
+  const DWORD n = KeepRefusedRecords(stored.get(), storedCount, Records(c.native->pSharedWmks), c.work->nSharedWmks,
+                                     merged.get(), kMaxSharedWatermarks);
+  return WriteSharedWatermarks(c.printerName, merged.get(), n);
+}
+
+// The same for the user's personal list.
+BOOL SaveUserWatermarks(const Cache& c, LPCWSTR maker) {
+  auto stored = std::make_unique<WatermarkRecord[]>(kMaxUserWatermarks);
+  auto merged = std::make_unique<WatermarkRecord[]>(kMaxUserWatermarks);
+  DWORD storedCount = 0;
+  if (HKEY key = OpenWatermarkUserKey(maker, c.printerName, c.driverName, false, false)) {
+    if (!ReadUserWatermarkValues(key, stored.get(), kMaxUserWatermarks, &storedCount)) storedCount = 0;
+    RegCloseKey(key);
+  }
+  const DWORD n = KeepRefusedRecords(stored.get(), storedCount, Records(c.native->pUserWmks), c.work->nUserWmks,
+                                     merged.get(), kMaxUserWatermarks);
+  return WriteUserWatermarks(maker, c.printerName, c.driverName, merged.get(), n);
+}
+
 }  // namespace
 
 // ---- load, save, free -------------------------------------------------------------------------
@@ -231,12 +278,11 @@ BOOL SaveSheetLists(const PROPSHEETPAGEW* page) {
   if (c.native->pFormList)
     ok &= HostForms() ? FormList_Save(static_cast<FormFileList*>(c.native->pFormList)) != FALSE
                       : DevFormList_Save(static_cast<DevFormList*>(c.native->pFormList)) != FALSE;
-  // A document sheet of a connection does not own the server's shared watermarks.
+  // A document sheet of a connection does not own the server's shared
+  // watermarks; a user who does not administer the printer cannot write them.
   if (c.native->pSharedWmks && !(Sheet_IsDocumentMode(page) && IsPrinterConnection(c.printer)))
-    ok &= WriteSharedWatermarks(c.printerName, Records(c.native->pSharedWmks), c.work->nSharedWmks) != FALSE;
-  if (c.native->pUserWmks)
-    ok &= WriteUserWatermarks(maker, c.printerName, c.driverName, Records(c.native->pUserWmks), c.work->nUserWmks) !=
-          FALSE;
+    ok &= SaveSharedWatermarks(c) != FALSE || GetLastError() == ERROR_ACCESS_DENIED;
+  if (c.native->pUserWmks) ok &= SaveUserWatermarks(c, maker) != FALSE;
   if (c.native->pWmkOrder)
     ok &= WriteWatermarkOrder(maker, c.printerName, c.driverName,
                               reinterpret_cast<const WatermarkOrderEntry*>(c.native->pWmkOrder),

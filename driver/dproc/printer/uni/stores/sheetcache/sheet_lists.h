@@ -23,7 +23,10 @@ constexpr DWORD kSheetFormEntrySize = 1040;
 // Loads what is not loaded yet and refreshes the per-sheet values; TRUE when
 // the printer's fixed-settings record was read whole.
 BOOL LoadSheetLists(const PROPSHEETPAGEW* page);
-// Writes the loaded lists back; TRUE when every write succeeded.
+// Writes the loaded lists back; TRUE when every write succeeded (the shared
+// watermarks of a user who may not write them aside). Stored watermark
+// records the watermark check refuses, which the sheet leaves out of its
+// lists, stay in the stored lists where they were.
 BOOL SaveSheetLists(const PROPSHEETPAGEW* page);
 // Frees the lists and clears their pointers and counts. 0.
 BOOL FreeSheetLists(const PROPSHEETPAGEW* page);

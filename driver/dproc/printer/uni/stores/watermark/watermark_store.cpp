@@ -7,6 +7,7 @@
 
 #include "stores/localize/builders.h"
 #include "exports/export_guard.h"
+#include "spool/store_transaction.h"
 
 namespace {
 
@@ -69,34 +70,49 @@ bool ReadPrinterCount(HANDLE printer, DWORD* count) {
          needed == sizeof *count;
 }
 
+// Whether a store call succeeded; its code becomes the last error when not,
+// so that the caller can say why.
+bool Stored(DWORD code) {
+  if (code == ERROR_SUCCESS) return true;
+  SetLastError(code);
+  return false;
+}
+
 bool WritePrinterRecord(HANDLE printer, DWORD number, const WatermarkRecord* record) {
   WCHAR name[32];
   RecordName(name, number);
-  return SetPrinterDataW(printer, name, REG_BINARY, reinterpret_cast<LPBYTE>(const_cast<WatermarkRecord*>(record)),
-                         sizeof *record) == ERROR_SUCCESS;
+  return Stored(SetPrinterDataW(printer, name, REG_BINARY, reinterpret_cast<LPBYTE>(const_cast<WatermarkRecord*>(record)),
+                                sizeof *record));
 }
 
 bool WritePrinterCount(HANDLE printer, DWORD count) {
-  return SetPrinterDataW(printer, const_cast<LPWSTR>(kCount), REG_DWORD, reinterpret_cast<LPBYTE>(&count),
-                         sizeof count) == ERROR_SUCCESS;
+  return Stored(SetPrinterDataW(printer, const_cast<LPWSTR>(kCount), REG_DWORD, reinterpret_cast<LPBYTE>(&count),
+                                sizeof count));
 }
 
 // Values numbered from `first` while they exist (and at most up to the
-// bound): what a shorter list leaves behind.
-void RemovePrinterRecordsFrom(HANDLE printer, DWORD first) {
+// bound): what a shorter list leaves behind. False when a removal fails
+// otherwise than for a value that is not there.
+bool RemovePrinterRecordsFrom(HANDLE printer, DWORD first) {
   for (DWORD n = first; n <= kMaxStoredNumber; ++n) {
     WCHAR name[32];
     RecordName(name, n);
-    if (DeletePrinterDataW(printer, name) != ERROR_SUCCESS) break;
+    const DWORD rc = DeletePrinterDataW(printer, name);
+    if (rc == ERROR_FILE_NOT_FOUND) break;
+    if (!Stored(rc)) return false;
   }
+  return true;
 }
 
-void RemoveUserRecordsFrom(HKEY key, DWORD first, DWORD last) {
+bool RemoveUserRecordsFrom(HKEY key, DWORD first, DWORD last) {
   for (DWORD n = first; n <= last; ++n) {
     WCHAR name[32];
     RecordName(name, n);
-    if (RegDeleteValueW(key, name) != ERROR_SUCCESS) break;
+    const LSTATUS rc = RegDeleteValueW(key, name);
+    if (rc == ERROR_FILE_NOT_FOUND) break;
+    if (!Stored(static_cast<DWORD>(rc))) return false;
   }
+  return true;
 }
 
 bool ReadUserDword(HKEY key, LPCWSTR name, DWORD* out) {
@@ -120,11 +136,13 @@ DWORD CountBuiltinWatermarks(const WatermarkRecord* table, DWORD capacity) {
 
 DWORD WriteDefaultWatermarks(HANDLE printer, const WatermarkRecord* table, DWORD tableCount) {
   if (!printer || (!table && tableCount)) return 0;
+  StoreTransaction store;
+  if (!store.open()) return 0;
   DWORD stored = 0;
   if (!ReadPrinterCount(printer, &stored)) {
     for (DWORD i = 0; i < tableCount; ++i)
       if (!WritePrinterRecord(printer, i + 1, &table[i])) return 0;
-    return WritePrinterCount(printer, tableCount) ? tableCount : 0;
+    return WritePrinterCount(printer, tableCount) && store.Commit() ? tableCount : 0;
   }
   if (stored >= tableCount) return stored;
   // A shorter list may hold a user's own records: they stay where they are,
@@ -143,7 +161,7 @@ DWORD WriteDefaultWatermarks(HANDLE printer, const WatermarkRecord* table, DWORD
     ++count;
   }
   if (count == stored) return stored;
-  return WritePrinterCount(printer, count) ? count : stored;
+  return WritePrinterCount(printer, count) && store.Commit() ? count : stored;
 }
 
 BOOL Prc_RegDefWMarkW(LPCWSTR printerName) try {
@@ -191,11 +209,14 @@ BOOL WriteSharedWatermarks(LPCWSTR printerName, const WatermarkRecord* records, 
   if (!records || !printerName || count > kMaxSharedWatermarks) return FALSE;
   Printer printer(printerName, PRINTER_ACCESS_ADMINISTER);
   if (!printer.get()) return FALSE;
+  // Records, count and the removal of the values past it: the new list or
+  // the old one, whole, whatever stops the write.
+  StoreTransaction store;
+  if (!store.open()) return FALSE;
   for (DWORD i = 0; i < count; ++i)
     if (!WritePrinterRecord(printer.get(), i + 1, &records[i])) return FALSE;
-  if (!WritePrinterCount(printer.get(), count)) return FALSE;
-  RemovePrinterRecordsFrom(printer.get(), count + 1);
-  return TRUE;
+  if (!WritePrinterCount(printer.get(), count) || !RemovePrinterRecordsFrom(printer.get(), count + 1)) return FALSE;
+  return store.Commit();
 }
 
 DWORD ReadUserWatermarks(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, WatermarkRecord** out) {
@@ -209,6 +230,8 @@ DWORD ReadUserWatermarks(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName,
 BOOL WriteUserWatermarks(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, const WatermarkRecord* records,
                          DWORD count) {
   if ((!records && count) || count > kMaxUserWatermarks) return FALSE;
+  StoreTransaction store;
+  if (!store.open()) return FALSE;
   UserKey key(maker, printerName, driverName, false, true);
   if (!key.get()) return FALSE;
   DWORD old = 0;
@@ -216,15 +239,15 @@ BOOL WriteUserWatermarks(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName,
   for (DWORD i = 0; i < count; ++i) {
     WCHAR name[32];
     RecordName(name, i + 1);
-    if (RegSetValueExW(key.get(), name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&records[i]),
-                       sizeof records[i]) != ERROR_SUCCESS)
+    if (!Stored(static_cast<DWORD>(RegSetValueExW(key.get(), name, 0, REG_BINARY,
+                                                  reinterpret_cast<const BYTE*>(&records[i]), sizeof records[i]))))
       return FALSE;
   }
-  if (RegSetValueExW(key.get(), kCount, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count) !=
-      ERROR_SUCCESS)
+  if (!Stored(static_cast<DWORD>(
+          RegSetValueExW(key.get(), kCount, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count))) ||
+      !RemoveUserRecordsFrom(key.get(), count + 1, old < kMaxStoredNumber ? old : kMaxStoredNumber))
     return FALSE;
-  RemoveUserRecordsFrom(key.get(), count + 1, old < kMaxStoredNumber ? old : kMaxStoredNumber);
-  return TRUE;
+  return store.Commit();
 }
 
 DWORD ReadWatermarkOrder(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, DWORD sharedCount,
@@ -250,13 +273,15 @@ DWORD ReadWatermarkOrder(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName,
 BOOL WriteWatermarkOrder(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, const WatermarkOrderEntry* entries,
                          DWORD count) {
   if ((!entries && count) || count > kMaxWatermarkOrder) return FALSE;
+  StoreTransaction store;
+  if (!store.open()) return FALSE;
   UserKey key(maker, printerName, driverName, true, true);
   if (!key.get()) return FALSE;
   for (DWORD k = 0; k < count; ++k) {
     WCHAR name[32];
     OrderName(name, k);
-    if (RegSetValueExW(key.get(), name, 0, REG_BINARY, reinterpret_cast<const BYTE*>(&entries[k]),
-                       sizeof entries[k]) != ERROR_SUCCESS)
+    if (!Stored(static_cast<DWORD>(RegSetValueExW(key.get(), name, 0, REG_BINARY,
+                                                  reinterpret_cast<const BYTE*>(&entries[k]), sizeof entries[k]))))
       return FALSE;
   }
   // The list ends at the first missing number: removing the rows after the
@@ -265,7 +290,9 @@ BOOL WriteWatermarkOrder(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName,
   for (DWORD k = count; k <= kMaxOrderNumber; ++k) {
     WCHAR name[32];
     OrderName(name, k);
-    if (RegDeleteValueW(key.get(), name) != ERROR_SUCCESS) break;
+    const LSTATUS rc = RegDeleteValueW(key.get(), name);
+    if (rc == ERROR_FILE_NOT_FOUND) break;
+    if (!Stored(static_cast<DWORD>(rc))) return FALSE;
   }
-  return TRUE;
+  return store.Commit();
 }

@@ -6,15 +6,16 @@
 // ends at the first missing number). Record arrays are zeroed local-heap
 // blocks of count + 1 rows that the caller frees with LocalFree.
 //
-// Every operation fails soft (0 and no array). The lists are read by the
-// one reader every library shares (watermark/watermark_lists.h); a record
-// that CheckWatermarkRecord refuses is left out of the list read, with a
-// note to the debugger output.
+// Every operation fails soft (0 and no array; a writer's failure leaves its
+// cause as the last error). The lists are read by the one reader every
+// library shares (watermark/watermark_lists.h); a record that
+// CheckWatermarkRecord refuses is left out of the list read, with a note to
+// the debugger output.
 //
-// Writers store the new records first, then the count, then remove the
-// values past the new count, so a write that stops midway leaves a count
-// whose records are all there. A list longer than the sheet's limit is
-// refused whole.
+// Each writer's values (the records, the count, the removal of the values
+// past it) are one store transaction: a write that stops midway, or a
+// failed one, leaves the old list whole; inside a caller's transaction they
+// are part of it. A list longer than the sheet's limit is refused whole.
 #pragma once
 
 #include <vlmplat/windows.h>

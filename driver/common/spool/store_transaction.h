@@ -1,0 +1,38 @@
+// Several writes of the registry, the printer data and the profile files as
+// one store transaction of the system (vlmplat/registry.h): another process
+// sees all of them or none, and a failure or an end of the process midway
+// leaves none. Held for one operation of the stores (an import, a sheet's
+// save, one list's write): what begins one inside another's is part of it,
+// and its rollback undoes only its own part.
+#pragma once
+
+#include <vlmplat/windows.h>
+
+// How long an operation waits for another process's to end before it
+// fails as busy.
+inline constexpr DWORD kStoreTransactionWaitMs = 10000;
+
+class StoreTransaction {
+ public:
+  StoreTransaction() : open_(VlmBeginStoreTransaction(kStoreTransactionWaitMs) != FALSE) {}
+  // Not committed: nothing of it stays.
+  ~StoreTransaction() {
+    if (open_) VlmRollbackStoreTransaction();
+  }
+  StoreTransaction(const StoreTransaction&) = delete;
+  StoreTransaction& operator=(const StoreTransaction&) = delete;
+
+  // Whether it began; false with the cause as the last error (ERROR_BUSY
+  // when another process held the stores past the wait).
+  bool open() const { return open_; }
+  // True when every write of it is stored; false with the cause as the last
+  // error, and nothing of it stays.
+  bool Commit() {
+    if (!open_) return false;
+    open_ = false;
+    return VlmCommitStoreTransaction() != FALSE;
+  }
+
+ private:
+  bool open_;
+};

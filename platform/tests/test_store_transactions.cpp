@@ -1,0 +1,239 @@
+// Store transactions: registry values, printer data and profile files written
+// as one, seen by another process (a second connection to the root's
+// database) all at once or not at all; a failed write at any point, the
+// process's other threads and another process's lock.
+#include <vlmplat/windows.h>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+
+#include "test_driver.h"
+#include "testsupport/sysroot.h"
+
+namespace {
+
+using vlmtest::U16;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Detail() {
+  char text[512];
+  VlmGetLastErrorDetail(text, sizeof text);
+  return text;
+}
+
+class StoreTransactions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VlmSetUserIsAdmin(TRUE);
+    ASSERT_TRUE(spoolertest::InstallDriver(u"QX380-2 Series", u"/opt/drv/folder"));
+    VlmPrinterSetup setup{u"P", u"QX380-2 Series", u"IP_192.0.2.10", PRINTER_ATTRIBUTE_LOCAL};
+    ASSERT_TRUE(VlmAddPrinter(&setup));
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    WCHAR name[] = u"P";
+    ASSERT_TRUE(OpenPrinterW(name, &printer_, &all));
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Velmora", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                              nullptr),
+              ERROR_SUCCESS);
+    ini_ = dir_.file("list.ini");
+    std::ofstream(ini_, std::ios::binary) << "[P]\r\nFormCount=0\r\n";
+    ASSERT_TRUE(Write(0));
+  }
+  void TearDown() override {
+    VlmSetWriteFault(nullptr);
+    RegCloseKey(key_);
+    ClosePrinter(printer_);
+  }
+
+  // One generation of the three stores: a registry value, a printer-data
+  // value and a profile key, each holding `n`.
+  bool Write(DWORD n) {
+    WCHAR name[] = u"Count";
+    const std::u16string text = U16(std::to_string(n));
+    return RegSetValueExW(key_, u"Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&n), sizeof n) ==
+               ERROR_SUCCESS &&
+           SetPrinterDataW(printer_, name, REG_DWORD, reinterpret_cast<BYTE*>(&n), sizeof n) == ERROR_SUCCESS &&
+           WritePrivateProfileStringW(u"P", u"FormCount", text.c_str(), U16(ini_).c_str());
+  }
+  // What each store holds now, as this process reads it ("r/p/i").
+  std::string Read() {
+    DWORD reg = 0, data = 0, size = sizeof reg, type = 0, needed = 0;
+    WCHAR name[] = u"Count";
+    RegQueryValueExW(key_, u"Count", nullptr, &type, reinterpret_cast<BYTE*>(&reg), &size);
+    GetPrinterDataW(printer_, name, &type, reinterpret_cast<BYTE*>(&data), sizeof data, &needed);
+    UINT ini = GetPrivateProfileIntW(u"P", u"FormCount", 99, U16(ini_).c_str());
+    return std::to_string(reg) + "/" + std::to_string(data) + "/" + std::to_string(ini);
+  }
+  // The committed registry value, as another process reads the database.
+  DWORD Committed() {
+    sqlite3* other = nullptr;
+    EXPECT_EQ(sqlite3_open_v2((root_.path() + "/registry.db").c_str(), &other, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    DWORD value = ~0u;
+    if (sqlite3_prepare_v2(other, "SELECT data FROM reg_values WHERE folded = 'COUNT'", -1, &q, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(q) == SQLITE_ROW && sqlite3_column_bytes(q, 0) == 4)
+      std::memcpy(&value, sqlite3_column_blob(q, 0), 4);
+    sqlite3_finalize(q);
+    sqlite3_close(other);
+    return value;
+  }
+
+  vlmtest::TempSysRoot root_;
+  vlmtest::TempDir dir_;
+  HANDLE printer_ = nullptr;
+  HKEY key_ = nullptr;
+  std::string ini_;
+};
+
+// Inside the transaction its writes are read back; another process sees
+// none of them until the commit, and a rollback leaves the stores as they
+// were, the profile file too. A nested transaction's rollback undoes only
+// its own writes.
+TEST_F(StoreTransactions, CommitIsWholeAndRollbackLeavesNothing) {
+  ASSERT_TRUE(VlmBeginStoreTransaction(1000));
+  ASSERT_TRUE(Write(1));
+  EXPECT_EQ(Read(), "1/1/1");
+  EXPECT_EQ(Committed(), 0u);
+  EXPECT_NE(ReadBytes(ini_).find("FormCount=0"), std::string::npos);
+  ASSERT_TRUE(VlmCommitStoreTransaction());
+  EXPECT_EQ(Committed(), 1u);
+  EXPECT_EQ(ReadBytes(ini_), "[P]\r\nFormCount=1\r\n");
+
+  ASSERT_TRUE(VlmBeginStoreTransaction(1000));
+  ASSERT_TRUE(Write(2));
+  SetLastError(ERROR_INVALID_DATA);
+  VlmRollbackStoreTransaction();
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA)) << "the caller's cause was lost";
+  EXPECT_EQ(Read(), "1/1/1");
+  EXPECT_EQ(ReadBytes(ini_), "[P]\r\nFormCount=1\r\n");
+
+  ASSERT_TRUE(VlmBeginStoreTransaction(1000));
+  ASSERT_TRUE(Write(3));
+  ASSERT_TRUE(VlmBeginStoreTransaction(1000));
+  ASSERT_TRUE(Write(4));
+  VlmRollbackStoreTransaction();
+  EXPECT_EQ(Read(), "3/3/3");
+  ASSERT_TRUE(VlmBeginStoreTransaction(1000));
+  ASSERT_TRUE(Write(5));
+  ASSERT_TRUE(VlmCommitStoreTransaction());
+  EXPECT_EQ(Committed(), 1u);
+  ASSERT_TRUE(VlmCommitStoreTransaction());
+  EXPECT_EQ(Read(), "5/5/5");
+  EXPECT_EQ(Committed(), 5u);
+  EXPECT_FALSE(VlmCommitStoreTransaction());
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_FUNCTION));
+}
+
+// A write of the database that fails at any point of a transaction (a full
+// disk, an I/O error) fails its commit with the cause and leaves every store
+// as it was; a commit reported done holds all of it.
+TEST_F(StoreTransactions, AFailedWriteAtAnyPointLeavesTheOldStores) {
+  const struct {
+    int error;
+    DWORD code;
+    const char* cause;
+  } faults[] = {{ENOSPC, ERROR_DISK_FULL, "disk full"}, {EIO, ERROR_IO_DEVICE, "I/O error"}};
+  DWORD generation = 0;
+  for (const auto& f : faults) {
+    for (DWORD nth = 1;; ++nth) {
+      SCOPED_TRACE(std::string(f.cause) + " at write " + std::to_string(nth));
+      const std::string before = Read();
+      ++generation;
+      const VlmWriteFault fault{nth, VLM_WRITE_FAULT_FAIL, f.error};
+      VlmSetWriteFault(&fault);
+      ASSERT_TRUE(VlmBeginStoreTransaction(1000));
+      const bool written = Write(generation);
+      const BOOL committed = written ? VlmCommitStoreTransaction() : FALSE;
+      if (!written) VlmRollbackStoreTransaction();
+      const DWORD error = GetLastError();
+      const std::string detail = Detail();
+      const bool fired = VlmWriteFaultFired();
+      VlmSetWriteFault(nullptr);
+      const std::string now = std::to_string(generation) + "/" + std::to_string(generation) + "/" +
+                              std::to_string(generation);
+      if (committed) {
+        EXPECT_EQ(Read(), now);
+      } else {
+        EXPECT_EQ(Read(), before);
+        if (written) {
+          EXPECT_EQ(error, f.code);
+          EXPECT_NE(detail.find(f.cause), std::string::npos) << detail;
+        }
+      }
+      // The writes after it go through: the stores are whole again.
+      ++generation;
+      ASSERT_TRUE(Write(generation));
+      if (!fired) break;
+      ASSERT_LT(nth, 100u) << "the fault never stopped firing";
+    }
+  }
+}
+
+// The process's other threads wait for a thread's transaction to end; so
+// does another process's writer, and a transaction that cannot get the
+// root's lock in its time fails as busy and names it.
+TEST_F(StoreTransactions, OtherWritersWaitForItsEnd) {
+  ASSERT_TRUE(VlmBeginStoreTransaction(1000));
+  ASSERT_TRUE(Write(7));
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    DWORD n = 8;
+    EXPECT_EQ(RegSetValueExW(key_, u"Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&n), sizeof n),
+              ERROR_SUCCESS);
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(done) << "another thread wrote inside the transaction";
+  sqlite3* outside = nullptr;
+  ASSERT_EQ(sqlite3_open((root_.path() + "/registry.db").c_str(), &outside), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(outside, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_BUSY);
+  ASSERT_TRUE(VlmCommitStoreTransaction());
+  other.join();
+  EXPECT_EQ(Read(), "8/7/7");
+
+  ASSERT_EQ(sqlite3_exec(outside, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(VlmBeginStoreTransaction(100));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_BUSY));
+  EXPECT_NE(Detail().find("busy"), std::string::npos) << Detail();
+  sqlite3_exec(outside, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(outside);
+}
+
+// A profile text committed but not yet put in place (its process ended
+// between the two) is what readers get, and the next commit puts it in place.
+TEST_F(StoreTransactions, AStagedProfileTextIsReadAndPutInPlaceByTheNextCommit) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((root_.path() + "/registry.db").c_str(), &other), SQLITE_OK);
+  sqlite3_stmt* ins = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(other, "INSERT INTO staged_files(path, data) VALUES (?, ?)", -1, &ins, nullptr),
+            SQLITE_OK);
+  const std::string text = "[P]\r\nFormCount=6\r\nForm1=a.vfo\r\n";
+  sqlite3_bind_text(ins, 1, ini_.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_blob(ins, 2, text.data(), int(text.size()), SQLITE_TRANSIENT);
+  ASSERT_EQ(sqlite3_step(ins), SQLITE_DONE);
+  sqlite3_finalize(ins);
+  sqlite3_close(other);
+
+  EXPECT_EQ(GetPrivateProfileIntW(u"P", u"FormCount", 0, U16(ini_).c_str()), 6u);
+  EXPECT_EQ(ReadBytes(ini_), "[P]\r\nFormCount=0\r\n");
+  ASSERT_TRUE(WritePrivateProfileStringW(u"P", u"Form2", u"b.vfo", U16(ini_).c_str()));
+  EXPECT_EQ(ReadBytes(ini_), text + "Form2=b.vfo\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,444 @@
+// The settings stores under the faults a trusted system is held to, run as a
+// user runs the tools: a settings import and the property sheet's OK with
+// the process killed at each of its writes, or with that write failing (a
+// full disk, an I/O error), and writers in several processes at once. The
+// platform counts the writes (VLM_WRITE_FAULT); what the system root holds
+// afterwards is read straight from its database and profile files.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testsupport/sysroot.h"
+#include "tool_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kBin = std::string(VLM_TEST_BINARY_DIR) + "/bin/";
+const std::string kVlmSettings = kBin + "vlmsettings";
+const std::string kVlmProps = kBin + "vlmprops";
+const std::string kVlmPrint = kBin + "vlmprint";
+// How many tools a sweep runs at once.
+constexpr size_t kParallel = 6;
+
+std::string Slurp(const std::string& path) { return Process::Slurp(path); }
+void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::vector<std::string> Settings(std::vector<std::string> args) {
+  args.insert(args.begin(), {kVlmSettings, "--driver", VLM_TEST_DRIVER_DIR});
+  return args;
+}
+
+// The rows of one query as text, a line each.
+std::string Rows(sqlite3* db, const std::string& sql) {
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &q, nullptr) != SQLITE_OK) return "! " + sql + "\n";
+  std::string out;
+  while (sqlite3_step(q) == SQLITE_ROW) {
+    for (int c = 0; c < sqlite3_column_count(q); ++c) {
+      const unsigned char* text = sqlite3_column_text(q, c);
+      out += (c ? "|" : "") + std::string(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    out += "\n";
+  }
+  sqlite3_finalize(q);
+  return out;
+}
+
+// What the system root holds as its readers see it: every registry key and
+// value by its path (the keys' write times aside), every other table of the
+// database, and the profile files of its Windows folder with the text a
+// committed transaction staged for them. Without `userDevMode`, the user's
+// own DEVMODEs (which a host stores after a sheet closes) are left out.
+std::string Dump(const std::string& root, bool userDevMode = true) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2((root + "/registry.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    sqlite3_close(db);
+    return "no database";
+  }
+  const std::string paths =
+      "WITH RECURSIVE path(id, p) AS (SELECT id, name FROM reg_keys WHERE parent = 0 UNION ALL "
+      "SELECT k.id, path.p || '\\' || k.name FROM reg_keys k JOIN path ON k.parent = path.id) ";
+  const std::string skip = userDevMode ? "" : " WHERE path.p NOT LIKE '%\\Printers\\DevModePerUser'";
+  std::string out = Rows(db, paths + "SELECT p FROM path ORDER BY p");
+  out += Rows(db, paths + "SELECT path.p, v.name, v.type, hex(v.data) FROM reg_values v JOIN path ON v.key = path.id" +
+                      skip + " ORDER BY path.p, v.folded");
+  for (const std::string& table : {std::string("printers"), std::string("printer_drivers"),
+                                   std::string("printer_data"), std::string("printer_devmode")})
+    out += table + "\n" + Rows(db, "SELECT * FROM " + table + " ORDER BY 1, 2");
+  std::map<std::string, std::string> staged;
+  sqlite3_stmt* q = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT path, data FROM staged_files", -1, &q, nullptr) == SQLITE_OK)
+    while (sqlite3_step(q) == SQLITE_ROW)
+      staged[reinterpret_cast<const char*>(sqlite3_column_text(q, 0))] =
+          std::string(static_cast<const char*>(sqlite3_column_blob(q, 1)), size_t(sqlite3_column_bytes(q, 1)));
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(root + "/Windows", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 4 || name.substr(name.size() - 4) != ".INI") continue;
+    auto it = staged.find(entry.path().string());
+    out += name + "\n" + (it != staged.end() ? it->second : Slurp(entry.path().string())) + "\n";
+  }
+  return out;
+}
+
+// A settings file: the exported `base` with its personal watermarks and
+// their order replaced by `titles` (in that order) and nScale set.
+std::string SettingsFile(const std::string& base, const std::vector<std::string>& titles, int scale) {
+  std::string records = "[Watermark_Private]\r\nWMInfoCnt=" + std::to_string(titles.size()) + "\r\n";
+  std::string order = "[Watermark_Order]\r\nWMOrderCnt=" + std::to_string(titles.size()) + "\r\n";
+  for (size_t i = 0; i < titles.size(); ++i) {
+    const std::string r = "WMInfo" + std::to_string(i + 1) + ".";
+    records += r + "szKey=\"\"\r\n" + r + "szWmkTitle=\"" + titles[i] + "\"\r\n" + r + "szWmkStr=\"" + titles[i] +
+               "\"\r\n" + r + "szFontName=\"Arial\"\r\n" + r + "nStyle=1\r\n" + r + "wSize=72\r\n" + r +
+               "crColor=8355711\r\n" + r + "nAngle=0\r\n" + r + "ptWmkPos.x=0\r\n" + r + "ptWmkPos.y=0\r\n" + r +
+               "ptStrPOS.x=0\r\n" + r + "ptStrPOS.y=0\r\n" + r + "wFrame=1\r\n" + r + "bBkGrnd=1\r\n" + r +
+               "bFstPg=0\r\n" + r + "bMultiStamp=0\r\n";
+    // The order lists them last first.
+    const std::string o = "WMOrder" + std::to_string(i + 1) + ".";
+    const std::string& title = titles[titles.size() - 1 - i];
+    order += o + "szKey=\"\"\r\n" + o + "bPublic=0\r\n" + o + "szName=\"" + title + "\"\r\n";
+  }
+  auto replace = [](std::string text, const std::string& header, const std::string& section) {
+    const size_t at = text.find(header);
+    const size_t end = text.find("\n[", at);
+    return at == std::string::npos ? text : text.replace(at, end == std::string::npos ? text.size() - at : end + 1 - at,
+                                                         section);
+  };
+  std::string text = replace(replace(base, "[Watermark_Private]", records), "[Watermark_Order]", order);
+  const size_t at = text.find("nScale=100\r\n");
+  if (at != std::string::npos) text.replace(at, 12, "nScale=" + std::to_string(scale) + "\r\n");
+  return text;
+}
+
+void CopyRoot(const std::string& from, const std::string& to) {
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
+// One run of a tool on its own copy of a prepared root, with the N-th write
+// faulted.
+struct FaultRun {
+  size_t nth = 0;
+  bool fired = false;
+  Result result;
+  std::string root;
+};
+
+class StoreFaults : public ::testing::Test {
+ protected:
+  StoreFaults() : root_(dir_.file("root")) {}
+
+  Result Run(const std::vector<std::string>& argv, const std::string& root, const ChildSetup& setup = {}) {
+    return Process(argv, root, dir_.file("run" + std::to_string(runs_++)), setup).Wait(120);
+  }
+
+  // How `tool` writes on a copy of `prepared`: its writes in all, and the
+  // first and last write of each store transaction's commit.
+  struct Writes {
+    size_t total = 0;
+    std::vector<std::pair<size_t, size_t>> commits;
+  };
+  Writes Count(const std::string& prepared, const std::vector<std::string>& tool) {
+    const std::string root = dir_.file("counted" + std::to_string(runs_)), report = root + ".writes";
+    CopyRoot(prepared, root);
+    ChildSetup setup;
+    setup.environment = {{"VLM_WRITE_FAULT", "count"}, {"VLM_WRITE_FAULT_REPORT", report}};
+    const Result r = Run(tool, root, setup);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    Writes w;
+    std::istringstream lines(Slurp(report));
+    for (std::string word; lines >> word;) {
+      if (word == "writes") {
+        lines >> w.total;
+      } else if (word == "commit") {
+        size_t first = 0, last = 0;
+        lines >> first >> last;
+        w.commits.emplace_back(first, last);
+      }
+    }
+    return w;
+  }
+
+  // Runs `tool` on copies of `prepared` with its write `first`, then
+  // `first` + 1, ... up to `last` faulted by `action` ("kill", "ENOSPC",
+  // "EIO"), several at once.
+  std::vector<FaultRun> Sweep(const std::string& prepared, const std::vector<std::string>& tool,
+                              const std::string& action, size_t first, size_t last) {
+    std::vector<FaultRun> runs;
+    for (size_t from = first; from <= last; from += kParallel) {
+      std::vector<std::unique_ptr<Process>> batch;
+      for (size_t nth = from; nth <= last && nth < from + kParallel; ++nth) {
+        const std::string name = action + "-" + std::to_string(nth);
+        FaultRun run;
+        run.nth = nth;
+        run.root = dir_.file(name);
+        CopyRoot(prepared, run.root);
+        runs.push_back(run);
+        ChildSetup setup;
+        setup.environment = {{"VLM_WRITE_FAULT", std::to_string(nth) + ":" + action},
+                             {"VLM_WRITE_FAULT_REPORT", dir_.file(name + ".fired")},
+                             {"ASAN_OPTIONS", "detect_leaks=0"}};
+        batch.push_back(std::make_unique<Process>(tool, run.root, dir_.file(name), setup));
+      }
+      for (size_t i = 0; i < batch.size(); ++i) {
+        FaultRun& run = runs[runs.size() - batch.size() + i];
+        run.result = batch[i]->Wait(120);
+        run.fired = !Slurp(dir_.file(action + "-" + std::to_string(run.nth) + ".fired")).empty();
+        EXPECT_TRUE(run.fired) << action << " at write " << run.nth << " never came";
+      }
+    }
+    return runs;
+  }
+
+  // A root holding printer P with the personal watermarks O1..O5 (listed
+  // last first) and nScale 90, and the exported file it was made from.
+  void Prepare() {
+    mkdir(root_.c_str(), 0700);
+    ASSERT_EQ(Run(Settings({"export", "P", dir_.file("base.vsf")}), root_).status, 0);
+    base_ = Slurp(dir_.file("base.vsf"));
+    ASSERT_NE(base_.find("[Watermark_Private]"), std::string::npos);
+    Write(dir_.file("old.vsf"), SettingsFile(base_, {"O1", "O2", "O3", "O4", "O5"}, 90));
+    const Result r = Run(Settings({"import", "P", dir_.file("old.vsf")}), root_);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+  }
+
+  vlmtest::TempDir dir_;
+  std::string root_;
+  std::string base_;
+  int runs_ = 0;
+};
+
+// A settings import killed at any of its writes leaves the old settings and
+// lists or the new ones, whole; one whose write fails (a full disk, an I/O
+// error) says so with the cause and leaves the old ones; one reported done
+// holds the new ones.
+TEST_F(StoreFaults, AnImportIsWholeOrAbsentAtEveryWrite) {
+  Prepare();
+  Write(dir_.file("new.vsf"), SettingsFile(base_, {"N1", "N2"}, 85));
+  const std::vector<std::string> import = Settings({"import", "P", dir_.file("new.vsf")});
+  const std::string old = Dump(root_);
+  const std::string reference = dir_.file("reference");
+  CopyRoot(root_, reference);
+  const Result done = Run(import, reference);
+  ASSERT_EQ(done.status, 0) << done.out << done.err;
+  const std::string fresh = Dump(reference);
+  ASSERT_NE(fresh, old);
+
+  // (Each failed write of the database names the same way, whatever its
+  // cause: the platform's own tests try EIO at every write.)
+  const struct {
+    const char* action;
+    const char* cause;
+  } faults[] = {{"kill", ""}, {"ENOSPC", "disk full"}};
+  // Every write of the import, from the first the tool makes.
+  const Writes writes = Count(root_, import);
+  ASSERT_EQ(writes.commits.size(), 1u) << "the import is not one transaction";
+  ASSERT_GE(writes.commits[0].second - writes.commits[0].first, 4u) << "too few writes were counted";
+  for (const auto& f : faults) {
+    const std::vector<FaultRun> runs = Sweep(root_, import, f.action, 1, writes.total);
+    size_t failed = 0;
+    for (const FaultRun& run : runs) {
+      SCOPED_TRACE(std::string(f.action) + " at write " + std::to_string(run.nth));
+      const std::string now = Dump(run.root);
+      if (std::string(f.action) == "kill") {
+        EXPECT_EQ(run.result.status, -1) << run.result.out << run.result.err;
+        EXPECT_TRUE(now == old || now == fresh) << "a mixed store";
+      } else if (run.result.status == 0) {
+        EXPECT_NE(run.result.out.find("result 0:"), std::string::npos) << run.result.out;
+        EXPECT_EQ(now, fresh) << "reported done without the new settings";
+      } else {
+        ++failed;
+        EXPECT_EQ(run.result.status, 1) << run.result.out << run.result.err;
+        EXPECT_EQ(run.result.out.find("result 0:"), std::string::npos) << run.result.out;
+        EXPECT_NE(run.result.err.find(f.cause), std::string::npos) << run.result.err;
+        EXPECT_EQ(now, old) << "a failed import changed the store";
+      }
+    }
+    if (std::string(f.action) != "kill") {
+      EXPECT_GT(failed, 0u) << f.action << ": no write failed the import";
+    }
+  }
+}
+
+// The sheet's OK that adds a personal watermark and chooses it, killed at
+// any write of its store transaction or of the host storing the settings
+// after it: the lists are those before the OK or the new ones, whole, and
+// the user's settings name the new watermark only beside the new lists. A
+// failed write keeps the sheet open with a message that names the cause;
+// nothing of the lists is stored, and the settings stay as they were. (The
+// sheet's opening stores a few values of its own before, each whole.)
+TEST_F(StoreFaults, TheSheetsOkIsWholeOrAbsentAtEveryWrite) {
+  Prepare();
+  Write(dir_.file("script.txt"),
+        "tab Overlay\nclick ctl::kWatermarkCheck\nclick ctl::kWatermarkEditButton\nclick ctl::kWmkNewAdd\n"
+        "type ctl::kWmkName Mine\ntype ctl::kWmkText MINE\nclick ctl::kWmkSharing\nok\nok\n");
+  const std::vector<std::string> ok = {kVlmProps,  "--printer", "P", "--driver", VLM_TEST_DRIVER_DIR,
+                                       "--script", dir_.file("script.txt")};
+  const std::string reference = dir_.file("reference");
+  CopyRoot(root_, reference);
+  const Result done = Run(ok, reference);
+  ASSERT_EQ(done.status, 0) << done.out << done.err;
+  ASSERT_NE(done.out.find("result ok\n"), std::string::npos) << done.out;
+  const std::string freshLists = Dump(reference, false), fresh = Dump(reference);
+
+  const Writes writes = Count(root_, ok);
+  ASSERT_FALSE(writes.commits.empty());
+  const auto [first, last] = writes.commits.back();
+  ASSERT_GE(last - first, 4u) << "too few writes were counted";
+  const std::vector<FaultRun> kills = Sweep(root_, ok, "kill", first, std::min(writes.total, last + 10));
+  // Killed before the OK's first write: the store as the OK found it.
+  const std::string before = Dump(kills.front().root), beforeLists = Dump(kills.front().root, false);
+  ASSERT_NE(beforeLists, freshLists);
+  for (const FaultRun& run : kills) {
+    SCOPED_TRACE("kill at write " + std::to_string(run.nth));
+    const std::string lists = Dump(run.root, false), now = Dump(run.root);
+    EXPECT_TRUE(lists == beforeLists || lists == freshLists) << "mixed lists";
+    // The host stores the settings after the sheet closed, from its result.
+    EXPECT_TRUE(now == before || now == fresh || lists == freshLists) << "the settings without their lists";
+  }
+  size_t refused = 0;
+  for (const FaultRun& run : Sweep(root_, ok, "ENOSPC", first, last)) {
+    SCOPED_TRACE("ENOSPC at write " + std::to_string(run.nth));
+    const std::string now = Dump(run.root);
+    if (run.result.out.find("result cancel\n") != std::string::npos) {
+      ++refused;
+      EXPECT_NE(run.result.out.find("The settings could not be stored"), std::string::npos) << run.result.out;
+      EXPECT_NE(run.result.out.find("disk full"), std::string::npos) << run.result.out;
+      EXPECT_EQ(now, before);
+    } else {
+      EXPECT_EQ(run.result.status, 0) << run.result.out << run.result.err;
+      EXPECT_EQ(now, fresh) << run.result.out;
+    }
+  }
+  EXPECT_GT(refused, 0u) << "no failed write refused the OK";
+}
+
+// Form captures of eight processes at once: each one reported done is in
+// the list, once, whether the list lives in the user's registry key, in the
+// profile file of Windows NT 4.0, or in that file shared by eight printers.
+TEST_F(StoreFaults, FormCapturesAtOnceLoseNoForm) {
+  constexpr int kCaptures = 8;
+  Write(dir_.file("form.job"), "document Form\npage 1\nrect 100 100 2000 2000\n");
+  const struct {
+    const char* name;
+    bool nt4;
+    bool printerEach;
+  } cases[] = {{"registry", false, false}, {"NT 4.0", true, false}, {"NT 4.0, eight printers", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string root = dir_.file(std::string("forms-") + (c.nt4 ? "nt4" : "reg") + (c.printerEach ? "-each" : ""));
+    mkdir(root.c_str(), 0700);
+    mkdir((root + "-forms").c_str(), 0700);
+    ChildSetup setup;
+    if (c.nt4) setup.environment = {{"VLM_SYSTEM_VERSION", "4.0"}};
+    auto printer = [&](int i) { return c.printerEach ? "P" + std::to_string(i) : std::string("P"); };
+    auto capture = [&](int i, const std::string& form) {
+      return std::vector<std::string>{kVlmPrint, "--driver-folder", VLM_TEST_DRIVER_DIR, "--printer", printer(i),
+                                      "-s", "nOverlay_Switch_op=1", "--form-save", form, "--form-name",
+                                      "F" + std::to_string(i), "-o", dir_.file("form.prn"), dir_.file("form.job")};
+    };
+    // The printers are set up first, one process each.
+    std::vector<std::unique_ptr<Process>> setups;
+    for (int i = 0; i < (c.printerEach ? kCaptures : 1); ++i)
+      setups.push_back(std::make_unique<Process>(capture(i, root + "-forms/setup" + std::to_string(i) + ".VFO"), root,
+                                                 dir_.file(std::string(c.name) + "-setup" + std::to_string(i)), setup));
+    for (auto& p : setups) ASSERT_EQ(p->Wait(120).status, 0);
+    std::vector<std::unique_ptr<Process>> runs;
+    std::vector<std::string> forms;
+    for (int i = 0; i < kCaptures; ++i) {
+      forms.push_back(root + "-forms/F" + std::to_string(i) + ".VFO");
+      runs.push_back(std::make_unique<Process>(capture(i, forms.back()), root,
+                                               dir_.file(std::string(c.name) + "-" + std::to_string(i)), setup));
+    }
+    std::vector<bool> done(kCaptures);
+    for (int i = 0; i < kCaptures; ++i) {
+      const Result r = runs[size_t(i)]->Wait(120);
+      done[size_t(i)] = r.status == 0;
+      if (!done[size_t(i)]) {
+        EXPECT_NE(r.err.find("busy"), std::string::npos) << r.err;
+      }
+    }
+    // Each capture's path once among the stored values (the registry's are
+    // UTF-16 in hexadecimal; the profile file's are text).
+    const std::string stored = Dump(root);
+    for (int i = 0; i < kCaptures; ++i) {
+      if (!done[size_t(i)]) continue;
+      std::string needle = forms[size_t(i)].substr(forms[size_t(i)].rfind('/') + 1);
+      if (!c.nt4) {
+        std::string hex;
+        for (char ch : needle) {
+          char unit[5];
+          std::snprintf(unit, sizeof unit, "%02X00", static_cast<unsigned char>(ch));
+          hex += unit;
+        }
+        needle = hex;
+      }
+      size_t count = 0;
+      for (size_t at = stored.find(needle); at != std::string::npos; at = stored.find(needle, at + 1)) ++count;
+      EXPECT_EQ(count, 1u) << "form " << i << " is listed " << count << " times";
+    }
+    EXPECT_GT(std::count(done.begin(), done.end(), true), 0) << "no capture got the store";
+  }
+}
+
+// Eight imports of eight files at once onto one printer: afterwards the
+// store is what one of them alone leaves, never the settings of one file
+// with the lists of another.
+TEST_F(StoreFaults, ImportsAtOnceLeaveOneFilesWhole) {
+  constexpr int kImports = 8;
+  Prepare();
+  std::vector<std::string> references;
+  std::vector<std::unique_ptr<Process>> alone;
+  for (int i = 0; i < kImports; ++i) {
+    const std::string file = dir_.file("file" + std::to_string(i) + ".vsf");
+    Write(file, SettingsFile(base_, {"F" + std::to_string(i) + "a", "F" + std::to_string(i) + "b"}, 81 + i));
+    references.push_back(dir_.file("alone" + std::to_string(i)));
+    CopyRoot(root_, references.back());
+    alone.push_back(std::make_unique<Process>(Settings({"import", "P", file}), references.back(),
+                                              dir_.file("alone-run" + std::to_string(i))));
+  }
+  std::vector<std::string> wholes;
+  for (int i = 0; i < kImports; ++i) {
+    ASSERT_EQ(alone[size_t(i)]->Wait(120).status, 0);
+    wholes.push_back(Dump(references[size_t(i)]));
+  }
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<std::unique_ptr<Process>> runs;
+    for (int i = 0; i < kImports; ++i)
+      runs.push_back(std::make_unique<Process>(Settings({"import", "P", dir_.file("file" + std::to_string(i) + ".vsf")}),
+                                               root_, dir_.file("together" + std::to_string(round) + "-" +
+                                                                std::to_string(i))));
+    std::set<int> applied;
+    for (int i = 0; i < kImports; ++i) {
+      const Result r = runs[size_t(i)]->Wait(120);
+      if (r.status == 0) {
+        applied.insert(i);
+      } else {
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.err.find("busy"), std::string::npos) << r.err;
+      }
+    }
+    ASSERT_FALSE(applied.empty()) << "no import got the store";
+    const std::string now = Dump(root_);
+    bool whole = false;
+    for (int i : applied) whole = whole || now == wholes[size_t(i)];
+    EXPECT_TRUE(whole) << "the store is no one file's whole";
+  }
+}
+
+}  // namespace
