@@ -135,5 +135,13 @@ bool DecodePngFile(const std::string& path, JobImage* out, std::string* error, b
 // Reads only what a PNG file's header says of the bitmap it decodes to
 // (format, size, stride), with the same checks.
 bool ReadPngHeader(const std::vector<BYTE>& bytes, JobImage* out, std::string* error, bool* shortage = nullptr);
+// The reading DecodePng gives plain 8-bit grey and colour images before
+// libpng: true with `out` set as DecodePng sets it, false when it leaves the
+// file to libpng (not plain, or not as it should be, or memory ran out).
+bool ReadPlainPng(const std::vector<BYTE>& bytes, JobImage* out);
+// Joins the image data chunks of a plain image into one, in place (a job's
+// images are read so): the file stays one that DecodePng reads, or
+// refuses, as it did.
+void JoinImageData(std::vector<BYTE>* bytes);
 
 }  // namespace vlmprint
