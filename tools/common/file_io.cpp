@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +22,20 @@ std::string FolderOf(const std::string& path) {
 std::string NameOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+template <typename Buffer>
+void Resize(Buffer* buffer, size_t size) {
+  constexpr size_t kHuge = size_t{2} << 20;
+  if (size >= 2 * kHuge && buffer->capacity() < size) {
+    buffer->reserve(size);
+    // The whole huge pages inside the new block (only a block of its own,
+    // fresh from the system, is so large).
+    const auto at = reinterpret_cast<uintptr_t>(buffer->data());
+    const uintptr_t first = (at + kHuge - 1) & ~(kHuge - 1), end = (at + buffer->capacity()) & ~(kHuge - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+  }
+  buffer->resize(size);
 }
 
 template <typename Buffer>
@@ -51,7 +66,7 @@ bool ReadInto(const std::string& path, size_t maxBytes, Buffer* out, std::string
   // failure, not the file's.
   auto grow = [&](size_t size) {
     try {
-      out->resize(size);
+      Resize(out, size);
       return true;
     } catch (const std::bad_alloc&) {
       ::close(fd);
@@ -101,6 +116,8 @@ mode_t NewFileMode() {
 }
 
 }  // namespace
+
+void ResizeLarge(std::vector<uint8_t>* buffer, size_t size) { Resize(buffer, size); }
 
 std::string ErrnoText(int err) {
   // A file size limit stops a write as a full disk does.

@@ -492,7 +492,8 @@ bool ReadPlainImage(const std::vector<BYTE>& bytes, int colorType, LONG width, L
     if (!colour)
       for (ULONG g = 0; g < 256; ++g) palette.push_back(g | g << 8 | g << 16);
     const std::vector<BYTE> zeros(rowBytes + 4, 0);
-    std::vector<BYTE> bits(std::max(bitmapSize, rawSize) + 1);
+    std::vector<BYTE> bits;
+    toolio::ResizeLarge(&bits, std::max(bitmapSize, rawSize) + 1);
     BYTE* const raw = bits.data() + bits.size() - 1 - rawSize;
     {
       std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(libdeflate_alloc_decompressor());
