@@ -25,20 +25,6 @@ std::string NameOf(const std::string& path) {
 }
 
 template <typename Buffer>
-void Resize(Buffer* buffer, size_t size) {
-  constexpr size_t kHuge = size_t{2} << 20;
-  if (size >= 2 * kHuge && buffer->capacity() < size) {
-    buffer->reserve(size);
-    // The whole huge pages inside the new block (only a block of its own,
-    // fresh from the system, is so large).
-    const auto at = reinterpret_cast<uintptr_t>(buffer->data());
-    const uintptr_t first = (at + kHuge - 1) & ~(kHuge - 1), end = (at + buffer->capacity()) & ~(kHuge - 1);
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-  }
-  buffer->resize(size);
-}
-
-template <typename Buffer>
 bool ReadInto(const std::string& path, size_t maxBytes, Buffer* out, std::string* error, int* cause) {
   out->clear();
   if (cause) *cause = 0;
@@ -66,7 +52,7 @@ bool ReadInto(const std::string& path, size_t maxBytes, Buffer* out, std::string
   // failure, not the file's.
   auto grow = [&](size_t size) {
     try {
-      Resize(out, size);
+      ResizeLarge(out, size);
       return true;
     } catch (const std::bad_alloc&) {
       ::close(fd);
@@ -117,7 +103,12 @@ mode_t NewFileMode() {
 
 }  // namespace
 
-void ResizeLarge(std::vector<uint8_t>* buffer, size_t size) { Resize(buffer, size); }
+void AdviseHugePages(const void* data, size_t size) {
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const auto at = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t first = (at + kHuge - 1) & ~(kHuge - 1), end = (at + size) & ~(kHuge - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
 
 std::string ErrnoText(int err) {
   // A file size limit stops a write as a full disk does.

@@ -478,6 +478,10 @@ bool ReadPlainImage(const std::vector<BYTE>& bytes, int colorType, LONG width, L
       }
       data = joined.data();
     }
+    // libdeflate reads every stream with a window of 32 KiB; zlib, under
+    // libpng, takes the window the stream's header names and refuses a copy
+    // from farther back. A stream that names a smaller one is left to libpng.
+    if (total < 2 || data[0] >> 4 != 7) return false;
     // The rows are inflated into the end of the bitmap's own buffer and
     // undone from its start: row y's samples (at y x stride) never reach
     // past the start of row y's filtered bytes, so every filtered byte is read
@@ -492,7 +496,7 @@ bool ReadPlainImage(const std::vector<BYTE>& bytes, int colorType, LONG width, L
     if (!colour)
       for (ULONG g = 0; g < 256; ++g) palette.push_back(g | g << 8 | g << 16);
     const std::vector<BYTE> zeros(rowBytes + 4, 0);
-    std::vector<BYTE> bits;
+    BitmapBytes bits;
     toolio::ResizeLarge(&bits, std::max(bitmapSize, rawSize) + 1);
     BYTE* const raw = bits.data() + bits.size() - 1 - rawSize;
     {
@@ -554,7 +558,7 @@ bool DecodeRows(const std::vector<BYTE>& bytes, png_image& image, int colorType,
       return done;
     }
   }
-  std::vector<BYTE> read;  // 8-bit samples before packing
+  BitmapBytes read;  // 8-bit samples before packing
   bool ok = false;
   if (colorType == PNG_COLOR_TYPE_PALETTE) {
     image.format = PNG_FORMAT_RGB_COLORMAP;
@@ -607,7 +611,7 @@ bool DecodeRows(const std::vector<BYTE>& bytes, png_image& image, int colorType,
 
   // Two-colour images of one bit per sample become 1-bit bitmaps.
   if (BitmapFormat(colorType, bitDepth, out->palette.size()) == BMF_1BPP) {
-    std::vector<BYTE> samples;
+    BitmapBytes samples;
     samples.swap(out->bits);
     const LONG from = out->stride;
     out->stride = Stride(width, 1);

@@ -450,7 +450,7 @@ struct PlainSpec {
   bool colour = true;
   std::vector<BYTE> filters = {0, 1, 2, 3, 4};
   size_t piece = 97;
-  std::vector<std::vector<BYTE>> before, after;
+  std::vector<std::vector<BYTE>> before{}, after{};
   unsigned seed = 1;
   void (*mangle)(std::vector<BYTE>&, std::vector<BYTE>&) = nullptr;  // (raw rows, zlib stream)
   BYTE bitDepth = 8, interlace = 0;
@@ -626,6 +626,18 @@ TEST(PngImages, OtherFilesAreLeftToLibpng) {
           zlib.resize(size);
           compress(zlib.data(), &size, raw.data(), uLong(raw.size()));
           zlib.resize(size);
+        }}},
+      // The stream's header claims a window of 1 KiB; its copies reach 3 KiB back.
+      {"a zlib window smaller than the stream's distances", false,
+       {.width = 400, .height = 4, .filters = {0}, .mangle = [](std::vector<BYTE>& raw, std::vector<BYTE>& zlib) {
+          std::copy(raw.begin(), raw.begin() + 1201, raw.begin() + 3 * 1201);
+          uLongf size = uLongf(compressBound(uLong(raw.size())));
+          zlib.resize(size);
+          compress2(zlib.data(), &size, raw.data(), uLong(raw.size()), 9);
+          zlib.resize(size);
+          zlib[0] = 0x28;
+          zlib[1] = BYTE(zlib[1] & 0xE0);
+          zlib[1] = BYTE(zlib[1] + (31 - (zlib[0] * 256 + zlib[1]) % 31) % 31);
         }}},
   };
   for (const Case& c : cases) {
