@@ -356,16 +356,20 @@ std::vector<BYTE> OneBitPng(int width, int height, int colorType, bool interlace
   return out;
 }
 
+// libpng's simplified reader begun on `bytes`; false with its message.
+bool BeginReference(const std::vector<BYTE>& bytes, png_image* image, std::string* message) {
+  std::memset(image, 0, sizeof *image);
+  image->version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(image, bytes.data(), bytes.size())) return true;
+  *message = image->message;
+  return false;
+}
+
 // What libpng's simplified reader makes of a two-colour image, packed into a
 // 1-bit bitmap pixel by pixel: the reference the row reading must equal.
 bool ReferenceOneBit(const std::vector<BYTE>& bytes, vlmprint::JobImage* out, std::string* message) {
   png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    *message = image.message;
-    return false;
-  }
+  if (!BeginReference(bytes, &image, message)) return false;
   const bool grey = !(image.format & PNG_FORMAT_FLAG_COLORMAP);
   image.format = grey ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB_COLORMAP;
   const png_color white = {255, 255, 255};
@@ -489,12 +493,7 @@ std::vector<BYTE> PlainPng(const PlainSpec& spec) {
 // bitmap DecodePng makes of an 8-bit grey or colour image.
 bool ReferencePlain(const std::vector<BYTE>& bytes, vlmprint::JobImage* out, std::string* message) {
   png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    *message = image.message;
-    return false;
-  }
+  if (!BeginReference(bytes, &image, message)) return false;
   const bool colour = image.format & PNG_FORMAT_FLAG_COLOR;
   image.format = colour ? PNG_FORMAT_BGR : PNG_FORMAT_GRAY;
   out->width = LONG(image.width), out->height = LONG(image.height);
