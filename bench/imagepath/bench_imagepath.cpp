@@ -20,6 +20,8 @@
 //   GreyPhoto:   1200 x 1600 grey photo (8 bits, noise +-4), stretched;
 //   ColourPhoto: 1200 x 1600 colour photo (24 bits, noise +-2), stretched,
 //                printed grey (the driver's grey conversion);
+//   ColourPhotoA4: a colour photo over the page at 300 dpi, 2480 x 3508
+//                (24 bits, noise +-3, finer texture), stretched, printed grey;
 //   Text1bit:    4200 x 6000 one-bit lines of glyphs, one source pixel per dot.
 //
 // Counters, medians over the rounds (milliseconds): driver_job_ms and
@@ -36,7 +38,10 @@
 //
 // The rounds are the benchmark's iterations: 10, or VLM_BENCH_ROUNDS. With
 // VLM_BENCH_PAGES set, each page's files (the PNG file and the job, the
-// PostScript file, the empty pages) are kept in a folder of that name.
+// PostScript file, the empty pages, the system root vlmprint prints under)
+// are kept in a folder of that name. vlmprint prints under a system root of
+// the page's own, made before the first print, whatever VLM_SYSROOT this
+// program was given.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <vlmplat/windows.h>
@@ -52,6 +57,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -75,16 +81,16 @@ struct Picture {
 LONG StrideOf(LONG width, int bits) { return LONG(((long long)width * bits + 31) / 32 * 4); }
 
 // The photo of the stream comparison's photo.py: smooth shapes, texture and
-// a little noise from a fixed seed.
-Picture Photo(int channels, int amplitude) {
-  const LONG width = 1200, height = 1600;
+// a little noise from a fixed seed; `scale` shrinks the shapes.
+Picture Photo(int channels, int amplitude, LONG width = 1200, LONG height = 1600, double scale = 1) {
   Picture p{channels == 1 ? ULONG(BMF_8BPP) : ULONG(BMF_24BPP), width, height, StrideOf(width, 8 * channels), {}, {}};
   p.bits.assign(size_t(p.stride) * height, 0);
   unsigned state = 12345;
   for (LONG y = 0; y < height; ++y)
     for (LONG x = 0; x < width; ++x) {
-      const double base = 128 + 70 * std::sin(x / 97.0) * std::cos(y / 131.0) + 30 * std::sin((x + 2 * y) / 23.0) +
-                          20 * std::cos(std::hypot(x - width / 3.0, y - height / 2.0) / 17.0);
+      const double base = 128 + 70 * std::sin(x / 97.0 / scale) * std::cos(y / 131.0 / scale) +
+                          30 * std::sin((x + 2 * y) / 23.0 / scale) +
+                          20 * std::cos(std::hypot(x - width / 3.0, y - height / 2.0) / 17.0 / scale);
       for (int c = 0; c < channels; ++c) {
         state = (state * 1103515245u + 12345u) & 0x7FFFFFFF;
         const int noise = int((state >> 16) % unsigned(2 * amplitude + 1)) - amplitude;
@@ -199,13 +205,16 @@ Spread SpreadOf(std::vector<double> v) {
 }
 
 // A whole process's processor time in seconds, from wait4; negative when it
-// could not run or failed. `env` is added to the process's environment.
+// could not run or failed. `env` ("NAME=value") is set in the process's
+// environment, in place of any value of that name this program has.
 double ProcessCpu(const std::vector<std::string>& args, const std::string& env = {}) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  const std::string name = env.substr(0, env.find('=') + 1);
   std::vector<char*> envp;
-  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  for (char** e = environ; *e; ++e)
+    if (name.empty() || std::strncmp(*e, name.c_str(), name.size()) != 0) envp.push_back(*e);
   if (!env.empty()) envp.push_back(const_cast<char*>(env.c_str()));
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
@@ -279,6 +288,9 @@ void ImagePage(benchmark::State& state, const char* page, const Picture& picture
   WritePostScript(picture, pagePs);
   std::ofstream(blankPs) << "%!PS\n<< /PageSize [595 842] >> setpagedevice\nshowpage\n";
 
+  std::error_code made;
+  std::filesystem::create_directories(work.File("root"), made);
+  if (made) return state.SkipWithError("cannot make the system root");
   const std::string root = "VLM_SYSROOT=" + work.File("root");
   auto driver = [&](const std::string& job) {
     return ProcessCpu({Vlmprint(), "-d", VLM_BENCH_DRIVER_DIR, "-o", prn, job}, root);
@@ -338,12 +350,14 @@ void ImagePage(benchmark::State& state, const char* page, const Picture& picture
 
 void GreyPhoto(benchmark::State& state) { ImagePage(state, "grey", Photo(1, 4)); }
 void ColourPhoto(benchmark::State& state) { ImagePage(state, "colour", Photo(3, 2)); }
+void ColourPhotoA4(benchmark::State& state) { ImagePage(state, "colourA4", Photo(3, 3, 2480, 3508, 0.6)); }
 void Text1bit(benchmark::State& state) { ImagePage(state, "1bit", Text()); }
 
 }  // namespace
 
 BENCHMARK(GreyPhoto)->Unit(benchmark::kMillisecond)->Iterations(Rounds());
 BENCHMARK(ColourPhoto)->Unit(benchmark::kMillisecond)->Iterations(Rounds());
+BENCHMARK(ColourPhotoA4)->Unit(benchmark::kMillisecond)->Iterations(Rounds());
 BENCHMARK(Text1bit)->Unit(benchmark::kMillisecond)->Iterations(Rounds());
 
 BENCHMARK_MAIN();

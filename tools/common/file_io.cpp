@@ -9,6 +9,7 @@
 #include <new>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,7 +55,7 @@ bool ReadInto(const std::string& path, size_t maxBytes, Buffer* out, std::string
   // failure, not the file's.
   auto grow = [&](size_t size) {
     try {
-      out->resize(size);
+      ResizeLarge(out, size);
       return true;
     } catch (const std::bad_alloc&) {
       ::close(fd);
@@ -104,6 +105,13 @@ mode_t NewFileMode() {
 }
 
 }  // namespace
+
+void AdviseHugePages(const void* data, size_t size) {
+  constexpr uintptr_t kHuge = uintptr_t{2} << 20;
+  const auto at = reinterpret_cast<uintptr_t>(data);
+  const uintptr_t first = (at + kHuge - 1) & ~(kHuge - 1), end = (at + size) & ~(kHuge - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
 
 std::string ErrnoText(int err) {
   // A file size limit stops a write as a full disk does.

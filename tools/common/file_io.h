@@ -24,6 +24,24 @@ bool ReadInputFile(const std::string& path, size_t maxBytes, std::vector<uint8_t
 bool ReadInputFile(const std::string& path, size_t maxBytes, std::string* out, std::string* error,
                    int* cause = nullptr);
 
+// Asks for the whole huge pages within `size` bytes at `data` (see
+// ResizeLarge); nothing changes where the system does not give them.
+void AdviseHugePages(const void* data, size_t size);
+
+// Sizes `buffer` to `size` elements, as resize does (and throws as it does).
+// A buffer of megabytes is first reserved and asked for on huge pages, where
+// the system hands them out on request: filling it then costs a page fault
+// every 2 MiB instead of every 4 KiB, which is most of the time a photo's
+// bytes take to read and decode.
+template <typename Buffer>
+void ResizeLarge(Buffer* buffer, size_t size) {
+  if (size * sizeof(*buffer->data()) >= (size_t{4} << 20) && buffer->capacity() < size) {
+    buffer->reserve(size);
+    AdviseHugePages(buffer->data(), buffer->capacity() * sizeof(*buffer->data()));
+  }
+  buffer->resize(size);
+}
+
 // An output file in the making: bytes go to "<folder>/.<name>.XXXXXX" until
 // Commit renames it onto the target. Destroying it uncommitted deletes the
 // temporary file and leaves the target as it was. The temporary file is held

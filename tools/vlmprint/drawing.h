@@ -8,7 +8,9 @@
 
 #include <vlmplat/windows.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vlmprint {
@@ -96,6 +98,30 @@ struct DrawCommand {
 // takes only its header (format, size, stride), keeping the file's bytes for
 // the images a page draws: the rows are decoded from them when a page first
 // draws the image.
+// The bytes of a decoded bitmap, sized without being cleared first: each
+// decoder writes every byte (the rows and their padding) before anything
+// reads it, or clears them itself, so that a photo's bitmap is written once
+// and not twice.
+template <typename T>
+struct UnclearedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnclearedAllocator<U>;
+  };
+  UnclearedAllocator() = default;
+  template <typename U>
+  UnclearedAllocator(const UnclearedAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using BitmapBytes = std::vector<BYTE, UnclearedAllocator<BYTE>>;
+
 struct JobImage {
   std::string name;
   std::string file;
@@ -106,7 +132,7 @@ struct JobImage {
   LONG width = 0;
   LONG height = 0;
   LONG stride = 0;
-  std::vector<BYTE> bits;  // empty until decoded
+  BitmapBytes bits;  // empty until decoded
   std::vector<ULONG> palette;
   std::vector<BYTE> encoded;  // the file's bytes as LoadJobImages read them; empty: read when drawn
 };
@@ -135,5 +161,13 @@ bool DecodePngFile(const std::string& path, JobImage* out, std::string* error, b
 // Reads only what a PNG file's header says of the bitmap it decodes to
 // (format, size, stride), with the same checks.
 bool ReadPngHeader(const std::vector<BYTE>& bytes, JobImage* out, std::string* error, bool* shortage = nullptr);
+// The reading DecodePng gives plain 8-bit grey and colour images before
+// libpng: true with `out` set as DecodePng sets it, false when it leaves the
+// file to libpng (not plain, or not as it should be, or memory ran out).
+bool ReadPlainPng(const std::vector<BYTE>& bytes, JobImage* out);
+// Joins the image data chunks of a plain image into one, in place (a job's
+// images are read so): the file stays one that DecodePng reads, or
+// refuses, as it did.
+void JoinImageData(std::vector<BYTE>* bytes);
 
 }  // namespace vlmprint

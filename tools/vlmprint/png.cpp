@@ -1,12 +1,18 @@
 // PNG images of job files, read with libpng into the bitmap formats an
 // application hands GDI: 1 bit per pixel (two-colour images), 8 bits with a
 // palette (grey and palette images), 24 bits (colour) and 32 bits (colour
-// with alpha, composited onto white; the fourth byte is unused).
+// with alpha, composited onto white; the fourth byte is unused). Plain 8-bit
+// grey and colour images, nearly every photo, are read by code of their own
+// that gives the same pixels sooner (see ReadPlainImage).
+#include <emmintrin.h>
+#include <libdeflate.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
 
 #include "file_io.h"
@@ -193,6 +199,345 @@ bool DecodeOneBitRows(const std::vector<BYTE>& bytes, int colorType, LONG width,
   return true;
 }
 
+// ---- plain 8-bit grey and colour images ------------------------------------
+//
+// Nearly all of a photo's decoding time goes to inflating its image data and
+// undoing the row filters, which libpng and zlib do a byte at a time. Images
+// of the plainest kind are read here instead, with a whole-buffer inflater
+// and filters that work on a whole pixel at a time: 8 bits a sample, grey or
+// colour without alpha, not interlaced, and before the image data no chunks
+// but those that change nothing in what libpng's simplified reader gives
+// (text, time, physical size, background, chromaticities, the sRGB chunk and
+// the sRGB gamma). Every chunk walked must have its check value right, and
+// the image data must be one zlib stream that holds exactly the rows and ends
+// with the last IDAT chunk. Anything else, a fault of the file or memory that
+// runs out on the way, leaves the image to libpng, which then reads or
+// refuses it as it always has: this path only ever gives what libpng gives.
+
+constexpr size_t kChunkHeader = 8;   // length and type
+constexpr size_t kChunkTrailer = 4;  // check value
+constexpr uint32_t kMaxChunkLength = 0x7FFFFFFF;
+constexpr uint32_t kGammaOfSrgb = 45455;  // the gAMA value of the sRGB curve, 1/2.2 in 100,000ths
+
+uint32_t BigEndian32(const BYTE* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+bool TypeIs(const BYTE* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
+
+// Chunks before the image data that leave the simplified reader's pixels of
+// an 8-bit grey or colour image as they are stored.
+bool ChangesNoPixel(const BYTE* type, const BYTE* data, uint32_t length) {
+  if (TypeIs(type, "gAMA")) return length == 4 && BigEndian32(data) == kGammaOfSrgb;
+  for (const char* name : {"sRGB", "cHRM", "pHYs", "tIME", "tEXt", "zTXt", "iTXt", "bKGD"})
+    if (TypeIs(type, name)) return true;
+  return false;
+}
+
+// The image data of a plain image: its IDAT chunks, one after the other,
+// in `pieces` (each chunk's offset in the file and its data's length) and the
+// length of their data in all; false when the file is not plain, or a chunk
+// walked is cut short or fails its check value.
+struct Piece {
+  size_t at;
+  uint32_t length;
+};
+bool FindImageData(const std::vector<BYTE>& bytes, std::vector<Piece>* pieces, size_t* total) {
+  const BYTE* const file = bytes.data();
+  const size_t size = bytes.size();
+  if (size < kIhdrEnd || bytes[kIhdrBitDepth] != 8 ||
+      (bytes[kIhdrColorType] != PNG_COLOR_TYPE_GRAY && bytes[kIhdrColorType] != PNG_COLOR_TYPE_RGB))
+    return false;
+  if (bytes[26] != 0 || bytes[27] != 0 || bytes[28] != 0) return false;  // compression, filters, interlace
+  size_t at = 8;  // past the signature
+  bool first = true, inData = false;
+  *total = 0;
+  while (size - at >= kChunkHeader) {
+    const uint32_t length = BigEndian32(file + at);
+    const BYTE* type = file + at + 4;
+    const BYTE* data = file + at + kChunkHeader;
+    const bool image = TypeIs(type, "IDAT");
+    if (inData && !image) break;  // libpng reads no further
+    if (length > kMaxChunkLength || size - at - kChunkHeader < size_t(length) + kChunkTrailer) return false;
+    if (libdeflate_crc32(0, type, 4 + size_t(length)) != BigEndian32(data + length)) return false;
+    if (first) {
+      if (!TypeIs(type, "IHDR") || length != 13) return false;
+      first = false;
+    } else if (image) {
+      inData = true;
+      pieces->push_back(Piece{at, length});
+      *total += length;
+    } else if (!ChangesNoPixel(type, data, length)) {
+      return false;
+    }
+    at += kChunkHeader + length + kChunkTrailer;
+  }
+  return inData;
+}
+
+void PutBigEndian32(BYTE* p, uint32_t v) {
+  p[0] = BYTE(v >> 24), p[1] = BYTE(v >> 16), p[2] = BYTE(v >> 8), p[3] = BYTE(v);
+}
+
+}  // namespace
+
+// The IDAT chunks are joined so that the image data can be inflated where it
+// lies. The file stays one that libpng reads, or refuses, as it did: its
+// image data is the same stream, and only files whose chunks are all whole
+// and right are joined.
+void JoinImageData(std::vector<BYTE>* bytes) {
+  std::vector<Piece> pieces;
+  size_t total = 0;
+  if (!FindImageData(*bytes, &pieces, &total) || pieces.size() < 2 || total > kMaxChunkLength) return;
+  BYTE* const file = bytes->data();
+  const size_t first = pieces.front().at;
+  size_t to = first + kChunkHeader;
+  for (const Piece& piece : pieces) {
+    std::memmove(file + to, file + piece.at + kChunkHeader, piece.length);
+    to += piece.length;
+  }
+  PutBigEndian32(file + first, uint32_t(total));
+  PutBigEndian32(file + to, libdeflate_crc32(0, file + first + 4, 4 + total));
+  to += kChunkTrailer;
+  const size_t rest = pieces.back().at + kChunkHeader + pieces.back().length + kChunkTrailer;
+  std::memmove(file + to, file + rest, bytes->size() - rest);
+  bytes->resize(to + bytes->size() - rest);
+}
+
+namespace {
+
+// Undoing the filters: a row's filtered bytes `from` become its samples in
+// `to`, from the samples of the row above in `prior` (zeros above the first
+// row). Colour rows are undone a pixel at a time in 16-bit lanes, the file's
+// red-first pixels turned blue-first on the way: each channel is a chain of
+// its own bytes, which the lanes take side by side, so the order of the
+// channels within a pixel does not matter to the filters.
+//
+// A pixel is read and written as four bytes, the fourth lane going along
+// unused: `from` and `prior` have a byte to spare past each row, and the
+// fourth byte written lies where the next pixel, or the next row, is
+// written after it, or in the room ReadPlainImage leaves past the rows.
+inline __m128i LoadPixel(const BYTE* p) {
+  int32_t v;
+  std::memcpy(&v, p, 4);
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(v), _mm_setzero_si128());
+}
+inline int32_t Packed(__m128i v) { return _mm_cvtsi128_si32(_mm_packus_epi16(v, v)); }
+inline __m128i Abs16(__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); }
+
+// The predictor of the Paeth filter: of left (a), above (b) and above left
+// (c), the one nearest a + b - c, ties to a, then b.
+inline __m128i Paeth(__m128i a, __m128i b, __m128i c) {
+  const __m128i toB = _mm_sub_epi16(b, c), toA = _mm_sub_epi16(a, c);
+  const __m128i pa = Abs16(toB), pb = Abs16(toA), pc = Abs16(_mm_add_epi16(toA, toB));
+  const __m128i notA = _mm_or_si128(_mm_cmpgt_epi16(pa, pb), _mm_cmpgt_epi16(pa, pc));
+  const __m128i useC = _mm_cmpgt_epi16(pb, pc);
+  const __m128i bOrC = _mm_or_si128(_mm_and_si128(useC, c), _mm_andnot_si128(useC, b));
+  return _mm_or_si128(_mm_and_si128(notA, bOrC), _mm_andnot_si128(notA, a));
+}
+
+template <int Filter>
+void UnfilterColour(const BYTE* from, BYTE* to, const BYTE* prior, size_t pixels) {
+  const __m128i low = _mm_set1_epi16(0xFF);
+  __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
+  for (size_t i = 0; i < pixels; ++i) {
+    const __m128i x = _mm_shufflelo_epi16(LoadPixel(from + 3 * i), _MM_SHUFFLE(3, 0, 1, 2));
+    const __m128i b = LoadPixel(prior + 3 * i);
+    __m128i predicted;
+    if constexpr (Filter == 0) predicted = _mm_setzero_si128();
+    else if constexpr (Filter == 1) predicted = a;
+    else if constexpr (Filter == 2) predicted = b;
+    else if constexpr (Filter == 3) predicted = _mm_srli_epi16(_mm_add_epi16(a, b), 1);
+    else predicted = Paeth(a, b, c);
+    a = _mm_and_si128(_mm_add_epi16(x, predicted), low);
+    c = b;
+    const int32_t bytes = Packed(a);
+    std::memcpy(to + 3 * i, &bytes, 4);
+  }
+}
+
+// Two colour rows that both use the Paeth filter, undone side by side: each
+// step takes pixel i of the first row in the low lanes and pixel i - 1 of the
+// second in the high lanes, whose pixels above are those the step before has
+// just made. The two chains then run at once. The first row's filtered bytes
+// are a copy of their own (`from0`, with a byte to spare): the second row's
+// samples may be written over where they lay.
+inline __m128i RedFirst(__m128i v) {
+  return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+}
+void UnfilterPaethPair(const BYTE* from0, const BYTE* from1, BYTE* to0, BYTE* to1, const BYTE* prior,
+                       size_t pixels) {
+  const __m128i low = _mm_set1_epi16(0xFF), zero = _mm_setzero_si128();
+  __m128i a = zero, b = zero;  // left and above: [first row | second row]
+  // Step i makes the first row's pixel i and the second row's pixel i - 1;
+  // its result is the bytes of both, four each. The loads stay within the
+  // rows and the bytes to spare around them.
+  auto step = [&](size_t i) __attribute__((always_inline)) {
+    const __m128i c = b;
+    b = _mm_unpacklo_epi64(LoadPixel(prior + 3 * i), a);
+    const __m128i x = RedFirst(_mm_unpacklo_epi64(LoadPixel(from0 + 3 * i), LoadPixel(from1 + 3 * i - 3)));
+    a = _mm_and_si128(_mm_add_epi16(x, Paeth(a, b, c)), low);
+    return _mm_packus_epi16(a, a);
+  };
+  auto first = [](__m128i packed) { return _mm_cvtsi128_si32(packed); };
+  auto second = [](__m128i packed) { return _mm_cvtsi128_si32(_mm_srli_si128(packed, 4)); };
+  // Step 0 makes the first row's first pixel alone: the second row's left
+  // of its first pixel is zero.
+  int32_t bytes = first(step(0));
+  a = _mm_unpacklo_epi64(a, zero);
+  size_t i = 1;
+  if (pixels > 1) {
+    std::memcpy(to0, &bytes, 4);
+    for (; i + 1 < pixels; ++i) {
+      const __m128i packed = step(i);
+      bytes = first(packed);
+      std::memcpy(to0 + 3 * i, &bytes, 4);
+      bytes = second(packed);
+      std::memcpy(to1 + 3 * i - 3, &bytes, 4);
+    }
+    // The first row's last pixel comes after the second row's first: its
+    // fourth byte would fall on that pixel.
+    const __m128i packed = step(i);
+    bytes = first(packed);
+    std::memcpy(to0 + 3 * i, &bytes, 3);
+    bytes = second(packed);
+    std::memcpy(to1 + 3 * i - 3, &bytes, 4);
+    ++i;
+  } else {
+    std::memcpy(to0, &bytes, 3);
+  }
+  // The last step makes the second row's last pixel alone.
+  bytes = second(step(i));
+  std::memcpy(to1 + 3 * i - 3, &bytes, 4);
+}
+
+template <int Filter>
+void UnfilterGrey(const BYTE* from, BYTE* to, const BYTE* prior, size_t n) {
+  int a = 0, c = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int b = prior[i];
+    int predicted;
+    if constexpr (Filter == 0) {
+      predicted = 0;
+    } else if constexpr (Filter == 1) {
+      predicted = a;
+    } else if constexpr (Filter == 2) {
+      predicted = b;
+    } else if constexpr (Filter == 3) {
+      predicted = (a + b) >> 1;
+    } else {
+      const int toB = b - c, toA = a - c;
+      const int pa = toB < 0 ? -toB : toB, pb = toA < 0 ? -toA : toA, pc = toA + toB < 0 ? -(toA + toB) : toA + toB;
+      predicted = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    }
+    a = (from[i] + predicted) & 0xFF;
+    c = b;
+    to[i] = static_cast<BYTE>(a);
+  }
+}
+
+template <int Filter>
+void UnfilterRow(const BYTE* from, BYTE* to, const BYTE* prior, size_t width, bool colour) {
+  if (colour) UnfilterColour<Filter>(from, to, prior, width);
+  else if constexpr (Filter == 0) std::memmove(to, from, width);  // `to` may reach into `from`
+  else UnfilterGrey<Filter>(from, to, prior, width);
+}
+
+// False for a filter type no PNG file may hold.
+bool Unfilter(int filter, const BYTE* from, BYTE* to, const BYTE* prior, size_t width, bool colour) {
+  switch (filter) {
+    case 0: UnfilterRow<0>(from, to, prior, width, colour); return true;
+    case 1: UnfilterRow<1>(from, to, prior, width, colour); return true;
+    case 2: UnfilterRow<2>(from, to, prior, width, colour); return true;
+    case 3: UnfilterRow<3>(from, to, prior, width, colour); return true;
+    case 4: UnfilterRow<4>(from, to, prior, width, colour); return true;
+    default: return false;
+  }
+}
+
+struct DecompressorFree {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// Reads a plain image into `out` (grey: 8 bits with the grey palette;
+// colour: 24 bits); false when the image is not plain, its data is not as
+// it should be, or memory runs out (`out` is then as it was given).
+bool ReadPlainImage(const std::vector<BYTE>& bytes, int colorType, LONG width, LONG height, JobImage* out) {
+  const bool colour = colorType == PNG_COLOR_TYPE_RGB;
+  try {
+    std::vector<Piece> pieces;
+    size_t total = 0;
+    if (!FindImageData(bytes, &pieces, &total)) return false;
+    // The chunks of a job's image were joined when it was read; those of
+    // other callers are joined here, in a copy.
+    std::vector<BYTE> joined;
+    const BYTE* data = bytes.data() + pieces.front().at + kChunkHeader;
+    if (pieces.size() > 1) {
+      joined.reserve(total);
+      for (const Piece& piece : pieces) {
+        const BYTE* from = bytes.data() + piece.at + kChunkHeader;
+        joined.insert(joined.end(), from, from + piece.length);
+      }
+      data = joined.data();
+    }
+    // libdeflate reads every stream with a window of 32 KiB; zlib, under
+    // libpng, takes the window the stream's header names and refuses a copy
+    // from farther back. A stream that names a smaller one is left to libpng.
+    if (total < 2 || data[0] >> 4 != 7) return false;
+    // The rows are inflated into the end of the bitmap's own buffer and
+    // undone from its start: row y's samples (at y x stride) never reach
+    // past the start of row y's filtered bytes, so every filtered byte is read
+    // before a sample is written over it. The buffer holds the filtered rows
+    // and a byte to spare past them, and a row's samples and a fourth byte
+    // past them; it is cut to the bitmap's size at the end.
+    const size_t rowBytes = size_t(width) * (colour ? 3 : 1);
+    const size_t rawSize = (rowBytes + 1) * size_t(height);
+    const LONG stride = Stride(width, colour ? 24 : 8);
+    const size_t bitmapSize = size_t(stride) * size_t(height);
+    std::vector<ULONG> palette;
+    if (!colour)
+      for (ULONG g = 0; g < 256; ++g) palette.push_back(g | g << 8 | g << 16);
+    const std::vector<BYTE> zeros(rowBytes + 4, 0);
+    BitmapBytes bits;
+    toolio::ResizeLarge(&bits, std::max(bitmapSize, rawSize) + 1);
+    BYTE* const raw = bits.data() + bits.size() - 1 - rawSize;
+    {
+      std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater(libdeflate_alloc_decompressor());
+      if (!inflater) return false;
+      size_t used = 0;
+      if (libdeflate_zlib_decompress_ex(inflater.get(), data, total, raw, rawSize, &used, nullptr) !=
+              LIBDEFLATE_SUCCESS ||
+          used != total)
+        return false;
+    }
+    std::vector<BYTE>().swap(joined);
+    std::vector<BYTE> firstOfPair(colour ? rowBytes + 4 : 0);
+    for (LONG y = 0; y < height; ++y) {
+      const BYTE* from = raw + size_t(y) * (rowBytes + 1);
+      BYTE* row = bits.data() + size_t(y) * size_t(stride);
+      const BYTE* prior = y == 0 ? zeros.data() : row - stride;
+      const BYTE* next = from + rowBytes + 1;
+      if (colour && from[0] == 4 && y + 1 < height && next[0] == 4) {
+        std::memcpy(firstOfPair.data(), from + 1, rowBytes + 1);
+        UnfilterPaethPair(firstOfPair.data(), next + 1, row, row + stride, prior, size_t(width));
+        ++y;
+      } else if (!Unfilter(from[0], from + 1, row, prior, size_t(width), colour)) {
+        return false;
+      }
+    }
+    // What is left of the filtered rows between the bitmap's rows: the
+    // bitmap's padding is zero.
+    for (LONG y = 0; y < height && size_t(stride) > rowBytes; ++y)
+      std::memset(bits.data() + size_t(y) * size_t(stride) + rowBytes, 0, size_t(stride) - rowBytes);
+    bits.resize(bitmapSize);
+    out->bits.swap(bits);
+    out->palette.swap(palette);
+    out->stride = stride;
+    out->format = colour ? BMF_24BPP : BMF_8BPP;
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 // Decodes the rows of an image begun by BeginRead, which it frees.
 bool DecodeRows(const std::vector<BYTE>& bytes, png_image& image, int colorType, int bitDepth, JobImage* out,
                 std::string* error, bool* shortage) {
@@ -201,6 +546,10 @@ bool DecodeRows(const std::vector<BYTE>& bytes, png_image& image, int colorType,
   out->width = width;
   out->height = height;
   out->palette.clear();
+  if (ReadPlainImage(bytes, colorType, width, height, out)) {
+    png_image_free(&image);
+    return true;
+  }
   if (BitmapFormat(colorType, bitDepth, image.colormap_entries) == BMF_1BPP) {
     bool plain = false;
     const bool done = DecodeOneBitRows(bytes, colorType, width, height, out, &plain, error, shortage);
@@ -209,7 +558,7 @@ bool DecodeRows(const std::vector<BYTE>& bytes, png_image& image, int colorType,
       return done;
     }
   }
-  std::vector<BYTE> read;  // 8-bit samples before packing
+  BitmapBytes read;  // 8-bit samples before packing
   bool ok = false;
   if (colorType == PNG_COLOR_TYPE_PALETTE) {
     image.format = PNG_FORMAT_RGB_COLORMAP;
@@ -262,7 +611,7 @@ bool DecodeRows(const std::vector<BYTE>& bytes, png_image& image, int colorType,
 
   // Two-colour images of one bit per sample become 1-bit bitmaps.
   if (BitmapFormat(colorType, bitDepth, out->palette.size()) == BMF_1BPP) {
-    std::vector<BYTE> samples;
+    BitmapBytes samples;
     samples.swap(out->bits);
     const LONG from = out->stride;
     out->stride = Stride(width, 1);
@@ -314,6 +663,17 @@ bool DecodePng(const std::vector<BYTE>& bytes, JobImage* out, std::string* error
   }
 }
 
+bool ReadPlainPng(const std::vector<BYTE>& bytes, JobImage* out) {
+  png_image image;
+  int colorType = 0, bitDepth = 0;
+  std::string error;
+  if (!BeginRead(bytes, &image, &colorType, &bitDepth, &error, nullptr)) return false;
+  png_image_free(&image);
+  out->width = LONG(image.width);
+  out->height = LONG(image.height);
+  return ReadPlainImage(bytes, colorType, out->width, out->height, out);
+}
+
 bool DecodePngFile(const std::string& path, JobImage* out, std::string* error, bool* shortage) {
   std::vector<BYTE> bytes;
   int cause = 0;
@@ -321,6 +681,7 @@ bool DecodePngFile(const std::string& path, JobImage* out, std::string* error, b
     if (shortage) *shortage = toolio::IsShortage(cause);
     return false;
   }
+  JoinImageData(&bytes);
   return DecodePng(bytes, out, error, shortage);
 }
 
@@ -356,6 +717,7 @@ bool LoadJobImages(JobFile* job, const std::string& folder, std::string* error, 
     image.encoded.clear();
     if (image.sameFileAs < 0 && kept + bytes.size() <= kMaxDecodedImageBytes) {
       kept += bytes.size();
+      JoinImageData(&bytes);
       image.encoded.swap(bytes);
     }
   }

@@ -400,9 +400,11 @@ void Jpeg_ConvertChunk(const JpegContext& ctx, DWORD first, int count, JpegChunk
     const uint64_t ahead = std::min<uint64_t>(rowEnd - next, static_cast<uint64_t>(span) * bpp);
     for (uint64_t k = 0; k < ahead; k += 64) __builtin_prefetch(pixels - x0 * bpp + next + k);
     // Past the right edge: repeat the last sample.
-    for (int p = 0; p < planes; ++p) {
-      BYTE* row = chunk.plane[p][i];
-      std::memset(row + valid, row[valid - 1], static_cast<size_t>(span - valid));
+    if (valid < span) {
+      for (int p = 0; p < planes; ++p) {
+        BYTE* row = chunk.plane[p][i];
+        std::memset(row + valid, row[valid - 1], static_cast<size_t>(span - valid));
+      }
     }
   }
   if (planes == 1) {

@@ -388,6 +388,12 @@ bool Jpeg_EncodeMcus(JpegContext& ctx) {
       return false;
     }
     const DWORD column = m % ctx.mcusPerRow;
+    if (column == 0 && ctx.printer) {
+      // The MCU row's source rows: the lowest in memory is its last one.
+      const DWORD top = m / ctx.mcusPerRow * static_cast<DWORD>(ctx.mcuHeight);
+      const DWORD rows = std::min<DWORD>(static_cast<DWORD>(ctx.mcuHeight), ctx.frameHeight - top);
+      ctx.printer->Cover(ctx.sourceBase + static_cast<uint64_t>(ctx.frameHeight - top - rows) * ctx.stride);
+    }
     const int count = static_cast<int>(
         std::min<DWORD>({static_cast<DWORD>(kChunkMcus), ctx.mcusPerRow - column, firstBad - m}));
     if (!Jpeg_MakeScanRoom(ctx, writer, count * groups)) return false;

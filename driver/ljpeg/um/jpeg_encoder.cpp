@@ -52,8 +52,10 @@ bool Jpeg_CheckParams(const JpegParams& p, JpegValidated& validated, WORD* statu
   return true;
 }
 
-uint64_t Jpeg_RunPass(const JpegParams& params, const JpegValidated& validated, JpegStream& out, bool measuring) {
+uint64_t Jpeg_RunPass(const JpegParams& params, const JpegValidated& validated, JpegStream& out, bool measuring,
+                      JpegSourcePrinter* printer) {
   JpegContext ctx;
+  ctx.printer = printer;
   ctx.status = out.status;
   ctx.measuring = measuring;
   ctx.source.data = params.source;

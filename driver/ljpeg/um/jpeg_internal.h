@@ -83,6 +83,36 @@ struct JpegComponent {
   const JpegQuantTable* quant = nullptr;
 };
 
+// ---- the source's fingerprint (jpeg_reuse.cpp) -----------------------------------
+
+// A fingerprint of the source bytes (see jpeg_reuse.cpp): taken by blocks, in
+// any order, so that the measuring run can take each block just before its
+// rows are converted, while they are on their way into the cache anyway.
+constexpr int kJpegPrintLanes = 8;
+struct JpegFingerprint {
+  uint64_t lane[kJpegPrintLanes];
+  bool operator==(const JpegFingerprint&) const = default;
+};
+
+// Takes the fingerprint of `size` bytes at `data` from the top down, as the
+// encoder reads the bottom-up rows: Cover(offset) takes every block not yet
+// taken from the one holding `offset` up; Finish takes the rest.
+class JpegSourcePrinter {
+ public:
+  JpegSourcePrinter(const BYTE* data, uint64_t size);
+  void Cover(uint64_t offset);
+  JpegFingerprint Finish();
+
+ private:
+  const BYTE* data_;
+  uint64_t size_;
+  uint64_t below_;  // the blocks from this one up are taken
+  JpegFingerprint print_;
+};
+
+// The same fingerprint taken in one go, from the first block up.
+JpegFingerprint Jpeg_SourceFingerprint(const BYTE* data, uint64_t size);
+
 // ---- context -----------------------------------------------------------------
 
 enum class JpegConverter : BYTE { Gray8, Rgb16, Bgr16, Rgb24, Bgr24, Rgb32, Bgr32 };
@@ -114,12 +144,15 @@ struct JpegContext {
   JpegComponent component[3];
   JpegHuffTable huff[4];   // DC 0, AC 0, DC 1, AC 1
   JpegQuantTable quant[2];
+  JpegSourcePrinter* printer = nullptr;  // takes the source's fingerprint as the rows come
 };
 
 // ---- interface (jpeg_encoder.cpp) ----------------------------------------------
 // One run of the encoder over `params` into `out` (set up by the caller):
-// the bytes written or counted, 0 on failure.
-uint64_t Jpeg_RunPass(const JpegParams& params, const JpegValidated& validated, JpegStream& out, bool measuring);
+// the bytes written or counted, 0 on failure. With a `printer`, the run also
+// takes the source's fingerprint as it reads the rows.
+uint64_t Jpeg_RunPass(const JpegParams& params, const JpegValidated& validated, JpegStream& out, bool measuring,
+                      JpegSourcePrinter* printer = nullptr);
 bool Jpeg_CheckParams(const JpegParams& params, JpegValidated& validated, WORD* status);
 uint64_t Jpeg_MeasureImage(const JpegParams& params, const JpegValidated& validated, WORD* status);
 uint64_t Jpeg_EncodeImage(const JpegParams& params, const JpegValidated& validated, WORD* status);

@@ -31,46 +31,87 @@ constexpr uint64_t kKeptBytesLimit = uint64_t{64} << 20;
 constexpr int kSlots = 4;
 std::atomic<uint64_t> keptBytesLimit{kKeptBytesLimit};
 
-// A fingerprint of the source bytes in eight lanes of 64 bits. The bytes go
-// in groups of sixteen words; lane k takes words k and k + 8 of each group in
-// one step, which is a bijection of either word for any value of the other
-// and of the lane, and of the lane for any words. So a change to one word of
-// a step always changes its lane: a changed pixel (at most two adjacent
-// words, in two lanes) is always seen; changes to several words of one lane
-// cancel only by chance (about 2^-64).
-constexpr int kLanes = 8;
+// A fingerprint of the source bytes in eight lanes of 64 bits, taken by
+// blocks of kBlockBytes and combined with exclusive or, so that the blocks
+// may be taken in any order. Within a block, the bytes go in groups of sixteen
+// words; lane k takes words k and k + 8 of each group in one step, which is a
+// bijection of either word for any value of the other and of the lane, and of
+// the lane for any words. So a change to one word of a step always changes its
+// lane and so its block's print: a changed pixel (at most two adjacent words,
+// in two lanes, also where it straddles two blocks) is always seen; changes to
+// several words cancel only by chance (about 2^-64). Each block's lanes start
+// from values of their own, so blocks that change places are seen too.
+constexpr int kLanes = kJpegPrintLanes;
 constexpr int kGroupWords = 2 * kLanes;
-struct Fingerprint {
-  uint64_t lane[kLanes];
-  bool operator==(const Fingerprint&) const = default;
-};
+constexpr uint64_t kBlockBytes = 32768;  // a whole number of groups
+static_assert(kBlockBytes % (kGroupWords * sizeof(uint64_t)) == 0);
 
 inline uint64_t Mix(uint64_t lane, uint64_t first, uint64_t second) {
   return std::rotl((lane ^ first) * 0x9E3779B97F4A7C15ull, 29) ^ second;
 }
 
-Fingerprint FingerprintOf(const BYTE* data, uint64_t size) {
-  Fingerprint f;
-  for (int k = 0; k < kLanes; ++k) f.lane[k] = 0x243F6A8885A308D3ull + uint64_t(k);
-  uint64_t words[kGroupWords];
-  uint64_t at = 0;
-  for (; at + sizeof words <= size; at += sizeof words) {
-    std::memcpy(words, data + at, sizeof words);
-    for (int k = 0; k < kLanes; ++k) f.lane[k] = Mix(f.lane[k], words[k], words[k + kLanes]);
+inline uint64_t Word(const BYTE* p, int k) {
+  uint64_t w;
+  std::memcpy(&w, p + 8 * k, sizeof w);
+  return w;
+}
+
+// One group of sixteen words into the eight lanes, named one by one so that
+// they stay in registers.
+struct Lanes {
+  uint64_t l0, l1, l2, l3, l4, l5, l6, l7;
+  __attribute__((always_inline)) void Take(const BYTE* p) {
+    l0 = Mix(l0, Word(p, 0), Word(p, 8));
+    l1 = Mix(l1, Word(p, 1), Word(p, 9));
+    l2 = Mix(l2, Word(p, 2), Word(p, 10));
+    l3 = Mix(l3, Word(p, 3), Word(p, 11));
+    l4 = Mix(l4, Word(p, 4), Word(p, 12));
+    l5 = Mix(l5, Word(p, 5), Word(p, 13));
+    l6 = Mix(l6, Word(p, 6), Word(p, 14));
+    l7 = Mix(l7, Word(p, 7), Word(p, 15));
   }
-  std::memset(words, 0, sizeof words);
-  std::memcpy(words, data + at, static_cast<size_t>(size - at));
-  for (int k = 0; k < kLanes; ++k) f.lane[k] = Mix(f.lane[k], words[k], words[k + kLanes]);
+};
+
+// Folds the print of block `index` of the `size` bytes at `data` into `f`.
+void FoldBlock(const BYTE* data, uint64_t size, uint64_t index, JpegFingerprint& f) {
+  constexpr uint64_t kSeed = 0x243F6A8885A308D3ull;
+  const uint64_t seed = kSeed + (index << 3);
+  Lanes lanes{seed, seed + 1, seed + 2, seed + 3, seed + 4, seed + 5, seed + 6, seed + 7};
+  constexpr uint64_t kGroupBytes = kGroupWords * sizeof(uint64_t);
+  const uint64_t begin = index * kBlockBytes;
+  const uint64_t end = size - begin < kBlockBytes ? size : begin + kBlockBytes;
+  uint64_t at = begin;
+  for (; at + kGroupBytes <= end; at += kGroupBytes) lanes.Take(data + at);
+  if (at < end) {
+    BYTE last[kGroupBytes] = {};
+    std::memcpy(last, data + at, static_cast<size_t>(end - at));
+    lanes.Take(last);
+  }
+  const uint64_t lane[kLanes] = {lanes.l0, lanes.l1, lanes.l2, lanes.l3, lanes.l4, lanes.l5, lanes.l6, lanes.l7};
+  for (int k = 0; k < kLanes; ++k) f.lane[k] ^= lane[k];
+}
+
+uint64_t BlocksOf(uint64_t size) { return (size + kBlockBytes - 1) / kBlockBytes; }
+
+JpegFingerprint EmptyPrint() {
+  JpegFingerprint f;
+  for (uint64_t& lane : f.lane) lane = 0;
+  return f;
+}
+
+// The size closes the print: sources that differ only in trailing zero bytes
+// differ here.
+JpegFingerprint Closed(JpegFingerprint f, uint64_t size) {
   f.lane[0] = Mix(f.lane[0], size, 0);
   return f;
 }
 
 // The bytes the encoder reads: the rows as it lays them out, bounded by the
 // source size.
-Fingerprint SourceFingerprint(const JpegParams& p) {
+uint64_t SourceBytes(const JpegParams& p) {
   const uint64_t stride = ((uint64_t(p.width) * p.bitsPerPixel + 31) / 32) * 4;
   const uint64_t rows = stride * p.height;
-  return FingerprintOf(p.source, rows < p.sourceSize ? rows : p.sourceSize);
+  return rows < p.sourceSize ? rows : p.sourceSize;
 }
 
 // The parameters that make the image: everything but the output fields.
@@ -89,7 +130,7 @@ bool SameKey(const JpegParams& a, const JpegParams& b) {
 struct Kept {
   std::thread::id thread;
   JpegParams key{};
-  Fingerprint print{};
+  JpegFingerprint print{};
   BYTE* bytes = nullptr;
   uint64_t length = 0;
   uint64_t held = 0;  // the allocation's size
@@ -154,6 +195,27 @@ void Keep(Store& store, const Kept& result) {
 
 }  // namespace
 
+JpegSourcePrinter::JpegSourcePrinter(const BYTE* data, uint64_t size)
+    : data_(data), size_(size), below_(BlocksOf(size)), print_(EmptyPrint()) {}
+
+void JpegSourcePrinter::Cover(uint64_t offset) {
+  const uint64_t first = offset / kBlockBytes;
+  while (below_ > first) FoldBlock(data_, size_, --below_, print_);
+}
+
+JpegFingerprint JpegSourcePrinter::Finish() {
+  Cover(0);
+  return Closed(print_, size_);
+}
+
+// From the first block up: after a measuring run, whose last rows are the
+// first in memory, the blocks still in the cache come first.
+JpegFingerprint Jpeg_SourceFingerprint(const BYTE* data, uint64_t size) {
+  JpegFingerprint f = EmptyPrint();
+  for (uint64_t i = 0, n = BlocksOf(size); i < n; ++i) FoldBlock(data, size, i, f);
+  return Closed(f, size);
+}
+
 uint64_t Jpeg_MeasureAndKeep(const JpegParams& params, const JpegValidated& validated, WORD* status) {
   Store& store = TheStore();
   std::free(TakeOwn(store).bytes);  // a new image replaces what this thread kept
@@ -161,17 +223,18 @@ uint64_t Jpeg_MeasureAndKeep(const JpegParams& params, const JpegValidated& vali
   Kept result;
   result.thread = std::this_thread::get_id();
   result.key = KeyOf(params);
-  result.print = SourceFingerprint(params);
   // A failed run is measured again by counting, which sets the status bits
   // a measuring call has always set.
   WORD runStatus = *status;
   JpegStream out;
   Jpeg_InitGrowingStream(out, keptBytesLimit.load(std::memory_order_relaxed), &runStatus);
-  const uint64_t length = Jpeg_RunPass(params, validated, out, false);
+  JpegSourcePrinter printer(params.source, SourceBytes(params));
+  const uint64_t length = Jpeg_RunPass(params, validated, out, false, &printer);
   if (length == 0 || out.growFailed) {
     std::free(out.data);
     return kJpegNotKept;
   }
+  result.print = printer.Finish();
   result.bytes = out.data;
   result.length = length;
   result.held = out.limit;
@@ -183,7 +246,7 @@ uint64_t Jpeg_TakeKept(const JpegParams& params) {
   Kept own = TakeOwn(TheStore());
   uint64_t result = kJpegNotKept;
   if (own.bytes && params.output && params.source && own.length <= params.outputSize &&
-      SameKey(own.key, KeyOf(params)) && SourceFingerprint(params) == own.print) {
+      SameKey(own.key, KeyOf(params)) && Jpeg_SourceFingerprint(params.source, SourceBytes(params)) == own.print) {
     std::memcpy(params.output, own.bytes, static_cast<size_t>(own.length));
     result = own.length;
   }

@@ -12,11 +12,18 @@
 
 namespace {
 
+// Written only when it differs from what the key holds: every job of a
+// printer names the same printer, and each write of the system root costs
+// its log a commit.
 void PutText(HKEY key, LPCWSTR name, LPCSTR text) {
-  WCHAR wide[300] = {};
+  WCHAR wide[300] = {}, held[300] = {};
   if (text) MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 299);
-  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide),
-                 DWORD((lstrlenW(wide) + 1) * sizeof(WCHAR)));
+  const DWORD size = DWORD((lstrlenW(wide) + 1) * sizeof(WCHAR));
+  DWORD type = 0, heldSize = sizeof held;
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(held), &heldSize) == ERROR_SUCCESS &&
+      type == REG_SZ && heldSize == size && std::memcmp(held, wide, size) == 0)
+    return;
+  RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide), size);
 }
 
 }  // namespace

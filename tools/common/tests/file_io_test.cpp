@@ -61,17 +61,20 @@ TEST(ReadInputFile, RefusesWhatIsNotABoundedRegularFile) {
 }
 
 // A file is read into a buffer of its size, not one grown while looking for
-// its end.
+// its end; also one of megabytes, which is asked for on huge pages.
 TEST(ReadInputFile, TakesABufferOfTheFileSize) {
   vlmtest::TempDir dir;
-  const std::string bytes(100000, 'x');
-  std::ofstream(dir.file("file"), std::ios::binary) << bytes;
-  std::vector<uint8_t> data;
-  std::string error;
-  ASSERT_TRUE(toolio::ReadInputFile(dir.file("file"), 1 << 20, &data, &error)) << error;
-  EXPECT_EQ(data.size(), bytes.size());
-  EXPECT_EQ(data.capacity(), bytes.size());
-  EXPECT_EQ(std::string(data.begin(), data.end()), bytes);
+  for (size_t size : {size_t(100000), (size_t(5) << 20) + 3}) {
+    std::string bytes(size, 'x');
+    for (size_t i = 0; i < size; i += 4093) bytes[i] = char(i / 4093);
+    std::ofstream(dir.file("file"), std::ios::binary | std::ios::trunc) << bytes;
+    std::vector<uint8_t> data;
+    std::string error;
+    ASSERT_TRUE(toolio::ReadInputFile(dir.file("file"), 8 << 20, &data, &error)) << error;
+    EXPECT_EQ(data.size(), bytes.size());
+    EXPECT_EQ(data.capacity(), bytes.size());
+    EXPECT_TRUE(std::string(data.begin(), data.end()) == bytes) << size;
+  }
 }
 
 TEST(AtomicOutput, ReplacesTheTargetOnlyWhenWhole) {

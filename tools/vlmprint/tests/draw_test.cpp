@@ -356,16 +356,20 @@ std::vector<BYTE> OneBitPng(int width, int height, int colorType, bool interlace
   return out;
 }
 
+// libpng's simplified reader begun on `bytes`; false with its message.
+bool BeginReference(const std::vector<BYTE>& bytes, png_image* image, std::string* message) {
+  std::memset(image, 0, sizeof *image);
+  image->version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_memory(image, bytes.data(), bytes.size())) return true;
+  *message = image->message;
+  return false;
+}
+
 // What libpng's simplified reader makes of a two-colour image, packed into a
 // 1-bit bitmap pixel by pixel: the reference the row reading must equal.
 bool ReferenceOneBit(const std::vector<BYTE>& bytes, vlmprint::JobImage* out, std::string* message) {
   png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) {
-    *message = image.message;
-    return false;
-  }
+  if (!BeginReference(bytes, &image, message)) return false;
   const bool grey = !(image.format & PNG_FORMAT_FLAG_COLORMAP);
   image.format = grey ? PNG_FORMAT_GRAY : PNG_FORMAT_RGB_COLORMAP;
   const png_color white = {255, 255, 255};
@@ -435,6 +439,219 @@ TEST(PngImages, OneBitRowsAsTheSimplifiedReaderGivesThem) {
       EXPECT_EQ(image.stride, reference.stride);
       EXPECT_EQ(image.bits, reference.bits);
       EXPECT_EQ(image.palette, reference.palette);
+    }
+  }
+}
+
+// ---- plain 8-bit images, read before libpng ----------------------------------------------
+
+// A PNG file of 8-bit grey or colour rows of random bytes under the filter
+// types `filters` gives each row (cycled), its image data split into IDAT
+// chunks of `piece` bytes. `before` and `after` are chunks put before and
+// after the image data; `mangle` changes the zlib stream before it is split.
+struct PlainSpec {
+  int width = 13, height = 7;
+  bool colour = true;
+  std::vector<BYTE> filters = {0, 1, 2, 3, 4};
+  size_t piece = 97;
+  std::vector<std::vector<BYTE>> before{}, after{};
+  unsigned seed = 1;
+  void (*mangle)(std::vector<BYTE>&, std::vector<BYTE>&) = nullptr;  // (raw rows, zlib stream)
+  BYTE bitDepth = 8, interlace = 0;
+};
+
+std::vector<BYTE> BigEndian(uint32_t v) { return {BYTE(v >> 24), BYTE(v >> 16), BYTE(v >> 8), BYTE(v)}; }
+
+std::vector<BYTE> PlainPng(const PlainSpec& spec) {
+  const size_t rowBytes = size_t(spec.width) * (spec.colour ? 3 : 1) * spec.bitDepth / 8;
+  std::vector<BYTE> raw;
+  unsigned state = spec.seed;
+  for (int y = 0; y < spec.height; ++y) {
+    raw.push_back(spec.filters[size_t(y) % spec.filters.size()]);
+    for (size_t i = 0; i < rowBytes; ++i) raw.push_back(BYTE((state = state * 1103515245u + 12345u) >> 16));
+  }
+  std::vector<BYTE> zlib(compressBound(uLong(raw.size())));
+  uLongf size = uLongf(zlib.size());
+  EXPECT_EQ(compress(zlib.data(), &size, raw.data(), uLong(raw.size())), Z_OK);
+  zlib.resize(size);
+  if (spec.mangle) spec.mangle(raw, zlib);
+  std::vector<BYTE> header = BigEndian(uint32_t(spec.width));
+  for (BYTE b : BigEndian(uint32_t(spec.height))) header.push_back(b);
+  for (BYTE b : {spec.bitDepth, BYTE(spec.colour ? 2 : 0), BYTE(0), BYTE(0), spec.interlace}) header.push_back(b);
+  std::vector<BYTE> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto add = [&](const std::vector<BYTE>& chunk) { png.insert(png.end(), chunk.begin(), chunk.end()); };
+  add(Chunk("IHDR", header));
+  for (const auto& c : spec.before) add(c);
+  for (size_t at = 0; at < zlib.size(); at += spec.piece)
+    add(Chunk("IDAT", std::vector<BYTE>(zlib.begin() + long(at), zlib.begin() + long(std::min(zlib.size(), at + spec.piece)))));
+  for (const auto& c : spec.after) add(c);
+  add(Chunk("IEND", {}));
+  return png;
+}
+
+// What the reading before this one gave: libpng's simplified reader into the
+// bitmap DecodePng makes of an 8-bit grey or colour image.
+bool ReferencePlain(const std::vector<BYTE>& bytes, vlmprint::JobImage* out, std::string* message) {
+  png_image image;
+  if (!BeginReference(bytes, &image, message)) return false;
+  const bool colour = image.format & PNG_FORMAT_FLAG_COLOR;
+  image.format = colour ? PNG_FORMAT_BGR : PNG_FORMAT_GRAY;
+  out->width = LONG(image.width), out->height = LONG(image.height);
+  out->stride = LONG((image.width * (colour ? 24 : 8) + 31) / 32 * 4);
+  out->bits.assign(size_t(out->stride) * image.height, 0);
+  const png_color white = {255, 255, 255};
+  if (!png_image_finish_read(&image, &white, out->bits.data(), out->stride, nullptr)) {
+    *message = image.message;
+    return false;
+  }
+  out->format = colour ? BMF_24BPP : BMF_8BPP;
+  out->palette.clear();
+  for (ULONG g = 0; !colour && g < 256; ++g) out->palette.push_back(g | g << 8 | g << 16);
+  return true;
+}
+
+// DecodePng's outcome is the reference's: the same bitmap, or a failure in
+// its words.
+void ExpectAsReference(const std::vector<BYTE>& bytes) {
+  vlmprint::JobImage image, reference;
+  std::string error, message;
+  const bool read = vlmprint::DecodePng(bytes, &image, &error);
+  ASSERT_EQ(read, ReferencePlain(bytes, &reference, &message)) << error << " / " << message;
+  if (!read) {
+    EXPECT_NE(error.find("(" + message + ")"), std::string::npos) << error;
+    return;
+  }
+  EXPECT_EQ(image.format, reference.format);
+  EXPECT_EQ(image.stride, reference.stride);
+  EXPECT_EQ(image.bits, reference.bits);
+  EXPECT_EQ(image.palette, reference.palette);
+}
+
+size_t CountChunks(const std::vector<BYTE>& png, const char* type) {
+  size_t n = 0;
+  for (size_t at = 8; at + 8 <= png.size();) {
+    const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+    n += std::memcmp(&png[at + 4], type, 4) == 0;
+    at += 12 + length;
+  }
+  return n;
+}
+
+// Grey and colour images of every filter type, of widths that leave each
+// amount of row padding and heights that pair rows or leave one over, are
+// read before libpng and give libpng's bitmap, their chunks split or joined.
+TEST(PngImages, PlainImagesGiveWhatLibpngGives) {
+  const std::vector<std::vector<BYTE>> patterns = {{0, 1, 2, 3, 4}, {4}, {4, 4, 3, 4, 1, 4, 4, 4, 2, 0}, {2, 4}};
+  for (bool colour : {false, true})
+    for (int width : {1, 2, 3, 5, 8, 13, 64})
+      for (int height : {1, 2, 3, 8})
+        for (size_t p = 0; p < patterns.size(); ++p) {
+          SCOPED_TRACE(std::string(colour ? "colour " : "grey ") + std::to_string(width) + " x " +
+                       std::to_string(height) + ", filters " + std::to_string(p));
+          PlainSpec spec;
+          spec.colour = colour, spec.width = width, spec.height = height, spec.filters = patterns[p];
+          spec.seed = unsigned(width * 131 + height * 7 + int(p));
+          std::vector<BYTE> png = PlainPng(spec);
+          vlmprint::JobImage plain, reference;
+          std::string message;
+          ASSERT_TRUE(ReferencePlain(png, &reference, &message)) << message;
+          ASSERT_TRUE(vlmprint::ReadPlainPng(png, &plain));
+          EXPECT_EQ(plain.bits, reference.bits);
+          EXPECT_EQ(plain.palette, reference.palette);
+          ExpectAsReference(png);
+          vlmprint::JoinImageData(&png);
+          EXPECT_EQ(CountChunks(png, "IDAT"), 1u);
+          ExpectAsReference(png);
+        }
+}
+
+// Files that are not plain, or not whole and right, are left to libpng,
+// which reads or refuses them as it did; chunks that change no pixel leave
+// an image plain.
+TEST(PngImages, OtherFilesAreLeftToLibpng) {
+  auto corruptFirstIdat = [](std::vector<BYTE>& png) {
+    for (size_t at = 8;;) {
+      const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+      if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) return void(png[at + 8 + length] ^= 1);  // its check value
+      at += 12 + length;
+    }
+  };
+  auto badCrc = [](std::vector<BYTE> chunk) {
+    chunk.back() ^= 0x55;
+    return chunk;
+  };
+  const std::vector<BYTE> text = {'T', 'i', 't', 'l', 'e', 0, 'x'};
+  struct Case {
+    const char* what;
+    bool plain;
+    PlainSpec spec;
+    void (*damage)(std::vector<BYTE>&) = nullptr;
+  } cases[] = {
+      {"plain", true, {}},
+      {"sRGB, text, time, physical size", true,
+       {.before = {Chunk("sRGB", {0}), Chunk("tEXt", text), Chunk("tIME", {7, 233, 1, 2, 3, 4, 5}),
+                   Chunk("pHYs", {0, 0, 11, 19, 0, 0, 11, 19, 1})}}},
+      {"the sRGB gamma", true, {.before = {Chunk("gAMA", BigEndian(45455))}}},
+      {"a chunk after the image data", true, {.after = {Chunk("tEXt", text)}}},
+      {"another gamma", false, {.before = {Chunk("gAMA", BigEndian(100000))}}},
+      {"a transparent colour", false, {.before = {Chunk("tRNS", {0, 1, 0, 2, 0, 3})}}},
+      {"a suggested palette", false, {.before = {Chunk("PLTE", {1, 2, 3})}}},
+      {"a chunk of a private kind", false, {.before = {Chunk("prIv", {1})}}},
+      {"a text chunk whose check value is wrong", false, {.before = {badCrc(Chunk("tEXt", text))}}},
+      {"16 bits a sample", false, {.bitDepth = 16}},
+      {"interlaced", false, {.interlace = 1}},
+      {"an image data chunk whose check value is wrong", false, {}, corruptFirstIdat},
+      {"a filter type past Paeth", false,
+       {.mangle = [](std::vector<BYTE>& raw, std::vector<BYTE>& zlib) {
+          raw[0] = 5;
+          uLongf size = uLongf(compressBound(uLong(raw.size())));
+          zlib.resize(size);
+          compress(zlib.data(), &size, raw.data(), uLong(raw.size()));
+          zlib.resize(size);
+        }}},
+      {"a wrong Adler-32", false, {.mangle = [](std::vector<BYTE>&, std::vector<BYTE>& z) { z.back() ^= 1; }}},
+      {"bytes past the zlib stream", false,
+       {.mangle = [](std::vector<BYTE>&, std::vector<BYTE>& z) { z.insert(z.end(), {0, 0, 0}); }}},
+      {"the zlib stream cut short", false,
+       {.mangle = [](std::vector<BYTE>&, std::vector<BYTE>& z) { z.resize(z.size() - 9); }}},
+      {"a damaged zlib stream", false,
+       {.mangle = [](std::vector<BYTE>&, std::vector<BYTE>& z) {
+          for (size_t i = 2; i < 12; ++i) z[i] ^= 0xA5;
+        }}},
+      {"rows short of the height", false,
+       {.mangle = [](std::vector<BYTE>& raw, std::vector<BYTE>& zlib) {
+          raw.resize(raw.size() - 40);
+          uLongf size = uLongf(compressBound(uLong(raw.size())));
+          zlib.resize(size);
+          compress(zlib.data(), &size, raw.data(), uLong(raw.size()));
+          zlib.resize(size);
+        }}},
+      // The stream's header claims a window of 1 KiB; its copies reach 3 KiB back.
+      {"a zlib window smaller than the stream's distances", false,
+       {.width = 400, .height = 4, .filters = {0}, .mangle = [](std::vector<BYTE>& raw, std::vector<BYTE>& zlib) {
+          std::copy(raw.begin(), raw.begin() + 1201, raw.begin() + 3 * 1201);
+          uLongf size = uLongf(compressBound(uLong(raw.size())));
+          zlib.resize(size);
+          compress2(zlib.data(), &size, raw.data(), uLong(raw.size()), 9);
+          zlib.resize(size);
+          zlib[0] = 0x28;
+          zlib[1] = BYTE(zlib[1] & 0xE0);
+          zlib[1] = BYTE(zlib[1] + (31 - (zlib[0] * 256 + zlib[1]) % 31) % 31);
+        }}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<BYTE> png = PlainPng(c.spec);
+    if (c.damage) c.damage(png);
+    vlmprint::JobImage image;
+    EXPECT_EQ(vlmprint::ReadPlainPng(png, &image), c.plain);
+    ExpectAsReference(png);
+    vlmprint::JoinImageData(&png);
+    ExpectAsReference(png);
+    // Cut anywhere, the file fails, or reads, as libpng has it.
+    for (size_t size : {png.size() - 1, png.size() - 13, png.size() / 2, size_t(40)}) {
+      SCOPED_TRACE("the first " + std::to_string(size) + " bytes");
+      ExpectAsReference(std::vector<BYTE>(png.begin(), png.begin() + long(size)));
     }
   }
 }

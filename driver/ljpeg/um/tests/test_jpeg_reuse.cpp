@@ -3,6 +3,7 @@
 // or the parameters in between, and the kept memory stays bounded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 
@@ -77,6 +78,34 @@ TEST(JpegReuse, EncodeGivesTheBytesOfWhatItIsPassed) {
     }
   }
   EXPECT_EQ(Jpeg_KeptBytes(), 0u) << "every encoding call lets go of what was kept";
+}
+
+// The measuring call takes the source's fingerprint in pieces as it comes to
+// the rows, top rows first; the encoding call takes it in one go from the
+// first byte. A source of several pieces: a change in any of them, a pixel
+// across the seam of two, or two pieces changing places is seen.
+TEST(JpegReuse, ChangesAnywhereInALargeSourceAreSeen) {
+  const Picture pic = MakePicture(256, 120, 5);  // 92,160 bytes: pieces of 32 KiB and a short last one
+  constexpr size_t kPiece = 32768;
+  struct Case {
+    const char* name;
+    void (*change)(std::vector<uint8_t>&);
+  } cases[] = {
+      {"nothing changed", [](std::vector<uint8_t>&) {}},
+      {"a byte of the last piece", [](std::vector<uint8_t>& s) { s[s.size() - 5] ^= 0x10; }},
+      {"a pixel across the first seam", [](std::vector<uint8_t>& s) { s[kPiece - 1] ^= 1, s[kPiece] ^= 1; }},
+      {"the first two pieces swapped",
+       [](std::vector<uint8_t>& s) { std::swap_ranges(s.begin(), s.begin() + kPiece, s.begin() + kPiece); }},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> src = PackBottomUp(pic, 24, true);
+    ASSERT_GT(src.size(), 2 * kPiece);
+    JpegParams p = MakeParams(src, pic.width, pic.height, 24, 75, 0, true);
+    const DWORD capacity = Measure(p) + 100;
+    c.change(src);
+    EXPECT_EQ(EncodeInto(p, capacity), Fresh(p, capacity)) << c.name;
+  }
+  EXPECT_EQ(Jpeg_KeptBytes(), 0u);
 }
 
 TEST(JpegReuse, KeptMemoryIsBounded) {
