@@ -579,12 +579,12 @@ CorePDEV* EnableRecord(DEVMODEW* app, LPWSTR logicalAddress, ULONG patternCount,
   p->fontBlockCount = 0;
   p->native.fontBlocks = nullptr;
   p->fontMemoryLess8 = p->fontMemory - 8;
-  p->HorzResolution = 0;
+  p->printableWidthDots = 0;
   Core_FillGdiInfo(gdiInfo, gdiInfoSize, p);
   if (gdiInfo != nullptr && gdiInfoSize >= offsetof(GDIINFO, ulVertRes) + sizeof(ULONG)) {
     const GDIINFO* g = reinterpret_cast<const GDIINFO*>(gdiInfo);
-    p->HorzResolution = g->ulHorzRes;
-    p->vertRes = g->ulVertRes;
+    p->printableWidthDots = g->ulHorzRes;
+    p->printableHeightDots = g->ulVertRes;
   }
   Core_FillDevInfo(devInfo, devInfoSize, p);
   if (patterns != nullptr)

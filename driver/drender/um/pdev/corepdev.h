@@ -263,7 +263,7 @@ struct CorePDEVImage {
   DWORD FontMemoryLimit;          // 27,696
   DWORD reserved27700;
   DWORD pageAreaX, pageAreaY;     // 27,704
-  DWORD HorzResolution, vertRes;  // 27,712
+  DWORD printableWidthDots, printableHeightDots;  // 27,712: GDIINFO ulHorzRes, ulVertRes (dots per inch: resoH, resoV)
   DWORD reserved27720;
   WORD cellCounter;               // 27,724 (read by VLMDRVXC)
   BYTE reserved27726[170];        // 27,726: job and N-up position (kept in CoreNative)
@@ -395,7 +395,7 @@ static_assert(offsetof(CorePDEVImage, blankMarks) == 27664);
 static_assert(offsetof(CorePDEVImage, InWatermark) == 27680);
 static_assert(offsetof(CorePDEVImage, pageHasMarks) == 27688);
 static_assert(offsetof(CorePDEVImage, FontMemoryLimit) == 27696);
-static_assert(offsetof(CorePDEVImage, HorzResolution) == 27712);
+static_assert(offsetof(CorePDEVImage, printableWidthDots) == 27712);
 static_assert(offsetof(CorePDEVImage, cellCounter) == 27724);
 static_assert(offsetof(CorePDEVImage, compressMode) == 27896);
 static_assert(offsetof(CorePDEVImage, jpegModule) == 27908);

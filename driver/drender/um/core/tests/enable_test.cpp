@@ -137,8 +137,8 @@ TEST_F(EnableTest, RepresentativeDevmodes) {
     EXPECT_EQ(gdi.szlPhysSize.cy, r.physY);
     EXPECT_EQ(gdi.ptlPhysOffset.x, r.geo[kGeoLeftDots]);
     EXPECT_EQ(gdi.denStyleStep, LONG(r.logPixels / 50));
-    EXPECT_EQ(p->HorzResolution, r.horzRes);
-    EXPECT_EQ(p->vertRes, r.vertRes);
+    EXPECT_EQ(p->printableWidthDots, r.horzRes);
+    EXPECT_EQ(p->printableHeightDots, r.vertRes);
     // The public fields follow the job settings.
     EXPECT_EQ(p->job.dm.dmPaperSize, r.paperId);
     EXPECT_EQ(p->job.dm.dmScale, 100);
@@ -435,8 +435,8 @@ TEST_F(EnableTest, PaintedAreaMeasurement) {
     p->job.oemdev.bStopBlankPaper = r.stopBlank;
     p->job.devDMode.devOption.emfSpool = 0;
     p->blankMarks = r.blankMarks;
-    p->HorzResolution = 4960;
-    p->vertRes = 7014;
+    p->printableWidthDots = 4960;
+    p->printableHeightDots = 7014;
     for (const RECTL& rect : r.rects) Page_AddPaintedRect(p, &rect, r.clip);
     if (r.memoryRanOut) p->native.paintedShort = TRUE;
     PageSettings page{};
