@@ -256,7 +256,7 @@ struct CorePDEVImage {
   DWORD clipSubpathCount;         // 27,668
   DWORD clipPointsSlot;           // 27,672: pointer slot
   DWORD clipSizesSlot;            // 27,676: pointer slot
-  DWORD InWatermark;              // 27,680
+  DWORD InWatermark;              // 27,680: escape 0x20001, set while the printer-interface library draws the text watermark
   DWORD tabPaper;                 // 27,684
   DWORD pageHasMarks;             // 27,688
   DWORD downloadState;            // 27,692
