@@ -524,7 +524,7 @@ static void Core_FillDevInfo(void* out, ULONG size, const CorePDEV* p) {
   di.hpalDefault = CoreHandle<HPALETTE>(p->hPalette);
   FLONG caps = 0;
   if (p->fontCaps & 1) caps |= GCAPS_HORIZSTRIKE;
-  if (p->job.devDMode.devOption.emfSpool == 0) caps |= GCAPS_DONTJOURNAL;
+  if (p->job.devDMode.devOption.EMFSpool == 0) caps |= GCAPS_DONTJOURNAL;
   // Jobs that the spooler must see page by page (watermark, separator pages,
   // copy protection) go back to journalled output where the host allows it.
   if ((caps & GCAPS_DONTJOURNAL) && JournalingHost(p) && NeedsJournaling(p)) caps &= ~GCAPS_DONTJOURNAL;

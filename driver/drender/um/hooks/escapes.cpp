@@ -291,13 +291,13 @@ ULONG EmfSpoolAuthenticationOff(const EscapeCall& c) {
   CorePDEV* p = c.p;
   const DeviceDescription* d = p->native.desc;
   DevOption& dev = CoreDevOption(p);
-  if (!d || !d->EMFSpool || !dev.emfSpool) return 1;
+  if (!d || !d->EMFSpool || !dev.EMFSpool) return 1;
   if (d->UserAuthenticationSetting)
     Model_SetOptionByName(dev, p->native.deviceOptions, "DevUserAuthentication", "DevUserAuthentic_Dis");
   if (d->AccountTrackSetting)
     Model_SetOptionByName(dev, p->native.deviceOptions, "DevAccountTrack", "DevAccountTrack_Dis");
-  if (d->VerifyAuthentic) dev.bVerifyAuthentic = 0;
-  dev.bPopupAuthenticDlg = 0;
+  if (d->VerifyAuthentic) dev.VerifyAuthentic = 0;
+  dev.PopupAuthenticDlg = 0;
   return 1;
 }
 

@@ -9,7 +9,7 @@
 
 BOOL Page_PaintedListActive(const CorePDEV* p) {
   const OEMDEV& o = p->job.oemdev;
-  return p->job.devDMode.devOption.emfSpool == 0 && o.bCreateForm == 0 && o.nOverlay_Switch_op != 1 &&
+  return p->job.devDMode.devOption.EMFSpool == 0 && o.bCreateForm == 0 && o.nOverlay_Switch_op != 1 &&
          o.bChkBlankRatio != 0;
 }
 

@@ -146,7 +146,7 @@ TEST_F(EnableTest, RepresentativeDevmodes) {
     // The monochrome model draws 1 bit deep with an all-grey halftone.
     EXPECT_EQ(gdi.cBitsPixel, o.nBitsPixel == 1 ? 1u : 24u);
     EXPECT_EQ(devinfo.flGraphicsCaps & 0x11Du, 0x11Du);
-    EXPECT_EQ((devinfo.flGraphicsCaps & GCAPS_DONTJOURNAL) != 0, p->job.devDMode.devOption.emfSpool == 0);
+    EXPECT_EQ((devinfo.flGraphicsCaps & GCAPS_DONTJOURNAL) != 0, p->job.devDMode.devOption.EMFSpool == 0);
     EXPECT_EQ(devinfo.lfDefaultFont.lfHeight, -((o.nResoH * 12 + 71) / 72));
     Disable(p);
   }
@@ -433,7 +433,7 @@ TEST_F(EnableTest, PaintedAreaMeasurement) {
     p->job.oemdev.bChkBlankRatio = r.checkRatio;
     p->job.oemdev.bCreateForm = r.createForm;
     p->job.oemdev.bStopBlankPaper = r.stopBlank;
-    p->job.devDMode.devOption.emfSpool = 0;
+    p->job.devDMode.devOption.EMFSpool = 0;
     p->blankMarks = r.blankMarks;
     p->printableWidthDots = 4960;
     p->printableHeightDots = 7014;
