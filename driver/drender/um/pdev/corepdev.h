@@ -18,6 +18,22 @@
 //    the pointers of the in-process state (self, FullDMode, buffers, lists,
 //    tables, the output writer and the job-control state).
 // Code reads fields by name through this declaration only.
+//
+// Names: the record is ours and its fields lowerCamel. The font services and
+// the escapes name a few of its fields; those names, and where each is kept
+// (a name of theirs kept as it stands is the one exception to lowerCamel):
+//   InWatermark, FontMemoryLimit      as named (image)
+//   JobDevMode                        job (the FullDMode itself; CoreNative::fullDMode points at it)
+//   FontModule                        hFontModule
+//   DeviceFontInfo                    deviceFontCount, fontCaps, fontMemory
+//   DeviceFontTable                   CoreNative::deviceFontTable
+//   HorzResolution (dots per inch)    resoH (OEMDEV nResoH), and the stream's XLWriter::resX
+//   DownloadFonts, DownloadFontCount, DownloadFontNext, CurrentDownloadFont,
+//   CurrentDownloadGlyphs             CoreNative::font.table (DownloadedFontTable), as named
+//   FontMemoryUsed, LastFontKey, LastFontName, CharBlockOpen
+//                                     CoreNative::font (XLFont), as named
+// printableWidthDots and printableHeightDots (27,712) are the printable area
+// in dots that GDIINFO reports, not a resolution.
 #pragma once
 
 #include <vlmplat/windows.h>
