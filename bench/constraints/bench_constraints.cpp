@@ -61,7 +61,7 @@ struct Bench {
       ShowWindow(page, SW_SHOW);
     }
     OemDevLoadBuiltInDefaults(oemdev);
-    devOption.displayConstMsg = 1;
+    devOption.DisplayConstMsg = 1;
     oemdev.nCopies = 3;
   }
   ~Bench() {

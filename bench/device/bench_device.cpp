@@ -88,7 +88,7 @@ struct Setup {
     std::memcpy(oemdev->szAuthUserName, u"alice", 12);
     std::memcpy(oemdev->szAuthUserPass, "pw1", 3);
     oemdev->wAuthUserPassLen = 3;
-    devOption.bAutoAcquisition = 1;
+    devOption.AutoAcquisition = 1;
     ready = true;
   }
 };
@@ -148,7 +148,7 @@ void BM_FullOptionAcquisition(benchmark::State& state) {
     QapiComRecord* record = QAPICom_Create();
     DevOption devOption = s.devOption;
     if (Bidi_PrnterEvent_Initialize(s.printer, u"office", record, s.oemdev.get(), &devOption) != 0 ||
-        devOption.nEncryptionKey != 1)
+        devOption.EncryptionKey != 1)
       state.SkipWithError("acquisition failed");
     QAPICom_Delete(record);
   }

@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!g_sheet.window) g_sheet.window = CreateWindowExW(0, u"STATIC", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   OemDevLoadBuiltInDefaults(g_sheet.oemdev);
   g_sheet.devOption = g_devTemplate;
-  g_sheet.devOption.displayConstMsg = 1;
+  g_sheet.devOption.DisplayConstMsg = 1;
   SetWindowLongPtrW(g_sheet.window, GWLP_ID, 100);
   SetConstraintSheetResolver(Resolve);
   DoConstraints(0, g_sheet.window, nullptr, 0, -1, 0);

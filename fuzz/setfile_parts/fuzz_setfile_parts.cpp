@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < 8; ++i) parts->header.restoreItems[i] = BYTE(pick >> i & 1);
   SettingFile_XchgAll(kSettingXchgRead, doc, nullptr, parts);
   SettingFile_XchgEasySetParts(parts, kSettingXchgRead, doc);
-  if (parts->devOption.optionCount > DEVOPTION_MAX_OPTIONS || parts->customPapers.count < 0 ||
+  if (parts->devOption.OptionCount > DEVOPTION_MAX_OPTIONS || parts->customPapers.count < 0 ||
       parts->customPapers.count > kCustomPaperMaxEntries || parts->userWatermarkCount > kMaxUserWatermarks ||
       parts->sharedWatermarkCount > kMaxSharedWatermarks || parts->orderCount > kMaxWatermarkOrder ||
       parts->formCount > kMaxOverlayForms)

@@ -96,7 +96,7 @@ void PrintOptions(const std::u16string& driver, const DevOption& devOption) {
       std::printf("tray %.31s id %ld size %d orientation %u type %d\n", tray.keyword, long(tray.trayId),
                   tray.paperId, unsigned(tray.trayFlag), tray.mediaType);
   std::printf("encryption key %s\n", devOption.EncryptionKeyLen == 0 ? "none stored"
-                                     : devOption.nEncryptionKey    ? "user-defined, stored"
+                                     : devOption.EncryptionKey    ? "user-defined, stored"
                                                                    : "stored");
   FreeDeviceOptionTable(table);
   DestroyDeviceDescription(desc);
@@ -216,7 +216,7 @@ int main(int argc, char** argv) {
   }
   DevOption devOption{};
   reset(&devOption);
-  devOption.bAutoAcquisition = 1;
+  devOption.AutoAcquisition = 1;
   auto oemdev = std::make_unique<OEMDEV>();
   OemDevLoadBuiltInDefaults(*oemdev);
   QapiComRecord* record = create();

@@ -27,10 +27,10 @@ struct SwitchField {
   size_t offset;
 };
 constexpr SwitchField kSwitches[] = {
-    {"AutoAcquisition", offsetof(DevOption, bAutoAcquisition)},
-    {"VerifyAuthentic", offsetof(DevOption, bVerifyAuthentic)},
-    {"PopupAuthenticDlg", offsetof(DevOption, bPopupAuthenticDlg)},
-    {"EMFSpool", offsetof(DevOption, emfSpool)},
+    {"AutoAcquisition", offsetof(DevOption, AutoAcquisition)},
+    {"VerifyAuthentic", offsetof(DevOption, VerifyAuthentic)},
+    {"PopupAuthenticDlg", offsetof(DevOption, PopupAuthenticDlg)},
+    {"EMFSpool", offsetof(DevOption, EMFSpool)},
 };
 
 const SwitchField* FindSwitch(const std::string& key) {

@@ -635,10 +635,10 @@ void PrintPrinterSwitches(const DevOption& o) {
   const struct {
     const char* keyword;
     SHORT value;
-  } words[] = {{"EMFSpool", o.emfSpool},           {"DisplayConstMsg", o.displayConstMsg},
-               {"UseServerForm", o.useServerForm}, {"FirstSheetAll", o.firstSheetAll},
-               {"HardSecurityMode", o.hardSecurityMode}, {"VerifyAuthentic", o.bVerifyAuthentic},
-               {"PopupAuthenticDlg", o.bPopupAuthenticDlg}, {"Overlay_Shared", o.overlayShared}};
+  } words[] = {{"EMFSpool", o.EMFSpool},           {"DisplayConstMsg", o.DisplayConstMsg},
+               {"UseServerForm", o.UseServerForm}, {"FirstSheetAll", o.FirstSheetAll},
+               {"HardSecurityMode", o.HardSecurityMode}, {"VerifyAuthentic", o.VerifyAuthentic},
+               {"PopupAuthenticDlg", o.PopupAuthenticDlg}, {"Overlay_Shared", o.OverlayShared}};
   for (const auto& w : words) std::printf("printer %s %d\n", w.keyword, int(w.value));
   WCHAR folder[kDevOptionSharedFolderUnits + 1];
   DevOptionGetSharedFolder(o, folder);

@@ -57,7 +57,7 @@ void FreeDeviceOptionTable(DeviceOptionTable* table) {
 
 DeviceOptionTable* LoadDeviceOptionTable(DataFile* file, const DeviceDescription* desc, DevOption* tmpl) {
   if (tmpl) {
-    tmpl->optionCount = 0;
+    tmpl->OptionCount = 0;
     std::memset(tmpl->OptionIndex, 0, sizeof tmpl->OptionIndex);
   }
   ListEntry entry;
@@ -91,7 +91,7 @@ DeviceOptionTable* LoadDeviceOptionTable(DataFile* file, const DeviceDescription
     if (tmpl && i < DEVOPTION_MAX_OPTIONS) tmpl->OptionIndex[i] = defaultIndex;
   }
   table[entry.count].rowSize = DEVICE_OPTION_ROW_SIZE;
-  if (tmpl) tmpl->optionCount = entry.count < DEVOPTION_MAX_OPTIONS ? entry.count : DEVOPTION_MAX_OPTIONS;
+  if (tmpl) tmpl->OptionCount = entry.count < DEVOPTION_MAX_OPTIONS ? entry.count : DEVOPTION_MAX_OPTIONS;
   return table;
 }
 
@@ -143,20 +143,20 @@ void LoadDevOptionDefaults(DataFile* file, const DeviceDescription* desc, LPCSTR
   const DWORD idAt = offsetof(TabPaperFileRecord, id);
   LONG value = 0;
   if (DefaultRecordId(file, "AutoAcquisition", sizeof(TabPaperFileRecord), idAt, &value)) {
-    tmpl->bAutoAcquisition = static_cast<SHORT>(value);
+    tmpl->AutoAcquisition = static_cast<SHORT>(value);
   }
   if (DefaultRecordId(file, "EMFSpool", sizeof(TabPaperFileRecord), idAt, &value)) {
-    tmpl->emfSpool = static_cast<SHORT>(value);
+    tmpl->EMFSpool = static_cast<SHORT>(value);
   }
   if (DefaultRecordId(file, "EncryptionKey", sizeof(TabPaperFileRecord), idAt, &value)) {
-    tmpl->nEncryptionKey = static_cast<SHORT>(value);
+    tmpl->EncryptionKey = static_cast<SHORT>(value);
   }
   if (DefaultRecordId(file, "ConfirmFaxNumber", sizeof(TabPaperFileRecord), idAt, &value)) {
-    tmpl->confirmFaxNumber = static_cast<SHORT>(value);
+    tmpl->ConfirmFaxNumber = static_cast<SHORT>(value);
   }
   if (desc && desc->Overlay_Shared == 1 &&
       DefaultRecordId(file, "Overlay_Shared", sizeof(TabPaperFileRecord), idAt, &value)) {
-    tmpl->overlayShared = static_cast<SHORT>(value);
+    tmpl->OverlayShared = static_cast<SHORT>(value);
   }
 }
 
@@ -222,7 +222,7 @@ BOOL IsFixSecurePrint(const DeviceDescription* desc, const DevOption* devOption,
   if (!desc || !devOption) return FALSE;
   switch (desc->FixSecurePrintMode) {
     case 1:
-      return devOption->fixSecurePrint == 1;
+      return devOption->FixSecurePrint == 1;
     case 2:
       return IsDevOptionSet(devOption, table, "OpFixSecurePrint", "EnaOpFixSecurePrint");
     default:

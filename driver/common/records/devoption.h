@@ -38,48 +38,53 @@ static_assert(offsetof(DevOptionTray, mediaColor) == 44);
 static_assert(offsetof(DevOptionTray, prePunched) == 46);
 
 // The printer-wide installed options and device settings (1,504 bytes, packed).
+// Field names are PascalCase throughout, after the item each field keeps.
+// Other names of the same fields: byte 480 `nEncryptionKey`, 482
+// `byEncryptionKey`, 556 `nEncryptionKeyLen`, 560 `bAutoAcquisition`, 562
+// `nAcqAddressMode`, 564 `szAcqAddress`, 962 `bVerifyAuthentic`, 964
+// `bPopupAuthenticDlg`; the item behind 976 is `Overlay_Shared`.
 struct DevOption {
   DevOptionTray InTrayInfo[DEVOPTION_TRAY_COUNT];
-  SHORT nEncryptionKey;        // 480: device key flag ("EncryptionKey")
-  BYTE EncryptionKeyData[73]; // 482: enciphered printer-encryption key
+  SHORT EncryptionKey;             // 480: device key flag ("EncryptionKey")
+  BYTE EncryptionKeyData[73];      // 482: enciphered printer-encryption key
   BYTE reserved555;
-  SHORT EncryptionKeyLen;     // 556
-  BYTE tellarex;              // 558
+  SHORT EncryptionKeyLen;          // 556
+  BYTE Tellarex;                   // 558: the device-management tool, 0 "WebConnection"
   BYTE reserved559;
-  SHORT bAutoAcquisition;     // 560
-  BYTE nAcqAddressMode;       // 562: address mode, 0 the printer's port, 2 the address below
+  SHORT AutoAcquisition;           // 560
+  BYTE CustomAcquisition;          // 562: address mode, 0 the printer's port, 2 the address below
   BYTE reserved563;
-  WCHAR szAcqAddress[64];     // 564: the device's address when the mode is 2
-  DWORD optionCount;          // 692: installed options in use, at most 64
+  WCHAR IPAddress[64];             // 564: the device's address when the mode is 2
+  DWORD OptionCount;               // 692: installed options in use, at most 64
   DWORD OptionIndex[DEVOPTION_MAX_OPTIONS];  // 696: value index of installed option k
-  SHORT emfSpool;             // 952
-  SHORT displayConstMsg;      // 954
-  SHORT useServerForm;        // 956
-  SHORT firstSheetAll;        // 958
-  SHORT hardSecurityMode;     // 960
-  SHORT bVerifyAuthentic;     // 962
-  SHORT bPopupAuthenticDlg;   // 964
-  SHORT confirmFaxNumber;     // 966
-  SHORT fixSecurePrint;       // 968: 1 forces secure printing in fixed-secure-print mode 1
+  SHORT EMFSpool;                  // 952
+  SHORT DisplayConstMsg;           // 954
+  SHORT UseServerForm;             // 956
+  SHORT FirstSheetAll;             // 958
+  SHORT HardSecurityMode;          // 960
+  SHORT VerifyAuthentic;           // 962
+  SHORT PopupAuthenticDlg;         // 964
+  SHORT ConfirmFaxNumber;          // 966
+  SHORT FixSecurePrint;            // 968: 1 forces secure printing in fixed-secure-print mode 1
   BYTE reserved970[6];
-  SHORT overlayShared;        // 976: the shared overlay folder is switched on
-  WCHAR overlaySharedFolder[261];  // 978: its path
-  DWORD overlaySharedCheck;   // 1500: 17 readable and writable, 1 readable only, 0 neither or not tested
+  SHORT OverlayShared;             // 976: the shared overlay folder is switched on
+  WCHAR OverlaySharedFolder[261];  // 978: its path
+  DWORD OverlaySharedCheck;        // 1500: 17 readable and writable, 1 readable only, 0 neither or not tested
 };
 static_assert(sizeof(DevOption) == DEVOPTION_SIZE);
-static_assert(offsetof(DevOption, nEncryptionKey) == 480);
+static_assert(offsetof(DevOption, EncryptionKey) == 480);
 static_assert(offsetof(DevOption, EncryptionKeyData) == 482);
 static_assert(offsetof(DevOption, EncryptionKeyLen) == 556);
-static_assert(offsetof(DevOption, tellarex) == 558);
-static_assert(offsetof(DevOption, bAutoAcquisition) == 560);
-static_assert(offsetof(DevOption, nAcqAddressMode) == 562);
-static_assert(offsetof(DevOption, szAcqAddress) == 564);
-static_assert(offsetof(DevOption, optionCount) == 692);
+static_assert(offsetof(DevOption, Tellarex) == 558);
+static_assert(offsetof(DevOption, AutoAcquisition) == 560);
+static_assert(offsetof(DevOption, CustomAcquisition) == 562);
+static_assert(offsetof(DevOption, IPAddress) == 564);
+static_assert(offsetof(DevOption, OptionCount) == 692);
 static_assert(offsetof(DevOption, OptionIndex) == 696);
-static_assert(offsetof(DevOption, emfSpool) == 952);
-static_assert(offsetof(DevOption, confirmFaxNumber) == 966);
-static_assert(offsetof(DevOption, fixSecurePrint) == 968);
-static_assert(offsetof(DevOption, overlayShared) == 976);
+static_assert(offsetof(DevOption, EMFSpool) == 952);
+static_assert(offsetof(DevOption, ConfirmFaxNumber) == 966);
+static_assert(offsetof(DevOption, FixSecurePrint) == 968);
+static_assert(offsetof(DevOption, OverlayShared) == 976);
 static_assert(sizeof(DevOption) == kDevOptionSize);
 static_assert(alignof(DevOption) == 1);
 static_assert(std::is_standard_layout_v<DevOption> && std::is_trivially_copyable_v<DevOption>);
@@ -88,48 +93,48 @@ static_assert(offsetof(DevOptionTray, trayFlag) == 38);
 static_assert(offsetof(DevOptionTray, reserved2) == 47);
 static_assert(offsetof(DevOption, reserved555) == 555);
 static_assert(offsetof(DevOption, reserved563) == 563);
-static_assert(offsetof(DevOption, displayConstMsg) == 954);
-static_assert(offsetof(DevOption, useServerForm) == 956);
-static_assert(offsetof(DevOption, firstSheetAll) == 958);
-static_assert(offsetof(DevOption, hardSecurityMode) == 960);
-static_assert(offsetof(DevOption, bVerifyAuthentic) == 962);
-static_assert(offsetof(DevOption, bPopupAuthenticDlg) == 964);
+static_assert(offsetof(DevOption, DisplayConstMsg) == 954);
+static_assert(offsetof(DevOption, UseServerForm) == 956);
+static_assert(offsetof(DevOption, FirstSheetAll) == 958);
+static_assert(offsetof(DevOption, HardSecurityMode) == 960);
+static_assert(offsetof(DevOption, VerifyAuthentic) == 962);
+static_assert(offsetof(DevOption, PopupAuthenticDlg) == 964);
 static_assert(offsetof(DevOption, reserved970) == 970);
-static_assert(offsetof(DevOption, overlaySharedFolder) == 978);
-static_assert(offsetof(DevOption, overlaySharedCheck) == 1500);
+static_assert(offsetof(DevOption, OverlaySharedFolder) == 978);
+static_assert(offsetof(DevOption, OverlaySharedCheck) == 1500);
 
 // The two texts of the record, read and written by copy: packed, they are
 // not aligned for WCHAR. The device address typed in by hand (used when
-// nAcqAddressMode is 2) and the overlay shared folder's path.
-inline constexpr DWORD kDevOptionAcqAddressUnits = sizeof(DevOption::szAcqAddress) / sizeof(WCHAR);
-inline constexpr DWORD kDevOptionSharedFolderUnits = sizeof(DevOption::overlaySharedFolder) / sizeof(WCHAR);
+// CustomAcquisition is 2) and the overlay shared folder's path.
+inline constexpr DWORD kDevOptionAcqAddressUnits = sizeof(DevOption::IPAddress) / sizeof(WCHAR);
+inline constexpr DWORD kDevOptionSharedFolderUnits = sizeof(DevOption::OverlaySharedFolder) / sizeof(WCHAR);
 static_assert(kDevOptionAcqAddressUnits == 64 && kDevOptionSharedFolderUnits == 261);
 
 // The typed device address, always terminated.
 inline void DevOptionGetAcqAddress(const DevOption& d, WCHAR (&out)[kDevOptionAcqAddressUnits + 1]) {
-  std::memcpy(out, reinterpret_cast<const BYTE*>(&d) + offsetof(DevOption, szAcqAddress), sizeof d.szAcqAddress);
+  std::memcpy(out, reinterpret_cast<const BYTE*>(&d) + offsetof(DevOption, IPAddress), sizeof d.IPAddress);
   out[kDevOptionAcqAddressUnits] = 0;
 }
 // Sets the typed device address: at most `limit` units of `text`, the rest zero.
 inline void DevOptionSetAcqAddress(DevOption& d, const WCHAR* text, DWORD limit) {
-  BYTE* at = reinterpret_cast<BYTE*>(&d) + offsetof(DevOption, szAcqAddress);
-  std::memset(at, 0, sizeof d.szAcqAddress);
+  BYTE* at = reinterpret_cast<BYTE*>(&d) + offsetof(DevOption, IPAddress);
+  std::memset(at, 0, sizeof d.IPAddress);
   for (DWORD i = 0; text && text[i] && i < limit && i < kDevOptionAcqAddressUnits; ++i)
     std::memcpy(at + 2 * i, &text[i], 2);
 }
 // The shared folder's path, always terminated.
 inline void DevOptionGetSharedFolder(const DevOption& d, WCHAR (&out)[kDevOptionSharedFolderUnits + 1]) {
-  std::memcpy(out, reinterpret_cast<const BYTE*>(&d) + offsetof(DevOption, overlaySharedFolder),
-              sizeof d.overlaySharedFolder);
+  std::memcpy(out, reinterpret_cast<const BYTE*>(&d) + offsetof(DevOption, OverlaySharedFolder),
+              sizeof d.OverlaySharedFolder);
   out[kDevOptionSharedFolderUnits] = 0;
 }
 inline void DevOptionSetSharedFolder(DevOption& d, const WCHAR* path) {
-  BYTE* at = reinterpret_cast<BYTE*>(&d) + offsetof(DevOption, overlaySharedFolder);
-  std::memset(at, 0, sizeof d.overlaySharedFolder);
+  BYTE* at = reinterpret_cast<BYTE*>(&d) + offsetof(DevOption, OverlaySharedFolder);
+  std::memset(at, 0, sizeof d.OverlaySharedFolder);
   for (DWORD i = 0; path && path[i] && i < kDevOptionSharedFolderUnits - 1; ++i) std::memcpy(at + 2 * i, &path[i], 2);
 }
-inline DWORD DevOptionGetSharedCheck(const DevOption& d) { return d.overlaySharedCheck; }
-inline void DevOptionSetSharedCheck(DevOption& d, DWORD v) { d.overlaySharedCheck = v; }
+inline DWORD DevOptionGetSharedCheck(const DevOption& d) { return d.OverlaySharedCheck; }
+inline void DevOptionSetSharedCheck(DevOption& d, DWORD v) { d.OverlaySharedCheck = v; }
 
 #define FIXSETTING_MAX_ROWS 7
 #define FIXSETTING_SIZE 452
@@ -161,8 +166,8 @@ inline void DevOptionLoadBuiltInDefaults(DevOption& block) {
     tray.mediaColor = 257;
     tray.prePunched = 0;
   }
-  block.bAutoAcquisition = 1;
-  block.displayConstMsg = 1;
+  block.AutoAcquisition = 1;
+  block.DisplayConstMsg = 1;
   // Bytes 972, 974 and 975 of the span that belongs to the device features.
   block.reserved970[2] = 1;
   block.reserved970[4] = 1;

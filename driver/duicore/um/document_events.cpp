@@ -80,7 +80,7 @@ const DeviceDescription* Desc() { return Dui().desc; }
 bool IsVistaOrLater(const OEMDEV& o) { return o.dwOSPlatformId == 2 && o.dwOSMajorVersion > 5; }
 
 // The printer's "EMFSpool" setting: the job DevOption's item.
-bool EmfSpoolOn(const CoreCopy& c) { return c.Option().emfSpool != 0; }
+bool EmfSpoolOn(const CoreCopy& c) { return c.Option().EMFSpool != 0; }
 
 bool FormCaptureJob(const OEMDEV& o, const DeviceDescription* d) {
   if (!d) return false;
@@ -143,7 +143,7 @@ bool UdcJobNotice(HANDLE printer, HDC dc) {
   std::vector<BYTE> copy;
   if (!UdcFetchCore(dc, &copy)) return true;
   const CoreCopy c(copy.data());
-  if (!c.Option().displayConstMsg) return true;
+  if (!c.Option().DisplayConstMsg) return true;
   WCHAR name[MAX_PATH] = {};
   UdcGetPrinterInfo(printer, nullptr, name, sizeof name, kInfoPrinterName);
   auto notice = std::make_unique<JobNoticeRecord>();

@@ -175,7 +175,7 @@ BOOL UdcRestoreJobAuth(HANDLE printer, HDC dc) {
     jobId[kJobIdLength] = 0;
     const bool sent = read && UdcCoreEscape(dc, vlmdrvxx::kEscJobIdentifier, jobId, sizeof jobId) > 0;
     const DeviceDescription* d = Dui().desc;
-    if ((!read || sent) && d && d->EMFSpool && UdcFetchCore(dc, &copy) && CoreCopy(copy.data()).Option().emfSpool) {
+    if ((!read || sent) && d && d->EMFSpool && UdcFetchCore(dc, &copy) && CoreCopy(copy.data()).Option().EMFSpool) {
       LONG authType = -1;
       size = sizeof authType;
       if (RegQueryValueExW(key, u"DevOptAuthType", nullptr, &type, reinterpret_cast<BYTE*>(&authType), &size) ==

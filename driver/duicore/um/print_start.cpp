@@ -139,13 +139,13 @@ std::u16string UdcAuthFailureText(DWORD code, LPCSTR detailKey) {
 void UdcGetDeviceAddressA(HANDLE printer, const DevOption& option, LPSTR buffer, DWORD size) {
   if (!buffer || !size) return;
   std::memset(buffer, 0, size);
-  if (option.nAcqAddressMode == 0) {
+  if (option.CustomAcquisition == 0) {
     DWORD length = 0;
     if (!GetPortIPAddressByHandle(printer, TRUE, buffer, size, &length)) std::memset(buffer, 0, size);
-  } else if (option.nAcqAddressMode == 2) {
+  } else if (option.CustomAcquisition == 2) {
     int units = 0;
-    while (units < int(std::size(option.szAcqAddress)) && option.szAcqAddress[units]) ++units;
-    if (units) WideCharToMultiByte(CP_ACP, 0, option.szAcqAddress, units, buffer, int(size - 1), nullptr, nullptr);
+    while (units < int(std::size(option.IPAddress)) && option.IPAddress[units]) ++units;
+    if (units) WideCharToMultiByte(CP_ACP, 0, option.IPAddress, units, buffer, int(size - 1), nullptr, nullptr);
   }
   buffer[size - 1] = 0;
 }
@@ -157,9 +157,9 @@ LONG UdcPrintStartAuth(const PrintStartCalls& calls, const PrintStartJob& job, c
   const std::u16string retryPrompt = Message(kRetryPrompt);
   char address[260] = {};
   UdcGetDeviceAddressA(job.printer, *option, address, sizeof address);
-  const bool deviceCheck = option->bVerifyAuthentic != 0 && address[0] != 0;
-  const bool popupOn = option->bPopupAuthenticDlg != 0;
-  const bool communication = option->bAutoAcquisition != 0;
+  const bool deviceCheck = option->VerifyAuthentic != 0 && address[0] != 0;
+  const bool popupOn = option->PopupAuthenticDlg != 0;
+  const bool communication = option->AutoAcquisition != 0;
   const PrintStartConditions c = UdcPrintStartConditions(d, *option);
 
   LONG result = IDOK;
@@ -170,7 +170,7 @@ LONG UdcPrintStartAuth(const PrintStartCalls& calls, const PrintStartJob& job, c
     LONG kind = 0;
     if (job.record) {
       communicate = deviceCheck || c.interimServer || (!communication && popupOn);
-      if (!deviceCheck && option->bPopupAuthenticDlg == 1 && !communication) {
+      if (!deviceCheck && option->PopupAuthenticDlg == 1 && !communication) {
         LONG reported = 0;
         communicate = calls.isCommunicate && calls.isCommunicate(job.printer, option, job.record, address, &reported);
         kind = AuthKindOf(reported);

@@ -28,7 +28,7 @@ bool DapiPrintSupport() { return Dui().desc && Dui().desc->DAPI_PrintSupport != 
 // options automatically and the device-API side of VLMDRVXU is there.
 void UdcPrinterEventBidiInit(FullDMode* record, HANDLE printer, LPCWSTR printerName, bool store) {
   const DuiState& s = Dui();
-  if (!record->devDMode.devOption.bAutoAcquisition || !s.qapiComCreate || !s.qapiComDelete ||
+  if (!record->devDMode.devOption.AutoAcquisition || !s.qapiComCreate || !s.qapiComDelete ||
       !s.bidiPrinterEventInitialize)
     return;
   QapiComRecord* session = s.qapiComCreate();

@@ -45,7 +45,7 @@ QapiComRecord* Session(PropSheetData* context) {
 void QueryDevice(PropSheetData* context, bool printerSheet) {
   std::memset(&context->bidi, 0, sizeof context->bidi);
   DevOption& option = context->working.devDMode.devOption;
-  if (!option.bAutoAcquisition) return;
+  if (!option.AutoAcquisition) return;
   if (printerSheet ? !Dui().bidiDeviceSheetsInit : !Dui().bidiDocumentSheetsInit) return;
   DevOption buffer;
   std::memcpy(&buffer, &option, sizeof buffer);
@@ -65,7 +65,7 @@ void QueryDevice(PropSheetData* context, bool printerSheet) {
   if (result != 0) return;
   BidiInitResult& bidi = context->bidi;
   bidi.valid = 1;
-  bidi.optionCount = buffer.optionCount > DEVOPTION_MAX_OPTIONS ? DEVOPTION_MAX_OPTIONS : buffer.optionCount;
+  bidi.optionCount = buffer.OptionCount > DEVOPTION_MAX_OPTIONS ? DEVOPTION_MAX_OPTIONS : buffer.OptionCount;
   std::memcpy(bidi.optionIds, buffer.OptionIndex, bidi.optionCount * sizeof(DWORD));
   std::memcpy(bidi.devOptionHead, &buffer, sizeof bidi.devOptionHead);
   if (printerSheet && !(changed[0] || changed[1] || changed[2])) return;

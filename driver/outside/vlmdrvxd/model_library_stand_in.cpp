@@ -521,9 +521,9 @@ VLM_EXPORT BOOL DDProc_GetPrinterIPAddress(LPCWSTR printerName, const DevOption*
   if (detail) *detail = 0;
   if (!address || size == 0) return FALSE;
   std::string found = Cfg().address;
-  if (found.empty() && devOption && devOption->nAcqAddressMode == 2)
-    for (size_t i = 0; i < 63 && devOption->szAcqAddress[i]; ++i)
-      found.push_back(devOption->szAcqAddress[i] < 0x80 ? char(devOption->szAcqAddress[i]) : '?');
+  if (found.empty() && devOption && devOption->CustomAcquisition == 2)
+    for (size_t i = 0; i < 63 && devOption->IPAddress[i]; ++i)
+      found.push_back(devOption->IPAddress[i] < 0x80 ? char(devOption->IPAddress[i]) : '?');
   if (found.empty() && Cfg().network) devtrust::PortMonitorAddress(printerName, found);
   if (found.empty()) return FALSE;
   CopyText(address, size, found);

@@ -106,7 +106,7 @@ TEST(Answers, FillTheAuthenticationPopup) {
   auto oem = std::make_unique<OEMDEV>();
   std::memset(oem.get(), 0, sizeof(OEMDEV));
   DevOption option{};
-  option.optionCount = 8;
+  option.OptionCount = 8;
   option.OptionIndex[7] = 1;  // the sample model's eighth option, DevAccountTrack: on
   HANDLE printer = nullptr;
   vlmdrvxu::AuthPopupRequest request{oem.get(), &option, &printer, nullptr};

@@ -60,7 +60,7 @@ struct Options {
       if (i + 1 < rows.size()) std::strcpy(rows[i].keyword, i == static_cast<size_t>(position) ? "OpA3Unit" : "OpOther");
     }
     rows[static_cast<size_t>(position)].values = &values[0].head;
-    devOption.optionCount = optionCount;
+    devOption.OptionCount = optionCount;
     devOption.OptionIndex[position] = value;
   }
   const DeviceOptionTable* table() const { return rows.data(); }

@@ -26,7 +26,7 @@ TEST(DeviceOptions, SampleModelTableAndDefaultIndexes) {
   Table table(LoadDeviceOptionTable(file, desc.get(), &tmpl));
   ASSERT_TRUE(table);
   ASSERT_EQ(CountDeviceOptions(table.get()), 8);
-  EXPECT_EQ(tmpl.optionCount, 8u);
+  EXPECT_EQ(tmpl.OptionCount, 8u);
   EXPECT_EQ(table.get()[8].rowSize, 148u);
   const DeviceOptionRow* hdd = FindDeviceOption(table.get(), "ophdd");
   ASSERT_NE(hdd, nullptr);
@@ -115,10 +115,10 @@ TEST(DeviceOptions, MoreThan64OptionsKeepTheTable) {
     Table table(LoadDeviceOptionTable(file, nullptr, &tmpl));
     ASSERT_TRUE(table) << count;
     EXPECT_EQ(CountDeviceOptions(table.get()), count);
-    EXPECT_EQ(tmpl.optionCount, 64u);
+    EXPECT_EQ(tmpl.OptionCount, 64u);
     EXPECT_EQ(tmpl.OptionIndex[0], 1u);
     EXPECT_EQ(tmpl.OptionIndex[63], 1u);
-    EXPECT_EQ(tmpl.emfSpool, 0);  // nothing behind the 64 indexes was touched
+    EXPECT_EQ(tmpl.EMFSpool, 0);  // nothing behind the 64 indexes was touched
     // A row past the 64 keeps its values but holds none in a DevOption.
     const DeviceOptionRow* last = FindDeviceOption(table.get(), ("Op" + std::to_string(count - 1)).c_str());
     ASSERT_NE(last, nullptr);
@@ -131,10 +131,10 @@ TEST(DeviceOptions, MoreThan64OptionsKeepTheTable) {
 
 TEST(DeviceOptions, MissingEntriesGiveNoTable) {
   DevOption tmpl = {};
-  tmpl.optionCount = 5;
+  tmpl.OptionCount = 5;
   OpenFile noTable(std::string("entry Other none\nend\n"));
   EXPECT_EQ(LoadDeviceOptionTable(noTable, nullptr, &tmpl), nullptr);
-  EXPECT_EQ(tmpl.optionCount, 0u);
+  EXPECT_EQ(tmpl.OptionCount, 0u);
   // An option without its value entry makes the table unusable.
   OpenFile noValues(std::string(R"(
 entry DeviceOption records record28
@@ -211,7 +211,7 @@ TEST(DeviceOptions, IsDevOptionSetComparesExactly) {
   EXPECT_FALSE(IsFixSecurePrint(desc.get(), &dev, table.get()));
   desc->FixSecurePrintMode = 1;
   EXPECT_FALSE(IsFixSecurePrint(desc.get(), &dev, table.get()));
-  dev.fixSecurePrint = 1;
+  dev.FixSecurePrint = 1;
   EXPECT_TRUE(IsFixSecurePrint(desc.get(), &dev, table.get()));
   FixSettingRecord record = {};
   record.count = 1;
@@ -243,7 +243,7 @@ TEST(DeviceOptions, TemplateDefaults) {
     desc->Overlay_Shared = c.overlaySwitch;
     DevOption tmpl = {};
     for (DevOptionTray& tray : tmpl.InTrayInfo) tray.trayFlag = 1;
-    tmpl.bAutoAcquisition = 1;
+    tmpl.AutoAcquisition = 1;
     LoadDevOptionDefaults(file, desc.get(), c.paper, &tmpl);
     for (const DevOptionTray& tray : tmpl.InTrayInfo) {
       EXPECT_EQ(+tray.paperId, c.paperId);
@@ -253,11 +253,11 @@ TEST(DeviceOptions, TemplateDefaults) {
       EXPECT_EQ(tray.prePunched, 0);  // the sample's "not punched" is id 0: the template keeps its 0
       EXPECT_EQ(+tray.trayFlag, 1);
     }
-    EXPECT_EQ(+tmpl.bAutoAcquisition, 1);
-    EXPECT_EQ(+tmpl.emfSpool, 1);
-    EXPECT_EQ(+tmpl.nEncryptionKey, 0);
-    EXPECT_EQ(+tmpl.confirmFaxNumber, 1);
-    EXPECT_EQ(+tmpl.overlayShared, c.overlay);
+    EXPECT_EQ(+tmpl.AutoAcquisition, 1);
+    EXPECT_EQ(+tmpl.EMFSpool, 1);
+    EXPECT_EQ(+tmpl.EncryptionKey, 0);
+    EXPECT_EQ(+tmpl.ConfirmFaxNumber, 1);
+    EXPECT_EQ(+tmpl.OverlayShared, c.overlay);
   }
   // Missing entries and zero ids leave the template's values.
   OpenFile sparse(std::string(R"(
@@ -271,13 +271,13 @@ end
   DevOption tmpl = {};
   tmpl.InTrayInfo[3].mediaType = 256;
   tmpl.InTrayInfo[3].paperId = 9;
-  tmpl.emfSpool = 5;
-  tmpl.bAutoAcquisition = 1;
+  tmpl.EMFSpool = 5;
+  tmpl.AutoAcquisition = 1;
   LoadDevOptionDefaults(sparse, nullptr, "A4", &tmpl);
   EXPECT_EQ(+tmpl.InTrayInfo[3].mediaType, 256);
   EXPECT_EQ(+tmpl.InTrayInfo[3].paperId, 9);
-  EXPECT_EQ(+tmpl.emfSpool, 0);  // the entry exists: its default replaces
-  EXPECT_EQ(+tmpl.bAutoAcquisition, 1);
+  EXPECT_EQ(+tmpl.EMFSpool, 0);  // the entry exists: its default replaces
+  EXPECT_EQ(+tmpl.AutoAcquisition, 1);
 }
 
 TEST(DeviceOptions, MediaSwitchesByDialogType) {
@@ -381,7 +381,7 @@ TEST_F(FixSetting, ForcedSecurePrintForThePrinter) {
   Desc desc = NewDesc();
   desc->FixSecurePrintMode = 1;
   DevOption dev = {};
-  dev.fixSecurePrint = 1;
+  dev.FixSecurePrint = 1;
   EXPECT_TRUE(IsFixSecurePrintForPrinter(desc.get(), &dev, nullptr, printer_)) << "no fixed settings";
   Store(Record(1, {{"OutputMethod", "Normal"}}));
   EXPECT_FALSE(IsFixSecurePrintForPrinter(desc.get(), &dev, nullptr, printer_));

@@ -524,7 +524,7 @@ static void Core_FillDevInfo(void* out, ULONG size, const CorePDEV* p) {
   di.hpalDefault = CoreHandle<HPALETTE>(p->hPalette);
   FLONG caps = 0;
   if (p->fontCaps & 1) caps |= GCAPS_HORIZSTRIKE;
-  if (p->job.devDMode.devOption.emfSpool == 0) caps |= GCAPS_DONTJOURNAL;
+  if (p->job.devDMode.devOption.EMFSpool == 0) caps |= GCAPS_DONTJOURNAL;
   // Jobs that the spooler must see page by page (watermark, separator pages,
   // copy protection) go back to journalled output where the host allows it.
   if ((caps & GCAPS_DONTJOURNAL) && JournalingHost(p) && NeedsJournaling(p)) caps &= ~GCAPS_DONTJOURNAL;
@@ -579,12 +579,12 @@ CorePDEV* EnableRecord(DEVMODEW* app, LPWSTR logicalAddress, ULONG patternCount,
   p->fontBlockCount = 0;
   p->native.fontBlocks = nullptr;
   p->fontMemoryLess8 = p->fontMemory - 8;
-  p->HorzResolution = 0;
+  p->printableWidthDots = 0;
   Core_FillGdiInfo(gdiInfo, gdiInfoSize, p);
   if (gdiInfo != nullptr && gdiInfoSize >= offsetof(GDIINFO, ulVertRes) + sizeof(ULONG)) {
     const GDIINFO* g = reinterpret_cast<const GDIINFO*>(gdiInfo);
-    p->HorzResolution = g->ulHorzRes;
-    p->vertRes = g->ulVertRes;
+    p->printableWidthDots = g->ulHorzRes;
+    p->printableHeightDots = g->ulVertRes;
   }
   Core_FillDevInfo(devInfo, devInfoSize, p);
   if (patterns != nullptr)

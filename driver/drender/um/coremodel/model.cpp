@@ -262,7 +262,7 @@ BOOL Model_CanPrintDuplex(const DeviceDescription* d, const PageSettings& page) 
 
 LPCSTR Model_SelectedOption(const DevOption& dev, const DeviceOptionTable* table, LPCSTR feature) {
   if (table == nullptr) return nullptr;
-  DWORD count = dev.optionCount < DEVOPTION_MAX_OPTIONS ? dev.optionCount : DEVOPTION_MAX_OPTIONS;
+  DWORD count = dev.OptionCount < DEVOPTION_MAX_OPTIONS ? dev.OptionCount : DEVOPTION_MAX_OPTIONS;
   for (DWORD i = 0; i < count && table[i].keyword[0] != 0; ++i) {
     if (lstrcmpiA(table[i].keyword, feature) != 0) continue;
     const OptionRecord* row = OptionRowAt(table[i].values, static_cast<int>(dev.OptionIndex[i]));

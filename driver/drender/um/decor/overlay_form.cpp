@@ -337,9 +337,9 @@ BOOL Form_SaveOverlayForm(CorePDEV* pdev, const RecordedForm& data) {
   request.printer = pdev->printerName;
   request.driver = driver;
   request.owner = GetActiveWindow();
-  if (oem.nOverlay_Switch_op == 4 && dev.overlaySharedFolder[0] != 0 && dev.overlayShared != 0) {
+  if (oem.nOverlay_Switch_op == 4 && dev.OverlaySharedFolder[0] != 0 && dev.OverlayShared != 0) {
     request.sharedOnly = 1;
-    CopyWide(request.sharedFolder, dev.overlaySharedFolder, MAX_PATH);
+    CopyWide(request.sharedFolder, dev.OverlaySharedFolder, MAX_PATH);
   }
   if (!Form_GetFileName(&request)) return FALSE;
   request.path[MAX_PATH - 1] = 0;

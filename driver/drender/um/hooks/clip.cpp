@@ -12,8 +12,8 @@ namespace {
 
 const OEMDEV& Oem(CorePDEV* p) { return CoreOemDev(p); }
 
-// The printer-interface library draws (escape 0x20001).
-bool UiDrawing(const CorePDEV* p) { return p->InWatermark != 0; }
+// The printer-interface library draws the page's text watermark (escape 0x20001).
+bool InWatermark(const CorePDEV* p) { return p->InWatermark != 0; }
 
 }  // namespace
 
@@ -100,7 +100,7 @@ BOOL Gfx_SetClip(CorePDEV* p, CLIPOBJ* clip) {
   if (clip && clip->iDComplexity == DC_RECT) {
     BOOL ok = Gfx_ClipToPage(p);
     ok = XL_SelectClipMode(g, XL_FILL_EVENODD) && ok;
-    if (!UiDrawing(p) || Oem(p).bScaleAuto) {
+    if (!InWatermark(p) || Oem(p).bScaleAuto) {
       const RECTL& r = clip->rclBounds;
       ok = Gfx_ClipRectangle(p, 0, XLBox{r.left, r.top, r.right, r.bottom}, FALSE) && ok;
     } else {

@@ -154,7 +154,7 @@ ULONG ReadSuppress(const EscapeCall& c) {
 
 // ---- job values ----------------------------------------------------------------------------
 
-ULONG SetUiDrawing(const EscapeCall& c) { return c.p->InWatermark = U32(c.in), 1; }
+ULONG SetInWatermark(const EscapeCall& c) { return c.p->InWatermark = U32(c.in), 1; }
 ULONG SetTabPaper(const EscapeCall& c) { return c.p->tabPaper = U32(c.in), 1; }
 ULONG Set20004(const EscapeCall& c) { return c.p->esc20004 = U32(c.in), 1; }
 ULONG Set20011(const EscapeCall& c) { return c.p->esc20011 = U32(c.in), 1; }
@@ -291,13 +291,13 @@ ULONG EmfSpoolAuthenticationOff(const EscapeCall& c) {
   CorePDEV* p = c.p;
   const DeviceDescription* d = p->native.desc;
   DevOption& dev = CoreDevOption(p);
-  if (!d || !d->EMFSpool || !dev.emfSpool) return 1;
+  if (!d || !d->EMFSpool || !dev.EMFSpool) return 1;
   if (d->UserAuthenticationSetting)
     Model_SetOptionByName(dev, p->native.deviceOptions, "DevUserAuthentication", "DevUserAuthentic_Dis");
   if (d->AccountTrackSetting)
     Model_SetOptionByName(dev, p->native.deviceOptions, "DevAccountTrack", "DevAccountTrack_Dis");
-  if (d->VerifyAuthentic) dev.bVerifyAuthentic = 0;
-  dev.bPopupAuthenticDlg = 0;
+  if (d->VerifyAuthentic) dev.VerifyAuthentic = 0;
+  dev.PopupAuthenticDlg = 0;
   return 1;
 }
 
@@ -439,7 +439,7 @@ constexpr EscapeRule kEscapes[] = {
   {vlmdrvxx::kEscCopyRecord, 0, kRecordCopy, kNeedOut | kGuarded, CopyRecord},
   {vlmdrvxx::kEscSheetOrientation, 0, 1, kNeedOut, SheetOrientation},
   {vlmdrvxx::kEscCopyRecordFirstPage, 0, kRecordCopy, kNeedOut | kGuarded, CopyRecordWithFirstPage},
-  {vlmdrvxx::kEscUiDrawing, 4, 0, kNeedIn, SetUiDrawing},
+  {vlmdrvxx::kEscUiDrawing, 4, 0, kNeedIn, SetInWatermark},
   {vlmdrvxx::kEscTabPaper, 4, 0, kNeedIn, SetTabPaper},
   {vlmdrvxx::kEscValue20004, 4, 0, kNeedIn, Set20004},
   {vlmdrvxx::kEscPageOrigin, 4, 0, kNeedIn, SetPageOriginNow},

@@ -9,7 +9,7 @@
 
 BOOL Page_PaintedListActive(const CorePDEV* p) {
   const OEMDEV& o = p->job.oemdev;
-  return p->job.devDMode.devOption.emfSpool == 0 && o.bCreateForm == 0 && o.nOverlay_Switch_op != 1 &&
+  return p->job.devDMode.devOption.EMFSpool == 0 && o.bCreateForm == 0 && o.nOverlay_Switch_op != 1 &&
          o.bChkBlankRatio != 0;
 }
 
@@ -59,7 +59,7 @@ namespace {
 // cover; below 0 when the page has no size, -2 when memory ran out (for the
 // page bitmap, or for a rectangle of the list).
 float MeasureList(const CorePDEV* p) {
-  const LONG width = static_cast<LONG>(p->HorzResolution), height = static_cast<LONG>(p->vertRes);
+  const LONG width = static_cast<LONG>(p->printableWidthDots), height = static_cast<LONG>(p->printableHeightDots);
   if (width <= 0 || height <= 0) return -1.0f;
   if (p->native.paintedShort) return -2.0f;
   HBITMAP bitmap = EngCreateBitmap(SIZEL{width, height}, 0, BMF_1BPP, BMF_TOPDOWN, nullptr);

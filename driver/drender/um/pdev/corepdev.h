@@ -18,6 +18,22 @@
 //    the pointers of the in-process state (self, FullDMode, buffers, lists,
 //    tables, the output writer and the job-control state).
 // Code reads fields by name through this declaration only.
+//
+// Names: the record is ours and its fields lowerCamel. The font services and
+// the escapes name a few of its fields; those names, and where each is kept
+// (a name of theirs kept as it stands is the one exception to lowerCamel):
+//   InWatermark, FontMemoryLimit      as named (image)
+//   JobDevMode                        job (the FullDMode itself; CoreNative::fullDMode points at it)
+//   FontModule                        hFontModule
+//   DeviceFontInfo                    deviceFontCount, fontCaps, fontMemory
+//   DeviceFontTable                   CoreNative::deviceFontTable
+//   HorzResolution (dots per inch)    resoH (OEMDEV nResoH), and the stream's XLWriter::resX
+//   DownloadFonts, DownloadFontCount, DownloadFontNext, CurrentDownloadFont,
+//   CurrentDownloadGlyphs             CoreNative::font.table (DownloadedFontTable), as named
+//   FontMemoryUsed, LastFontKey, LastFontName, CharBlockOpen
+//                                     CoreNative::font (XLFont), as named
+// printableWidthDots and printableHeightDots (27,712) are the printable area
+// in dots that GDIINFO reports, not a resolution.
 #pragma once
 
 #include <vlmplat/windows.h>
@@ -256,14 +272,14 @@ struct CorePDEVImage {
   DWORD clipSubpathCount;         // 27,668
   DWORD clipPointsSlot;           // 27,672: pointer slot
   DWORD clipSizesSlot;            // 27,676: pointer slot
-  DWORD InWatermark;              // 27,680
+  DWORD InWatermark;              // 27,680: escape 0x20001, set while the printer-interface library draws the text watermark
   DWORD tabPaper;                 // 27,684
   DWORD pageHasMarks;             // 27,688
   DWORD downloadState;            // 27,692
   DWORD FontMemoryLimit;          // 27,696
   DWORD reserved27700;
   DWORD pageAreaX, pageAreaY;     // 27,704
-  DWORD HorzResolution, vertRes;  // 27,712
+  DWORD printableWidthDots, printableHeightDots;  // 27,712: GDIINFO ulHorzRes, ulVertRes (dots per inch: resoH, resoV)
   DWORD reserved27720;
   WORD cellCounter;               // 27,724 (read by VLMDRVXC)
   BYTE reserved27726[170];        // 27,726: job and N-up position (kept in CoreNative)
@@ -395,7 +411,7 @@ static_assert(offsetof(CorePDEVImage, blankMarks) == 27664);
 static_assert(offsetof(CorePDEVImage, InWatermark) == 27680);
 static_assert(offsetof(CorePDEVImage, pageHasMarks) == 27688);
 static_assert(offsetof(CorePDEVImage, FontMemoryLimit) == 27696);
-static_assert(offsetof(CorePDEVImage, HorzResolution) == 27712);
+static_assert(offsetof(CorePDEVImage, printableWidthDots) == 27712);
 static_assert(offsetof(CorePDEVImage, cellCounter) == 27724);
 static_assert(offsetof(CorePDEVImage, compressMode) == 27896);
 static_assert(offsetof(CorePDEVImage, jpegModule) == 27908);

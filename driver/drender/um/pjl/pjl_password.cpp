@@ -128,7 +128,7 @@ DWORD PJL_EncryptValue(const PjlJob* job, int cipher, BYTE* value, DWORD limit) 
     BYTE deviceKey[kDeviceKeySize + 1] = {};
     const char* keyText = nullptr;
     const DevOption* opt = job->devOption;
-    if (job->desc->EncryptionKey && opt && opt->nEncryptionKey != 0 && opt->EncryptionKeyLen > 0) {
+    if (job->desc->EncryptionKey && opt && opt->EncryptionKey != 0 && opt->EncryptionKeyLen > 0) {
       std::memcpy(deviceKey, opt->EncryptionKeyData, kDeviceKeySize);
       PJL_DecryptPassword(job, deviceKey, opt->EncryptionKeyLen, kDeviceKeySize);
       if (deviceKey[0]) {

@@ -166,16 +166,16 @@ BOOL XL_EndFontHeader(XLFont* f) {
 
 BOOL XL_OpenChar(XLFont* f, const char* name) {
   f->FontMemoryUsed += 3;
-  if (f->charBlockOpen) return TRUE;
+  if (f->CharBlockOpen) return TRUE;
   XLSeq s(f->g->w);
   if (!FontName(s, name)) return FALSE;
-  f->charBlockOpen = 1;
+  f->CharBlockOpen = 1;
   return s.Op(XLOP_BeginChar).Send();
 }
 
 BOOL XL_CloseChar(XLFont* f) {
-  if (!f->charBlockOpen) return TRUE;
-  f->charBlockOpen = 0;
+  if (!f->CharBlockOpen) return TRUE;
+  f->CharBlockOpen = 0;
   f->FontMemoryUsed += 1;
   return FOp(f, XLOP_EndChar);
 }

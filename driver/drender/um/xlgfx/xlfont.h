@@ -43,7 +43,7 @@ static_assert(sizeof(CharAttrCache) == 64);
 
 struct XLFont {
   XLGfx* g;                   // writer, blank-page marks and brush state
-  LONG charBlockOpen;         // 1 between BeginChar and EndChar
+  LONG CharBlockOpen;         // 1 between BeginChar and EndChar
   DWORD FontMemoryUsed;       // bytes counted for downloaded font data in the job
   DownloadedFontTable* table; // allocated by the job start (Font_CreateTable)
   CharAttrCache chars;

@@ -480,7 +480,7 @@ TEST_F(PrinterDc, StartOfJobNoticeAsksAndNoRefuses) {
     VlmQueueMessageBoxAnswer(row.answer);
     std::string error;
     ASSERT_TRUE(vlmprint::MakeSettings(options_, {{"bPPTRmvWhiteBkg", "1"}}, &record_, &error)) << error;
-    reinterpret_cast<FullDMode*>(record_.data())->devDMode.devOption.displayConstMsg = 1;
+    reinterpret_cast<FullDMode*>(record_.data())->devDMode.devOption.DisplayConstMsg = 1;
     HDC dc = CreateDCW(u"WINSPOOL", kPrinter, nullptr, reinterpret_cast<const DEVMODEW*>(record_.data()));
     ASSERT_NE(dc, nullptr);
     const int job = StartDocument(dc);

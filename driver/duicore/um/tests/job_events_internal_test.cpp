@@ -248,7 +248,7 @@ TEST(CopyProtectRelease, SystemModelConnectionAndTheJobsMachine) {
     job.nCopies = 5;
     std::memcpy(core.data() + CoreCopyOffsets::kJobOemDev, &job, sizeof job);
     DevOption option{};
-    option.emfSpool = j.emfSpool;
+    option.EMFSpool = j.emfSpool;
     std::memcpy(core.data() + CoreCopyOffsets::kJobDevOption, &option, sizeof option);
     std::memcpy(core.data() + j.jobAt, &remote, 4);
     OEMDEV sent{};

@@ -141,11 +141,11 @@ class PrintStart : public ::testing::Test {
     DevOption option{};
     Select(&option, "DevUserAuthentication", auth);
     Select(&option, "DevAccountTrack", track);
-    option.bPopupAuthenticDlg = popup;
-    option.bVerifyAuthentic = check;
-    option.bAutoAcquisition = communication;
-    option.nAcqAddressMode = 2;
-    if (address) std::memcpy(option.szAcqAddress, u"127.0.0.1", sizeof u"127.0.0.1");
+    option.PopupAuthenticDlg = popup;
+    option.VerifyAuthentic = check;
+    option.AutoAcquisition = communication;
+    option.CustomAcquisition = 2;
+    if (address) std::memcpy(option.IPAddress, u"127.0.0.1", sizeof u"127.0.0.1");
     std::memcpy(script_.core.data() + CoreCopyOffsets::kJobDevOption, &option, sizeof option);
   }
 

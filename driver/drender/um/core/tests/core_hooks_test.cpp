@@ -233,7 +233,7 @@ TEST_F(CoreTest, LifeCycleThroughTheEngine) {
   EXPECT_EQ(gdi.ulVersion, 0x400u);
   EXPECT_EQ(gdi.ulTechnology, ULONG(DT_RASPRINTER));
   EXPECT_EQ(gdi.flTextCaps, 0x419u);
-  EXPECT_EQ(gdi.ulHorzRes, p->HorzResolution);
+  EXPECT_EQ(gdi.ulHorzRes, p->printableWidthDots);
   EXPECT_NE(devinfo.hpalDefault, nullptr);
   EXPECT_EQ(devinfo.iDitherFormat, ULONG(BMF_24BPP));
   EXPECT_EQ(devinfo.flGraphicsCaps & 0x11Du, 0x11Du);

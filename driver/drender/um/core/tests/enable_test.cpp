@@ -137,8 +137,8 @@ TEST_F(EnableTest, RepresentativeDevmodes) {
     EXPECT_EQ(gdi.szlPhysSize.cy, r.physY);
     EXPECT_EQ(gdi.ptlPhysOffset.x, r.geo[kGeoLeftDots]);
     EXPECT_EQ(gdi.denStyleStep, LONG(r.logPixels / 50));
-    EXPECT_EQ(p->HorzResolution, r.horzRes);
-    EXPECT_EQ(p->vertRes, r.vertRes);
+    EXPECT_EQ(p->printableWidthDots, r.horzRes);
+    EXPECT_EQ(p->printableHeightDots, r.vertRes);
     // The public fields follow the job settings.
     EXPECT_EQ(p->job.dm.dmPaperSize, r.paperId);
     EXPECT_EQ(p->job.dm.dmScale, 100);
@@ -146,7 +146,7 @@ TEST_F(EnableTest, RepresentativeDevmodes) {
     // The monochrome model draws 1 bit deep with an all-grey halftone.
     EXPECT_EQ(gdi.cBitsPixel, o.nBitsPixel == 1 ? 1u : 24u);
     EXPECT_EQ(devinfo.flGraphicsCaps & 0x11Du, 0x11Du);
-    EXPECT_EQ((devinfo.flGraphicsCaps & GCAPS_DONTJOURNAL) != 0, p->job.devDMode.devOption.emfSpool == 0);
+    EXPECT_EQ((devinfo.flGraphicsCaps & GCAPS_DONTJOURNAL) != 0, p->job.devDMode.devOption.EMFSpool == 0);
     EXPECT_EQ(devinfo.lfDefaultFont.lfHeight, -((o.nResoH * 12 + 71) / 72));
     Disable(p);
   }
@@ -433,10 +433,10 @@ TEST_F(EnableTest, PaintedAreaMeasurement) {
     p->job.oemdev.bChkBlankRatio = r.checkRatio;
     p->job.oemdev.bCreateForm = r.createForm;
     p->job.oemdev.bStopBlankPaper = r.stopBlank;
-    p->job.devDMode.devOption.emfSpool = 0;
+    p->job.devDMode.devOption.EMFSpool = 0;
     p->blankMarks = r.blankMarks;
-    p->HorzResolution = 4960;
-    p->vertRes = 7014;
+    p->printableWidthDots = 4960;
+    p->printableHeightDots = 7014;
     for (const RECTL& rect : r.rects) Page_AddPaintedRect(p, &rect, r.clip);
     if (r.memoryRanOut) p->native.paintedShort = TRUE;
     PageSettings page{};

@@ -640,7 +640,7 @@ TEST_F(BltRig, PaintedAreaListTakesWhatLeavesInk) {
   StartPage();
   // The list is kept when the blank ratio is asked for and the job is not spooled as EMF.
   CoreOemDev(Record()).bChkBlankRatio = 1;
-  Record()->job.devDMode.devOption.emfSpool = 0;
+  Record()->job.devDMode.devOption.EMFSpool = 0;
   ASSERT_TRUE(Page_PaintedListActive(Record()));
   struct Row {
     const char* name;

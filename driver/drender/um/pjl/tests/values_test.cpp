@@ -314,7 +314,7 @@ TEST(PjlPasswords, DeviceKeyGivesKeyIdZero) {
   job.oemdev.wJobPassLen = pjltest::StorePassword(Model().keys, "abc", job.oemdev.szJobPass, 73);
   std::string tableKey = Value(job, "%s{(Password),160,,AES}");
   DevOption withKey = Model().devOption;
-  withKey.nEncryptionKey = 1;
+  withKey.EncryptionKey = 1;
   withKey.EncryptionKeyLen =
       SHORT(pjltest::StorePassword(Model().keys, "12345678901234567890", withKey.EncryptionKeyData, 73));
   job.job.devOption = &withKey;
@@ -350,7 +350,7 @@ end
     return job.Header();
   };
   // Without a selected machine the key comes from the template set of each job.
-  DWORD savedChoice = Model().devOption.optionCount;
+  DWORD savedChoice = Model().devOption.OptionCount;
   std::string aloneA = run(false), aloneB = run(true);
   ASSERT_NE(aloneA, aloneB);
   for (int round = 0; round < 20; ++round) {
@@ -362,7 +362,7 @@ end
     EXPECT_EQ(a, aloneA);
     EXPECT_EQ(b, aloneB);
   }
-  Model().devOption.optionCount = savedChoice;
+  Model().devOption.OptionCount = savedChoice;
   PJL_FreeTemplates(&other);
 }
 

@@ -358,7 +358,7 @@ LONG Bidi_PrinterEventQuery(HANDLE printer, double version, QapiComRecord* recor
 
 LONG Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR printerName, QapiComRecord* record, OEMDEV* oemdev,
                                  DevOption* devOption) try {
-  if (!devOption || !devOption->bAutoAcquisition) return 0;
+  if (!devOption || !devOption->AutoAcquisition) return 0;
   BidiModel m = Bidi_CurrentModel();
   char address[64] = {};
   LONG code = 0;
@@ -383,7 +383,7 @@ LONG Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR printerName, DevOption*
   if (!devOption) return 1;
   BidiModel m = Bidi_CurrentModel();
   bool authOn = IsUserAuthenticationOn(m.desc, devOption, m.table) || IsAccountTrackOn(m.desc, devOption, m.table);
-  if (!devOption->bAutoAcquisition && !(devOption->bVerifyAuthentic && authOn)) return 1;
+  if (!devOption->AutoAcquisition && !(devOption->VerifyAuthentic && authOn)) return 1;
   char address[64] = {};
   if (!FindAddress(m, printerName, devOption, address)) return 0;
   QAPI_AccessWarmUp();
@@ -413,16 +413,16 @@ LONG Bidi_PrintStart_GetAuthCapability(HANDLE printer, LPCWSTR printerName, Qapi
   if (!devOption) return 1;
   BidiModel m = Bidi_CurrentModel();
   DevOption copy = *devOption;
-  DevOption* target = devOption->bAutoAcquisition ? devOption : &copy;
-  if (!devOption->bAutoAcquisition &&
-      (!copy.bVerifyAuthentic ||
+  DevOption* target = devOption->AutoAcquisition ? devOption : &copy;
+  if (!devOption->AutoAcquisition &&
+      (!copy.VerifyAuthentic ||
        (!IsUserAuthenticationOn(m.desc, &copy, m.table) && !IsAccountTrackOn(m.desc, &copy, m.table))))
     return 1;
   char found[64] = {};
   if (!FindAddress(m, printerName, target, found)) return 0;
   if (address && size) memcpy(address, found, strnlen(found, size - 1));
   QAPI_AccessWarmUp();
-  if (devOption->bAutoAcquisition)
+  if (devOption->AutoAcquisition)
     AcquireDeviceOptions(kAcquireAtPrintStart, 1, FALSE, found, m.modelLibrary, printerName, TRUE, TRUE, m.desc,
                          m.table, GetMediaTypeLists(), target, nullptr, nullptr);
   ScopedSession session{OpenSession(printer, Version(m, target), record, found)};
@@ -461,7 +461,7 @@ DWORD Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, LPCSTR address, QapiCo
   DWORD result = loggedIn ? 0 : (session.s->lastResult ? session.s->lastResult : kQapiAccessFailed);
   bool forDriver = ForDriverMode(m, session.s);
   if (forDriver) QapiSession_Logout(session.s);
-  if (m.desc && m.desc->EncryptionKey && devOption && devOption->bAutoAcquisition &&
+  if (m.desc && m.desc->EncryptionKey && devOption && devOption->AutoAcquisition &&
       Bidi_KeyNeededAtPrintStart(m, oemdev, devOption) && (forDriver || result == 0)) {
     PrinterEncryptionSetting setting{};
     BOOL fetched = forDriver ? QapiSession_GetEncryptionSettingForDriver(session.s, driverPassword.text, &setting)
@@ -477,7 +477,7 @@ DWORD Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, LPCSTR address, QapiCo
 LONG Bidi_PrintStart_GetEncryptionKey(HANDLE printer, LPCSTR address, QapiComRecord* record, const OEMDEV* oemdev,
                                       DevOption* devOption) try {
   BidiModel m = Bidi_CurrentModel();
-  if (!m.desc || !m.desc->EncryptionKey || !devOption || !devOption->bAutoAcquisition ||
+  if (!m.desc || !m.desc->EncryptionKey || !devOption || !devOption->AutoAcquisition ||
       !Bidi_KeyNeededAtPrintStart(m, oemdev, devOption))
     return 0;
   Secret<73> driverPassword;

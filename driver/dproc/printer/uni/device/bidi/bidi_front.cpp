@@ -360,7 +360,7 @@ void Bidi_SyncAuthSettings(HWND owner, HANDLE printer, QapiComRecord* record, De
   NoteRefreshMode(printer, m, MidSvRefresh::RefreshOrDrop);
   ScopedSession session{OpenSession(printer, version, record, address)};
   if (session.s && QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop) && devOption &&
-      devOption->bAutoAcquisition)
+      devOption->AutoAcquisition)
     QAPI_ApplyAuthOptions(session.s, m, devOption, nullptr);
   NoteRefreshMode(printer, m, MidSvRefresh::Refresh);
   if (!session.s || !work) return;

@@ -84,10 +84,10 @@ void ResetDeviceInfo(DevOption* devOption) {
   DevOption defaults{};
   Prc_ResetDevOption(&defaults);
   memcpy(devOption->InTrayInfo, defaults.InTrayInfo, sizeof devOption->InTrayInfo);
-  devOption->nEncryptionKey = defaults.nEncryptionKey;
+  devOption->EncryptionKey = defaults.EncryptionKey;
   memcpy(devOption->EncryptionKeyData, defaults.EncryptionKeyData, sizeof devOption->EncryptionKeyData);
   devOption->EncryptionKeyLen = defaults.EncryptionKeyLen;
-  devOption->optionCount = defaults.optionCount;
+  devOption->OptionCount = defaults.OptionCount;
   memcpy(devOption->OptionIndex, defaults.OptionIndex, sizeof devOption->OptionIndex);
 }
 
@@ -201,7 +201,7 @@ BOOL RunConfigure(const ConfigureRun& r) {
         r.work->bDevAnswered = 1;
         result = TRUE;
         bool go = true;
-        if (r.refresh && !r.devOption->bAutoAcquisition && !Bidi_IsSameMachine(r.request, r.devOption)) {
+        if (r.refresh && !r.devOption->AutoAcquisition && !Bidi_IsSameMachine(r.request, r.devOption)) {
           CommProgress_Stop(&progress);
           if (PoolMessageBox(r.owner, kTitleInfo, kTextOtherMachine, 0, MB_YESNO | MB_ICONQUESTION, 0, 0) != IDYES) {
             if (r.cancelled) *r.cancelled = 1;

@@ -36,7 +36,7 @@ const HelpIdPair HelpIdPairs[] = {
 
 // What Cancel puts back.
 struct Saved {
-  SHORT bAutoAcquisition;
+  SHORT autoAcquisition;
   BYTE mode;
   WCHAR address[kDevOptionAcqAddressUnits];
 };
@@ -75,13 +75,13 @@ void NotifyChanged(HWND dialog) {
 }
 
 void UpdateAddress(HWND dialog, const DevOption& option, bool editable) {
-  EnableWindow(GetDlgItem(dialog, ctl::kAcqAddress), editable && option.nAcqAddressMode == kModeAddress);
+  EnableWindow(GetDlgItem(dialog, ctl::kAcqAddress), editable && option.CustomAcquisition == kModeAddress);
 }
 
 void FillControls(HWND dialog, const DevOption& option, const UIWorkArea* work) {
-  CheckDlgButton(dialog, ctl::kAcqAuto, option.bAutoAcquisition ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, ctl::kAcqAuto, option.AutoAcquisition ? BST_CHECKED : BST_UNCHECKED);
   CheckRadioButton(dialog, ctl::kAcqPortDevice, ctl::kAcqAddressDevice,
-                   option.nAcqAddressMode == kModeAddress ? ctl::kAcqAddressDevice : ctl::kAcqPortDevice);
+                   option.CustomAcquisition == kModeAddress ? ctl::kAcqAddressDevice : ctl::kAcqPortDevice);
   WCHAR address[kDevOptionAcqAddressUnits + 1];
   DevOptionGetAcqAddress(option, address);
   SetDlgItemTextW(dialog, ctl::kAcqAddress, address);
@@ -90,11 +90,11 @@ void FillControls(HWND dialog, const DevOption& option, const UIWorkArea* work) 
 
 // The address field is not aligned: it is read and written by copy, all its
 // units, so that Cancel puts back exactly what the dialog found.
-BYTE* AddressBytes(DevOption* option) { return reinterpret_cast<BYTE*>(option) + offsetof(DevOption, szAcqAddress); }
+BYTE* AddressBytes(DevOption* option) { return reinterpret_cast<BYTE*>(option) + offsetof(DevOption, IPAddress); }
 const BYTE* AddressBytes(const DevOption* option) {
-  return reinterpret_cast<const BYTE*>(option) + offsetof(DevOption, szAcqAddress);
+  return reinterpret_cast<const BYTE*>(option) + offsetof(DevOption, IPAddress);
 }
-constexpr size_t kAddressBytes = sizeof(DevOption::szAcqAddress);
+constexpr size_t kAddressBytes = sizeof(DevOption::IPAddress);
 
 BOOL OnInitDialog(const PopupCtx& c) {
   const HWND dialog = c.dialog;
@@ -102,7 +102,7 @@ BOOL OnInitDialog(const PopupCtx& c) {
   DevOption* option = Sheet_GetDevOption(page);
   UIWorkArea* work = Sheet_GetWorkArea(page);
   if (!option) return TRUE;
-  Saved saved{option->bAutoAcquisition, option->nAcqAddressMode, {}};
+  Saved saved{option->AutoAcquisition, option->CustomAcquisition, {}};
   std::memcpy(saved.address, AddressBytes(option), kAddressBytes);
   if (State* state = PopupKit_State<State>(dialog)) *state = State{true, saved};
   if (work) {
@@ -138,15 +138,15 @@ void OnChoice(const PopupCtx& c, int id, WORD) {
   DevOption* option = Sheet_GetDevOption(page);
   if (!option) return;
   SettingChange change(option, dialog, dialog, id);
-  change.Keep(DEVOPTION_FIELD(bAutoAcquisition)).Keep(DEVOPTION_FIELD(nAcqAddressMode));
+  change.Keep(DEVOPTION_FIELD(AutoAcquisition)).Keep(DEVOPTION_FIELD(CustomAcquisition));
   if (id == ctl::kAcqAuto)
-    option->bAutoAcquisition = IsDlgButtonChecked(dialog, ctl::kAcqAuto) == BST_CHECKED ? 1 : 0;
+    option->AutoAcquisition = IsDlgButtonChecked(dialog, ctl::kAcqAuto) == BST_CHECKED ? 1 : 0;
   else
-    option->nAcqAddressMode = id == ctl::kAcqAddressDevice ? kModeAddress : kModePort;
+    option->CustomAcquisition = id == ctl::kAcqAddressDevice ? kModeAddress : kModePort;
   if (change.Judge(DoConstraints(0, dialog, dialog, DWORD(id), 0, 0))) {
-    CheckDlgButton(dialog, ctl::kAcqAuto, option->bAutoAcquisition ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, ctl::kAcqAuto, option->AutoAcquisition ? BST_CHECKED : BST_UNCHECKED);
     CheckRadioButton(dialog, ctl::kAcqPortDevice, ctl::kAcqAddressDevice,
-                     option->nAcqAddressMode == kModeAddress ? ctl::kAcqAddressDevice : ctl::kAcqPortDevice);
+                     option->CustomAcquisition == kModeAddress ? ctl::kAcqAddressDevice : ctl::kAcqPortDevice);
   }
   if (change.Changed()) NotifyChanged(dialog);
   UpdateAddress(dialog, *option, true);
@@ -178,8 +178,8 @@ bool OnOk(const PopupCtx& c) {
     SetFocus(GetDlgItem(dialog, ctl::kAcqAddress));
     return false;
   }
-  option->bAutoAcquisition = IsDlgButtonChecked(dialog, ctl::kAcqAuto) == BST_CHECKED ? 1 : 0;
-  option->nAcqAddressMode = byAddress ? kModeAddress : kModePort;
+  option->AutoAcquisition = IsDlgButtonChecked(dialog, ctl::kAcqAuto) == BST_CHECKED ? 1 : 0;
+  option->CustomAcquisition = byAddress ? kModeAddress : kModePort;
   DevOptionSetAcqAddress(*option, address, kAddressLimit);
   // The password waits in the work area until the page applies it.
   if (work && PasswordSwitch()) {
@@ -200,8 +200,8 @@ void OnCancel(const PopupCtx& c) {
   UIWorkArea* work = Sheet_GetWorkArea(page);
   const State* state = PopupKit_State<State>(dialog);
   if (option && state && state->kept) {
-    option->bAutoAcquisition = state->saved.bAutoAcquisition;
-    option->nAcqAddressMode = state->saved.mode;
+    option->AutoAcquisition = state->saved.autoAcquisition;
+    option->CustomAcquisition = state->saved.mode;
     std::memcpy(AddressBytes(option), state->saved.address, kAddressBytes);
   }
   if (work) {
@@ -219,8 +219,8 @@ void OnDefault(const PopupCtx& c) {
   UIWorkArea* work = Sheet_GetWorkArea(page);
   const DevOption* defaults = Sheet_LoadDefaultDevOption(page);
   if (!option || !defaults) return;
-  option->bAutoAcquisition = defaults->bAutoAcquisition;
-  option->nAcqAddressMode = defaults->nAcqAddressMode;
+  option->AutoAcquisition = defaults->AutoAcquisition;
+  option->CustomAcquisition = defaults->CustomAcquisition;
   std::memcpy(AddressBytes(option), AddressBytes(defaults), kAddressBytes);
   if (work) {
     SecureZero(work->szDevInfoPass, sizeof work->szDevInfoPass);

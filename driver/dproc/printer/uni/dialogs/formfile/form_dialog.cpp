@@ -225,7 +225,7 @@ BOOL ReadListedFormPath(HANDLE printer, LONG index, LPWSTR path) {
 
 BOOL ReadSelectedFormPath(const OEMDEV*, const DevOption* devOption, HANDLE printer, LONG index, LPWSTR path) {
   if (!path || !devOption || !ReadListedFormPath(printer, index, path)) return FALSE;
-  if (devOption->overlayShared == 0) {
+  if (devOption->OverlayShared == 0) {
     path[0] = 0;
     return TRUE;
   }
@@ -275,7 +275,7 @@ std::u16string RefusalOf(const DeviceDescription& desc, HANDLE printer, const De
   // is there and damaged would reach the printer inside the job.
   bool mustOpen = false;
   if (desc.Overlay_Shared == 1) {
-    if (option.overlayShared == 0 && IsSharedFormIndex(printer, position))
+    if (option.OverlayShared == 0 && IsSharedFormIndex(printer, position))
       return u"it lies in the shared overlay folder, which is switched off for this printer";
     WCHAR selected[MAX_PATH] = {};
     if (!ReadSelectedFormPath(nullptr, &option, printer, position, selected))

@@ -2,6 +2,8 @@
 // each page the model offers, the two columns of My Tab, and the buttons that
 // add, order, move and delete groups. The lists are the dialog's working
 // copy; OK stores them as the sheet's arrangement, Cancel leaves it.
+// Two prefixes: MyTabEdit_ for the dialog's list handling; MyTab_ for the
+// icon buttons the My Tab page draws too, and for the group names.
 #pragma once
 
 #include <vlmplat/customdraw.h>

@@ -250,7 +250,7 @@ void Update(PageCtx& c) {
   }
   UpdatePrinterInfoButton(w, c.page);
   const DevOption* option = Sheet_GetDevOption(c.page);
-  const bool spoolBlocked = Sheet_IsPropSheetData(c.page) && desc && desc->EMFSpool && option && option->emfSpool &&
+  const bool spoolBlocked = Sheet_IsPropSheetData(c.page) && desc && desc->EMFSpool && option && option->EMFSpool &&
                             DeviceAuthenticates(c.page);
   if (spoolBlocked) EnableDlgItem(w, ctl::kAuthenticationButton, FALSE);
   else EnableItemControl(w, c.def.dialogId, ctl::kAuthenticationButton, GetSettingItemTable(), TRUE);
@@ -441,7 +441,7 @@ bool LeaveBookletForManualZoom(PageCtx& c) {
   const DeviceDescription* desc = Desc();
   if (Sheet_IsPropSheetData(c.page) || !oemval::IsDriverBooklet(desc, d)) return true;
   const DevOption* option = Sheet_GetDevOption(c.page);
-  if (option && option->displayConstMsg &&
+  if (option && option->DisplayConstMsg &&
       ChgPoolMessageBox(c.window, 0, 1, 72, MB_ICONQUESTION | MB_YESNO) != IDYES)
     return false;
   d.nDuplex = 1;
@@ -970,7 +970,7 @@ BOOL TabBasics_CheckOHPInterleave(HWND window, const PROPSHEETPAGEW* page) {
   // A forced change: with the printer's "Display Constraint Message" off it
   // is made without a question, as the rules make theirs.
   const DevOption* option = Sheet_GetDevOption(page);
-  if (option && option->displayConstMsg && ChgPoolMessageBox(window, 0, 1, 132, MB_ICONQUESTION | MB_YESNO) != IDYES)
+  if (option && option->DisplayConstMsg && ChgPoolMessageBox(window, 0, 1, 132, MB_ICONQUESTION | MB_YESNO) != IDYES)
     return FALSE;
   d->bOHP = 0;
   return TRUE;

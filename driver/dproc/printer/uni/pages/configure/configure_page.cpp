@@ -157,7 +157,7 @@ void FillToolCombo(HWND w, const DevOption& dev) {
     OptionRowText(t, name, 96);
     ComboAddString(w, ctl::kDeviceToolCombo, 0, name);
     ComboSetItemData(w, ctl::kDeviceToolCombo, i, reinterpret_cast<LPARAM>(t));
-    if (t->id == dev.tellarex) select = i;
+    if (t->id == dev.Tellarex) select = i;
   }
   ComboSetCurSel(w, ctl::kDeviceToolCombo, select);
 }
@@ -189,7 +189,7 @@ void ShownKey(const Ctx& x, char (&out)[kKeyLimit + 1]) {
 void ShowKey(const Ctx& x) {
   HWND w = x.c.window;
   if (Present(w, ctl::kEncryptionKeyCheck) && KeySwitch())
-    CheckDlgButton(w, ctl::kEncryptionKeyCheck, x.dev->nEncryptionKey ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(w, ctl::kEncryptionKeyCheck, x.dev->EncryptionKey ? BST_CHECKED : BST_UNCHECKED);
   if (!Present(w, ctl::kEncryptionKeyEdit)) return;
   if (x.work && x.work->bDevKeyAcquired && x.work->nDevKeyKind != 1 && x.work->nDevKeyKind != 2) return;
   char key[kKeyLimit + 1];
@@ -233,17 +233,17 @@ void Update(PageCtx& c) {
   const Ctx x = Of(c);
   if (!x.dev || !x.work) return;
   HWND w = c.window;
-  const bool answered = x.dev->bAutoAcquisition && x.work->bDevAnswered;
+  const bool answered = x.dev->AutoAcquisition && x.work->bDevAnswered;
   // A machine that speaks the device API reports its options itself.
   EnableDlgItem(w, ctl::kOptionValueCombo,
                 !answered || QAPI_GetDeviceApiVersion(Desc(), x.dev, Table()) == 0);
   // The automatic acquisition keeps the tray list current itself.
   EnableDlgItem(w, ctl::kTrayListRefresh, !answered);
-  const bool keyFromDevice = x.work->bDevKeyAcquired && x.dev->bAutoAcquisition;
+  const bool keyFromDevice = x.work->bDevKeyAcquired && x.dev->AutoAcquisition;
   EnableDlgItem(w, ctl::kEncryptionKeyCheck, !keyFromDevice);
   EnableDlgItem(w, ctl::kEncryptionKeyEdit,
                 !keyFromDevice && IsDlgButtonChecked(w, ctl::kEncryptionKeyCheck) == BST_CHECKED);
-  EnableDlgItem(w, ctl::kDeviceToolStartUp, x.dev->tellarex != 0 || x.work->szDeviceHost[0] != 0);
+  EnableDlgItem(w, ctl::kDeviceToolStartUp, x.dev->Tellarex != 0 || x.work->szDeviceHost[0] != 0);
   if (!Sheet_IsDeviceEditable(c.page))
     for (const PageControl* row = kConfigureControls; row->id; ++row)
       if (row->flags & kCtlReadOnly) EnableDlgItem(w, row->id, FALSE);
@@ -284,8 +284,8 @@ bool ApplyKey(const Ctx& x, const OptionRequest& q) {
     std::memset(x.work->szDevKey, 0, sizeof x.work->szDevKey);
     std::memcpy(x.work->szDevKey, key, strlen(key));
     const SHORT on = x.work->nDevKeyKind == 2 ? 1 : 0;
-    changed = on != x.dev->nEncryptionKey;
-    x.dev->nEncryptionKey = on;
+    changed = on != x.dev->EncryptionKey;
+    x.dev->EncryptionKey = on;
     char current[kKeyLimit + 1];
     StoredKey(x, current);
     changed = changed || strlen(current) != strlen(key) || strcasecmp(current, key) != 0;
@@ -384,7 +384,7 @@ void Correct(PageCtx& c) {
     x.work->bSkipAcquire = 0;
   } else {
     x.work->bDevKeyAcquired = 0;
-    if (x.dev->bAutoAcquisition) Acquire(x, false);
+    if (x.dev->AutoAcquisition) Acquire(x, false);
     else CheckReachable(x);
   }
   PageState_SetValue(c.page, PageValue::bWasInterSV,
@@ -421,10 +421,10 @@ int Validate(PageCtx& c) {
     const LRESULT at = ComboGetCurSel(c.window, ctl::kDeviceToolCombo);
     if (at < 0) return ctl::kDeviceToolCombo;
     const auto* tool = reinterpret_cast<const OptionRecord*>(ComboGetItemData(c.window, ctl::kDeviceToolCombo, int(at)));
-    if (tool && ComboGetItemData(c.window, ctl::kDeviceToolCombo, int(at)) != CB_ERR) x.dev->tellarex = BYTE(tool->id);
+    if (tool && ComboGetItemData(c.window, ctl::kDeviceToolCombo, int(at)) != CB_ERR) x.dev->Tellarex = BYTE(tool->id);
   }
   if (!KeySwitch()) return 0;
-  if (x.dev->nEncryptionKey && Present(c.window, ctl::kEncryptionKeyEdit) &&
+  if (x.dev->EncryptionKey && Present(c.window, ctl::kEncryptionKeyEdit) &&
       !ValidateFieldText(c.window, c.page, ctl::kEncryptionKeyEdit, FALSE, 0, 0, kKeyLimit))
     return ctl::kEncryptionKeyEdit;
   StoreKey(x);
@@ -546,8 +546,8 @@ void OnToolChosen(PageCtx& c) {
   const LRESULT data = at >= 0 ? ComboGetItemData(c.window, ctl::kDeviceToolCombo, int(at)) : CB_ERR;
   if (data == CB_ERR || !data) return;
   SettingChange change(x.dev, c.window, c.tooltip, ctl::kDeviceToolCombo);
-  change.Keep(DEVOPTION_FIELD(tellarex));
-  x.dev->tellarex = BYTE(reinterpret_cast<const OptionRecord*>(data)->id);
+  change.Keep(DEVOPTION_FIELD(Tellarex));
+  x.dev->Tellarex = BYTE(reinterpret_cast<const OptionRecord*>(data)->id);
   change.Test();
   if (change.Refused()) FillToolCombo(c.window, *x.dev);
   DispHintControl(c.window, c.page, tpl::kConfigure);
@@ -559,11 +559,11 @@ void OnKeyChecked(PageCtx& c) {
   const Ctx x = Of(c);
   if (!KeySwitch()) return;
   SettingChange change(x.dev, c.window, nullptr, ctl::kEncryptionKeyCheck);
-  change.Keep(DEVOPTION_FIELD(nEncryptionKey));
-  x.dev->nEncryptionKey = IsDlgButtonChecked(c.window, ctl::kEncryptionKeyCheck) == BST_CHECKED ? 1 : 0;
+  change.Keep(DEVOPTION_FIELD(EncryptionKey));
+  x.dev->EncryptionKey = IsDlgButtonChecked(c.window, ctl::kEncryptionKeyCheck) == BST_CHECKED ? 1 : 0;
   change.Test();
   if (change.Refused())
-    CheckDlgButton(c.window, ctl::kEncryptionKeyCheck, x.dev->nEncryptionKey ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(c.window, ctl::kEncryptionKeyCheck, x.dev->EncryptionKey ? BST_CHECKED : BST_UNCHECKED);
   DispHintControl(c.window, c.page, tpl::kConfigure);
   if (change.Changed()) NotifySettingChanged(c.window, c.page);
   Update(c);
@@ -571,7 +571,7 @@ void OnKeyChecked(PageCtx& c) {
 
 void OnKeyTyped(PageCtx& c) {
   const Ctx x = Of(c);
-  if (!x.dev->bAutoAcquisition) x.work->bDevKeyAcquired = 0;
+  if (!x.dev->AutoAcquisition) x.work->bDevKeyAcquired = 0;
   if (CorrectFieldText(c.window, c.page, ctl::kEncryptionKeyEdit, FALSE, 0, 0, kKeyLimit) != 1) return;
   char text[kKeyLimit + 2] = {};
   GetDlgItemTextA(c.window, ctl::kEncryptionKeyEdit, text, sizeof text);
@@ -601,8 +601,8 @@ void OnRefresh(PageCtx& c) {
 
 void OnAcquisitionSetting(PageCtx& c) {
   const Ctx x = Of(c);
-  const SHORT autoBefore = x.dev->bAutoAcquisition;
-  const BYTE modeBefore = x.dev->nAcqAddressMode;
+  const SHORT autoBefore = x.dev->AutoAcquisition;
+  const BYTE modeBefore = x.dev->CustomAcquisition;
   WCHAR addressBefore[kDevOptionAcqAddressUnits + 1];
   DevOptionGetAcqAddress(*x.dev, addressBefore);
   WCHAR passBefore[73];
@@ -610,7 +610,7 @@ void OnAcquisitionSetting(PageCtx& c) {
   const INT_PTR answer = Popup_AcquisitionSettingDlg(c.window, reinterpret_cast<LPARAM>(c.page));
   WCHAR address[kDevOptionAcqAddressUnits + 1];
   DevOptionGetAcqAddress(*x.dev, address);
-  const bool changed = x.dev->bAutoAcquisition != autoBefore || x.dev->nAcqAddressMode != modeBefore ||
+  const bool changed = x.dev->AutoAcquisition != autoBefore || x.dev->CustomAcquisition != modeBefore ||
                        lstrcmpW(address, addressBefore) != 0 ||
                        std::memcmp(passBefore, x.work->szDevInfoPass, sizeof passBefore) != 0;
   const bool typed = std::memcmp(passBefore, x.work->szDevInfoPass, sizeof passBefore) != 0;
@@ -619,7 +619,7 @@ void OnAcquisitionSetting(PageCtx& c) {
   if (typed) PageState_SetValue(c.page, PageValue::ConfigurePasswordTyped, 1);
   NotifySettingChanged(c.window, c.page);
   Sheet_LoadDeviceHostName(c.window, c.page);
-  if (x.dev->bAutoAcquisition) {
+  if (x.dev->AutoAcquisition) {
     Acquire(x, true);
   } else {
     x.work->bDevKeyAcquired = 0;
@@ -634,7 +634,7 @@ void OnAcquisitionSetting(PageCtx& c) {
 // and the host is an address the shell may be given.
 void OpenDeviceWebPage(PageCtx& c) {
   const Ctx x = Of(c);
-  if (x.dev->tellarex != 0 || !x.work->szDeviceHost[0]) return;
+  if (x.dev->Tellarex != 0 || !x.work->szDeviceHost[0]) return;
   char host[65] = {};
   std::memcpy(host, x.work->szDeviceHost, strnlen(x.work->szDeviceHost, 64));
   WCHAR url[128];

@@ -58,7 +58,7 @@ void Check(HWND w, int id, bool on) {
 // EMF spooling and the blank-ratio check exclude each other.
 bool EmfSpooling(const PROPSHEETPAGEW* page) {
   const DevOption* option = Sheet_GetDevOption(page);
-  return option && option->emfSpool != 0;
+  return option && option->EMFSpool != 0;
 }
 
 // The address field of the settings, as text (the block is packed).

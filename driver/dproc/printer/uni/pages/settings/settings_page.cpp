@@ -46,10 +46,10 @@ struct Box {
   SHORT DevOption::*word;
 };
 constexpr Box kBoxes[] = {
-    {ctl::kEmfSpool, &DevOption::emfSpool},           {ctl::kDisplayConstMsg, &DevOption::displayConstMsg},
-    {ctl::kUseServerForm, &DevOption::useServerForm}, {ctl::kFirstSheetAll, &DevOption::firstSheetAll},
-    {ctl::kHardSecurityMode, &DevOption::hardSecurityMode}, {ctl::kVerifyAuthentic, &DevOption::bVerifyAuthentic},
-    {ctl::kPopupAuthenticDlg, &DevOption::bPopupAuthenticDlg}, {ctl::kOverlayShared, &DevOption::overlayShared},
+    {ctl::kEmfSpool, &DevOption::EMFSpool},           {ctl::kDisplayConstMsg, &DevOption::DisplayConstMsg},
+    {ctl::kUseServerForm, &DevOption::UseServerForm}, {ctl::kFirstSheetAll, &DevOption::FirstSheetAll},
+    {ctl::kHardSecurityMode, &DevOption::HardSecurityMode}, {ctl::kVerifyAuthentic, &DevOption::VerifyAuthentic},
+    {ctl::kPopupAuthenticDlg, &DevOption::PopupAuthenticDlg}, {ctl::kOverlayShared, &DevOption::OverlayShared},
 };
 const Box* FindBox(int id) {
   for (const Box& b : kBoxes)
@@ -135,13 +135,13 @@ void Update(PageCtx& c) {
   } else {
     ShowDlgItem(w, ctl::kEmfSpool, FALSE);
   }
-  const bool spooling = own && emfModel && o && o->emfSpool;
+  const bool spooling = own && emfModel && o && o->EMFSpool;
   EnableDlgItem(w, ctl::kVerifyAuthentic, !spooling);
   EnableDlgItem(w, ctl::kPopupAuthenticDlg, !spooling);
   const bool fixed = own && IsPrinterConnection(Sheet_GetPrinter(c.page)) && !IsVistaOrLater() &&
                      IsFixSecurePrint(d, o, GetDeviceOptionTable());
   EnableDlgItem(w, ctl::kEmfSpool, !fixed);
-  EnableDlgItem(w, ctl::kOverlayFolderButton, o && o->overlayShared);
+  EnableDlgItem(w, ctl::kOverlayFolderButton, o && o->OverlayShared);
 }
 
 // Leaving stores every box; the print-server form box only when it was on
@@ -183,12 +183,12 @@ INT_PTR OnBox(PageCtx& c, const Box& box, bool whole) {
 INT_PTR OnSharedForm(PageCtx& c) {
   DevOption* o = Sheet_GetDevOption(c.page);
   if (!o) return 1;
-  if (!o->overlayShared && Checked(c.window, ctl::kOverlayShared)) {
+  if (!o->OverlayShared && Checked(c.window, ctl::kOverlayShared)) {
     Sheet_SetUpdating(c.page, 1);
     const INT_PTR chosen = Popup_OvlSharedFolderDlg(c.window, reinterpret_cast<LPARAM>(c.page));
     Sheet_SetUpdating(c.page, 0);
     if (chosen != 1) {
-      o->overlayShared = 0;
+      o->OverlayShared = 0;
       ButtonSetCheck(c.window, ctl::kOverlayShared, BST_UNCHECKED);
       PageKit_Update(c);
       return 1;
@@ -201,12 +201,12 @@ INT_PTR OnFolder(PageCtx& c) {
   DevOption* o = Sheet_GetDevOption(c.page);
   if (!o) return 1;
   WCHAR before[261];
-  std::memcpy(before, o->overlaySharedFolder, sizeof before);
+  std::memcpy(before, o->OverlaySharedFolder, sizeof before);
   Sheet_SetUpdating(c.page, 1);
   const INT_PTR chosen = Popup_OvlSharedFolderDlg(c.window, reinterpret_cast<LPARAM>(c.page));
   Sheet_SetUpdating(c.page, 0);
   if (chosen == 1) DoConstraints(0, c.window, c.tooltip, 0, -1, 0);
-  if (std::memcmp(before, o->overlaySharedFolder, sizeof before) != 0) Changed(c.window);
+  if (std::memcmp(before, o->OverlaySharedFolder, sizeof before) != 0) Changed(c.window);
   PageKit_Update(c);
   return 1;
 }

@@ -238,7 +238,7 @@ void ResetCopyProtectTypeForSpooling(PageCtx& c) {
   const DevOption* options = Sheet_GetDevOption(c.page);
   OEMDEV& d = *c.oemdev;
   if (!desc || !options || !Sheet_IsPropSheetData(c.page) || IsVistaOrLater() ||
-      !IsPrinterConnection(Sheet_GetPrinter(c.page)) || !desc->EMFSpool || !options->emfSpool ||
+      !IsPrinterConnection(Sheet_GetPrinter(c.page)) || !desc->EMFSpool || !options->EMFSpool ||
       desc->CopyProtect != oemval::kCopyProtectType2 || d.bCopyProtect ||
       d.nCSE_CopyProtectOp != oemval::kCopyProtectOpPasswordCopy)
     return;
@@ -418,7 +418,7 @@ INT_PTR OnHeaderFooter(PageCtx& c) {
   change.Test();
   const DevOption* options = Sheet_GetDevOption(c.page);
   const UIWorkArea* work = Sheet_GetWorkArea(c.page);
-  if (!change.Refused() && d.bHeadFooter && options && options->bAutoAcquisition && work &&
+  if (!change.Refused() && d.bHeadFooter && options && options->AutoAcquisition && work &&
       !work->bDevHeaderFooterAcquired) {
     HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     FetchDeviceHeaderFooterList(c);

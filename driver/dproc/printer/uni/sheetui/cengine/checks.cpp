@@ -16,7 +16,7 @@
 #include "records/oemdev_values.h"
 
 bool EmfSpoolOn(const Run& run) {
-  return run.desc && run.desc->EMFSpool && run.sheet.devOption && run.sheet.devOption->emfSpool;
+  return run.desc && run.desc->EMFSpool && run.sheet.devOption && run.sheet.devOption->EMFSpool;
 }
 
 namespace {
@@ -123,7 +123,7 @@ bool AppendFinishingBindingMessage(Run& run, std::u16string& text) {
                                           staple ? d->nStapleMode : d->nPunchNum, BindingCode(run));
     number = group ? group->bindingMessage : 0;
   } else if (run.controlId == ctl::kOverlayModeList && d->nOverlay_Switch_op == 4) {
-    number = run.sheet.devOption && run.sheet.devOption->overlayShared ? 149 : 148;
+    number = run.sheet.devOption && run.sheet.devOption->OverlayShared ? 149 : 148;
   }
   if (!number) return false;
   if (text.empty()) AppendLine(text, PoolText(MessagePool::CstMessageStr, number == 149 ? 2 : 1), CST_TEXT_CAPACITY);
@@ -188,7 +188,7 @@ bool CheckLayoutWarnings(Run& run, bool compose) {
   // on the model's switch and the device setting.
   if (compose && d &&
       (((control == ctl::kStapleMode || control == ctl::kPunchMode) && !run.desc->BindingEdge) ||
-       (control == ctl::kOverlayModeList && !(run.sheet.devOption && run.sheet.devOption->overlayShared))) &&
+       (control == ctl::kOverlayModeList && !(run.sheet.devOption && run.sheet.devOption->OverlayShared))) &&
       AppendFinishingBindingMessage(run, text))
     warned = true;
   // A raw-only printer, or a plug-in sheet whose host spools raw, can print
@@ -347,19 +347,19 @@ bool CheckFinishingChanges(Run& run, std::vector<ChangeRecord>& changes) {
     AddChange(run, changes, ctl::kTonerSave, 0);
     found = true;
   }
-  if (core && run.facts.isConnection && !run.facts.isVistaOrLater && dev && dev->emfSpool && text.empty()) {
-    const bool fixedMode = run.desc->FixSecurePrintMode != 0 && dev->fixSecurePrint;
+  if (core && run.facts.isConnection && !run.facts.isVistaOrLater && dev && dev->EMFSpool && text.empty()) {
+    const bool fixedMode = run.desc->FixSecurePrintMode != 0 && dev->FixSecurePrint;
     const bool enabledMode2 = run.desc->FixSecurePrintMode == 2 &&
                               IsDevOptionSet(dev, run.optionTable, "OpFixSecurePrint", "EnaOpFixSecurePrint");
     if ((control == 2583 && fixedMode) || enabledMode2) trimmed(149);
   }
   if (control == ctl::kEmfSpool && core && dev && EmfSpoolOn(run)) {
-    if (run.desc->VerifyAuthentic && dev->bVerifyAuthentic) {
+    if (run.desc->VerifyAuthentic && dev->VerifyAuthentic) {
       trimmed(157);
       AddChange(run, changes, ctl::kVerifyAuthentic, 0);
       found = true;
     }
-    if (dev->bPopupAuthenticDlg) {
+    if (dev->PopupAuthenticDlg) {
       trimmed(158);
       AddChange(run, changes, ctl::kPopupAuthenticDlg, 0);
       found = true;

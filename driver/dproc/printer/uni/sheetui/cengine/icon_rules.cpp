@@ -332,7 +332,7 @@ constexpr IconRule kIconRules[] = {
      if (c.d->ColorAdjustMFP.nMatchSettings == 1 && c.d->ColorAdjustMFP.nMatchType == 0) c.icon.Show(270);
    }},
   {.icon = ctl::kConfigureIcon4, .decide = [](IconCase& c) {
-     if (c.run.sheet.devOption && c.run.sheet.devOption->tellarex == 0 && !c.run.sheet.hasDeviceHostName)
+     if (c.run.sheet.devOption && c.run.sheet.devOption->Tellarex == 0 && !c.run.sheet.hasDeviceHostName)
        c.icon.Show(282);
    }},
   {.icon = ctl::kBindingEdgeIcon, .decide = BookletSpread},
@@ -389,7 +389,7 @@ constexpr IconRule kIconRules[] = {
        c.icon.Add(329);
      }
      const DevOption* dev = c.run.sheet.devOption;
-     const bool fixed1 = c.m->FixSecurePrintMode == 1 && dev && dev->fixSecurePrint;
+     const bool fixed1 = c.m->FixSecurePrintMode == 1 && dev && dev->FixSecurePrint;
      const bool fixed2 = c.m->FixSecurePrintMode == 2 &&
                          IsDevOptionSet(dev, c.run.optionTable, "OpFixSecurePrint", "EnaOpFixSecurePrint");
      if (fixed1 && !c.icon.Text(326).empty()) {
@@ -448,7 +448,7 @@ constexpr IconRule kIconRules[] = {
    }},
   {.icon = ctl::kOverlayModeStopIcon, .decide = [](IconCase& c) {
      const DevOption* dev = c.run.sheet.devOption;
-     if (c.m->Overlay && dev && dev->overlayShared && !IsOvlSharedFolderReadable(dev)) c.icon.AddWithSharedFolder(336);
+     if (c.m->Overlay && dev && dev->OverlayShared && !IsOvlSharedFolderReadable(dev)) c.icon.AddWithSharedFolder(336);
      if (c.m->Overlay_DlgType != 2 || c.d->nOverlay_Switch_op != 2) return;
      // Grey printing is a note beside the other reasons, never a reason to
      // show the icon; having no form file to print is.
@@ -468,7 +468,7 @@ constexpr IconRule kIconRules[] = {
   {.icon = 3221, .decide = CopySecurityFields},
   {.icon = ctl::kOverlaySharedIcon, .decide = [](IconCase& c) {
      const DevOption* dev = c.run.sheet.devOption;
-     if (c.m->Overlay && dev && dev->overlayShared && !IsOvlSharedFolderWritable(dev)) c.icon.AddWithSharedFolder(334);
+     if (c.m->Overlay && dev && dev->OverlayShared && !IsOvlSharedFolderWritable(dev)) c.icon.AddWithSharedFolder(334);
    }},
   {.icon = ctl::kFavSharingStopIcon, .decide = [](IconCase& c) {
      // Sharing a favourite needs the administrator, and room on the side it goes to.
@@ -546,7 +546,7 @@ constexpr IconRule kIconRules[] = {
      HWND list = ListOfDialogOrOpener(c.run.dialog, ctl::kOverlayFormList);
      const LRESULT line = list ? SendMessageW(list, LB_GETCURSEL, 0, 0) : LB_ERR;
      // The shared folder's forms come first in the list.
-     if (c.m->Overlay && dev && dev->overlayShared && line >= 0 && line < c.run.sheet.sharedOverlayForms)
+     if (c.m->Overlay && dev && dev->OverlayShared && line >= 0 && line < c.run.sheet.sharedOverlayForms)
        c.icon.AddWithSharedFolder(335);
    }},
 };

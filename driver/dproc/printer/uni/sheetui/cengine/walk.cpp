@@ -630,7 +630,7 @@ LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord
   }
   BindItemsToSettings(dialog, controlWord, run.items, run.desc, run.sheet.oemdev, run.sheet.devOption,
                       &run.sheet.binding, run.optionTable);
-  run.displayConstMsg = run.sheet.devOption ? run.sheet.devOption->displayConstMsg : 0;
+  run.displayConstMsg = run.sheet.devOption ? run.sheet.devOption->DisplayConstMsg : 0;
   run.printerSheet = run.sheet.isPrinterSheet;
   if (mode != 0 || !run.items) return CST_RESULT_NONE;
 

@@ -42,7 +42,7 @@ void Reactivate(HWND window) {
 void RefreshDeviceLists(HWND window, const PROPSHEETPAGEW* page) {
   DevOption* option = Sheet_GetDevOption(page);
   UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
-  if (!option || !option->bAutoAcquisition || !native) return;
+  if (!option || !option->AutoAcquisition || !native) return;
   Bidi_UpdateDeviceLists(window, Sheet_GetPrinter(page), nullptr, static_cast<QapiComRecord*>(native->pDeviceSession),
                          option, Sheet_GetOEMDEV(page), Sheet_GetWorkArea(page), native);
 }

@@ -370,7 +370,7 @@ void OnMode(PageCtx& c) {
   if (!change.Refused() && before != kModeDevicePrint && c.oemdev->nOverlay_Switch_op == kModeDevicePrint && work &&
       !work->bDevOverlayAcquired) {
     const DevOption* option = Sheet_GetDevOption(c.page);
-    if (option && option->bAutoAcquisition) OverlayGroup_FetchDeviceOverlays(c, FALSE);
+    if (option && option->AutoAcquisition) OverlayGroup_FetchDeviceOverlays(c, FALSE);
   }
   change.Finish();
   Refresh(c);

@@ -35,14 +35,14 @@ void SettingsResetNotices(const PROPSHEETPAGEW* page) {
   if (!IsHostSplwow64()) return;
   const DevOption* devOption = Sheet_GetDevOption(page);
   const bool noContext = Sheet_IsPlaceholder(page) || !Sheet_GetWorkArea(page);
-  if (!noContext && !(devOption && devOption->displayConstMsg)) return;
+  if (!noContext && !(devOption && devOption->DisplayConstMsg)) return;
   OEMDEV* o = Sheet_GetOEMDEV(page);
   UIWorkArea* work = Sheet_GetWorkArea(page);
   HANDLE printer = Sheet_GetPrinter(page);
   const bool connection = printer && printer != INVALID_HANDLE_VALUE && IsPrinterConnection(printer);
   const bool vista = IsVistaOrLater() != FALSE;
   const bool core = Sheet_IsPropSheetData(page) != FALSE;
-  const bool emf = devOption && devOption->emfSpool;
+  const bool emf = devOption && devOption->EMFSpool;
   const DeviceDescription* desc = GetDeviceDescription();
 
   WCHAR text[kNoticeUnits] = {};

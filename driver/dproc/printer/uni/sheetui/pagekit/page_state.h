@@ -20,11 +20,12 @@ enum PageFlag : DWORD {
   kFlagPageOpening = 0x20,  // a page of the sheet runs its WM_INITDIALOG
 };
 
-// Named per-sheet values a page remembers between messages.
+// Named per-sheet values a page remembers between messages, all in the
+// Hungarian style of the Configure page's state (n a number, b a flag).
 enum class PageValue : BYTE {
-  nLastValueSel,  // Configure: the value list's selection after the last refresh
-  bWasInterSV,    // Configure: intermediate-server authentication when the page was last shown
-  ConfigurePasswordTyped,  // Configure: the device-information password was changed in the popup since the last apply
+  nLastValueSel,      // Configure: the value list's selection after the last refresh
+  bWasInterSV,        // Configure: intermediate-server authentication when the page was last shown
+  bDevInfoPassTyped,  // Configure: the device-information password was changed in the popup since the last apply
   Count,
 };
 

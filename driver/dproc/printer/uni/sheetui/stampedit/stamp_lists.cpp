@@ -295,7 +295,7 @@ BOOL CopyProtect_FetchDeviceStrings(HWND owner, const PROPSHEETPAGEW* page, BOOL
 
 void CopyProtect_FetchWhenAutomatic(HWND owner, const PROPSHEETPAGEW* page) {
   const DevOption* option = page ? Sheet_GetDevOption(page) : nullptr;
-  if (!option || !option->bAutoAcquisition) return;
+  if (!option || !option->AutoAcquisition) return;
   const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
   CopyProtect_FetchDeviceStrings(owner, page, FALSE);
   SetCursor(previous);

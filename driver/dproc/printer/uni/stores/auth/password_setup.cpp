@@ -69,7 +69,7 @@ LONG StoreEncryptionKey(HANDLE printer, LPCSTR keyText, DWORD length, SHORT kind
     memcpy(devOption->EncryptionKeyData, buffer, DWORD(n));
     devOption->EncryptionKeyLen = SHORT(n);
   }
-  devOption->nEncryptionKey = (kind == 2 && n > 0) ? 1 : 0;
+  devOption->EncryptionKey = (kind == 2 && n > 0) ? 1 : 0;
   SecureZero(buffer, sizeof buffer);
   return 0;
 }

@@ -46,7 +46,7 @@ const char* InstalledValue(const DevOption* devOption, const DeviceOptionTable* 
   const DeviceOptionRow* row = FindDeviceOption(table, option);
   if (!row || !row->values || row->index < 0) return nullptr;
   DWORD k = static_cast<DWORD>(row->index);
-  if (k >= DEVOPTION_MAX_OPTIONS || k >= devOption->optionCount) return nullptr;
+  if (k >= DEVOPTION_MAX_OPTIONS || k >= devOption->OptionCount) return nullptr;
   const OptionRecord* value = FindOptionById(row->values, static_cast<LONG>(devOption->OptionIndex[k]));
   return value ? value->keyword : nullptr;
 }

@@ -316,7 +316,7 @@ void AppendCustomPapersAndForms(const DeviceDescription* desc, const DeviceOptio
       papers.push_back(p);
     }
   }
-  if (!formsBy || !formsBy->useServerForm) return;
+  if (!formsBy || !formsBy->UseServerForm) return;
   SpoolerFormList forms(printer);
   for (DWORD k = 0; k < forms.size(); ++k) {
     const FORM_INFO_1W& form = forms[k];

@@ -20,7 +20,7 @@ BOOL Sheet_BuildPaperLists(const PROPSHEETPAGEW* page) {
   // a plug-in's special context.
   const CustomPaperData* custom = Sheet_IsPropSheetData(page) ? &work->customPaperData : nullptr;
   const DevOption* devOption = Sheet_GetDevOption(page);
-  const bool withForms = devOption && devOption->useServerForm && Sheet_GetContextFlag(page) == 0 && printer;
+  const bool withForms = devOption && devOption->UseServerForm && Sheet_GetContextFlag(page) == 0 && printer;
   SpoolerFormList forms = withForms ? SpoolerFormList(printer) : SpoolerFormList();
   PaperList in = BuildSheetPaperSizeList(desc, GetDeviceOptionTable(), devOption, custom, withForms ? &forms : nullptr);
   PaperList out = BuildSheetOutPaperSizeList(desc, GetDeviceOptionTable(), devOption, custom, in);

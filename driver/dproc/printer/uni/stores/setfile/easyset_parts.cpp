@@ -374,13 +374,13 @@ void XchgWatermarkOrder(Xchg& x, EasySetParts* parts) {
 // ---- 9-13: the printer-wide options ---------------------------------------------------------
 
 void XchgDeviceOption(Xchg& x, DevOption& option) {
-  DWORD count = option.optionCount;
+  DWORD count = option.OptionCount;
   if (x.reading) {
     if (!x.Has(u"DeviceOption", u"OptionCount")) {
-      count = option.optionCount <= DEVOPTION_MAX_OPTIONS ? option.optionCount : 0;
+      count = option.OptionCount <= DEVOPTION_MAX_OPTIONS ? option.OptionCount : 0;
     } else {
       if (!x.Count(u"DeviceOption", u"OptionCount", DEVOPTION_MAX_OPTIONS, &count)) return;
-      option.optionCount = count;
+      option.OptionCount = count;
     }
   } else {
     if (count > DEVOPTION_MAX_OPTIONS) count = DEVOPTION_MAX_OPTIONS;
@@ -406,11 +406,11 @@ void XchgTrays(Xchg& x, DevOption& option) {
 }
 
 const Field kAcquisition[] = {
-    FIELD(DevOption, u"AutoAcquisition", bAutoAcquisition, S16),
-    FIELD(DevOption, u"CustomAcquisition", nAcqAddressMode, U8),
+    FIELD(DevOption, u"AutoAcquisition", AutoAcquisition, S16),
+    FIELD(DevOption, u"CustomAcquisition", CustomAcquisition, U8),
 };
-const Field kIPAddress = Field{u"IPAddress", offsetof(DevOption, szAcqAddress), Kind::Text, 128};
-static_assert(offsetof(DevOption, szAcqAddress) + 128 == offsetof(DevOption, optionCount));
+const Field kIPAddress = Field{u"IPAddress", offsetof(DevOption, IPAddress), Kind::Text, 128};
+static_assert(offsetof(DevOption, IPAddress) + 128 == offsetof(DevOption, OptionCount));
 
 constexpr WCHAR kCredentialKey[] = u"QuorAPIDrvUserPass";
 
@@ -466,13 +466,13 @@ void XchgAcquisition(Xchg& x, HANDLE printer, EasySetParts* parts) {
 }
 
 const Field kInitialSetting[] = {
-    FIELD(DevOption, u"EMFSpool", emfSpool, S16),
-    FIELD(DevOption, u"DisplayConstMsg", displayConstMsg, S16),
-    FIELD(DevOption, u"UseServerForm", useServerForm, S16),
-    FIELD(DevOption, u"FirstSheetAll", firstSheetAll, S16),
-    FIELD(DevOption, u"HardSecurityMode", hardSecurityMode, S16),
+    FIELD(DevOption, u"EMFSpool", EMFSpool, S16),
+    FIELD(DevOption, u"DisplayConstMsg", DisplayConstMsg, S16),
+    FIELD(DevOption, u"UseServerForm", UseServerForm, S16),
+    FIELD(DevOption, u"FirstSheetAll", FirstSheetAll, S16),
+    FIELD(DevOption, u"HardSecurityMode", HardSecurityMode, S16),
 };
-const Field kTellarex[] = {FIELD(DevOption, u"Tellarex", tellarex, U8)};
+const Field kTellarex[] = {FIELD(DevOption, u"Tellarex", Tellarex, U8)};
 
 // ---- 14: custom papers -----------------------------------------------------------------
 

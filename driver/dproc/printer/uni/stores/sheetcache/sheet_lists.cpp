@@ -263,7 +263,7 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
   const DeviceDescription* desc = GetDeviceDescription();
   const DevOption* devOption = Sheet_GetDevOption(page);
   if (d && desc && Sheet_IsPropSheetData(page) && IsPrinterConnection(c.printer) && !IsVistaOrLater() &&
-      desc->EMFSpool && devOption && devOption->emfSpool && oemval::IsPasswordCopy(desc->CopyProtect, *d)) {
+      desc->EMFSpool && devOption && devOption->EMFSpool && oemval::IsPasswordCopy(desc->CopyProtect, *d)) {
     d->bCopyProtect = 0;
     if (const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(page)) d->nCSE_CopyProtectOp = defaults->nCSE_CopyProtectOp;
   }

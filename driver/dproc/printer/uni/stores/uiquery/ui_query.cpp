@@ -321,7 +321,7 @@ BOOL IsFolderWritable(LPCWSTR folder) {
 
 BOOL IsOvlSharedFolderOn(const DevOption* d) {
   const DeviceDescription* desc = GetDeviceDescription();
-  return d && desc && desc->Overlay_Shared == 1 && d->overlayShared != 0;
+  return d && desc && desc->Overlay_Shared == 1 && d->OverlayShared != 0;
 }
 
 BOOL IsOvlSharedFolderReadable(const DevOption* d) { return d && (DevOptionGetSharedCheck(*d) & 1) ? TRUE : FALSE; }
@@ -356,14 +356,14 @@ void GetDeviceHostName(void*, HANDLE printer, const DevOption* d, LPSTR buffer, 
   if (!d || !buffer || capacity == 0) return;
   constexpr DWORD kHostBytes = 64;
   const DWORD limit = capacity < kHostBytes ? capacity : kHostBytes;
-  if (d->nAcqAddressMode == 2) {
+  if (d->CustomAcquisition == 2) {
     WCHAR address[kDevOptionAcqAddressUnits + 1];
     DevOptionGetAcqAddress(*d, address);
     char text[kHostBytes] = {};
     WideCharToMultiByte(CP_ACP, 0, address, -1, text, kHostBytes - 1, nullptr, nullptr);
     std::memset(buffer, 0, limit);
     std::memcpy(buffer, text, limit - 1);
-  } else if (d->nAcqAddressMode == 0) {
+  } else if (d->CustomAcquisition == 0) {
     std::memset(buffer, 0, limit);
     DWORD length = 0;
     if (printer && !GetPortIPAddressByHandle(printer, TRUE, buffer, limit, &length)) std::memset(buffer, 0, limit);

@@ -198,9 +198,9 @@ TEST_F(Acquire, UsbQueueStatesDecideInTheirOrder) {
 }
 
 TEST_F(Acquire, ManualAddressWinsOverThePort) {
-  devOption_.nAcqAddressMode = 2;
+  devOption_.CustomAcquisition = 2;
   const char16_t manual[] = u"192.0.2.44";
-  std::memcpy(devOption_.szAcqAddress, manual, sizeof manual);
+  std::memcpy(devOption_.IPAddress, manual, sizeof manual);
   char address[64] = {};
   ASSERT_EQ(CheckDeviceQueryable(FALSE, modelLib_, u"lpt", &devOption_, nullptr, address, sizeof address), 0);
   EXPECT_STREQ(address, "192.0.2.44");

@@ -82,7 +82,7 @@ class Bidi : public ::testing::Test {
     SetDeviceDescription(model_->desc);
     SetDeviceOptionTable(table_);
     SetMediaTypeLists(media_);
-    devOption_.bAutoAcquisition = 1;
+    devOption_.AutoAcquisition = 1;
 
     for (const char* name : {"device", "middle", "fordriver", "closed", "other", "plain", "flood", "refusing", "open"}) {
       std::u16string port = u"IP_" + vlmtest::U16(name), address = vlmtest::U16(sim_.Address(name));
@@ -158,7 +158,7 @@ TEST_F(Bidi, PrintStartReusesTheCheckAndCapabilityAndStoresTheKey) {
   EXPECT_EQ(Bidi_PrintStart_VerifyAndEncryptKey(printer_, address, record_, oemdev_.get(), &devOption_, error,
                                                 sizeof error, FALSE),
             0u);
-  EXPECT_EQ(devOption_.nEncryptionKey, 1);  // a user-defined key
+  EXPECT_EQ(devOption_.EncryptionKey, 1);  // a user-defined key
   EXPECT_EQ(devOption_.EncryptionKeyLen, 20);  // at most 20 characters of it, stored as the model stores passwords
   EXPECT_EQ(std::string(reinterpret_cast<char*>(devOption_.EncryptionKeyData), 20), "0123456789abcdefghij");
 
@@ -188,7 +188,7 @@ TEST_F(Bidi, RefusedLoginIsNeverTheSuccessCode) {
   for (const Case& c : cases) {
     SetPassword(oemdev_->szAuthUserPass, &oemdev_->wAuthUserPassLen, c.password);
     SetPassword(oemdev_->szDeptPass, &oemdev_->wDeptPassLen, c.department);
-    devOption_.nEncryptionKey = 0;
+    devOption_.EncryptionKey = 0;
     devOption_.EncryptionKeyLen = 0;
     char error[64] = {};
     EXPECT_EQ(Bidi_PrintStart_VerifyAndEncryptKey(printer_, address.c_str(), record_, oemdev_.get(), &devOption_,
@@ -275,8 +275,8 @@ TEST_F(Bidi, CredentialsCrossAPlainChannelOnlyWhereTheAdministratorAllowsIt) {
 }
 
 TEST_F(Bidi, NothingOnMeansNoDeviceContact) {
-  devOption_.bAutoAcquisition = 0;
-  devOption_.bVerifyAuthentic = 0;
+  devOption_.AutoAcquisition = 0;
+  devOption_.VerifyAuthentic = 0;
   char address[16] = "stale";
   EXPECT_EQ(Bidi_PrintStart_GetAuthCapability(printer_, u"device", record_, &devOption_, address, sizeof address), 1);
   EXPECT_EQ(address[0], 0);
@@ -290,7 +290,7 @@ TEST_F(Bidi, PrinterEventAcquiresOptionsAndTheKey) {
   EXPECT_EQ(Bidi_PrnterEvent_Initialize(printer_, u"device", record_, oemdev_.get(), &devOption_), 0);
   EXPECT_STREQ(Selected("OpFinisher"), "OpInnerFinisher");
   EXPECT_STREQ(Selected("DevUserAuthentication"), "DevUserAuthentic_Engin");
-  EXPECT_EQ(devOption_.nEncryptionKey, 1);
+  EXPECT_EQ(devOption_.EncryptionKey, 1);
 }
 
 // A device whose options could not be acquired is a failed printer event
@@ -634,7 +634,7 @@ TEST_F(BidiSheet, OpeningSheetsAcquireOptionsListsAndTheKey) {
   EXPECT_EQ(work_->bDevUsb, 0u);
 
   DevOption fresh = devOption_;
-  fresh.nEncryptionKey = 0;
+  fresh.EncryptionKey = 0;
   fresh.EncryptionKeyLen = 0;
   fresh.OptionIndex[FindDeviceOption(table_, "OpFinisher")->index] = 0;
   DWORD changed[3] = {};
@@ -643,7 +643,7 @@ TEST_F(BidiSheet, OpeningSheetsAcquireOptionsListsAndTheKey) {
                                            oemdev_.get(), &changed[0], &changed[1], &changed[2]), 0);
   EXPECT_EQ(changed[0], 1u);
   EXPECT_EQ(changed[2], 1u);
-  EXPECT_EQ(fresh.nEncryptionKey, 1);
+  EXPECT_EQ(fresh.EncryptionKey, 1);
   EXPECT_EQ(fresh.EncryptionKeyLen, 20);
 
   // No device behind the printer: the lookup's code, nothing asked.
@@ -720,7 +720,7 @@ TEST_F(BidiConfigure, RefreshReportsEveryFailureAndAsksAboutAnotherMachine) {
 
   // The device is another machine than the one chosen, with acquisition off.
   HANDLE other = drvtest::OpenAdmin(u"other");
-  devOption_.bAutoAcquisition = 0;
+  devOption_.AutoAcquisition = 0;
   devOption_.OptionIndex[FindDeviceOption(table_, "OpFinisher")->index] = 2;
   for (int answer : {IDNO, IDYES}) {
     VlmQueueMessageBoxAnswer(answer);

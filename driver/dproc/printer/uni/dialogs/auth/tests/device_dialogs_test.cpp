@@ -153,7 +153,7 @@ class DeviceDialogs : public ::testing::Test {
   void StartJob(const char16_t* name) {
     printer_ = drvtest::OpenAdmin(name);
     devOption_ = *GetDevOptionTemplate();
-    devOption_.bAutoAcquisition = 1;
+    devOption_.AutoAcquisition = 1;
     record_ = QAPICom_Create();
     char address[64] = {};
     ASSERT_EQ(Bidi_PrintStart_GetAuthCapability(printer_, name, record_, &devOption_, address, sizeof address), 1);
@@ -567,8 +567,8 @@ class SheetDialogs : public DeviceDialogs {
 // puts the three settings back; OK stores them.
 TEST_F(SheetDialogs, AcquisitionSettingStoresTheAddressOnOk) {
   OpenSheet(u"device");
-  Option().bAutoAcquisition = 1;
-  Option().nAcqAddressMode = 0;
+  Option().AutoAcquisition = 1;
+  Option().CustomAcquisition = 0;
   Script cancel;
   cancel.steps = {[](HWND d) {
                     EXPECT_FALSE(Enabled(d, 1857));
@@ -579,8 +579,8 @@ TEST_F(SheetDialogs, AcquisitionSettingStoresTheAddressOnOk) {
                     VlmClickDlgItem(d, IDCANCEL);
                   }};
   EXPECT_EQ(Run(Popup_AcquisitionSettingDlg, cancel), IDCANCEL);
-  EXPECT_EQ(Option().bAutoAcquisition, 1);
-  EXPECT_EQ(Option().nAcqAddressMode, 0);
+  EXPECT_EQ(Option().AutoAcquisition, 1);
+  EXPECT_EQ(Option().CustomAcquisition, 0);
 
   Script ok;
   ok.steps = {[](HWND d) {
@@ -599,8 +599,8 @@ TEST_F(SheetDialogs, AcquisitionSettingStoresTheAddressOnOk) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, u"Check the Entry");
   EXPECT_EQ(boxes[0].text, u"This entry is empty. \nEnter the IP address or the printer name of the device.");
-  EXPECT_EQ(Option().bAutoAcquisition, 0);
-  EXPECT_EQ(Option().nAcqAddressMode, 2);
+  EXPECT_EQ(Option().AutoAcquisition, 0);
+  EXPECT_EQ(Option().CustomAcquisition, 2);
   WCHAR address[kDevOptionAcqAddressUnits + 1];
   DevOptionGetAcqAddress(Option(), address);
   EXPECT_EQ(std::u16string(address), u"192.0.2.44");
@@ -640,7 +640,7 @@ TEST_F(SheetDialogs, AcquisitionSettingContextHelp) {
 TEST_F(SheetDialogs, AuthDialogInsideTheSheet) {
   OpenSheet(u"device");
   record_ = QAPICom_Create();
-  Option().bAutoAcquisition = 1;
+  Option().AutoAcquisition = 1;
   ASSERT_EQ(Bidi_PrintStart_GetAuthCapability(printer_, u"device", record_, &Option(), nullptr, 0), 1);
   OEMDEV& oem = sheet_->sheet->working.oemdev;
   OemDevLoadBuiltInDefaults(oem);
@@ -812,13 +812,13 @@ TEST_F(SheetDialogs, CopyProtectEditorsFetchTheDevicesStringsQuietly) {
     return std::find(rows.begin(), rows.end(), row) != rows.end();
   };
 
-  Option().bAutoAcquisition = 0;
+  Option().AutoAcquisition = 0;
   std::vector<std::u16string> manual;
   strings(&manual);
   EXPECT_EQ(sim_.Count("strings", "fileinfo"), 0) << "nothing asked without automatic acquisition";
   EXPECT_FALSE(has(manual, u"*Payroll"));
 
-  Option().bAutoAcquisition = 1;
+  Option().AutoAcquisition = 1;
   std::vector<std::u16string> fetched;
   strings(&fetched);
   EXPECT_EQ(sim_.Count("strings", "fileinfo"), 1);

@@ -73,9 +73,9 @@ class FormCheck : public ::testing::Test {
     else RegSetValueExW(key_, u"SharedFormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), 4);
   }
   void SharedFolder(BOOL on, const std::u16string& folder) {
-    dev_.overlayShared = SHORT(on);
-    std::memset(dev_.overlaySharedFolder, 0, sizeof dev_.overlaySharedFolder);
-    std::memcpy(dev_.overlaySharedFolder, folder.c_str(), folder.size() * 2);
+    dev_.OverlayShared = SHORT(on);
+    std::memset(dev_.OverlaySharedFolder, 0, sizeof dev_.OverlaySharedFolder);
+    std::memcpy(dev_.OverlaySharedFolder, folder.c_str(), folder.size() * 2);
   }
   std::string WriteForm(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::string path = dir_.file(name);

@@ -452,7 +452,7 @@ TEST(BasicsOhp, UncollatedCopiesOnTransparenciesAsk) {
   EXPECT_EQ(d.bOHP, 0);
   EXPECT_EQ(pagetest::Boxes().size(), 2u);
   // With the printer's constraint messages off the change is made unasked.
-  Sheet_GetDevOption(s.context())->displayConstMsg = 0;
+  Sheet_GetDevOption(s.context())->DisplayConstMsg = 0;
   d.bOHP = 1;
   VlmClick(s.item(ctl::kCollate));
   VlmClick(s.item(ctl::kCollate));
@@ -479,7 +479,7 @@ TEST(BasicsZoom, ManualZoomInAPluginHostAsksAboutTheBooklet) {
       host.host.uips.hPrinter = printer;
       std::memcpy(&host.host.hostOemdev, Sheet_GetDefaultOEMDEV(&host.page), sizeof(OEMDEV));
       host.doc->devOption = *GetDevOptionTemplate();
-      host.doc->devOption.displayConstMsg = 1;
+      host.doc->devOption.DisplayConstMsg = 1;
       TestSheet s(printer, {{100, kBasicsPage}});
       if (plugin) s.UseContext(&host.page);
       s.oemdev().nDuplex = 3;

@@ -136,7 +136,7 @@ TEST(ConfigureMapping, TrayAnswers) {
 struct ConfigureSheet {
   explicit ConfigureSheet(HANDLE printer, WORD page = 102, PROPSHEETPAGEW* context = nullptr)
       : sheet(printer, {{page, &Trampoline<Prc_PrnDeviceOptionProc>}}, kSheetModePrinter) {
-    sheet.data().working.devDMode.devOption.bAutoAcquisition = 0;
+    sheet.data().working.devDMode.devOption.AutoAcquisition = 0;
     if (context) sheet.UseContext(context);
     sheet.Open();
   }
@@ -228,7 +228,7 @@ TEST(ConfigurePage, StartUpOpensOnlyAnAddress) {
     opened.clear();
     std::memset(work->szDeviceHost, 0, sizeof work->szDeviceHost);
     std::memcpy(work->szDeviceHost, c.host, std::strlen(c.host));
-    s.dev().tellarex = c.tool;
+    s.dev().Tellarex = c.tool;
     SendMessageW(s.sheet.page(), WM_COMMAND, Command(ctl::kDeviceToolStartUp, BN_CLICKED),
                  reinterpret_cast<LPARAM>(s.sheet.item(ctl::kDeviceToolStartUp)));
     if (c.url) {
@@ -330,11 +330,11 @@ TEST(ConfigurePage, SixtyFiveOptionsListTheFirst64) {
   EXPECT_NE(SendMessageW(list, LB_FINDSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(u"OpExtra55")), LB_ERR);
   EXPECT_EQ(SendMessageW(list, LB_FINDSTRING, WPARAM(-1), reinterpret_cast<LPARAM>(u"OpExtra56")), LB_ERR);
   const DevOption before = s.dev();
-  EXPECT_EQ(before.optionCount, 64u);
+  EXPECT_EQ(before.OptionCount, 64u);
   SendMessageW(s.sheet.sheet(), PSM_APPLY, 0, 0);
   VlmDrainMessages(0);
   EXPECT_EQ(std::memcmp(before.OptionIndex, s.dev().OptionIndex, sizeof before.OptionIndex), 0);
-  EXPECT_EQ(before.emfSpool, s.dev().emfSpool);
+  EXPECT_EQ(before.EMFSpool, s.dev().EMFSpool);
 }
 
 // A model that reports the media in its trays, without the colour column.
@@ -475,7 +475,7 @@ TEST(ConfigurePage, WindowsNt4Warning) {
     sheettest::PrinterPluginFixture host(0);
     host.printer->hPrinter = SheetHandleValue(printer);
     host.printer->devOption = *GetDevOptionTemplate();
-    host.printer->devOption.bAutoAcquisition = 0;
+    host.printer->devOption.AutoAcquisition = 0;
     ConfigureSheet s(printer, 102, c.plugin ? &host.page : nullptr);
     const std::vector<std::u16string> boxes = Boxes();
     EXPECT_EQ(boxes.size(), c.warned ? 1u : 0u);

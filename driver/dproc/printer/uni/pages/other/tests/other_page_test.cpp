@@ -88,7 +88,7 @@ TEST_F(OtherPage, BlankRatioFollowsEmfSpooling) {
   for (SHORT spooling : {1, 0}) {
     SCOPED_TRACE(spooling);
     Make();
-    option().emfSpool = spooling;
+    option().EMFSpool = spooling;
     d().bChkBlankRatio = 1;
     s().Open();
     EXPECT_EQ(d().bChkBlankRatio, spooling ? 0 : 1);
@@ -209,7 +209,7 @@ TEST_F(OtherPage, SpreadsheetSwitchFollowsTheHost) {
 // Default brings back the page's settings: the favourite-relevant switches
 // mark the favourite choice, the e-mail fields only the page.
 TEST_F(OtherPage, DefaultRestoresThePageFields) {
-  option().emfSpool = 0;
+  option().EMFSpool = 0;
   const OEMDEV& defaults = *Sheet_GetDefaultOEMDEV(s().context());
   s().Open();
   d().byEasySetKind = 1;

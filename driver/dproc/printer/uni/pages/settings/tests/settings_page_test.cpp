@@ -90,25 +90,25 @@ TEST_F(SettingsPage, ShowsWhatTheModelAndTheCallerHave) {
 // With EMF spooling on both authentication boxes are disabled; switching it
 // off frees them and is reported once; each box stores its word.
 TEST_F(SettingsPage, EmfSpoolingAndTheWordsOfTheBoxes) {
-  option().emfSpool = 1;
-  option().displayConstMsg = 0;
+  option().EMFSpool = 1;
+  option().DisplayConstMsg = 0;
   s().Open();
   EXPECT_TRUE(Checked(ctl::kEmfSpool));
   EXPECT_FALSE(Enabled(ctl::kVerifyAuthentic));
   EXPECT_FALSE(Enabled(ctl::kPopupAuthenticDlg));
   VlmClick(s().item(ctl::kEmfSpool));
-  EXPECT_EQ(option().emfSpool, 0);
+  EXPECT_EQ(option().EMFSpool, 0);
   EXPECT_TRUE(Enabled(ctl::kVerifyAuthentic));
   EXPECT_TRUE(Enabled(ctl::kPopupAuthenticDlg));
   EXPECT_EQ(s().changed().size(), 1u);
   struct Case {
     int box;
     SHORT DevOption::*word;
-  } cases[] = {{ctl::kDisplayConstMsg, &DevOption::displayConstMsg},
-               {ctl::kUseServerForm, &DevOption::useServerForm},
-               {ctl::kFirstSheetAll, &DevOption::firstSheetAll},
-               {ctl::kVerifyAuthentic, &DevOption::bVerifyAuthentic},
-               {ctl::kPopupAuthenticDlg, &DevOption::bPopupAuthenticDlg}};
+  } cases[] = {{ctl::kDisplayConstMsg, &DevOption::DisplayConstMsg},
+               {ctl::kUseServerForm, &DevOption::UseServerForm},
+               {ctl::kFirstSheetAll, &DevOption::FirstSheetAll},
+               {ctl::kVerifyAuthentic, &DevOption::VerifyAuthentic},
+               {ctl::kPopupAuthenticDlg, &DevOption::PopupAuthenticDlg}};
   for (const Case& c : cases) {
     const SHORT before = option().*c.word;
     VlmClick(s().item(c.box));
@@ -117,27 +117,27 @@ TEST_F(SettingsPage, EmfSpoolingAndTheWordsOfTheBoxes) {
   EXPECT_EQ(s().changed().size(), 6u);
   // Leaving stores the boxes as shown.
   const SHORT shown = Checked(ctl::kDisplayConstMsg) ? 1 : 0;
-  option().displayConstMsg = 7;
+  option().DisplayConstMsg = 7;
   EXPECT_TRUE(s().Leave());
-  EXPECT_EQ(option().displayConstMsg, shown);
+  EXPECT_EQ(option().DisplayConstMsg, shown);
 }
 
 // The print-server form box is hidden in a plug-in host's own context, and
 // then leaving never writes its word back.
 TEST_F(SettingsPage, HiddenServerFormBoxKeepsItsWord) {
   s().data().contextFlag = 1;
-  option().useServerForm = 1;
+  option().UseServerForm = 1;
   s().Open();
   EXPECT_FALSE(Visible(ctl::kUseServerForm));
   EXPECT_TRUE(s().Leave());
-  EXPECT_EQ(option().useServerForm, 1);
+  EXPECT_EQ(option().UseServerForm, 1);
 }
 
 // Switching the shared form on asks for the folder first; cancelling the
 // folder dialog leaves the form off, its folder button disabled and the sheet
 // unchanged.
 TEST_F(SettingsPage, CancelledFolderLeavesTheSharedFormOff) {
-  option().overlayShared = 0;
+  option().OverlayShared = 0;
   s().Open();
   EXPECT_FALSE(Enabled(ctl::kOverlayFolderButton));
   const DevOption before = option();

@@ -221,7 +221,7 @@ class EngineTest : public ::testing::Test {
     auto* sheet = new TestSheet;
     OemDevLoadBuiltInDefaults(sheet->oemdev);
     sheet->devOption = devTemplate_;
-    sheet->devOption.displayConstMsg = 1;
+    sheet->devOption.DisplayConstMsg = 1;
     sheet->dialog = CreateDialogParamW(reinterpret_cast<HINSTANCE>(dialogs_), MAKEINTRESOURCEW(templateId), owner,
                                        PageProc, 0);
     EXPECT_NE(sheet->dialog, nullptr);
@@ -320,7 +320,7 @@ TEST_F(EngineTest, RefreshForcesSilentlyAndAlreadySetAsksNothing) {
   EXPECT_EQ(Run(basics, 1011), CST_RESULT_DONE);
   EXPECT_EQ(VlmMessageBoxCount(), 0u);
   // Without DisplayConstMsg a change is applied without a question.
-  basics->devOption.displayConstMsg = 0;
+  basics->devOption.DisplayConstMsg = 0;
   basics->oemdev.bCollate = 1;
   EXPECT_EQ(Run(basics, 1011), CST_RESULT_DONE);
   EXPECT_EQ(basics->oemdev.bCollate, 0);
@@ -862,7 +862,7 @@ TEST_F(EngineTest, AuthenticationSpoolingIconWithItsHeading) {
   SetText(MessagePool::ToolChipStr, 315, u"Authentication needs the printer to spool.");
   model_.desc->EMFSpool = 1;
   TestSheet* basics = OpenPage(100);
-  basics->devOption.emfSpool = 1;
+  basics->devOption.EMFSpool = 1;
   basics->devOption.OptionIndex[OptionRow(options_, "DevAccountTrack")] = 0;  // account track off
   EXPECT_EQ(Run(basics, 0), CST_RESULT_DONE);
   ASSERT_NE(FindStopIconRow(basics, 2504), nullptr);
@@ -1009,8 +1009,8 @@ TEST_F(EngineTest, FixedSecurePrintAnnouncedOnAConnection) {
     model_.desc->FixSecurePrintMode = c.mode;
     VlmResetMessageBoxes();
     TestSheet* sheet = OpenPage(107);
-    sheet->devOption.emfSpool = 1;
-    sheet->devOption.fixSecurePrint = c.fixed;
+    sheet->devOption.EMFSpool = 1;
+    sheet->devOption.FixSecurePrint = c.fixed;
     const LONG row = OptionRow(options_, "OpFixSecurePrint");
     if (c.enabledOption) {
       ASSERT_GE(row, 0);
@@ -1039,7 +1039,7 @@ TEST_F(EngineTest, SharedOverlayFolderIconsNameTheFolder) {
     TestSheet* settings = OpenPage(107);
     TestSheet* stamp = OpenPage(190);
     for (TestSheet* s : {settings, stamp}) {
-      s->devOption.overlayShared = 1;
+      s->devOption.OverlayShared = 1;
       DevOptionSetSharedFolder(s->devOption, u"\\\\host\\forms");
       DevOptionSetSharedCheck(s->devOption, c.check);
       EXPECT_EQ(Run(s, 0), CST_RESULT_DONE);
@@ -1097,7 +1097,7 @@ TEST_F(EngineTest, AuthenticationOptionChosenOnTheConfigurePage) {
   SetText(MessagePool::ToolChipStr, 315, u"Authentication needs the printer to spool.");
   model_.desc->EMFSpool = 1;
   TestSheet* configure = OpenPage(102);
-  configure->devOption.emfSpool = 1;
+  configure->devOption.EMFSpool = 1;
   HWND list = GetDlgItem(configure->dialog, 1078);
   ASSERT_NE(list, nullptr);
   const LONG auth = OptionRow(options_, "DevUserAuthentication");
@@ -1270,7 +1270,7 @@ TEST_F(EngineTest, OverlayIconsByFormsAndSelection) {
     for (const char16_t* name : {u"shared A", u"shared B", u"mine"})
       SendMessageW(forms, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     SendMessageW(forms, LB_SETCURSEL, WPARAM(line), 0);
-    info->devOption.overlayShared = 1;
+    info->devOption.OverlayShared = 1;
     info->sharedOverlayForms = 2;
     EXPECT_EQ(Run(info, 0), CST_RESULT_DONE);
     EXPECT_EQ(IconReason(info, 3289), line < 2 ? u"shared form" : u"hidden") << line;

@@ -161,7 +161,7 @@ TEST_F(Notices, SettingsThePrintingHostCannotPrintAreSwitchedOff) {
     VlmResetMessageBoxes();
     VlmSetProcessImageName(r.host);
     Put(MessagePool::ChgMessageStr, 2, r.heading ? u"These settings were switched off:" : u"");
-    Options().displayConstMsg = r.displayConstMsg;
+    Options().DisplayConstMsg = r.displayConstMsg;
     Oemdev().bPPTRmvWhiteBkg = 1;
     sheet_.sheet->work.nExcelJobCtrl = 1;
     sheet_.sheet->work.bStartNoticeShown = 1;

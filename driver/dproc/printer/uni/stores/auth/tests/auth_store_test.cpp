@@ -86,7 +86,7 @@ TEST_F(AuthStore, FixedSecurePrintLoadsOutputMethodThree) {
   ASSERT_TRUE(AuthReg_SetOutputMethod(printer_, kMaker, 0));
   auto desc = std::make_unique<DeviceDescription>();
   desc->FixSecurePrintMode = 1;
-  devOption_.fixSecurePrint = 1;
+  devOption_.FixSecurePrint = 1;
   AuthReg_LoadUserSettings(printer_, kMaker, oemdev_.get(), desc.get(), &devOption_, nullptr);
   EXPECT_EQ(oemdev_->nOutputMethod, 3);
   BYTE stored = 9;

@@ -158,7 +158,7 @@ TEST_F(SampleCaps, UsableSpoolerFormsFollowWhenAllowed) {
   withoutForms.push_back({512, 1000, 1500, u"Card"});
   ExpectPapers(withoutForms, printer_.handle());  // UseServerForm is off
 
-  devDMode_.devOption.useServerForm = 1;
+  devDMode_.devOption.UseServerForm = 1;
   auto expected = withoutForms;
   SpoolerFormList forms(printer_.handle());
   for (DWORD place : kUsableBuiltInForms) {
@@ -191,7 +191,7 @@ TEST_F(SampleCaps, UsableSpoolerFormsFollowWhenAllowed) {
 TEST_F(SampleCaps, CapabilityForm) {
   printer_.AddForm(u"Wide 210.01", 210010, 297000);  // 71
   printer_.AddForm(u"Landscape", 300000, 200000);     // 72: not usable
-  devDMode_.devOption.useServerForm = 1;
+  devDMode_.devOption.UseServerForm = 1;
   HANDLE h = printer_.handle();
   const LONG formBase = static_cast<LONG>(kSampleCount);
   const LONG count = DevCaps_GetPaperCount(&devmode_, &oemdev_, &devDMode_, 0, h);

@@ -536,7 +536,7 @@ TEST_F(Merge, StoredCustomPapersAndFormsJoinTheList) {
   in.dmPaperSize = static_cast<SHORT>(formId);
   MergeIn(in, &options);
   EXPECT_EQ(+block_.nPaperSize, 521) << "forms are offered only with UseServerForm";
-  options.useServerForm = 1;
+  options.UseServerForm = 1;
   MergeIn(in, &options);
   EXPECT_EQ(+block_.nPaperSize, formId);
   EXPECT_EQ(+block_.sizServerPaper.cx, 2000);

@@ -207,13 +207,13 @@ TEST(MediaTrayRows, StopAtTenRows) {
   DeviceDescription desc{};
   desc.InTrayList = &rows[0].head;
   DevOption block{};
-  block.nEncryptionKey = 0x5A5A;
+  block.EncryptionKey = 0x5A5A;
   std::memset(block.EncryptionKeyData, 0x77, sizeof block.EncryptionKeyData);
   EXPECT_EQ(MediaTypeList_WriteTrayRows(&desc, &block), 10);
   EXPECT_STREQ(block.InTrayInfo[0].keyword, "InTray0");
   EXPECT_STREQ(block.InTrayInfo[2].keyword, "InTray3") << "the automatic tray has no row";
   EXPECT_EQ(+block.InTrayInfo[9].trayId, 310);
-  EXPECT_EQ(+block.nEncryptionKey, 0x5A5A);
+  EXPECT_EQ(+block.EncryptionKey, 0x5A5A);
   for (BYTE b : block.EncryptionKeyData) ASSERT_EQ(b, 0x77);
 }
 

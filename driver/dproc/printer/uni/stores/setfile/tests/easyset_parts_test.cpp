@@ -101,16 +101,16 @@ struct KnownParts {
     Copy(parts->order[1].szName, u"Mine");
 
     DevOptionLoadBuiltInDefaults(parts->devOption);
-    parts->devOption.optionCount = 3;
+    parts->devOption.OptionCount = 3;
     parts->devOption.OptionIndex[0] = 2;
     parts->devOption.OptionIndex[2] = 5;
     parts->devOption.InTrayInfo[1].paperId = 9;
     parts->devOption.InTrayInfo[9].prePunched = 1;
-    parts->devOption.bAutoAcquisition = 1;
-    parts->devOption.nAcqAddressMode = 2;
-    memcpy(parts->devOption.szAcqAddress, u"192.0.2.7", 20);
-    parts->devOption.hardSecurityMode = 1;
-    parts->devOption.tellarex = 1;
+    parts->devOption.AutoAcquisition = 1;
+    parts->devOption.CustomAcquisition = 2;
+    memcpy(parts->devOption.IPAddress, u"192.0.2.7", 20);
+    parts->devOption.HardSecurityMode = 1;
+    parts->devOption.Tellarex = 1;
     parts->customPapers.count = 1;
     Copy(parts->customPapers.entries[0].name, u"Postcard");
     parts->customPapers.entries[0].width = 1000;
@@ -219,8 +219,8 @@ TEST_F(EasySetPartsTest, BoundedCounts) {
     EXPECT_FALSE(SettingFile_XchgAll(kSettingXchgRead, doc, nullptr, known.parts)) << c.name;
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_DATA)) << c.name;
     SettingFile_Free(doc);
-    EXPECT_EQ(known.parts->devOption.tellarex, 7) << c.name;
-    known.parts->devOption.tellarex = option.tellarex;
+    EXPECT_EQ(known.parts->devOption.Tellarex, 7) << c.name;
+    known.parts->devOption.Tellarex = option.Tellarex;
     EXPECT_EQ(memcmp(&known.parts->devOption, &option, sizeof option), 0) << c.name;
     EXPECT_EQ(memcmp(&known.parts->customPapers, &papers, sizeof papers), 0) << c.name;
     EXPECT_EQ(memcmp(&known.block, &before, sizeof before), 0) << c.name;
@@ -293,7 +293,7 @@ TEST_F(EasySetPartsTest, RefusedWatermarkRecords) {
       said.push_back(U8(note));
     }
     EXPECT_EQ(said, std::vector<std::string>{c.named});
-    EXPECT_EQ(known.parts->devOption.tellarex, 7);
+    EXPECT_EQ(known.parts->devOption.Tellarex, 7);
     if (c.shared) {
       ASSERT_EQ(known.parts->sharedWatermarkCount, 2u);
       EXPECT_EQ(std::u16string(known.parts->sharedWatermarks[0].szWmkTitle), u"CONFIDENTIAL");

@@ -98,13 +98,13 @@ std::string DumpDevOption(const DevOption& d) {
         << " weight=" << t.mediaWeight << " colour=" << t.mediaColor << " prePunched=" << int(t.prePunched)
         << " reserved=" << (AllZero(reinterpret_cast<const BYTE*>(t.keyword), sizeof t.keyword) && t.trayId == 0 && t.reserved2 == 0 ? "0" : "set") << "\n";
   }
-  out << "DevOption.encryptionKey @480 = " << d.nEncryptionKey << "\n";
+  out << "DevOption.encryptionKey @480 = " << d.EncryptionKey << "\n";
   out << "DevOption.deviceKeyText @482 = " << Field(d.EncryptionKeyData, sizeof d.EncryptionKeyData, OemDevKind::Bytes) << "\n";
   out << "DevOption.deviceKeyLength @556 = " << d.EncryptionKeyLen << "\n";
-  out << "DevOption.tellarex @558 = " << int(d.tellarex) << "\n";
-  out << "DevOption.autoAcquisition @560 = " << d.bAutoAcquisition << "\n";
-  out << "DevOption.destCustomize @562 = " << int(d.nAcqAddressMode) << "\n";
-  out << "DevOption.optionCount @692 = " << d.optionCount << "\n";
+  out << "DevOption.tellarex @558 = " << int(d.Tellarex) << "\n";
+  out << "DevOption.autoAcquisition @560 = " << d.AutoAcquisition << "\n";
+  out << "DevOption.destCustomize @562 = " << int(d.CustomAcquisition) << "\n";
+  out << "DevOption.optionCount @692 = " << d.OptionCount << "\n";
   out << "DevOption.optionIndex @696 =";
   for (DWORD v : d.OptionIndex) out << " " << v;
   out << "\n";
@@ -112,16 +112,16 @@ std::string DumpDevOption(const DevOption& d) {
     const char* name;
     int offset;
     SHORT value;
-  } named[] = {{"emfSpool", 952, d.emfSpool},           {"displayConstMsg", 954, d.displayConstMsg},
-               {"useServerForm", 956, d.useServerForm}, {"firstSheetAll", 958, d.firstSheetAll},
-               {"hardSecurityMode", 960, d.hardSecurityMode}, {"verifyAuthentic", 962, d.bVerifyAuthentic},
-               {"popupAuthenticDlg", 964, d.bPopupAuthenticDlg}, {"confirmFaxNumber", 966, d.confirmFaxNumber},
-               {"fixSecurePrint", 968, d.fixSecurePrint},   {"overlayShared", 976, d.overlayShared}};
+  } named[] = {{"emfSpool", 952, d.EMFSpool},           {"displayConstMsg", 954, d.DisplayConstMsg},
+               {"useServerForm", 956, d.UseServerForm}, {"firstSheetAll", 958, d.FirstSheetAll},
+               {"hardSecurityMode", 960, d.HardSecurityMode}, {"verifyAuthentic", 962, d.VerifyAuthentic},
+               {"popupAuthenticDlg", 964, d.PopupAuthenticDlg}, {"confirmFaxNumber", 966, d.ConfirmFaxNumber},
+               {"fixSecurePrint", 968, d.FixSecurePrint},   {"overlayShared", 976, d.OverlayShared}};
   for (const Named& n : named) out << "DevOption." << n.name << " @" << n.offset << " = " << n.value << "\n";
   out << "DevOption.reserved970 @970 = " << Hex(d.reserved970, sizeof d.reserved970) << "\n";
   out << "DevOption.reserved (555, 559, 563, 978) = "
-      << (d.reserved555 == 0 && d.reserved559 == 0 && d.reserved563 == 0 && AllZero(reinterpret_cast<const BYTE*>(d.szAcqAddress), sizeof d.szAcqAddress) &&
-                  AllZero(reinterpret_cast<const BYTE*>(d.overlaySharedFolder), sizeof d.overlaySharedFolder) && d.overlaySharedCheck == 0
+      << (d.reserved555 == 0 && d.reserved559 == 0 && d.reserved563 == 0 && AllZero(reinterpret_cast<const BYTE*>(d.IPAddress), sizeof d.IPAddress) &&
+                  AllZero(reinterpret_cast<const BYTE*>(d.OverlaySharedFolder), sizeof d.OverlaySharedFolder) && d.OverlaySharedCheck == 0
               ? "0"
               : "set")
       << "\n";

@@ -64,7 +64,7 @@ class Reset : public ::testing::Test {
 TEST_F(Reset, DriverVersion) { EXPECT_EQ(Prc_GetDriverVersion(), 256u); }
 
 TEST_F(Reset, DevDModeIsTheHalftoneHeaderAndTheTemplate) {
-  GetDevOptionTemplate()->optionCount = 3;
+  GetDevOptionTemplate()->OptionCount = 3;
   DevDMode first, second;
   std::memset(&first, 0xCC, sizeof first);
   std::memset(&second, 0x33, sizeof second);
@@ -86,7 +86,7 @@ TEST_F(Reset, DevDModeIsTheHalftoneHeaderAndTheTemplate) {
   std::memcpy(&v, bytes + 128, 4);
   EXPECT_EQ(v, 248u);
   EXPECT_EQ(std::memcmp(&first.devOption, GetDevOptionTemplate(), kDevOptionSize), 0);
-  EXPECT_EQ(+first.devOption.optionCount, 3u);
+  EXPECT_EQ(+first.devOption.OptionCount, 3u);
   EXPECT_EQ(Prc_ResetDevDMode(nullptr, nullptr, nullptr), 1);
 }
 

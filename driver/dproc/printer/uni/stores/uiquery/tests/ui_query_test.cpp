@@ -247,7 +247,7 @@ TEST_F(UiQuery, SharedFolderChecks) {
   DevOption d = {};
   DevOptionSetSharedFolder(d, folder.c_str());
   DevOptionSetSharedCheck(d, 1);
-  d.overlayShared = 1;
+  d.OverlayShared = 1;
   model_.desc->Overlay_Shared = 0;
   CheckOvlSharedFolder(&d);
   EXPECT_EQ(DevOptionGetSharedCheck(d), 0u) << "cleared; the model has no shared folder";
@@ -267,14 +267,14 @@ TEST_F(UiQuery, SharedFolderChecks) {
 TEST(UiQueryPure, DeviceHostName) {
   DevOption d = {};
   const char16_t typed[] = u"printer.example";
-  std::memcpy(reinterpret_cast<BYTE*>(&d) + offsetof(DevOption, szAcqAddress), typed, sizeof typed);
+  std::memcpy(reinterpret_cast<BYTE*>(&d) + offsetof(DevOption, IPAddress), typed, sizeof typed);
   struct Case {
     BYTE mode;
     DWORD capacity;
     const char* host;
   } cases[] = {{2, 64, "printer.example"}, {2, 8, "printer"}, {0, 64, ""}, {1, 64, "keep"}};
   for (const Case& c : cases) {
-    d.nAcqAddressMode = c.mode;
+    d.CustomAcquisition = c.mode;
     char out[80] = "keep";
     GetDeviceHostName(nullptr, nullptr, &d, out, c.capacity);
     EXPECT_STREQ(out, c.host) << int(c.mode) << " " << c.capacity;

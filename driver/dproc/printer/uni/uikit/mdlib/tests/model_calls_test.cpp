@@ -108,7 +108,7 @@ TEST(ModelCalls, PrinterViewShowsTheInstalledOptions) {
   std::strcpy(table[1].keyword, "OpFinisher"), table[1].index = 1, table[1].values = finisher.data();
   for (DeviceOptionRow& row : table) row.rowSize = DEVICE_OPTION_ROW_SIZE;
   auto dev = std::make_unique<DevOption>();
-  dev->optionCount = 2;
+  dev->OptionCount = 2;
 
   constexpr int kW = 240, kH = 260;
   // Paints the view with the feeder and finisher values and `tray`; the
