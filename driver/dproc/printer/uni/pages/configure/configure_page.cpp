@@ -450,8 +450,8 @@ void LoadDevInfoPassword(const Ctx& x) {
 // emptied, the stored one is deleted.
 void StoreDevInfoPassword(const Ctx& x) {
   if (!x.work || !Desc() || !Desc()->QAPIDriverUserPassword) return;
-  if (!PageState_Value(x.c.page, PageValue::ConfigurePasswordTyped)) return;
-  PageState_SetValue(x.c.page, PageValue::ConfigurePasswordTyped, 0);
+  if (!PageState_Value(x.c.page, PageValue::bDevInfoPassTyped)) return;
+  PageState_SetValue(x.c.page, PageValue::bDevInfoPassTyped, 0);
   std::memset(x.work->szDevInfoPassEnc, 0, sizeof x.work->szDevInfoPassEnc);
   const int n = WideCharToMultiByte(1252, 0, x.work->szDevInfoPass, -1, x.work->szDevInfoPassEnc,
                                     sizeof x.work->szDevInfoPassEnc - 1, nullptr, nullptr);
@@ -616,7 +616,7 @@ void OnAcquisitionSetting(PageCtx& c) {
   const bool typed = std::memcmp(passBefore, x.work->szDevInfoPass, sizeof passBefore) != 0;
   SecureZero(passBefore, sizeof passBefore);
   if (answer != IDOK || !changed) return;
-  if (typed) PageState_SetValue(c.page, PageValue::ConfigurePasswordTyped, 1);
+  if (typed) PageState_SetValue(c.page, PageValue::bDevInfoPassTyped, 1);
   NotifySettingChanged(c.window, c.page);
   Sheet_LoadDeviceHostName(c.window, c.page);
   if (x.dev->AutoAcquisition) {
