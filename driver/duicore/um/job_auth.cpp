@@ -21,6 +21,7 @@
 #include "records/interim_ui.h"
 #include "records/user_auth.h"
 #include "spool/spool.h"
+#include "spool/store_transaction.h"
 
 namespace {
 
@@ -114,6 +115,10 @@ BOOL UdcSaveJobAuth(HANDLE printer, HDC dc) {
   // from the settings block that still has them.
   OEMDEV oem;
   const bool fetched = UdcCoreEscape(dc, vlmdrvxx::kEscCopyCredentials, nullptr, 0, &oem, sizeof oem) > 0;
+  // The job's key and its values are stored together: a later device
+  // context of the job finds all of them or none, and the job syncs the
+  // store once for them.
+  StoreTransaction together;
   HKEY key = nullptr;
   if (!fetched || !OpenJobKey(printer, core.U32(CoreCopyOffsets::kJobId), TRUE, &key)) {
     SecureZero(&oem, sizeof oem);
@@ -142,7 +147,9 @@ BOOL UdcSaveJobAuth(HANDLE printer, HDC dc) {
   SecureZero(copy.data(), copy.size());
   RegSetValueExW(key, u"DevOptAuthType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&authType), sizeof authType);
   RegCloseKey(key);
-  return TRUE;
+  // Without a transaction (the store busy past the wait) each write was
+  // stored on its own, as before.
+  return !together.open() || together.Commit() ? TRUE : FALSE;
 }
 
 BOOL UdcRestoreJobAuth(HANDLE printer, HDC dc) {
