@@ -29,11 +29,20 @@ namespace {
 std::recursive_mutex g_itemsLock;
 std::recursive_mutex& ItemsLock() { return g_itemsLock; }
 void (*g_pendingItems)() = nullptr;
+void (*g_armedItems)() = nullptr;  // what a released table is built by again
 }  // namespace
 
 void BuildSettingItemsOnFirstUse(void (*build)()) {
   std::lock_guard<std::recursive_mutex> lock(ItemsLock());
   g_pendingItems = build;
+  g_armedItems = build;
+}
+
+void ReleaseSettingItems(void (*release)()) {
+  std::lock_guard<std::recursive_mutex> lock(ItemsLock());
+  if (g_pendingItems || !g_armedItems || !release) return;
+  release();
+  g_pendingItems = g_armedItems;
 }
 
 void SettingItemsReady() {

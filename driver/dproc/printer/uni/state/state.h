@@ -138,6 +138,9 @@ void BuildSettingItemsOnFirstUse(void (*build)());
 void SettingItemsReady();
 // A build armed and not yet run.
 BOOL SettingItemsPending();
+// Gives a built table back (`release` frees it) and arms its build again, so
+// the next reader builds it afresh; nothing when none is built.
+void ReleaseSettingItems(void (*release)());
 
 // ---- the model record and its tables -------------------------------------------------------------
 

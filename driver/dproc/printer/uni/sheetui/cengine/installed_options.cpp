@@ -10,6 +10,8 @@
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "exports/export_guard.h"
+#include "sheetui/cengine/rule_map.h"
+#include "sheetui/cengine/setting_items.h"
 
 namespace {
 
@@ -26,6 +28,18 @@ std::vector<BYTE> RulesOnInstalledOptions(const Run& run) {
 VLM_EXPORT BOOL Prc_ApplyInstalledOptions(OEMDEV* block, const DevOption* devOption) try {
   if (!block || !devOption) return FALSE;
   std::lock_guard<std::recursive_mutex> lock(EngineLock());
+  // A print job's process builds the sheet's item table only for this; it
+  // gives the table back when done, and a sheet opened later builds it again.
+  const bool builtForTheJob = SettingItemsPending();
+  struct GiveBack {
+    bool armed;
+    ~GiveBack() {
+      if (armed) ReleaseSettingItems([] {
+          FreeRuleItemMap();
+          FreeItemTable();
+        });
+    }
+  } giveBack{builtForTheJob};
   Run run;
   LoadRunRules(run);
   if (!run.items || run.ruleCount <= 0) return FALSE;
@@ -37,7 +51,8 @@ VLM_EXPORT BOOL Prc_ApplyInstalledOptions(OEMDEV* block, const DevOption* devOpt
   run.sheet.devOption = &options;
 
   // A sheet open in this process finds its items as it left them.
-  const std::vector<SettingItem> sheetItems(run.items, run.items + GetSettingItemCount());
+  std::vector<SettingItem> sheetItems;
+  if (!builtForTheJob) sheetItems.assign(run.items, run.items + GetSettingItemCount());
   BindItemsToSettings(nullptr, 0, run.items, run.desc, block, &options, nullptr, run.optionTable);
   const OEMDEV before = *block;
   // One setting put back can take away the condition of another rule (no
@@ -50,7 +65,8 @@ VLM_EXPORT BOOL Prc_ApplyInstalledOptions(OEMDEV* block, const DevOption* devOpt
     ApplyForcedValues(run);
     if (std::memcmp(&last, block, sizeof last) == 0) break;
   }
-  std::memcpy(static_cast<void*>(run.items), sheetItems.data(), sheetItems.size() * sizeof(SettingItem));
+  if (!sheetItems.empty())
+    std::memcpy(static_cast<void*>(run.items), sheetItems.data(), sheetItems.size() * sizeof(SettingItem));
   return std::memcmp(&before, block, sizeof before) != 0;
 } catch (...) {
   return ExportFailure(FALSE);

@@ -16,6 +16,7 @@
 #include "uikit/mdlib/model_library.h"
 #include "datafile/datafile.h"
 #include "device/qapi/qapi_binding.h"
+#include "records/devoption.h"
 #include "records/oemdev.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
@@ -27,6 +28,8 @@
 #include "state/state.h"
 #include "stores/localize/localize.h"
 #include "stores/localize/tables.h"
+
+extern "C" BOOL Prc_ApplyInstalledOptions(OEMDEV* block, const DevOption* devOption);
 
 namespace {
 
@@ -493,6 +496,25 @@ TEST(UiStartupState, SettingItemsAreBuiltOnTheirFirstRead) {
   ASSERT_NE(GetSettingItemTable(), nullptr);
   EXPECT_GT(GetSettingItemCount(), 0);
   EXPECT_GT(GetSpecialItemIndexes().paperSize, 0);
+}
+
+// A print job's settling against the installed options builds the table for
+// itself and gives it back, so the job's process does not keep it; a sheet's
+// table stays where the sheet has it.
+TEST(UiStartupState, AJobsSettlingGivesTheItemTableBack) {
+  DriverFolder folder({"VLMDRVXD.VPD", "VLMDRVX_.VPD"});
+  Attached lib(folder);
+  OEMDEV block{};
+  DevOption options{};
+  ASSERT_TRUE(SettingItemsPending());
+  EXPECT_FALSE(Prc_ApplyInstalledOptions(&block, &options));
+  EXPECT_TRUE(SettingItemsPending());
+  ASSERT_NE(GetSettingItemTable(), nullptr);  // built again by its next reader
+  EXPECT_GT(GetSettingItemCount(), 0);
+  const SettingItem* sheets = GetSettingItemTable();
+  EXPECT_FALSE(Prc_ApplyInstalledOptions(&block, &options));
+  EXPECT_FALSE(SettingItemsPending());
+  EXPECT_EQ(GetSettingItemTable(), sheets);
 }
 
 TEST(UiStartupState, SetChildInfoAnswersZero) { EXPECT_EQ(SetChildInfo(), 0); }
