@@ -34,6 +34,10 @@ namespace {
 // (a printer, a key or a few values), so eight jobs printing at once on one
 // root wait far less than this.
 constexpr int kBusyTimeoutMs = 5000;
+// Pages the write-ahead log collects before SQLite folds them into the
+// database: a print job appends about a dozen, and the next process to open
+// the root reads what the log holds.
+constexpr int kLogPages = 256;
 
 // Why the database failed, when the cause lies in the system root (its file,
 // its disk, another process) rather than in the statement; empty otherwise.
@@ -86,6 +90,12 @@ DWORD ErrorOfFault(sqlite3* db, int rc) {
     case SQLITE_IOERR: {
       const int err = db ? sqlite3_system_errno(db) : 0;
       return err ? ErrorFromErrno(err) : ERROR_IO_DEVICE;
+    }
+    case SQLITE_CANTOPEN: {
+      // A file of its own it could not open (a temporary journal): the
+      // machine's shortage, named as such, when the system says which.
+      const int err = db ? sqlite3_system_errno(db) : 0;
+      return err ? ErrorFromErrno(err) : ERROR_CANTWRITE;
     }
     default: return ERROR_CANTWRITE;
   }
@@ -250,6 +260,17 @@ sqlite3* OpenLocked(DbState& s) {
     if (rc != SQLITE_OK) return OpenFailed(db, rc, path);
   }
   sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+  // The log stays between processes: a process's commits are appended to it
+  // without a sync, and it is folded into the database (a sync of each) only
+  // when it holds kLogPages pages, instead of every process creating the log
+  // (a sync of it and of the folder) and folding it in when it closes (two
+  // more).
+  int keepLog = 1;
+  sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keepLog);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  // A fold that fails (a full disk) leaves the log for a later commit; the
+  // commit it follows stands and is reported as made.
+  sqlite3_wal_autocheckpoint(db, kLogPages);
   if (!ready) {
     rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return OpenFailed(db, rc, path);
@@ -274,10 +295,8 @@ sqlite3* OpenLocked(DbState& s) {
   }
   s.db = db;
   s.generation = gen;
-  // The connection is closed when the process ends, so that the last one
-  // open on a root folds the write-ahead log into the database and removes
-  // it; a log left behind is read whole by the next process to open the
-  // root, and it grows with every job until SQLite checkpoints it.
+  // The connection is closed when the process ends, giving back its locks
+  // and statements; the log it leaves is folded in by a later commit.
   static const bool closesAtExit = std::atexit(CloseAtExit) == 0;
   (void)closesAtExit;
   return db;

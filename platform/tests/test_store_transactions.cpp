@@ -183,6 +183,46 @@ TEST_F(StoreTransactions, AFailedWriteAtAnyPointLeavesTheOldStores) {
   }
 }
 
+// The log is folded into the database after the commit that fills it. A fold
+// that fails (a full disk) leaves the log for a later commit: the commit it
+// follows stands and is reported as made, and a later fold takes it in.
+TEST_F(StoreTransactions, ACommitStandsWhenFoldingTheLogInFails) {
+  constexpr DWORD kCommits = 400;  // several times what fills the log
+  bool foldFailed = false;
+  for (DWORD i = 1; i <= kCommits; ++i) {
+    SCOPED_TRACE("commit " + std::to_string(i));
+    // Past the few writes of the commit itself: only a fold reaches it.
+    const VlmWriteFault fault{40, VLM_WRITE_FAULT_FAIL, ENOSPC};
+    VlmSetWriteFault(&fault);
+    const std::u16string name = U16("V" + std::to_string(i));
+    // A page of its own each: the log's fold writes many pages.
+    const std::string value(3000, char('a' + i % 26));
+    ASSERT_EQ(RegSetValueExW(key_, name.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(value.data()),
+                             DWORD(value.size())),
+              ERROR_SUCCESS);
+    foldFailed = foldFailed || VlmWriteFaultFired();
+    VlmSetWriteFault(nullptr);
+  }
+  EXPECT_TRUE(foldFailed) << "no fold of the log was reached";
+  for (DWORD i = 1; i <= kCommits; ++i) {
+    std::string value(3000, 0);
+    DWORD size = DWORD(value.size()), type = 0;
+    const std::u16string name = U16("V" + std::to_string(i));
+    ASSERT_EQ(RegQueryValueExW(key_, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(value, std::string(3000, char('a' + i % 26)));
+  }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((root_.path() + "/registry.db").c_str(), &other, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* check = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(other, "PRAGMA integrity_check", -1, &check, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(check), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(check, 0)), "ok");
+  sqlite3_finalize(check);
+  sqlite3_close(other);
+}
+
 // The process's other threads wait for a thread's transaction to end; so
 // does another process's writer, and a transaction that cannot get the
 // root's lock in its time fails as busy and names it.

@@ -216,62 +216,75 @@ class StoreFaults : public ::testing::Test {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
   }
 
+  // `tool` run on copies of the prepared root, killed or failing (a full
+  // disk) at each of its writes in turn: it leaves the old stores or the new
+  // ones, whole; a failure says so with the cause and leaves the old ones;
+  // one reported done (`done` in its output) holds the new ones. Its writes
+  // are one store transaction.
+  void ExpectWholeOrAbsentAtEveryWrite(const std::vector<std::string>& tool, const std::string& done) {
+    const std::string old = Dump(root_);
+    const std::string reference = dir_.file("reference");
+    CopyRoot(root_, reference);
+    const Result made = Run(tool, reference);
+    ASSERT_EQ(made.status, 0) << made.out << made.err;
+    const std::string fresh = Dump(reference);
+    ASSERT_NE(fresh, old);
+
+    // (Each failed write of the database names the same way, whatever its
+    // cause: the platform's own tests try EIO at every write.)
+    const struct {
+      const char* action;
+      const char* cause;
+    } faults[] = {{"kill", ""}, {"ENOSPC", "disk full"}};
+    // Every write of the tool, from the first it makes.
+    const Writes writes = Count(root_, tool);
+    ASSERT_EQ(writes.commits.size(), 1u) << "not one transaction";
+    ASSERT_GE(writes.commits[0].second - writes.commits[0].first, 2u) << "too few writes were counted";
+    for (const auto& f : faults) {
+      const std::vector<FaultRun> runs = Sweep(root_, tool, f.action, 1, writes.total);
+      size_t failed = 0;
+      for (const FaultRun& run : runs) {
+        SCOPED_TRACE(std::string(f.action) + " at write " + std::to_string(run.nth));
+        const std::string now = Dump(run.root);
+        if (std::string(f.action) == "kill") {
+          EXPECT_EQ(run.result.status, -1) << run.result.out << run.result.err;
+          EXPECT_TRUE(now == old || now == fresh) << "a mixed store";
+        } else if (run.result.status == 0) {
+          EXPECT_NE(run.result.out.find(done), std::string::npos) << run.result.out;
+          EXPECT_EQ(now, fresh) << "reported done without the new stores";
+        } else {
+          ++failed;
+          EXPECT_EQ(run.result.status, 1) << run.result.out << run.result.err;
+          EXPECT_EQ(run.result.out.find(done), std::string::npos) << run.result.out;
+          EXPECT_NE(run.result.err.find(f.cause), std::string::npos) << run.result.err;
+          EXPECT_EQ(now, old) << "a failure changed the stores";
+        }
+      }
+      if (std::string(f.action) != "kill") {
+        EXPECT_GT(failed, 0u) << f.action << ": no write failed it";
+      }
+    }
+  }
+
   vlmtest::TempDir dir_;
   std::string root_;
   std::string base_;
   int runs_ = 0;
 };
 
-// A settings import killed at any of its writes leaves the old settings and
-// lists or the new ones, whole; one whose write fails (a full disk, an I/O
-// error) says so with the cause and leaves the old ones; one reported done
-// holds the new ones.
+// A settings import, and a deletion of a favourite (its list and the order
+// written together), killed or failing at any of their writes: whole or
+// absent.
 TEST_F(StoreFaults, AnImportIsWholeOrAbsentAtEveryWrite) {
   Prepare();
   Write(dir_.file("new.vsf"), SettingsFile(base_, {"N1", "N2"}, 85));
-  const std::vector<std::string> import = Settings({"import", "P", dir_.file("new.vsf")});
-  const std::string old = Dump(root_);
-  const std::string reference = dir_.file("reference");
-  CopyRoot(root_, reference);
-  const Result done = Run(import, reference);
-  ASSERT_EQ(done.status, 0) << done.out << done.err;
-  const std::string fresh = Dump(reference);
-  ASSERT_NE(fresh, old);
+  ExpectWholeOrAbsentAtEveryWrite(Settings({"import", "P", dir_.file("new.vsf")}), "result 0:");
+}
 
-  // (Each failed write of the database names the same way, whatever its
-  // cause: the platform's own tests try EIO at every write.)
-  const struct {
-    const char* action;
-    const char* cause;
-  } faults[] = {{"kill", ""}, {"ENOSPC", "disk full"}};
-  // Every write of the import, from the first the tool makes.
-  const Writes writes = Count(root_, import);
-  ASSERT_EQ(writes.commits.size(), 1u) << "the import is not one transaction";
-  ASSERT_GE(writes.commits[0].second - writes.commits[0].first, 4u) << "too few writes were counted";
-  for (const auto& f : faults) {
-    const std::vector<FaultRun> runs = Sweep(root_, import, f.action, 1, writes.total);
-    size_t failed = 0;
-    for (const FaultRun& run : runs) {
-      SCOPED_TRACE(std::string(f.action) + " at write " + std::to_string(run.nth));
-      const std::string now = Dump(run.root);
-      if (std::string(f.action) == "kill") {
-        EXPECT_EQ(run.result.status, -1) << run.result.out << run.result.err;
-        EXPECT_TRUE(now == old || now == fresh) << "a mixed store";
-      } else if (run.result.status == 0) {
-        EXPECT_NE(run.result.out.find("result 0:"), std::string::npos) << run.result.out;
-        EXPECT_EQ(now, fresh) << "reported done without the new settings";
-      } else {
-        ++failed;
-        EXPECT_EQ(run.result.status, 1) << run.result.out << run.result.err;
-        EXPECT_EQ(run.result.out.find("result 0:"), std::string::npos) << run.result.out;
-        EXPECT_NE(run.result.err.find(f.cause), std::string::npos) << run.result.err;
-        EXPECT_EQ(now, old) << "a failed import changed the store";
-      }
-    }
-    if (std::string(f.action) != "kill") {
-      EXPECT_GT(failed, 0u) << f.action << ": no write failed the import";
-    }
-  }
+TEST_F(StoreFaults, AFavouritesDeletionIsWholeOrAbsentAtEveryWrite) {
+  Prepare();
+  ASSERT_EQ(Run(Settings({"favourites", "P", "save", "Kept"}), root_).status, 0);
+  ExpectWholeOrAbsentAtEveryWrite(Settings({"favourites", "P", "delete", "Kept"}), "deleted");
 }
 
 // The sheet's OK that adds a personal watermark and chooses it, killed at

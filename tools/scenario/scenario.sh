@@ -46,8 +46,18 @@ expect_pictures() {
 job_sets() { grep -qa "^@PJL SET $2" "$1"; }
 
 # digest ROOT: every file below ROOT by its path there, with its SHA-256,
-# one line each.
-digest() { (cd "$1" && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }
+# one line each; the registry by what it holds (its log and index change with
+# every process that opens it, and the log holds commits not yet folded in).
+digest() {
+  (
+    cd "$1"
+    find . -type f ! -name registry.db-wal ! -name registry.db-shm ! -name registry.db -print0 | sort -z |
+      xargs -0 -r sha256sum
+    if [ -f registry.db ]; then
+      sqlite3 -readonly registry.db .dump | sha256sum | sed 's|-$|./registry.db|'
+    fi
+  )
+}
 
 # in_parallel FUNCTION CASE...: FUNCTION CASE for every CASE at once, each in a
 # subshell of its own (for cases that share no file, system root or device);

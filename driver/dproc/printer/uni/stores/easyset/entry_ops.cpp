@@ -6,6 +6,7 @@
 #include <string>
 
 #include "records/oemdev.h"
+#include "spool/store_transaction.h"
 #include "state/state.h"
 #include "stores/localize/tables.h"
 #include "stores/modeldefs/model_defaults.h"
@@ -103,9 +104,15 @@ BOOL EasySet_StoreList(EasySetList* list, const EasySetStoreTarget& t, DWORD whi
       firstError = GetLastError();
     }
   };
-  if (which & kEasySetStorePersonal) note(EasySet_SavePersonal(list, t.maker, t.printerName, t.driverName));
-  if (which & kEasySetStoreShared) note(EasySet_SaveSharedByName(list, t.printerName));
-  if (which & kEasySetStoreOrder) note(EasySet_SaveOrder(list, t.maker, t.printerName, t.driverName));
+  // The lists and the order are stored together or not at all: a failure
+  // midway (a full disk) leaves the stores as they were, never one list
+  // written and the order not.
+  StoreTransaction store;
+  note(store.open());
+  if (ok && (which & kEasySetStorePersonal)) note(EasySet_SavePersonal(list, t.maker, t.printerName, t.driverName));
+  if (ok && (which & kEasySetStoreShared)) note(EasySet_SaveSharedByName(list, t.printerName));
+  if (ok && (which & kEasySetStoreOrder)) note(EasySet_SaveOrder(list, t.maker, t.printerName, t.driverName));
+  if (ok) note(store.Commit());
   if (ok) EasySet_NoteStored(list);
   EasySet_UnlockStores(lock);
   if (!ok) SetLastError(firstError ? firstError : ERROR_WRITE_FAULT);
@@ -193,9 +200,7 @@ BOOL EasySet_AddEntry(EasySetList* list, EasySetRecord* record, LONG perUser, co
   EasySet_Unlink(list, record);
   EasySet_FreeRecord(record);
   if (previous) EasySet_SetCurrent(list, previous);
-  // What the failed write may have left is written again from the list as
-  // it stands; a write that stopped part-way reads back as either list.
-  EasySet_StoreList(list, target, StoreOf(perUser) | kEasySetStoreOrder);
+  // The failed store left the stores as they were.
   SetLastError(error);
   return FALSE;
 }

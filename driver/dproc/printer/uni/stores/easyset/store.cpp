@@ -45,19 +45,25 @@ class ValueStore {
     if (rc == ERROR_SUCCESS && !data && bytes) return ERROR_MORE_DATA;
     return static_cast<DWORD>(rc);
   }
+  // A write or a deletion that fails leaves its cause as the thread's last
+  // error, which the saves that stop on it report.
   DWORD Write(const std::u16string& name, DWORD type, const void* data, DWORD size) const {
     std::u16string n = name;
     LPBYTE bytes = const_cast<LPBYTE>(static_cast<const BYTE*>(data));
-    if (printer_) return SetPrinterDataW(printer_, n.data(), type, bytes, size);
-    return static_cast<DWORD>(RegSetValueExW(key_, n.c_str(), 0, type, bytes, size));
+    return Noted(printer_ ? SetPrinterDataW(printer_, n.data(), type, bytes, size)
+                          : static_cast<DWORD>(RegSetValueExW(key_, n.c_str(), 0, type, bytes, size)));
   }
   DWORD Delete(const std::u16string& name) const {
     std::u16string n = name;
-    if (printer_) return DeletePrinterDataW(printer_, n.data());
-    return static_cast<DWORD>(RegDeleteValueW(key_, n.c_str()));
+    return Noted(printer_ ? DeletePrinterDataW(printer_, n.data()) : static_cast<DWORD>(RegDeleteValueW(key_, n.c_str())));
   }
 
  private:
+  static DWORD Noted(DWORD rc) {
+    if (rc != ERROR_SUCCESS) SetLastError(rc);
+    return rc;
+  }
+
   HANDLE printer_ = nullptr;
   HKEY key_ = nullptr;
 };
@@ -128,11 +134,17 @@ BOOL WriteBlob(const ValueStore& store, const BYTE* blob, DWORD size) {
     if (store.Write(ChunkName(n), REG_BINARY, blob + at, len) != ERROR_SUCCESS) return FALSE;
   }
   if (store.Write(kCountName, REG_DWORD, &count, sizeof count) != ERROR_SUCCESS) return FALSE;
-  for (DWORD n = count + 1; n <= kEasySetMaxChunks + 1; ++n)
-    if (store.Delete(ChunkName(n)) != ERROR_SUCCESS) break;
+  // The chunks past the count go up to the first that is not there; a
+  // deletion that fails for another cause fails the write.
+  for (DWORD n = count + 1; n <= kEasySetMaxChunks + 1; ++n) {
+    const DWORD rc = store.Delete(ChunkName(n));
+    if (rc == ERROR_FILE_NOT_FOUND) break;
+    if (rc != ERROR_SUCCESS) return FALSE;
+  }
   // Chunks and count now hold the same list; a pending value that stays
   // behind only repeats it.
-  store.Delete(kPendingName);
+  const DWORD dropped = store.Delete(kPendingName);
+  if (dropped != ERROR_SUCCESS && dropped != ERROR_FILE_NOT_FOUND) return FALSE;
   SetLastError(ERROR_SUCCESS);
   return TRUE;
 }
@@ -175,7 +187,10 @@ HKEY OpenUserKey(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName, BOOL cr
       !UdcGetUserPrinterKeyPath(maker, driverName, printerName, path, MAX_PATH * 2))
     return nullptr;
   HKEY key = nullptr;
-  return OpenThreadUserRegKey(create, path, &key) == ERROR_SUCCESS ? key : nullptr;
+  const LONG rc = OpenThreadUserRegKey(create, path, &key);
+  if (rc == ERROR_SUCCESS) return key;
+  SetLastError(static_cast<DWORD>(rc));  // the cause the failed read or write reports
+  return nullptr;
 }
 
 // The flag of an order value's text before its comma: a decimal number other
@@ -309,9 +324,12 @@ BOOL EasySet_WriteOrder(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName, 
     ok = store.Write(OrderName(n), REG_SZ, text, static_cast<DWORD>((length + 1) * sizeof(WCHAR))) == ERROR_SUCCESS;
   }
   if (ok) {
-    for (DWORD n = count + 1; n <= kOrderMaxNumber; ++n)
-      if (store.Delete(OrderName(n)) != ERROR_SUCCESS) break;
-    ok = store.Write(kOrderCountName, REG_DWORD, &count, sizeof count) == ERROR_SUCCESS;
+    for (DWORD n = count + 1; ok && n <= kOrderMaxNumber; ++n) {
+      const DWORD rc = store.Delete(OrderName(n));
+      if (rc == ERROR_FILE_NOT_FOUND) break;
+      ok = rc == ERROR_SUCCESS;
+    }
+    ok = ok && store.Write(kOrderCountName, REG_DWORD, &count, sizeof count) == ERROR_SUCCESS;
   }
   RegCloseKey(key);
   return ok;
