@@ -409,6 +409,61 @@ void UnfilterPaethPair(const BYTE* from0, const BYTE* from1, BYTE* to0, BYTE* to
   std::memcpy(to1 + 3 * i - 3, &bytes, 4);
 }
 
+// Four colour rows that all use the Paeth filter, undone as two pairs side
+// by side: step s makes pixel s of the first row, s - 1 of the second, s - 2
+// of the third and s - 3 of the fourth. The second pair's pixels above are
+// those the first pair's second row made the step before, so the two pairs'
+// chains run at once. The first three rows' filtered bytes are copies of
+// their own (each with a byte to spare): the rows below them may write over
+// where they lay.
+void UnfilterPaethQuad(const BYTE* const from[4], BYTE* const to[4], const BYTE* prior, size_t pixels) {
+  const __m128i low = _mm_set1_epi16(0xFF), zero = _mm_setzero_si128();
+  // Left and above of each pair's two rows: [first | second], [third | fourth].
+  __m128i aA = zero, bA = zero, aB = zero, bB = zero;
+  auto step = [&](__m128i xA, __m128i xB, __m128i above) __attribute__((always_inline)) {
+    const __m128i cA = bA, cB = bB;
+    bB = _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(aA), _mm_castsi128_pd(aB), 1));
+    bA = _mm_unpacklo_epi64(above, aA);
+    aA = _mm_and_si128(_mm_add_epi16(RedFirst(xA), Paeth(aA, bA, cA)), low);
+    aB = _mm_and_si128(_mm_add_epi16(RedFirst(xB), Paeth(aB, bB, cB)), low);
+  };
+  auto lane = [&](int k) {
+    const __m128i packed = k < 2 ? _mm_packus_epi16(aA, aA) : _mm_packus_epi16(aB, aB);
+    return _mm_cvtsi128_si32(k % 2 ? _mm_srli_si128(packed, 4) : packed);
+  };
+  // The first and last steps, where a row has not begun or has ended: only
+  // pixels within the rows are read and written, three bytes each, and the
+  // rows not begun keep zeros (their left and above left at their first
+  // pixel).
+  auto edgeStep = [&](size_t s) {
+    auto pixel = [&](size_t k) { return s >= k && s - k < pixels ? LoadPixel(from[k] + 3 * (s - k)) : zero; };
+    step(_mm_unpacklo_epi64(pixel(0), pixel(1)), _mm_unpacklo_epi64(pixel(2), pixel(3)),
+         s < pixels ? LoadPixel(prior + 3 * s) : zero);
+    if (s < 1) aA = _mm_unpacklo_epi64(aA, zero);
+    if (s < 2) aB = zero;
+    else if (s < 3) aB = _mm_unpacklo_epi64(aB, zero);
+    for (size_t k = 0; k < 4; ++k)
+      if (s >= k && s - k < pixels) {
+        const int32_t bytes = lane(int(k));
+        std::memcpy(to[k] + 3 * (s - k), &bytes, 3);
+      }
+  };
+  size_t s = 0;
+  for (; s < 3; ++s) edgeStep(s);
+  // Every row within its pixels, none at its last: a pixel's fourth byte
+  // falls on the next pixel of its own row, made later.
+  for (; s + 1 < pixels; ++s) {
+    step(_mm_unpacklo_epi64(LoadPixel(from[0] + 3 * s), LoadPixel(from[1] + 3 * s - 3)),
+         _mm_unpacklo_epi64(LoadPixel(from[2] + 3 * s - 6), LoadPixel(from[3] + 3 * s - 9)),
+         LoadPixel(prior + 3 * s));
+    for (int k = 0; k < 4; ++k) {
+      const int32_t bytes = lane(k);
+      std::memcpy(to[k] + 3 * (s - size_t(k)), &bytes, 4);
+    }
+  }
+  for (; s < pixels + 3; ++s) edgeStep(s);
+}
+
 template <int Filter>
 void UnfilterGrey(const BYTE* from, BYTE* to, const BYTE* prior, size_t n) {
   int a = 0, c = 0;
@@ -510,12 +565,29 @@ bool ReadPlainImage(const std::vector<BYTE>& bytes, int colorType, LONG width, L
     }
     std::vector<BYTE>().swap(joined);
     std::vector<BYTE> firstOfPair(colour ? rowBytes + 4 : 0);
+    std::vector<BYTE> firstsOfQuad(colour ? 3 * (rowBytes + 4) : 0);
     for (LONG y = 0; y < height; ++y) {
       const BYTE* from = raw + size_t(y) * (rowBytes + 1);
       BYTE* row = bits.data() + size_t(y) * size_t(stride);
       const BYTE* prior = y == 0 ? zeros.data() : row - stride;
       const BYTE* next = from + rowBytes + 1;
-      if (colour && from[0] == 4 && y + 1 < height && next[0] == 4) {
+      const auto paethFrom = [&](LONG k) { return y + k < height && from[size_t(k) * (rowBytes + 1)] == 4; };
+      if (colour && paethFrom(0) && paethFrom(1) && paethFrom(2) && paethFrom(3)) {
+        const BYTE* quadFrom[4];
+        BYTE* quadTo[4];
+        for (size_t k = 0; k < 4; ++k) {
+          const BYTE* filtered = from + k * (rowBytes + 1) + 1;
+          quadFrom[k] = filtered;
+          if (k < 3) {
+            BYTE* copy = firstsOfQuad.data() + k * (rowBytes + 4);
+            std::memcpy(copy, filtered, rowBytes + 1);
+            quadFrom[k] = copy;
+          }
+          quadTo[k] = row + k * size_t(stride);
+        }
+        UnfilterPaethQuad(quadFrom, quadTo, prior, size_t(width));
+        y += 3;
+      } else if (colour && from[0] == 4 && y + 1 < height && next[0] == 4) {
         std::memcpy(firstOfPair.data(), from + 1, rowBytes + 1);
         UnfilterPaethPair(firstOfPair.data(), next + 1, row, row + stride, prior, size_t(width));
         ++y;

@@ -544,7 +544,7 @@ TEST(PngImages, PlainImagesGiveWhatLibpngGives) {
   const std::vector<std::vector<BYTE>> patterns = {{0, 1, 2, 3, 4}, {4}, {4, 4, 3, 4, 1, 4, 4, 4, 2, 0}, {2, 4}};
   for (bool colour : {false, true})
     for (int width : {1, 2, 3, 5, 8, 13, 64})
-      for (int height : {1, 2, 3, 8})
+      for (int height : {1, 2, 3, 5, 7, 8})
         for (size_t p = 0; p < patterns.size(); ++p) {
           SCOPED_TRACE(std::string(colour ? "colour " : "grey ") + std::to_string(width) + " x " +
                        std::to_string(height) + ", filters " + std::to_string(p));
