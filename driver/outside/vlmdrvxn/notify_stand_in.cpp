@@ -30,10 +30,14 @@ void PutText(HKEY key, LPCWSTR name, LPCSTR text) {
 
 VLM_EXPORT BOOL BdcSetNotifyPrint(PRINTER_INFO_1A* printer, LPCSTR jobId, LPCSTR printerName) {
   if (!printer || !jobId) return FALSE;
+  // The call's record is written as one commit of the system root.
+  if (!VlmBeginStoreTransaction(10000)) return FALSE;
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Velmora\\NotifyPrint", 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    VlmRollbackStoreTransaction();
     return FALSE;
+  }
   DWORD calls = 0, type = 0, size = sizeof calls;
   RegQueryValueExW(key, u"Calls", nullptr, &type, reinterpret_cast<BYTE*>(&calls), &size);
   ++calls;
@@ -41,7 +45,7 @@ VLM_EXPORT BOOL BdcSetNotifyPrint(PRINTER_INFO_1A* printer, LPCSTR jobId, LPCSTR
   PutText(key, u"JobId", jobId);
   PutText(key, u"PrinterName", printerName);
   RegCloseKey(key);
-  return TRUE;
+  return VlmCommitStoreTransaction();
 }
 
 static_assert(std::is_same_v<decltype(&BdcSetNotifyPrint), PFN_BdcSetNotifyPrint>);
