@@ -58,6 +58,19 @@ std::vector<uint8_t> StoreBytes(PageStore* store) {
   return out;
 }
 
+// The small form's drawing recorded in a memory store (the caller destroys
+// it), null when it could not be recorded; `size` gets its length.
+PageStore* RecordedSmallForm(DWORD* size) {
+  const std::vector<uint8_t> ops = vlmtest::SmallFormData();
+  *size = DWORD(ops.size());
+  PageStore* store = Store_Create(1, kStoreMemory);
+  if (store && !Store_Write(store, 0, ops.data(), *size)) {
+    Store_Destroy(store);
+    return nullptr;
+  }
+  return store;
+}
+
 TEST(OverlayForm, HeaderValidityAndWhereTheDataStarts) {
   vlmtest::TempSysRoot root;
   vlmtest::TempDir dir;
@@ -169,9 +182,9 @@ TEST(OverlayForm, FileRoundTripAndFailedSaves) {
 TEST(OverlayForm, PlantedLinksAreNeverWrittenThrough) {
   vlmtest::TempSysRoot root;
   vlmtest::TempDir dir;
-  PageStore* recorded = Store_Create(1, kStoreMemory);
-  const std::vector<uint8_t> ops = vlmtest::SmallFormData();
-  ASSERT_TRUE(Store_Write(recorded, 0, ops.data(), DWORD(ops.size())));
+  DWORD size = 0;
+  PageStore* recorded = RecordedSmallForm(&size);
+  ASSERT_NE(recorded, nullptr);
   OverlayFormHeader header;
   Form_BuildHeader(u"Shared", 2100, 2970, 1, 1, 600, &header);
   const std::vector<uint8_t> precious = {'m', 'i', 'n', 'e'};
@@ -191,13 +204,13 @@ TEST(OverlayForm, PlantedLinksAreNeverWrittenThrough) {
       ASSERT_TRUE(vlmtest::Backdate(shared + "/" + left, 7200));
     }
 
-    ASSERT_TRUE(Form_CreateFile(U16(shared + "/X.VFO").c_str(), header, {recorded, 0, DWORD(ops.size())}));
+    ASSERT_TRUE(Form_CreateFile(U16(shared + "/X.VFO").c_str(), header, {recorded, 0, size}));
     EXPECT_EQ(ReadAll(dir.file("letter.txt")), precious);
     EXPECT_EQ(ReadAll(dir.file("notes.txt")), precious);
     struct stat st;
     ASSERT_EQ(lstat((shared + "/X.VFO").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode)) << "the form is not a file of its own";
-    EXPECT_EQ(ReadAll(shared + "/X.VFO").size(), sizeof header + ops.size());
+    EXPECT_EQ(ReadAll(shared + "/X.VFO").size(), sizeof header + size);
     ASSERT_EQ(lstat((shared + "/X.VFO.partial").c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(Names(shared), (std::vector<std::string>{"X.VFO", "X.VFO.partial", "Y.VFO.partial"}));
@@ -207,7 +220,7 @@ TEST(OverlayForm, PlantedLinksAreNeverWrittenThrough) {
     ASSERT_EQ(unlink((shared + "/X.VFO.partial").c_str()), 0);
     WriteAll(shared + "/X.VFO.partial", precious);
     ASSERT_TRUE(vlmtest::Backdate(shared + "/X.VFO.partial", 7200));
-    ASSERT_TRUE(Form_CreateFile(U16(shared + "/X.VFO").c_str(), header, {recorded, 0, DWORD(ops.size())}));
+    ASSERT_TRUE(Form_CreateFile(U16(shared + "/X.VFO").c_str(), header, {recorded, 0, size}));
     EXPECT_EQ(Names(shared), (std::vector<std::string>{"X.VFO", "Y.VFO.partial"}));
   }
   Store_Destroy(recorded);
@@ -223,13 +236,13 @@ TEST(OverlayForm, PerUserListAndLoadingByPosition) {
     VlmSetSystemVersion(major, 0, VER_PLATFORM_WIN32_NT);
     vlmtest::TempDir dir;
 
-    PageStore* recorded = Store_Create(1, kStoreMemory);
-    const std::vector<uint8_t> ops = vlmtest::SmallFormData();
-    ASSERT_TRUE(Store_Write(recorded, 0, ops.data(), DWORD(ops.size())));
+    DWORD size = 0;
+    PageStore* recorded = RecordedSmallForm(&size);
+    ASSERT_NE(recorded, nullptr);
     OverlayFormHeader header;
     Form_BuildHeader(u"A", 2100, 2970, 1, 1, 600, &header);
     std::u16string a = U16(dir.file("a.vfo"));
-    ASSERT_TRUE(Form_CreateFile(a.c_str(), header, {recorded, 0, DWORD(ops.size())}));
+    ASSERT_TRUE(Form_CreateFile(a.c_str(), header, {recorded, 0, size}));
 
     // Listed once, whatever the letter case; a shared-folder file is not listed.
     ASSERT_TRUE(Form_WriteRegistry(RegistryVendorName, printer, a.c_str(), static_cast<DWORD>(a.size()), 0));
@@ -246,7 +259,7 @@ TEST(OverlayForm, PerUserListAndLoadingByPosition) {
 
     PageStore* store = Store_Create(2, kStoreMemory);
     ASSERT_TRUE(Form_LoadIntoStore(rig.pdev(), store, 0));
-    EXPECT_EQ(StoreBytes(store), ops);
+    EXPECT_EQ(StoreBytes(store), vlmtest::SmallFormData());
     // The file damaged after the job was let through: the bytes loaded are
     // checked before they are sent, and the form is left off with a note.
     std::vector<uint8_t> cut = ReadAll(dir.file("a.vfo"));
