@@ -98,7 +98,9 @@ LRESULT CALLBACK GroupListProc(HWND list, UINT message, WPARAM wParam, LPARAM lP
 GroupState& Group(const PageCtx& c) {
   HWND list = Item(c, ctl::kOverlayFormList);
   if (!list) {
-    static thread_local GroupState none;
+    // The sheet's UI runs on one thread; a thread-local would outlive an
+    // unloaded library in the threads that touched it.
+    static GroupState none;
     none = GroupState{};
     return none;
   }

@@ -1,6 +1,7 @@
 // Page lists: parse, sort, merge, overlap and count checks, text.
 #include "uikit/pagerange/page_range.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,11 +13,14 @@
 
 namespace {
 
+// Plain process-wide values, not thread-locals: the platform unloads and
+// reloads this library while threads live on, and a thread's slot for the
+// block of an unloaded library is left naming freed memory.
 struct Limits {
-  DWORD maxPage = 9999;
-  DWORD maxCount = 9999;
+  std::atomic<DWORD> maxPage{9999};
+  std::atomic<DWORD> maxCount{9999};
 };
-thread_local Limits t_limits;
+Limits g_limits;
 
 constexpr char16_t kDigits[] = u"0123456789";
 constexpr char16_t kListChars[] = u"0123456789-,";
@@ -92,8 +96,8 @@ int TrayClass(DWORD tray, const OptionRecord* trays) {
 
 }  // namespace
 
-void PageRange_SetMaxPage(DWORD value) { t_limits.maxPage = value; }
-void PageRange_SetMaxCount(DWORD value) { t_limits.maxCount = value; }
+void PageRange_SetMaxPage(DWORD value) { g_limits.maxPage = value; }
+void PageRange_SetMaxCount(DWORD value) { g_limits.maxCount = value; }
 
 int PageRange_CheckChars(LPCWSTR text, LPCWSTR allowed) {
   if (!text || !allowed) return kPageRangeArgument;
@@ -134,7 +138,7 @@ int ParsePageRanges(LPCWSTR text, DWORD kind, DWORD tray, BOOL single, PageRange
       if (!result) last = ToNumber(text + hyphen + 1, end - hyphen - 1);
     }
     if (result) break;
-    if (first > t_limits.maxPage || last > t_limits.maxPage) { result = kPageRangeAboveMax; break; }
+    if (first > g_limits.maxPage || last > g_limits.maxPage) { result = kPageRangeAboveMax; break; }
     if (first == 0 || last == 0) { result = kPageRangeZero; break; }
     if (first > last) std::swap(first, last);
     if (!Append(&list, &listCount, PageRange{first, last, kind, tray, single ? 1u : 0u})) {
@@ -245,7 +249,7 @@ int CheckPageRangeLists(const PageRange* const* lists, const DWORD* counts, DWOR
   if (result == kPageRangeOk) {
     ULONGLONG pages = 0;
     for (DWORD i = 0; i < at; ++i) pages += ULONGLONG(joined[i].last) - joined[i].first + 1;
-    if (pages > t_limits.maxCount) result = kPageRangeTooMany;
+    if (pages > g_limits.maxCount) result = kPageRangeTooMany;
   }
   GlobalFree(joined);
   return result;
