@@ -65,12 +65,6 @@ class Packer {
   std::vector<std::pair<size_t, std::u16string>> strings_;
 };
 
-bool ValidPrinterName(const std::u16string& name) {
-  if (name.empty() || name.size() > 220) return false;
-  for (char16_t c : name)
-    if (c == u',' || c == u'\\' || c == u'!' || c < 0x20) return false;
-  return true;
-}
 
 // A path of this machine as the driver reads it: backslash separators.
 std::u16string WindowsPath(std::u16string path) {
@@ -171,12 +165,27 @@ BOOL VlmSetPrinterQueueState(LPCWSTR printerName, DWORD status, DWORD jobs) {
   return TRUE;
 }
 
+const char* VlmPrinterNameFault(LPCWSTR printerName) {
+  const std::u16string name(printerName ? printerName : u"");
+  if (name.empty()) return "a printer needs a name";
+  if (name.size() > 220) return "a printer name has at most 220 characters";
+  for (char16_t c : name) {
+    // A backslash separates a server from its printer, a comma the printer
+    // from its driver and port in a printer's full name.
+    if (c == u'\\') return "a printer name cannot hold a backslash (\\), which separates a server's name from its printer's";
+    if (c == u',') return "a printer name cannot hold a comma, which separates a printer's name from its driver's";
+    if (c == u'!') return "a printer name cannot hold an exclamation mark";
+    if (c < 0x20) return "a printer name cannot hold a control character";
+  }
+  return nullptr;
+}
+
 BOOL VlmAddPrinter(const VlmPrinterSetup* setup) {
   if (!setup || !setup->printerName || !setup->driverName) {
     return Fail(ERROR_INVALID_PARAMETER);
   }
   std::u16string name(setup->printerName);
-  if (!ValidPrinterName(name)) return Fail(ERROR_INVALID_PRINTER_NAME);
+  if (VlmPrinterNameFault(name.c_str())) return Fail(ERROR_INVALID_PRINTER_NAME);
   // The database lock is released before the registry is touched.
   {
   DbSession s;

@@ -198,6 +198,8 @@ bool ParseJobFile(const std::string& text, JobFile* out, std::string* error) {
     *error = "the job file holds a NUL byte";
     return false;
   }
+  // Many editors begin a UTF-8 file with a byte-order mark.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
   DrawParseState draw;
   std::vector<BYTE> probe(sizeof(FullDMode), 0);
   // A path not drawn by the next page line or the end of the file is a mistake.

@@ -166,8 +166,12 @@ int Run(int argc, char** argv) {
     } else if (a == "-p" || a == "--printer") {
       const char* v = value("printer");
       if (!v || !*v) return Usage("--printer needs a name");
-      if (!vlmprint::Utf8ToUtf16(v, &options.printer) || options.printer.size() > 220)
-        return Usage("the printer name must be UTF-8 text of at most 220 characters");
+      if (!vlmprint::Utf8ToUtf16(v, &options.printer))
+        return Usage("the printer name must be UTF-8 text");
+      if (const char* fault = VlmPrinterNameFault(options.printer.c_str())) {
+        std::fprintf(stderr, "vlmprint: the printer name \"%s\" is not allowed: %s\n", v, fault);
+        return 2;
+      }
     } else if (a == "-d" || a == "--driver-folder") {
       const char* v = value("driver-folder");
       if (!v || !*v) return Usage("--driver-folder needs a folder");
@@ -212,6 +216,14 @@ int Run(int argc, char** argv) {
     return 2;
   }
   options.driverFolder = folder.lexically_normal().string();
+
+  // The output is put in place by a rename once the job printed: naming the
+  // job file there would replace the job by its own print.
+  if (std::filesystem::equivalent(output, jobPath, ec)) {
+    std::fprintf(stderr, "vlmprint: the output file %s is the job file itself; choose another (the job file is kept)\n",
+                 output.c_str());
+    return 2;
+  }
 
   std::string text, error;
   int cause = 0;
@@ -280,12 +292,18 @@ int Run(int argc, char** argv) {
       std::fprintf(stderr, "vlmprint: %s\n", line.c_str());
   };
   auto write = [&out](const BYTE* bytes, size_t count, std::string* why) { return out.Write(bytes, count, why); };
-  if (!vlmprint::PrintJob(options, job, &result, &error, write) || !out.Commit(&error)) {
+  if (!vlmprint::PrintJob(options, job, &result, &error, write) || (!job.abort && !out.Commit(&error))) {
     reportBoxes();
     std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
     return result.badImage ? 2 : 1;
   }
   reportBoxes();
+  if (job.abort) {
+    // The spooler discarded the job: there is nothing to put at the output.
+    out.Discard();
+    std::printf("vlmprint: the document was aborted; nothing was printed and %s was not written\n", output.c_str());
+    return 0;
+  }
   std::printf("vlmprint: %u page(s), %llu bytes to %s\n", result.pages, static_cast<unsigned long long>(result.size),
               output.c_str());
   // What the driver told a debugger while it printed (a decoration it left

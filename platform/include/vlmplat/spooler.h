@@ -132,6 +132,9 @@ struct VlmPrinterSetup {
   DWORD attributes;
 };
 VLMPLAT_API BOOL VlmAddPrinter(const VlmPrinterSetup* setup);
+// Why a name cannot be a printer's (ERROR_INVALID_PRINTER_NAME from
+// VlmAddPrinter): an English sentence, or null for a name a printer may have.
+VLMPLAT_API const char* VlmPrinterNameFault(LPCWSTR printerName);
 
 // ---- ports ------------------------------------------------------------------------------------
 #define PORT_TYPE_WRITE 0x0001

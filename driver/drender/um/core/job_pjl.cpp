@@ -25,7 +25,14 @@ BOOL WriteNowhere(void*, const void*, DWORD) { return TRUE; }
 // for the job's client).
 BOOL CallingUser(void*, WCHAR* out, DWORD units) {
   DWORD size = units;
-  return GetUserNameW(out, &size);
+  if (GetUserNameW(out, &size)) return TRUE;
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size <= units) return FALSE;
+  // A name longer than the room is still the user's: its start goes out, as
+  // the header cuts every name to its limit anyway.
+  std::unique_ptr<WCHAR[]> whole(new (std::nothrow) WCHAR[size]);
+  if (!whole || !GetUserNameW(whole.get(), &size)) return FALSE;
+  Str_CopyWideTerm(out, whole.get(), static_cast<int>(units));
+  return TRUE;
 }
 
 // The user who started the spooler job.
