@@ -9,6 +9,7 @@
 // still printed.
 #include "file_io.h"
 #include "pxlread.h"
+#include "usage.h"
 
 #include <cstdio>
 #include <string>
@@ -18,16 +19,25 @@ namespace {
 
 constexpr size_t kMaxInput = size_t(1) << 30;  // 1 GiB
 
+const char kUsage[] =
+    "usage: pxldump FILE\n"
+    "Prints a spooled job as readable lines: the PJL lines, the PCL XL stream\n"
+    "header, one line per operator (its offset, its attributes and the length of\n"
+    "its data) and the text behind the stream. FILE is a regular file of at most\n"
+    "1 GiB.\n"
+    "Exit status: 0 a complete stream; 1 a malformed one; 2 bad input (a file\n"
+    "that is missing, unreadable, not a regular file or over the limit); 3 a\n"
+    "truncated stream (it ends inside a page, an operator, its data or the PJL\n"
+    "header, or without its EndSession), printed as far as it was read.\n";
+
 // The dump as it stands: bytes of the input are shown escaped, never cut.
 void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help") {
-    std::fprintf(stderr, "usage: pxldump FILE\n  prints the PJL lines and PCL XL operators of a spooled job\n");
-    return 2;
-  }
+  if (argc == 2 && toolio::IsHelpOption(argv[1])) return toolio::Usage("pxldump", kUsage);
+  if (argc != 2) return toolio::Usage("pxldump", kUsage, argc < 2 ? "no file to read" : "only one file");
   std::vector<uint8_t> data;
   std::string error;
   if (!toolio::ReadInputFile(argv[1], kMaxInput, &data, &error)) {

@@ -8,17 +8,28 @@
 #include <vector>
 
 #include "host_common.h"
+#include "usage.h"
 #include "records/fulldmode.h"
 
 namespace {
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: vlmapp --driver DIR [--sysroot DIR] [--printer NAME] [--set FIELD=VALUE]... [--caps]\n"
-               "  FIELD: orientation, papersize, paperlength, paperwidth, copies, source, duplex, collate,\n"
-               "         mediatype (each sets the public field and announces it in dmFields)\n"
-               "exit status: 0 done, 1 the driver or the system fails, 2 bad input\n");
-}
+const char kUsage[] =
+    "usage: vlmapp [--sysroot DIR] [--driver DIR] [--printer NAME] [--set FIELD=VALUE]... [--caps]\n"
+    "Asks the driver as an application does: the size of its DEVMODE, the\n"
+    "printer's default record, then the default with each --set field changed\n"
+    "and merged by the driver; prints the merged record's public fields, its\n"
+    "signature and checksum and, with --caps, the driver's capability answers.\n"
+    "  --sysroot DIR     the system root (default: $VLM_SYSROOT)\n"
+    "  --driver DIR      the driver folder (default: the build's)\n"
+    "  --printer NAME    the printer (default \"QX380-2 Series\"; added when missing)\n"
+    "  --set FIELD=VALUE a public field: orientation, papersize, paperlength,\n"
+    "                    paperwidth, copies, source, duplex, collate or mediatype\n"
+    "                    (each announced in dmFields)\n"
+    "  --caps            the capability answers too\n"
+    "  -h, --help        this text\n"
+    "Exit status: 0 done; 1 the driver or the system failed; 2 bad input.\n";
+
+int Usage(const std::string& mistake = {}) { return toolio::Usage("vlmapp", kUsage, mistake); }
 
 struct Field {
   const char* name;
@@ -58,7 +69,7 @@ bool SetField(DEVMODEW* dm, const std::string& assignment) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string sysroot, driver, printer = "QX Office";
+  std::string sysroot, driver = VLMAPP_DRIVER_DIR, printer = "QX380-2 Series";
   std::vector<std::string> sets;
   bool caps = false;
   for (int i = 1; i < argc; ++i) {
@@ -69,6 +80,7 @@ int main(int argc, char** argv) {
       return true;
     };
     std::string v;
+    if (toolio::IsHelpOption(argv[i])) return Usage();
     if (a == "--sysroot" && value(&sysroot)) continue;
     if (a == "--driver" && value(&driver)) continue;
     if (a == "--printer" && value(&printer)) continue;
@@ -80,12 +92,8 @@ int main(int argc, char** argv) {
       caps = true;
       continue;
     }
-    Usage();
-    return 2;
-  }
-  if (driver.empty()) {
-    Usage();
-    return 2;
+    return Usage(a == "--sysroot" || a == "--driver" || a == "--printer" || a == "--set" ? a + " needs a value"
+                                                                                         : "unknown option " + a);
   }
   if (!host::CheckDriverFolder(driver)) return 2;
   host::Driver d;
@@ -106,9 +114,7 @@ int main(int argc, char** argv) {
   dm->dmFields = 0;  // announce only what this host changes
   for (const std::string& s : sets) {
     if (!SetField(dm, s)) {
-      std::fprintf(stderr, "bad field assignment '%s'\n", s.c_str());
-      Usage();
-      return 2;
+      return Usage("bad field assignment '" + s + "'");
     }
   }
   if (d.documentProperties(nullptr, nullptr, d.printer.data(), reinterpret_cast<DEVMODEW*>(out.data()), dm, 2 | 8) !=

@@ -1,9 +1,6 @@
-// vlmdevice DESCRIPTION [--ports FILE] [--certificates DIR]: serves the
-// simulated printers of a description file on loopback until it is stopped
-// (SIGINT or SIGTERM). Once every printer listens it writes the certificate
-// of each printer that serves secure sessions to DIR/NAME.pem (with
-// --certificates), then one line per printer, "NAME ADDRESS", to FILE
-// (written whole, then renamed into place) or to standard output.
+// vlmdevice: serves the simulated printers of a description file on loopback
+// (kUsage; tools/vlmdevice/README.md). The certificates are written before
+// the ports, so that a port line means the printer's certificate is there.
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,13 +11,26 @@
 #include <string>
 
 #include "device_sim.h"
+#include "usage.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr, "usage: vlmdevice DESCRIPTION.json [--ports FILE] [--certificates DIR] [--requests FILE]\n");
-  return 2;
-}
+const char kUsage[] =
+    "usage: vlmdevice DESCRIPTION.json [--ports FILE] [--certificates DIR] [--requests FILE]\n"
+    "Serves the simulated printers of DESCRIPTION.json, each on a loopback port of\n"
+    "its own, until it is stopped (SIGINT or SIGTERM); scripts/device starts and\n"
+    "stops it in the background.\n"
+    "  --ports FILE          once every printer listens, one line \"NAME ADDRESS\" per\n"
+    "                        printer into FILE (written whole) instead of standard output\n"
+    "  --certificates DIR    the certificate of each printer that serves secure\n"
+    "                        sessions, as DIR/NAME.pem\n"
+    "  --requests FILE       the requests each printer answered so far, one line\n"
+    "                        \"NAME<TAB>REQUEST<TAB>COUNT\" each, kept up to date\n"
+    "  -h, --help            this text\n"
+    "Exit status: 0 stopped; 1 a file could not be written; 2 bad input (a\n"
+    "description that cannot be read, is over 16 MiB or is broken).\n";
+
+int Usage(const std::string& mistake = {}) { return toolio::Usage("vlmdevice", kUsage, mistake); }
 
 // Writes `text` to `path` whole: a temporary file renamed into place.
 bool WriteWhole(const std::string& path, const std::string& text) {
@@ -39,13 +49,16 @@ int main(int argc, char** argv) {
   std::string description, portsFile, certificates, requestsFile;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (toolio::IsHelpOption(argv[i])) return Usage();
     if (a == "--ports" && i + 1 < argc) portsFile = argv[++i];
     else if (a == "--certificates" && i + 1 < argc) certificates = argv[++i];
     else if (a == "--requests" && i + 1 < argc) requestsFile = argv[++i];
     else if (!a.empty() && a[0] != '-' && description.empty()) description = a;
-    else return Usage();
+    else if (!a.empty() && a[0] != '-') return Usage("only one description");
+    else return Usage(a == "--ports" || a == "--certificates" || a == "--requests" ? a + " needs a value"
+                                                                                    : "unknown option " + a);
   }
-  if (description.empty()) return Usage();
+  if (description.empty()) return Usage("no description");
   std::ifstream in(description, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "vlmdevice: %s: cannot be read\n", description.c_str());

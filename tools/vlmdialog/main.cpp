@@ -53,7 +53,9 @@ int Usage(FILE* to) {
       "for the default settings changed by each -s (keys as vlmprint takes them),\n"
       "the binding edge kept on the printed sheet's edges as the sheet keeps it;\n"
       "with --watermark, the watermark preview (330 x 130 pixels unless --size)\n"
-      "for the default settings changed by each -s (WmkInfo.szWmkStr=TEXT, ...).\n",
+      "for the default settings changed by each -s (WmkInfo.szWmkStr=TEXT, ...).\n"
+      "Exit status: 0 written; 1 a library, template or picture failed; 2 a\n"
+      "mistake in the arguments.\n",
       to);
   return to == stdout ? 0 : 2;
 }

@@ -27,6 +27,7 @@
 #include <vlmplat/gdifont.h>
 
 #include "fonts/device_font_records.h"
+#include "usage.h"
 
 namespace {
 
@@ -381,13 +382,18 @@ std::vector<BYTE> GlyphSet(const std::map<WCHAR, DWORD>& glyphs, std::vector<std
 
 }  // namespace
 
+const char kUsage[] =
+    "usage: vlmfontgen OUTDIR\n"
+    "Writes the device-font resources of the font library from the packaged\n"
+    "fonts and the C library's code page 932 table into OUTDIR: the metrics\n"
+    "(259-N.bin), the glyph sets (258-N.bin), the family list (260-1.bin),\n"
+    "fonts.vrc naming them and cp932_coverage.inc. The build runs it.\n"
+    "Exit status: 0 written; 1 a font or a table could not be read, or a file\n"
+    "could not be written; 2 a mistake in the arguments.\n";
+
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::cerr << "usage: vlmfontgen OUTDIR\n"
-                 "Writes the device-font resources (259-N.bin, 258-N.bin, 260-1.bin), fonts.vrc naming\n"
-                 "them, and cp932_coverage.inc into OUTDIR.\n";
-    return 2;
-  }
+  if (argc == 2 && toolio::IsHelpOption(argv[1])) return toolio::Usage("vlmfontgen", kUsage);
+  if (argc != 2) return toolio::Usage("vlmfontgen", kUsage, argc < 2 ? "no output folder" : "only one output folder");
   const std::string out = std::string(argv[1]) + "/";
   FT_Library ft;
   if (FT_Init_FreeType(&ft) != 0) return 1;

@@ -21,7 +21,7 @@ int Usage(FILE* to) {
       "Prints the model record built from DRIVER_FOLDER/VLMDRVXD.VPD.\n"
       "  --reader  the library whose build to show: ui (VLMDRVXU, the default),\n"
       "            printer (VLMDRVXC) or core (VLMDRVXX)\n"
-      "exit status: 0 printed, 1 the description file is missing or broken, 2 bad input\n",
+      "Exit status: 0 printed; 1 the description file is missing or broken; 2 bad input.\n",
       to);
   return to == stdout ? 0 : 2;
 }

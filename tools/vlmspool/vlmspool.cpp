@@ -11,6 +11,7 @@
 
 #include "file_io.h"
 #include "host_common.h"
+#include "usage.h"
 #include "records/fulldmode.h"
 
 namespace {
@@ -18,37 +19,45 @@ namespace {
 // dmSize and dmDriverExtra are 16-bit: no DEVMODE is larger.
 constexpr size_t kMaxDevModeFile = 2 * 65535;
 
-void Usage() {
-  std::fprintf(stderr,
-               "usage: vlmspool --driver DIR [--sysroot DIR] [--printer NAME] default OUT\n"
-               "       vlmspool --driver DIR [--sysroot DIR] [--printer NAME] convert IN OUT\n"
-               "exit status: 0 done, 1 the conversion failed, 2 bad input\n");
-}
+const char kUsage[] =
+    "usage: vlmspool [--sysroot DIR] [--driver DIR] [--printer NAME] default OUT\n"
+    "       vlmspool [--sysroot DIR] [--driver DIR] [--printer NAME] convert IN OUT\n"
+    "Converts settings records as the spooler does: \"default\" writes the\n"
+    "driver's default DEVMODE to OUT; \"convert\" converts the DEVMODE in IN (of\n"
+    "an older version, or the driver's own) into the driver's current record.\n"
+    "OUT is written whole or not at all.\n"
+    "  --sysroot DIR     the system root (default: $VLM_SYSROOT)\n"
+    "  --driver DIR      the driver folder (default: the build's)\n"
+    "  --printer NAME    the printer (default \"QX380-2 Series\"; added when missing)\n"
+    "  -h, --help        this text\n"
+    "Exit status: 0 done; 1 the conversion or the system failed; 2 bad input (the\n"
+    "arguments; an IN that is not a regular file, is larger than any DEVMODE or\n"
+    "holds no whole DEVMODE).\n";
+
+int Usage(const std::string& mistake = {}) { return toolio::Usage("vlmspool", kUsage, mistake); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // The spooler runs as a service: no user sees or answers its windows.
   VlmSetInteractiveHost(FALSE);
-  std::string sysroot, driver, printer = "QX Office";
+  std::string sysroot, driver = VLMSPOOL_DRIVER_DIR, printer = "QX380-2 Series";
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (toolio::IsHelpOption(argv[i])) return Usage();
     if ((a == "--sysroot" || a == "--driver" || a == "--printer") && i + 1 < argc) {
       (a == "--sysroot" ? sysroot : a == "--driver" ? driver : printer) = argv[++i];
-    } else if (a.rfind("--", 0) == 0) {
-      Usage();
-      return 2;
+    } else if (!a.empty() && a[0] == '-') {
+      return Usage(a == "--sysroot" || a == "--driver" || a == "--printer" ? a + " needs a value"
+                                                                          : "unknown option " + a);
     } else {
       args.push_back(a);
     }
   }
   const bool isDefault = args.size() == 2 && args[0] == "default";
   const bool isConvert = args.size() == 3 && args[0] == "convert";
-  if (driver.empty() || (!isDefault && !isConvert)) {
-    Usage();
-    return 2;
-  }
+  if (!isDefault && !isConvert) return Usage("give default OUT or convert IN OUT");
   std::vector<BYTE> in;
   if (isConvert) {
     std::string error;

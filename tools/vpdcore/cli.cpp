@@ -23,7 +23,7 @@ int RunCompilerCommand(const CompilerCommand& command, int argc, char** argv) {
       if (i + 1 >= argc || !output.empty()) return Usage(command);
       output = argv[++i];
     } else if (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "--help") == 0) {
-      Usage(command);
+      fputs(command.usage, stdout);
       return 0;
     } else if (argv[i][0] == '-' || !source.empty()) {
       return Usage(command);

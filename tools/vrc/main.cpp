@@ -7,18 +7,24 @@
 #include <iostream>
 #include <sstream>
 
+#include "usage.h"
 #include "vrc/vrc.h"
 
 #include <vlmplat/resdir.h>
 
 namespace {
 
-int Usage() {
-  std::cerr << "usage: vrc -o OUT.bin [--cpp OUT.cpp] SOURCE...\n"
-               "Compiles dialog, menu, string, icon, bitmap and animation sources into a\n"
-               "compiled resource directory; --cpp also writes a C++ source that embeds it.\n";
-  return 2;
-}
+const char kUsage[] =
+    "usage: vrc -o OUT.bin [--cpp OUT.cpp] SOURCE...\n"
+    "Compiles dialog, menu, string, icon, bitmap and animation sources (README.md\n"
+    "beside the tool) into a compiled resource directory.\n"
+    "  -o OUT.bin      the compiled resource directory\n"
+    "  --cpp OUT.cpp   also a C++ source that puts the directory into a module\n"
+    "  -h, --help      this text\n"
+    "Exit status: 0 compiled; 1 a source cannot be read or is broken, or a file\n"
+    "cannot be written; 2 a mistake in the arguments.\n";
+
+int Usage(const std::string& mistake = {}) { return toolio::Usage("vrc", kUsage, mistake); }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary);
@@ -33,12 +39,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> sources;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (toolio::IsHelpOption(argv[i])) return Usage();
     if (a == "-o" && i + 1 < argc) out = argv[++i];
     else if (a == "--cpp" && i + 1 < argc) cpp = argv[++i];
-    else if (!a.empty() && a[0] == '-') return Usage();
+    else if (!a.empty() && a[0] == '-')
+      return Usage(a == "-o" || a == "--cpp" ? a + " needs a file" : "unknown option " + a);
     else sources.push_back(a);
   }
-  if (out.empty() || sources.empty()) return Usage();
+  if (out.empty()) return Usage("no output (-o)");
+  if (sources.empty()) return Usage("no source");
   std::vector<vrc::Resource> resources;
   for (const std::string& path : sources) {
     std::ifstream f(path, std::ios::binary);
