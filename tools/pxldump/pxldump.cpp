@@ -38,6 +38,7 @@ void Print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), s
 int main(int argc, char** argv) {
   if (argc == 2 && toolio::IsHelpOption(argv[1])) return toolio::Usage("pxldump", kUsage);
   if (argc != 2) return toolio::Usage("pxldump", kUsage, argc < 2 ? "no file to read" : "only one file");
+  if (argv[1][0] == '-') return toolio::Usage("pxldump", kUsage, std::string("unknown option ") + argv[1]);
   std::vector<uint8_t> data;
   std::string error;
   if (!toolio::ReadInputFile(argv[1], kMaxInput, &data, &error)) {

@@ -360,7 +360,7 @@ TEST_F(StoreFaults, FormCapturesAtOnceLoseNoForm) {
     if (c.nt4) setup.environment = {{"VLM_SYSTEM_VERSION", "4.0"}};
     auto printer = [&](int i) { return c.printerEach ? "P" + std::to_string(i) : std::string("P"); };
     auto capture = [&](int i, const std::string& form) {
-      return std::vector<std::string>{kVlmPrint, "--driver-folder", VLM_TEST_DRIVER_DIR, "--printer", printer(i),
+      return std::vector<std::string>{kVlmPrint, "--driver", VLM_TEST_DRIVER_DIR, "--printer", printer(i),
                                       "-s", "nOverlay_Switch_op=1", "--form-save", form, "--form-name",
                                       "F" + std::to_string(i), "-o", dir_.file("form.prn"), dir_.file("form.job")};
     };

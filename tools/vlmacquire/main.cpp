@@ -33,15 +33,27 @@
 #include "records/oemdev.h"
 #include "spool/driver_package.h"
 #include "spool/private_devmode.h"
+#include "usage.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: vlmacquire [--sysroot DIR] [--driver DIR] [-p PRINTER] [--certificate FILE] [--initialize] "
-               "ADDRESS\n");
-  return 2;
-}
+const char kUsage[] =
+    "usage: vlmacquire [--sysroot DIR] [--driver DIR] [-p PRINTER] [--certificate FILE] [--initialize] ADDRESS\n"
+    "Points the printer's port at the device at ADDRESS (HOST:PORT) and runs the\n"
+    "printer event that asks the device for its installed options and trays,\n"
+    "then prints what the printer stores of them.\n"
+    "  --sysroot DIR        the system root (default: $VLM_SYSROOT)\n"
+    "  --driver DIR         the driver folder (default: the build's)\n"
+    "  -p, --printer NAME   the printer (default \"QX380-2 Series\"; added when missing)\n"
+    "  --certificate FILE   the certificate the device presents on its secure\n"
+    "                       sessions, named in the printer's record\n"
+    "  --initialize         run the event the spooler runs when a printer is\n"
+    "                       added, for the user who runs the tool\n"
+    "  -h, --help           this text\n"
+    "Exit status: 0 done; 1 the device could not be asked or its answers were\n"
+    "refused (the result code and why on standard error); 2 bad input.\n";
+
+int Usage(const std::string& mistake = {}) { return toolio::Usage("vlmacquire", kUsage, mistake); }
 
 std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -110,18 +122,25 @@ int main(int argc, char** argv) {
   bool initialize = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
+    if (toolio::IsHelpOption(argv[i])) return Usage();
     if (a == "--sysroot" && i + 1 < argc) sysroot = argv[++i];
     else if (a == "--initialize") initialize = true;
     else if (a == "--driver" && i + 1 < argc) driver = argv[++i];
-    else if (a == "-p" && i + 1 < argc) printer = argv[++i];
+    else if ((a == "-p" || a == "--printer") && i + 1 < argc) printer = argv[++i];
     else if (a == "--certificate" && i + 1 < argc) certificate = argv[++i];
     else if (!a.empty() && a[0] != '-' && address.empty()) address = a;
-    else return Usage();
+    else if (!a.empty() && a[0] != '-') return Usage("only one address");
+    else if (a == "--sysroot" || a == "--driver" || a == "-p" || a == "--printer" || a == "--certificate")
+      return Usage(a + " needs a value");
+    else return Usage("unknown option " + a);
   }
-  if (address.empty() || address.size() > 63 || printer.empty() || printer.size() > 200) return Usage();
+  if (address.empty()) return Usage("no address");
+  if (printer.empty() || printer.size() > 200) return Usage("a printer name has 1 to 200 characters");
+  bool addressOk = address.size() <= 63;
   for (char c : address)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == ':' || c == '-' || c == '[' || c == ']'))
-      return Usage();
+      addressOk = false;
+  if (!addressOk) return Usage("the address \"" + address + "\" is not HOST:PORT");
   if (!certificate.empty()) {
     // Named by where it lies, so that later processes find it from anywhere.
     struct stat st;

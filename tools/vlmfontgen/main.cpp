@@ -394,6 +394,7 @@ const char kUsage[] =
 int main(int argc, char** argv) {
   if (argc == 2 && toolio::IsHelpOption(argv[1])) return toolio::Usage("vlmfontgen", kUsage);
   if (argc != 2) return toolio::Usage("vlmfontgen", kUsage, argc < 2 ? "no output folder" : "only one output folder");
+  if (argv[1][0] == '-') return toolio::Usage("vlmfontgen", kUsage, std::string("unknown option ") + argv[1]);
   const std::string out = std::string(argv[1]) + "/";
   FT_Library ft;
   if (FT_Init_FreeType(&ft) != 0) return 1;

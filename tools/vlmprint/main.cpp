@@ -1,5 +1,5 @@
 // vlmprint: prints a job file through the driver and writes the spooled bytes
-// to a file. See the README ("Printing a job: vlmprint") for the job file.
+// to a file (kUsage; tools/vlmprint/README.md).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +16,7 @@
 #include "host.h"
 #include "jobfile.h"
 #include "records/fulldmode.h"
+#include "usage.h"
 
 namespace {
 
@@ -24,8 +25,12 @@ namespace {
 constexpr size_t kMaxJobFile = size_t(16) << 20;
 
 const char kUsage[] =
-    "usage: vlmprint [options] JOBFILE\n"
-    "  -o, --output FILE        where the spooled bytes go (required)\n"
+    "usage: vlmprint [options] -o OUT.prn JOBFILE\n"
+    "Prints JOBFILE through the driver as an application does and writes the\n"
+    "bytes the spooler receives to OUT.prn (README.md beside the tool tells the\n"
+    "job file and its drawing commands).\n"
+    "  -o, --output FILE        where the spooled bytes go (required; not the job\n"
+    "                           file itself); written only when the job printed\n"
     "  -s, --set KEY=VALUE      a setting of the job, before the job file's own\n"
     "                           (paper, orientation, copies, duplex, collate, source,\n"
     "                           media, or any private settings field by its name)\n"
@@ -39,33 +44,27 @@ const char kUsage[] =
     "      --form-save PATH     a job captured as an overlay form is saved as PATH\n"
     "                           (the answer a user gives the save dialog)\n"
     "      --form-name NAME     the form name the user types in that dialog\n"
-    "  -p, --printer NAME       the printer (default \"QX380-2 Series\"; added when missing)\n"
-    "  -d, --driver-folder DIR  the driver folder (default: the build's); the\n"
+    "      --sysroot DIR        the system root (default: $VLM_SYSROOT)\n"
+    "  -d, --driver DIR         the driver folder (default: the build's); the\n"
     "                           printer's driver is installed from it again\n"
-    "  -a, --answer LINE        what the user answers when the printer asks for\n"
-    "                           authentication, one line each, in order:\n"
-    "                           user=NAME, password=TEXT, department=NAME,\n"
-    "                           department-password=TEXT, public, registered (the\n"
-    "                           user type), then ok or cancel to close the dialog;\n"
-    "                           box=yes|no|ok answers the next message box (a retry\n"
-    "                           after a refused password); field=LABEL=VALUE fills\n"
-    "                           the middle server's field LABEL (a date as\n"
-    "                           Y/M/D H:M ZONE, such as 2026/12/15 10:30 +09:00);\n"
-    "                           verify presses the dialog's Verify button and\n"
-    "                           leaves it open (its answer box takes the next\n"
-    "                           box= line); yes or no answers the blank-page\n"
-    "                           question; picture=FILE.png writes a picture of\n"
-    "                           the open dialog. Every message box shown is reported\n"
-    "                           on standard error with the button that closed it.\n"
-    "                           Lines after a button\n"
-    "                           fill the next dialog. Other processes of the\n"
-    "                           machine can read a command line: give passwords\n"
-    "                           with --answers\n"
+    "  -p, --printer NAME       the printer (default \"QX380-2 Series\"; added when missing)\n"
+    "  -a, --answer LINE        what the user answers when the printer asks, one\n"
+    "                           line each, in order: user=NAME, password=TEXT,\n"
+    "                           department=NAME, department-password=TEXT, public,\n"
+    "                           registered (the user type), then ok or cancel to\n"
+    "                           close the dialog; box=yes|no|ok answers the next\n"
+    "                           message box; field=LABEL=VALUE fills the middle\n"
+    "                           server's field LABEL (a date as Y/M/D H:M ZONE);\n"
+    "                           verify presses the dialog's Verify button; yes or\n"
+    "                           no answers the blank-page question; picture=FILE.png\n"
+    "                           writes a picture of the open dialog. Other processes\n"
+    "                           can read a command line: give passwords with --answers\n"
     "      --answers FILE|-     the same lines from a file, or from standard input\n"
     "                           for -, one a line (blank lines and # comments\n"
     "                           skipped), in their place among the --answer lines\n"
     "  -h, --help               this text\n"
-    "The system root is $VLM_SYSROOT.\n";
+    "Exit status: 0 printed, or the document was aborted (nothing printed and no\n"
+    "OUT.prn written); 1 the job failed (the reason on one line); 2 bad input.\n";
 
 // The user of the form save dialog: types the form name into the dialog's
 // name field (the library's own control) and lets the dialog go on.
@@ -112,18 +111,14 @@ bool ReadAnswers(const std::string& source, std::string* text, std::string* erro
   return true;
 }
 
-int Usage(const char* message) {
-  if (message) std::fprintf(stderr, "vlmprint: %s\n", message);
-  std::fputs(kUsage, message ? stderr : stdout);
-  return message ? 2 : 0;
-}
+int Usage(const char* mistake) { return toolio::Usage("vlmprint", kUsage, mistake ? mistake : ""); }
 
 int Run(int argc, char** argv) {
   vlmprint::HostOptions options;
 #ifdef VLMPRINT_DRIVER_DIR
   options.driverFolder = VLMPRINT_DRIVER_DIR;
 #endif
-  std::string output, jobPath, formSave;
+  std::string output, jobPath, formSave, sysroot;
   std::vector<vlmprint::Answer> answers;
   std::vector<vlmprint::PrinterSetting> printerSettings;
   FormAnswer formName;
@@ -172,11 +167,15 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "vlmprint: the printer name \"%s\" is not allowed: %s\n", v, fault);
         return 2;
       }
-    } else if (a == "-d" || a == "--driver-folder") {
-      const char* v = value("driver-folder");
-      if (!v || !*v) return Usage("--driver-folder needs a folder");
+    } else if (a == "-d" || a == "--driver") {
+      const char* v = value("driver");
+      if (!v || !*v) return Usage("--driver needs a folder");
       options.driverFolder = v;
       options.installDriver = true;
+    } else if (a == "--sysroot") {
+      const char* v = value("sysroot");
+      if (!v || !*v) return Usage("--sysroot needs a folder");
+      sysroot = v;
     } else if (a == "-a" || a == "--answer") {
       const char* v = value("answer");
       if (!v) return Usage("--answer needs a line");
@@ -207,6 +206,10 @@ int Run(int argc, char** argv) {
   if (jobPath.empty()) return Usage("no job file");
   if (output.empty()) return Usage("no output file (-o)");
   if (options.driverFolder.empty()) return Usage("no driver folder (-d)");
+  if (!sysroot.empty() && !VlmSetSystemRoot(sysroot.c_str())) {
+    std::fprintf(stderr, "vlmprint: %s: cannot be used as the system root\n", sysroot.c_str());
+    return 2;
+  }
   // The printer keeps its driver folder; a relative one would change meaning
   // with the next working directory.
   std::error_code ec;

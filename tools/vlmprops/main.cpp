@@ -23,6 +23,7 @@
 #include "dialog_id_names.h"
 #include "host_common.h"
 #include "url_opener.h"
+#include "usage.h"
 #include "window_controls.h"
 #include "model/device_options.h"
 #include "spool/private_devmode.h"
@@ -37,31 +38,34 @@
 
 namespace {
 
-int Usage(FILE* to) {
-  std::fputs(
-      "usage: vlmprops [--printer NAME] [--sheet document|preferences|printer] [--script FILE]\n"
-      "                [--shots DIR] [--driver DIR] [--sysroot DIR] [--open-urls] [--no-permission]\n"
-      "                [--add-page EXPORT=TEMPLATE]...\n"
-      "Opens a property sheet of the printer (default \"QX380-2 Series\", added from the\n"
-      "driver folder when missing), runs the script's user actions on it, writes\n"
-      "DIR/NN-TITLE.png for every page it visits and prints the resulting settings.\n"
-      "With --open-urls an http or https address the driver opens (the printer's own\n"
-      "page) is given to xdg-open; without it nothing is opened.\n"
-      "--no-permission opens a document or preferences sheet as a caller without the\n"
-      "right to change the settings (DM_NOPERMISSION), and the printer sheet as a user\n"
-      "who may not administer the printer; OK then stores nothing.\n"
-      "--add-page adds to a document or preferences sheet, after the driver's pages, the\n"
-      "page of VLMDRVXU's procedure EXPORT on VLMDRVXS's template TEMPLATE.\n"
-      "Script lines (blank lines and lines starting with # are skipped); an ID is a control's\n"
-      "number or name (ctl::kPaperSize), a TEMPLATE a template's number or name (tpl::kBasics):\n"
-      "  tab INDEX|TITLE   click ID   select ID TEXT   type ID TEXT   trackbar ID POS   column ID INDEX\n"
-      "  key ID KEY   scroll ID PART   wheel ID up|down [N]\n"
-      "  ok   apply   cancel   help   answer ok|cancel|yes|no   file PATH   folder PATH|cancel\n"
-      "  hold KEY...   release   (KEY: lshift rshift lctrl rctrl lalt ralt)\n"
-      "exit status: 0 the sheet closed, 1 the driver or the system failed, 2 bad input\n",
-      to);
-  return to == stdout ? 0 : 2;
-}
+const char kUsage[] =
+    "usage: vlmprops [--printer NAME] [--sheet document|preferences|printer] [--script FILE]\n"
+    "                [--shots DIR] [--driver DIR] [--sysroot DIR] [--open-urls] [--no-permission]\n"
+    "                [--add-page EXPORT=TEMPLATE]...\n"
+    "Opens a property sheet of the printer (default \"QX380-2 Series\", added from the\n"
+    "driver folder when missing), runs the script's user actions on it, writes\n"
+    "DIR/NN-TITLE.png for every page it visits and prints the resulting settings.\n"
+    "  --sysroot DIR    the system root (default: $VLM_SYSROOT)\n"
+    "  --driver DIR     the driver folder (default: the build's)\n"
+    "  --open-urls      an http or https address the driver opens (the printer's own\n"
+    "                   page) is given to xdg-open; without it nothing is opened\n"
+    "  --no-permission  a document or preferences sheet as a caller without the\n"
+    "                   right to change the settings (DM_NOPERMISSION), the printer\n"
+    "                   sheet as a user who may not administer the printer; OK then\n"
+    "                   stores nothing\n"
+    "  --add-page       adds to a document or preferences sheet, after the driver's\n"
+    "                   pages, the page of VLMDRVXU's procedure EXPORT on VLMDRVXS's\n"
+    "                   template TEMPLATE\n"
+    "  -h, --help       this text\n"
+    "Script lines (blank lines and lines starting with # are skipped); an ID is a control's\n"
+    "number or name (ctl::kPaperSize), a TEMPLATE a template's number or name (tpl::kBasics):\n"
+    "  tab INDEX|TITLE   click ID   rightclick ID   menu COMMAND   select ID TEXT   type ID TEXT\n"
+    "  trackbar ID POS   column ID INDEX   key ID KEY   scroll ID PART   wheel ID up|down [N]\n"
+    "  ok   apply   cancel   help   answer ok|cancel|yes|no   file PATH   folder PATH|cancel\n"
+    "  picture NAME   hold KEY...   release   (KEY: lshift rshift lctrl rctrl lalt ralt)\n"
+    "Exit status: 0 the sheet closed; 1 the driver or the system failed; 2 bad input.\n";
+
+int Usage(const std::string& mistake = {}) { return toolio::Usage("vlmprops", kUsage, mistake); }
 
 enum class Verb { Tab, Click, Select, Type, Trackbar, Column, Key, Scroll, Wheel, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu, File, Folder, Hold, Release, Help };
 
@@ -756,7 +760,7 @@ int main(int argc, char** argv) {
   HostSheet hostSheet;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "-h" || a == "--help") return Usage(stdout);
+    if (toolio::IsHelpOption(argv[i])) return Usage();
     if (a == "--open-urls") {
       openUrls = true;
       continue;
@@ -765,7 +769,10 @@ int main(int argc, char** argv) {
       noPermission = true;
       continue;
     }
-    if (i + 1 >= argc) return Usage(stderr);
+    const bool takesValue = a == "--printer" || a == "--sheet" || a == "--script" || a == "--shots" ||
+                            a == "--driver" || a == "--sysroot" || a == "--add-page";
+    if (!takesValue) return Usage("unknown option " + a);
+    if (i + 1 >= argc) return Usage(a + " needs a value");
     std::string v = argv[++i];
     if (a == "--printer") printer = v;
     else if (a == "--sheet") sheet = v;
@@ -773,14 +780,15 @@ int main(int argc, char** argv) {
     else if (a == "--shots") shots = v;
     else if (a == "--driver") driver = v;
     else if (a == "--sysroot") sysroot = v;
-    else if (a == "--add-page") {
+    else {
       AddedPage page;
-      if (!ParseAddedPage(v, &page)) return Usage(stderr);
+      if (!ParseAddedPage(v, &page)) return Usage("--add-page takes EXPORT=TEMPLATE, not " + v);
       hostSheet.pages.push_back(page);
-    } else return Usage(stderr);
+    }
   }
-  if (sheet != "document" && sheet != "preferences" && sheet != "printer") return Usage(stderr);
-  if (sheet == "printer" && !hostSheet.pages.empty()) return Usage(stderr);
+  if (sheet != "document" && sheet != "preferences" && sheet != "printer")
+    return Usage("--sheet takes document, preferences or printer, not " + sheet);
+  if (sheet == "printer" && !hostSheet.pages.empty()) return Usage("--add-page adds pages to document sheets only");
   Run run;
   run.shots = shots;
   if (!script.empty() && !ParseScript(script, &run.actions)) return 2;

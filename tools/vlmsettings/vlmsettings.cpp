@@ -33,6 +33,7 @@
 #include "stores/settings/settings.h"
 #include "startup/tool_host.h"
 #include "state/state.h"
+#include "usage.h"
 #include "watermark/watermark_check.h"
 
 namespace {
@@ -40,28 +41,30 @@ namespace {
 // The characters a favourite's stored name keeps (EasySetHeader::name).
 constexpr unsigned kFavouriteNameMax = 31;
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: vlmsettings [--sysroot DIR] [--driver DIR] COMMAND PRINTER FILE\n"
-               "  export PRINTER FILE [--with-credentials]  write the printer's settings to FILE\n"
-               "  import PRINTER FILE                       apply the settings of FILE to the printer\n"
-               "  default PRINTER FILE                      store FILE as the printer's default settings\n"
-               "  personal PRINTER FILE                     import personal information (INI file)\n"
-               "  fixed PRINTER FILE                        fix settings from an INI file\n"
-               "  favourites PRINTER list                   list the printer's favourite settings\n"
-               "  favourites PRINTER save NAME              save the current settings as a personal favourite\n"
-               "  favourites PRINTER apply NAME             make a favourite the current settings\n"
-               "  favourites PRINTER delete NAME            delete a favourite (the user's own first)\n"
-               "  favourites PRINTER export NAME FILE       write a favourite to a settings file\n"
-               "  favourites PRINTER import FILE [NAME]     add a settings file as a personal favourite\n"
-               "                                            (--yes: take a file of another driver version)\n"
-               "The printer is added to the system root when it is missing. A relative FILE is\n"
-               "taken from the current folder. Exit 0 when the driver reports success, 1 when\n"
-               "it reports a failure or the system fails (a full disk, too many open files,\n"
-               "not enough memory), 2 on bad input (a FILE that cannot be read, or written\n"
-               "for export, among it).\n");
-  return 2;
-}
+const char kUsage[] =
+    "usage: vlmsettings [--sysroot DIR] [--driver DIR] COMMAND PRINTER ...\n"
+    "  export PRINTER FILE [--with-credentials]  write the printer's settings to FILE\n"
+    "  import PRINTER FILE                       apply the settings of FILE to the printer\n"
+    "  default PRINTER FILE                      store FILE as the printer's default settings\n"
+    "  personal PRINTER FILE                     import personal information (INI file)\n"
+    "  fixed PRINTER FILE                        fix settings from an INI file\n"
+    "  favourites PRINTER list                   list the printer's favourite settings\n"
+    "  favourites PRINTER save NAME              save the current settings as a personal favourite\n"
+    "  favourites PRINTER apply NAME             make a favourite the current settings\n"
+    "  favourites PRINTER delete NAME            delete a favourite (the user's own first)\n"
+    "  favourites PRINTER export NAME FILE       write a favourite to a settings file\n"
+    "  favourites PRINTER import FILE [NAME]     add a settings file as a personal favourite\n"
+    "                                            (--yes: take a file of another driver version)\n"
+    "  --sysroot DIR     the system root (default: $VLM_SYSROOT)\n"
+    "  --driver DIR      the driver folder (default: the build's)\n"
+    "  -h, --help        this text\n"
+    "The printer is added to the system root when it is missing. A relative FILE is\n"
+    "taken from the current folder.\n"
+    "Exit status: 0 the driver reports success; 1 it reports a failure or the\n"
+    "system fails (a full disk, too many open files, not enough memory); 2 bad\n"
+    "input (a FILE that cannot be read, or written for export, among it).\n";
+
+int Usage(const std::string& mistake = "give a command") { return toolio::Usage("vlmsettings", kUsage, mistake); }
 
 // Why the driver could not read (or write) a settings file, from the error
 // it left.
@@ -386,6 +389,7 @@ int main(int argc, char** argv) {
   bool withCredentials = false, acceptVersion = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
+    if (toolio::IsHelpOption(argv[i])) return toolio::Usage("vlmsettings", kUsage);
     if ((a == "--sysroot" || a == "--driver") && i + 1 < argc) {
       (a == "--sysroot" ? sysroot : driverDir) = argv[++i];
     } else if (a == "--with-credentials") {
@@ -393,8 +397,7 @@ int main(int argc, char** argv) {
     } else if (a == "--yes") {
       acceptVersion = true;
     } else if (a.rfind("--", 0) == 0) {
-      std::fprintf(stderr, "unknown option %s\n", a.c_str());
-      return Usage();
+      return Usage(a == "--sysroot" || a == "--driver" ? a + " needs a folder" : "unknown option " + a);
     } else {
       args.push_back(a);
     }
@@ -404,7 +407,8 @@ int main(int argc, char** argv) {
     const bool named = args.size() == 4 && (args[2] == "delete" || args[2] == "save" || args[2] == "apply");
     const bool files = (args.size() == 5 && args[2] == "export") ||
                        ((args.size() == 4 || args.size() == 5) && args[2] == "import");
-    if (!list && !named && !files) return Usage();
+    if (!list && !named && !files)
+      return Usage("favourites takes list, save NAME, apply NAME, delete NAME, export NAME FILE or import FILE");
     // A favourite keeps 31 characters of its name: a longer one could never
     // be found again by the name the user typed.
     if (named && host::Wide(args[3]).size() > kFavouriteNameMax) {
@@ -428,18 +432,14 @@ int main(int argc, char** argv) {
     UiLibraryStop(ui);
     return rc;
   }
-  if (args.size() != 3) return Usage();
+  if (args.empty()) return Usage();
+  if (args[0] == "favourites") return Usage("favourites takes PRINTER and a favourites command");
   const std::string& command = args[0];
   const bool known = command == "export" || command == "import" || command == "default" || command == "personal" ||
                      command == "fixed";
-  if (!known) {
-    std::fprintf(stderr, "unknown command %s\n", command.c_str());
-    return Usage();
-  }
-  if (withCredentials && command != "export") {
-    std::fprintf(stderr, "--with-credentials belongs to export\n");
-    return Usage();
-  }
+  if (!known) return Usage("unknown command " + command);
+  if (args.size() != 3) return Usage(command + " takes PRINTER and FILE");
+  if (withCredentials && command != "export") return Usage("--with-credentials belongs to export");
   if (!ResolveFileArgument(command, &args[2])) return 2;
   if (!host::CheckDriverFolder(driverDir)) return 2;
   // From here on a failure is the system's or the driver's: the input was sound.

@@ -1,0 +1,33 @@
+# Every tool answers -h and --help with its usage on standard output and exit
+# status 0, and its manual shows that very text; a mistake in the arguments
+# ends with status 2 and the usage on standard error.
+#   cmake -DTOOLS="NAME=PROGRAM=MANUAL;..." -P usage_test.cmake
+set(failures "")
+foreach(entry IN LISTS TOOLS)
+  string(REPLACE "=" ";" parts "${entry}")
+  list(GET parts 0 name)
+  list(GET parts 1 program)
+  list(GET parts 2 manual)
+  foreach(option -h --help)
+    execute_process(COMMAND ${program} ${option} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0 OR NOT out MATCHES "^usage: ${name} " OR NOT err STREQUAL "")
+      string(APPEND failures "${name} ${option}: exit ${rc}, output '${out}', errors '${err}'\n")
+    endif()
+  endforeach()
+  # The manual holds the usage as an indented block.
+  file(READ ${manual} text)
+  string(REGEX REPLACE "\n$" "" usage "${out}")
+  string(REPLACE "\n" "\n    " block "    ${usage}")
+  string(REPLACE "\n    \n" "\n\n" block "${block}")
+  string(FIND "${text}" "${block}\n" at)
+  if(at EQUAL -1)
+    string(APPEND failures "${manual} does not show the usage ${name} --help prints:\n${block}\n")
+  endif()
+  execute_process(COMMAND ${program} --no-such-option RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 2 OR NOT err MATCHES "usage: ${name} ")
+    string(APPEND failures "${name} --no-such-option: exit ${rc}, errors '${err}'\n")
+  endif()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${failures}")
+endif()
