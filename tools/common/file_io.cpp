@@ -216,4 +216,6 @@ bool WriteOutputFile(const std::string& path, const void* data, size_t size, std
   return out.Open(path, error) && out.Write(data, size, error) && out.Commit(error);
 }
 
+size_t ByteOrderMarkLength(const std::string& text) { return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }
+
 }  // namespace toolio

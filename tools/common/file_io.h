@@ -24,6 +24,10 @@ bool ReadInputFile(const std::string& path, size_t maxBytes, std::vector<uint8_t
 bool ReadInputFile(const std::string& path, size_t maxBytes, std::string* out, std::string* error,
                    int* cause = nullptr);
 
+// The length of the UTF-8 byte-order mark that many editors write at the
+// start of a text file (3), or 0 when `text` does not start with one.
+size_t ByteOrderMarkLength(const std::string& text);
+
 // Asks for the whole huge pages within `size` bytes at `data` (see
 // ResizeLarge); nothing changes where the system does not give them.
 void AdviseHugePages(const void* data, size_t size);

@@ -5,6 +5,7 @@
 #include <vlmplat/useract.h>
 #include <vlmplat/windows.h>
 
+#include "file_io.h"
 #include "jobfile.h"
 #include "window_controls.h"
 
@@ -182,7 +183,7 @@ bool ParseAnswer(const std::string& line, Answer* out, std::string* error) {
 
 bool ParseAnswerLines(const std::string& text, const std::string& source, std::vector<Answer>* out,
                       std::string* error) {
-  size_t at = 0;
+  size_t at = toolio::ByteOrderMarkLength(text);
   for (int line = 1; at < text.size(); ++line) {
     size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();

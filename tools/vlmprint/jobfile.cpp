@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "file_io.h"
 #include "records/fulldmode.h"
 #include "records/oemdev.h"
 
@@ -189,7 +190,6 @@ bool ParseJobFile(const std::string& text, JobFile* out, std::string* error) {
   std::vector<JobEscape> escapes;
   bool pagesSeen = false;
   int lineNo = 0;
-  size_t pos = 0;
   auto fail = [&](const std::string& why) {
     *error = "line " + std::to_string(lineNo) + ": " + why;
     return false;
@@ -198,8 +198,7 @@ bool ParseJobFile(const std::string& text, JobFile* out, std::string* error) {
     *error = "the job file holds a NUL byte";
     return false;
   }
-  // Many editors begin a UTF-8 file with a byte-order mark.
-  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) pos = 3;
+  size_t pos = toolio::ByteOrderMarkLength(text);
   DrawParseState draw;
   std::vector<BYTE> probe(sizeof(FullDMode), 0);
   // A path not drawn by the next page line or the end of the file is a mistake.

@@ -16,11 +16,13 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "datafile/datafile.h"
 #include "dialog_id_names.h"
+#include "file_io.h"
 #include "host_common.h"
 #include "url_opener.h"
 #include "usage.h"
@@ -145,11 +147,14 @@ std::string Rest(const std::string& line, int words) {
 }
 
 bool ParseScript(const std::string& path, std::vector<Action>* actions) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "vlmprops: cannot read script %s\n", path.c_str());
+  // Far above any script of user actions; a larger file is a wrong argument.
+  constexpr size_t kMaxScript = size_t(4) << 20;
+  std::string text, error;
+  if (!toolio::ReadInputFile(path, kMaxScript, &text, &error)) {
+    std::fprintf(stderr, "vlmprops: cannot read the script: %s\n", error.c_str());
     return false;
   }
+  std::istringstream in(text.substr(toolio::ByteOrderMarkLength(text)));
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {

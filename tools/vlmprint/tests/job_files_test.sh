@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Job files as users write and name them, and names at their limits: a file
-# an editor saved with a byte-order mark prints; an output that names the job
+# an editor saved with a byte-order mark prints (and answers and scripts so
+# saved are read); an output that names the job
 # file itself is refused and the job file kept; a document the application
 # aborts leaves no output; a user name of any length reaches the header cut
 # to its limit; a printer name no printer may have is refused with the reason.
@@ -14,6 +15,15 @@ print() { "$build/bin/vlmprint" -d "$driver" "$@"; }
 printf '\xef\xbb\xbfpage\nbrush solid #000000\nrect 300 300 900 500\n' >"$work/bom.job"
 out=$(print -o "$work/bom.prn" "$work/bom.job" 2>&1) || fail "a job file with a byte-order mark was refused:" "$out"
 [ -s "$work/bom.prn" ] || fail "the job file with a byte-order mark printed nothing"
+
+# The other files a user writes for the tools, saved the same way.
+printf '\xef\xbb\xbfno\n' >"$work/answers.txt"
+out=$(print --answers "$work/answers.txt" -o "$work/answered.prn" "$work/bom.job" 2>&1) ||
+  fail "answers with a byte-order mark were refused:" "$out"
+printf '\xef\xbb\xbftab Basics\ncancel\n' >"$work/script.txt"
+out=$("$build/bin/vlmprops" --driver "$driver" --script "$work/script.txt" 2>&1) ||
+  fail "a vlmprops script with a byte-order mark was refused:" "$out"
+expect "result cancel" "$out"
 
 # The job file by its own name and through a second link to it.
 cp "$work/bom.job" "$work/self.job"
