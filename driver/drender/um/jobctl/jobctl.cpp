@@ -99,6 +99,7 @@ void Job_FreeLists(JobControl* job) {
   if (job->pages) GlobalFree(job->pages);
   job->blocks = job->pages = nullptr;
   job->blockCount = job->pageCount = 0;
+  job->blockCapacity = job->pageCapacity = 0;
   job->headRecorded = 0;
   Store_Destroy(job->pageBuffer);
   Store_Destroy(job->jobStore);

@@ -35,9 +35,11 @@ struct JobControl {
   PageStore* jobStore;
   StoredPage* blocks;  // head (kind 1) and tail (kind 2)
   DWORD blockCount;
+  DWORD blockCapacity; // entries the list has room for
   BYTE headRecorded;
   StoredPage* pages;   // one entry per recorded page, in the application's order
   DWORD pageCount;
+  DWORD pageCapacity;  // entries the list has room for
 
   // Sheets.
   DWORD sideCounter;       // sides consumed; odd: a back side is still free

@@ -1,6 +1,7 @@
 // Imposition tables and the replay's failure rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,36 @@ TEST(Imposition, BindingEdgeSeenFromTheSheet) {
     EXPECT_EQ(Page_MapBindingEdge(r.edge, r.sheet, TRUE), r.turnedLeft) << r.edge << "/" << int(r.sheet);
     EXPECT_EQ(Page_MapBindingEdge(r.edge, r.sheet, FALSE), r.other) << r.edge << "/" << int(r.sheet);
   }
+}
+
+// Recording a long job adds each page's entry without copying the whole
+// page list again: the list moves only as often as it doubles.
+TEST(Imposition, PageListGrowsByDoubling) {
+  jobtest::Rig rig;
+  rig.oem().bStopBlankPaper = 1;
+  Job_StartFromHook(rig.pdev());
+  const StoredPage* last = nullptr;
+  int moves = 0;
+  const int pages = 4096;
+  for (int i = 0; i < pages; ++i) {
+    Page_BeginFromHook(rig.pdev());
+    XL_PushGS(Job_GetWriter(rig.pdev()));
+    rig.pdev()->blankMarks |= 1;
+    Page_CloseFromHook(rig.pdev());
+    if (rig.job()->pages != last) ++moves, last = rig.job()->pages;
+  }
+  ASSERT_EQ(rig.job()->pageCount, static_cast<DWORD>(pages));
+  EXPECT_LE(moves, 13);
+  // Every entry kept its page: its number and its one byte, one after the other.
+  for (int i = 0; i < pages; ++i) {
+    const StoredPage& page = rig.job()->pages[i];
+    ASSERT_EQ(page.kind, static_cast<DWORD>(i + 1));
+    ASSERT_EQ(page.length, 1u);
+    if (i > 0) ASSERT_EQ(page.start, rig.job()->pages[i - 1].start + 1);
+  }
+  EXPECT_TRUE(Job_EndFromHook(rig.pdev()));
+  pxl::Job job = vlmtest::ReadJob(rig.Finish());
+  EXPECT_EQ(std::count_if(job.ops.begin(), job.ops.end(), [](const pxl::Op& op) { return op.opcode == 0x61; }), pages);
 }
 
 // A recorded page that cannot be read back fails the job end; nothing
