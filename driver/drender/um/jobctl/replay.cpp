@@ -288,9 +288,7 @@ void Job_WriteSeparatorSheet(Replay& r, BOOL after, BOOL last) {
   XLGfx* g = &pdev->native.gfx;
   XL_SetPageDefaultCTM(w);
   const SheetMetrics m = Page_GetPaperMetrics(pdev, ps, 1);
-  w->originX = static_cast<SHORT>(m.left);
-  w->originY = static_cast<SHORT>(m.top);
-  XL_SetPageOrigin(w);
+  XL_SetPageOrigin(w, m.left, m.top);
   XL_SetPageScale(w, 1000000, 1000000);
   XL_SetBrushSource(g, nullptr, 0, 0, 0, TRUE);
   XL_NewPath(g);

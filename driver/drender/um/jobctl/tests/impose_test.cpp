@@ -83,6 +83,40 @@ TEST(Imposition, BindingEdgeSeenFromTheSheet) {
   }
 }
 
+// An N-up cell's origin beyond 16 bits (a cell of a very large sheet) is
+// written at the limit on its own side, not wrapped to the sheet's far side.
+TEST(Imposition, CellOriginHeldToSixteenBits) {
+  struct Row {
+    LONG cellX, cellY;
+    int64_t x, y;
+  } rows[] = {
+      {32767, -32768, 32767, -32768},
+      {32768, -32769, 32767, -32768},
+      {40000, -40000, 32767, -32768},
+      {70000, 65600, 32767, 32767},  // would wrap to 4464 and 64
+  };
+  for (const Row& r : rows) {
+    jobtest::Rig rig;
+    NupState s{};
+    s.kind = oemval::kNup2;
+    s.cells = 2;
+    s.cols = 2, s.rows = 1;
+    s.sheetOrientation = 2;
+    s.scale = 1000000;
+    s.order[0] = 0, s.order[1] = 1;
+    s.cellX[1] = r.cellX, s.cellY[1] = r.cellY;
+    PageSettings ps{};
+    ps.nOrientation = 1;
+    Nup_TransformToCell(rig.pdev(), &s, ps, 1, FALSE, FALSE);
+    const std::vector<pxl::Op> ops = jobtest::Rig::Ops(rig.Finish());
+    ASSERT_FALSE(ops.empty());
+    ASSERT_STREQ(pxl::OperatorName(ops[0].opcode), "SetPageOrigin");
+    const pxl::Attribute* origin = ops[0].Find(0x2A);
+    ASSERT_NE(origin, nullptr);
+    EXPECT_EQ(origin->value.ints, (std::vector<int64_t>{r.x, r.y})) << r.cellX << "," << r.cellY;
+  }
+}
+
 // Recording a long job adds each page's entry without copying the whole
 // page list again: the list moves only as often as it doubles.
 TEST(Imposition, PageListGrowsByDoubling) {
