@@ -452,18 +452,23 @@ void Nup_TransformToCell(CorePDEV* pdev, const NupState* s, const PageSettings& 
   if (shrink.factor != kScaleOne) XL_SetPageScale(w, shrink.factor, shrink.factor);
 }
 
-void Poster_PlaceTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row) {
+void Poster_PlaceTile(CorePDEV* pdev, const PageSettings& ps, DWORD tiles, DWORD column, DWORD row) {
   XLWriter* w = &pdev->native.job->xl;
   const LONG* g = pdev->geometry;
   const OEMDEV& o = pdev->job.oemdev;
   // The tiles are never shifted: no earlier page's shift may narrow their clip.
   pdev->native.clip.pageShiftX = pdev->native.clip.pageShiftY = 0;
-  XL_SetPageOrigin(w, g[kGeoLeftDots], g[kGeoTopDots]);
+  // Each tile's share of the page lies on its sheet where the whole page
+  // would lie printed alone there: fitted to the sheet's printable area (on
+  // its own paper at the printable corner, 1.0) or at the manual zoom. The
+  // shares then take n times that scale, and every part of the page lies on
+  // exactly one sheet, whatever paper the tiles are printed on.
+  const SinglePlacement place = Page_GetPlacement(pdev, ps);
+  XL_SetPageOrigin(w, place.originX, place.originY);
   XL_SetPageScale(w, static_cast<LONG>(tiles) * kScaleOne, static_cast<LONG>(tiles) * kScaleOne);
-  // The job's own scale on top of the enlargement; the tiles then share the
-  // scaled page, each still one printable area of it.
-  if (!o.bScaleAuto && o.nScale > 0 && o.nScale != 100)
-    XL_SetPageScale(w, static_cast<LONG>(o.nScale) * 10000, static_cast<LONG>(o.nScale) * 10000);
+  LONG scale = place.fitScale;
+  if (!o.bScaleAuto && o.nScale > 0) scale = static_cast<LONG>(o.nScale) * 10000;
+  if (scale != kScaleOne) XL_SetPageScale(w, scale, scale);
   // In the enlarged page's units: one tile's share of the printable area.
   XL_SetPageOrigin(w, -static_cast<LONG>(column) * g[kGeoPrintWDots] / static_cast<LONG>(tiles),
                    -static_cast<LONG>(row) * g[kGeoPrintLDots] / static_cast<LONG>(tiles));

@@ -71,7 +71,7 @@ BOOL ReplayPoster(Replay& r, const StoredPage& page, DWORD position) {
       Page_WriteBeginPage(pdev, page.settings);
       Overlay_Apply(pdev, kFormUnderPage);
       XL_PushGS(w);
-      Poster_PlaceTile(pdev, tiles, column, row);
+      Poster_PlaceTile(pdev, page.settings, tiles, column, row);
       XL_ExecStream(w, name);
       Poster_MaskTile(pdev, tiles, column, row);
       XL_PopGS(w);

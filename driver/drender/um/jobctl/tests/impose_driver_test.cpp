@@ -733,6 +733,62 @@ TEST_F(ImposedJob, CellBordersMoveWithTheirPages) {
   }
 }
 
+// A poster printed on another output paper is enlarged over its fit to that
+// paper: n times the fit (a Letter page 2 x 2 on A3: 2 x 1.39; on A5: 2 x
+// 0.67), every tile's share lies on its sheet's printable area, and every
+// part of the page lies on exactly one tile. The page is black all over; a
+// grid of its points, each seen where each tile puts it, must show black on
+// one sheet only.
+TEST_F(PaintedSheets, PosterOnAnotherPaperShowsEveryPartOnceAndWhole) {
+  struct Row {
+    const char* name;
+    const Paper& sheet;
+    int nup, tiles;
+  } rows[] = {
+      {"2 x 2 on A3", kA3, 7, 2},
+      {"2 x 2 on A5", kA5, 7, 2},
+      {"2 x 2 on its own Letter", kLetter, 7, 2},
+      {"3 x 3 on A4", kA4, 8, 3},
+  };
+  const Paper& page = kLetter;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const pxl::Job job = PrintText(OnPaper(page, row.sheet) + "set bNup 1\nset nNup " + std::to_string(row.nup) +
+                                   "\npage\npen null\nbrush solid #000000\nrect 0 0 4902 6402\n");
+    const std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
+    // Coarse pixels: the points lie far from the shares' edges.
+    const std::vector<vlmtest::SheetPicture> painted = vlmtest::PaintSheets(job.ops, 24);
+    const size_t tiles = static_cast<size_t>(row.tiles * row.tiles);
+    ASSERT_EQ(sheets.size(), tiles);
+    ASSERT_EQ(painted.size(), tiles);
+    const double fit = std::min(row.sheet.width / page.width, row.sheet.height / page.height);
+    std::vector<const Cell*> cells;
+    for (const Sheet& sheet : sheets) {
+      const auto c = std::find_if(sheet.cells.begin(), sheet.cells.end(), [](const Cell& c) { return !c.streams.empty(); });
+      ASSERT_NE(c, sheet.cells.end());
+      EXPECT_NEAR(c->scale, row.tiles * fit, 1e-3);
+      cells.push_back(&*c);
+    }
+    // Points between the shares' edges, where rounding cannot decide.
+    std::vector<std::string> wrong;
+    const int grid = 4 * row.tiles;
+    for (int i = 0; i < grid; ++i)
+      for (int j = 0; j < grid; ++j) {
+        const double x = (i + 0.5) * page.width / grid, y = (j + 0.5) * page.height / grid;
+        int shown = 0;
+        for (size_t t = 0; t < tiles; ++t) {
+          const SheetPoint at = OnSheet(*cells[t], x, y);
+          const bool printable = at.x >= 99 && at.y >= 99 && at.x <= painted[t].width - 99 && at.y <= painted[t].height - 99;
+          if (printable && painted[t].BlackNear(at.x, at.y, 1)) ++shown;
+        }
+        if (shown != 1)
+          wrong.push_back("(" + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)) +
+                          ") on " + std::to_string(shown));
+      }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+  }
+}
+
 // A change of imposition after page 2 closes the half-filled 4-up sheet:
 // pages 3 and 4 start a sheet of the new kind, printed directly or replayed.
 TEST_F(ImposedJob, ImpositionChangeClosesTheSheet) {
