@@ -182,6 +182,9 @@ void Job_CloseRecordedPage(CorePDEV* pdev);
 // Opens a sheet for imposed pages: its cells for the page's settings, its
 // orientation, and BeginPage with the page's settings.
 BOOL Job_OpenImposedSheet(CorePDEV* pdev, int kind, const PageSettings& ps);
+// BeginPage with the page's settings for a side of the imposed sheet whose
+// cells are laid out already: the sheet keeps their orientation.
+BOOL Job_BeginImposedSide(CorePDEV* pdev, const PageSettings& ps);
 // The cell border after an N-up page, when the job asks for it.
 void Job_DrawNupBorder(CorePDEV* pdev, const PageSettings& ps, DWORD n);
 

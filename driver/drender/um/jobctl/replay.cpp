@@ -144,6 +144,16 @@ BOOL ReplayBookletSheets(Replay& r, const DWORD* positions, DWORD count, const P
   JobControl* job = r.job;
   DWORD* order = static_cast<DWORD*>(GlobalAlloc(GMEM_FIXED, sizeof(DWORD) * count));
   if (!order) return FALSE;
+  // The booklet's first page decides how its sheets are laid out: the sheets
+  // fold into one booklet only when every side has the same layout, and a
+  // page of the other orientation is turned into its half.
+  const PageSettings* first = &fallback;
+  for (DWORD i = 0; i < count; ++i)
+    if (positions[i] != kPlaceholder) {
+      first = &job->pages[positions[i]].settings;
+      break;
+    }
+  Nup_ComputeCells(pdev, &job->nup, kNupBooklet, *first);
   Booklet_Order(count, CoreOemDev(pdev).nBookletOrder, order);
   auto pageAt = [&](DWORD k) -> const StoredPage* {
     return positions[order[k]] == kPlaceholder ? nullptr : &job->pages[positions[order[k]]];
@@ -153,7 +163,7 @@ BOOL ReplayBookletSheets(Replay& r, const DWORD* positions, DWORD count, const P
     const StoredPage* leftPage = pageAt(2 * side);
     PageSettings lead = leftPage ? leftPage->settings : fallback;
     if (tray != 0x7FFF) lead.nDefaultSource = tray;
-    Job_OpenImposedSheet(pdev, kNupBooklet, lead);
+    Job_BeginImposedSide(pdev, lead);
     for (DWORD k = 0; ok && k < 2; ++k) {
       const StoredPage* page = pageAt(2 * side + k);
       const PageSettings& settings = page ? page->settings : fallback;

@@ -789,6 +789,43 @@ TEST_F(PaintedSheets, PosterOnAnotherPaperShowsEveryPartOnceAndWhole) {
   }
 }
 
+// A booklet of pages in both orientations (portrait, landscape, portrait,
+// portrait): every side of the sheet has the layout of the booklet's first
+// page, two cells side by side on a landscape sheet; the landscape page is
+// turned into its half, each page shows whole, and the folded sheet reads
+// 1, 2, 3, 4 (4 | 1 on the front, 2 | 3 on the back).
+TEST_F(PaintedSheets, MixedOrientationBookletKeepsOneLayout) {
+  const Paper kLetterLandscape{"Letter", 1, 6402, 4902, true};
+  // A framed page after its number mark, which names its cell.
+  auto page = [](int k, const Paper& p) {
+    return "page\nrect " + std::to_string(1000 + 100 * k) + " 100 " + std::to_string(1050 + 100 * k) + " 150\n" +
+           FramedPage(p).substr(std::string("page\n").size());
+  };
+  const std::string text = "set nDuplex 3\n" + page(1, kLetter) + "set orientation landscape\n" +
+                           page(2, kLetterLandscape) + "set orientation portrait\n" + page(3, kLetter) + page(4, kLetter);
+  const pxl::Job job = PrintText(text);
+  const std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
+  const std::vector<vlmtest::SheetPicture> painted = vlmtest::PaintSheets(job.ops, 8);
+  ASSERT_EQ(sheets.size(), 2u);
+  ASSERT_EQ(painted.size(), 2u);
+  std::vector<std::vector<std::string>> placed;
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    EXPECT_EQ(sheets[i].orientation, 1) << "sheet side " << i + 1;
+    placed.emplace_back();
+    for (const Cell* c : PageCells(sheets[i])) {
+      const int k = PageOf(*c);
+      const Paper& p = k == 2 ? kLetterLandscape : kLetter;
+      const Box b = Covered(*c, p.width, p.height);
+      const bool left = b.right <= 3300 + 1 && b.left >= -1, right = b.left >= 3300 - 1 && b.right <= 6600 + 1;
+      placed.back().push_back(std::to_string(k) + (left ? " left" : right ? " right" : " across"));
+      EXPECT_TRUE(b.top >= -1 && b.bottom <= 5100 + 1) << "page " << k;
+      EXPECT_EQ(std::abs(c->angle), k == 2 ? 90 : 0) << "page " << k;
+      EXPECT_EQ(MissingParts(painted[i], *c, p), std::vector<std::string>{}) << "page " << k;
+    }
+  }
+  EXPECT_EQ(placed, (std::vector<std::vector<std::string>>{{"4 left", "1 right"}, {"2 left", "3 right"}}));
+}
+
 // A change of imposition after page 2 closes the half-filled 4-up sheet:
 // pages 3 and 4 start a sheet of the new kind, printed directly or replayed.
 TEST_F(ImposedJob, ImpositionChangeClosesTheSheet) {
