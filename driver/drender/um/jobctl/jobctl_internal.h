@@ -154,8 +154,8 @@ DWORD Job_GetSheetCount(const CorePDEV* pdev);
 // The output paper, paper, media type (256 on the new page matches any), tray,
 // duplex mode or binding edge pair changed: the new page starts a new sheet.
 BOOL Page_DiffersFromPrevious(const PageSettings& previous, const PageSettings& page);
-// The N-up kind or, under N-up, the page layout changed: the open sheet
-// cannot take the page.
+// The N-up kind or, under N-up or booklet, the page layout changed, or where
+// a booklet opens: the open sheet (or booklet) cannot take the page.
 BOOL Page_ImpositionDiffers(const PageSettings& previous, const PageSettings& page);
 
 // ---- the job's state, its start and DrvResetPDEV (jobctl.cpp) -----------------------

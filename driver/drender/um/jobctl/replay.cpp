@@ -144,9 +144,9 @@ BOOL ReplayBookletSheets(Replay& r, const DWORD* positions, DWORD count, const P
   JobControl* job = r.job;
   DWORD* order = static_cast<DWORD*>(GlobalAlloc(GMEM_FIXED, sizeof(DWORD) * count));
   if (!order) return FALSE;
-  // The booklet's first page decides how its sheets are laid out: the sheets
-  // fold into one booklet only when every side has the same layout, and a
-  // page of the other orientation is turned into its half.
+  // The booklet's first page decides how its sheets are laid out and where
+  // it opens: the sheets fold into one booklet only when every side has the
+  // same layout, and a page of the other orientation is turned into its half.
   const PageSettings* first = &fallback;
   for (DWORD i = 0; i < count; ++i)
     if (positions[i] != kPlaceholder) {
@@ -154,7 +154,7 @@ BOOL ReplayBookletSheets(Replay& r, const DWORD* positions, DWORD count, const P
       break;
     }
   Nup_ComputeCells(pdev, &job->nup, kNupBooklet, *first);
-  Booklet_Order(count, CoreOemDev(pdev).nBookletOrder, order);
+  Booklet_Order(count, first->nBookletOrder, order);
   auto pageAt = [&](DWORD k) -> const StoredPage* {
     return positions[order[k]] == kPlaceholder ? nullptr : &job->pages[positions[order[k]]];
   };
@@ -351,10 +351,13 @@ BOOL ReplaySet(Replay& r) {
       CloseReplayedSheet(r);
     const int kind = Nup_KindOf(page.settings);
     if (booklet) {
-      // The run ends where a page changes its paper.
+      // The run ends where a page changes its paper or the booklet's
+      // imposition (where it opens, its layout): what follows is a booklet
+      // of its own.
       DWORD end = p + 1;
       while (end < job->pageCount && job->pages[end].settings.nOutPaperSize == page.settings.nOutPaperSize &&
-             job->pages[end].settings.nPaperSize == page.settings.nPaperSize)
+             job->pages[end].settings.nPaperSize == page.settings.nPaperSize &&
+             !Page_ImpositionDiffers(job->pages[end - 1].settings, job->pages[end].settings))
         ++end;
       ok = ReplayBooklet(r, p, end - p);
       p = end;

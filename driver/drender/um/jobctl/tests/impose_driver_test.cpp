@@ -826,6 +826,38 @@ TEST_F(PaintedSheets, MixedOrientationBookletKeepsOneLayout) {
   EXPECT_EQ(placed, (std::vector<std::vector<std::string>>{{"4 left", "1 right"}, {"2 left", "3 right"}}));
 }
 
+// A document whose pages change where the booklet opens: left to right
+// starts a booklet of its own in the new order; left to top and right to
+// bottom (the same opening for pages turned) keep one booklet.
+TEST_F(ImposedJob, BookletOrderChangeStartsABookletOfItsOwn) {
+  struct Row {
+    const char* name;
+    int before, after;
+    std::vector<std::vector<int>> sides;  // the pages of each side, left to right
+  } rows[] = {
+      {"left to right", 1, 2, {{4, 1}, {2, 3}, {5, 8}, {7, 6}}},
+      {"right to left", 2, 1, {{1, 4}, {3, 2}, {8, 5}, {6, 7}}},
+      {"left to top", 1, 3, {{8, 1}, {2, 7}, {6, 3}, {4, 5}}},
+      {"right to bottom", 2, 4, {{1, 8}, {7, 2}, {3, 6}, {5, 4}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const pxl::Job job = PrintText("set nDuplex 3\nset nBookletOrder " + std::to_string(row.before) + "\n" + Pages(1, 4) +
+                                   "set nBookletOrder " + std::to_string(row.after) + "\n" + Pages(5, 8));
+    std::vector<std::vector<int>> sides;
+    for (const Sheet& s : vlmtest::ImposedSheets(job.ops)) {
+      std::vector<std::pair<double, int>> cells;
+      for (const Cell* c : PageCells(s)) cells.emplace_back(c->originX, PageOf(*c));
+      std::sort(cells.begin(), cells.end());
+      sides.emplace_back();
+      for (const auto& c : cells) sides.back().push_back(c.second);
+      EXPECT_EQ(s.orientation, 1);
+    }
+    EXPECT_EQ(sides, row.sides);
+    EXPECT_EQ(Count(job, "EndPage"), row.sides.size());
+  }
+}
+
 // A change of imposition after page 2 closes the half-filled 4-up sheet:
 // pages 3 and 4 start a sheet of the new kind, printed directly or replayed.
 TEST_F(ImposedJob, ImpositionChangeClosesTheSheet) {

@@ -83,6 +83,39 @@ TEST(Imposition, BindingEdgeSeenFromTheSheet) {
   }
 }
 
+// Whether a page joins the sheet (or booklet) before it: N-up kinds and their
+// layouts as before; where a booklet opens counts for booklet pages only,
+// left matching top and right matching bottom.
+TEST(Imposition, ImpositionDiffersByBookletOpening) {
+  struct Row {
+    const char* name;
+    BYTE duplex, bNup, nNup, layoutA, layoutB, orderA, orderB;
+    BOOL differs;
+  } rows[] = {
+      {"booklet left to right", 3, 0, 0, 0, 0, 1, 2, TRUE},
+      {"booklet left to top", 3, 0, 0, 0, 0, 1, 3, FALSE},
+      {"booklet right to bottom", 3, 0, 0, 0, 0, 2, 4, FALSE},
+      {"booklet top to bottom", 3, 0, 0, 0, 0, 3, 4, TRUE},
+      {"booklet without reduction, left to right", 4, 0, 0, 0, 0, 1, 2, TRUE},
+      {"booklet, a code outside the list matches only itself", 3, 0, 0, 0, 0, 0, 1, TRUE},
+      {"booklet, right to left page layout", 3, 0, 0, 0, 1, 1, 1, TRUE},
+      {"4-up pages, the booklet opening changes", 1, 1, 2, 0, 0, 1, 2, FALSE},
+      {"4-up pages, page layout 0 to 2", 1, 1, 2, 0, 2, 1, 1, FALSE},
+      {"4-up pages, page layout 0 to 1", 1, 1, 2, 0, 1, 1, 1, TRUE},
+      {"one page a sheet, everything changes", 1, 0, 0, 0, 6, 1, 2, FALSE},
+  };
+  for (const Row& r : rows) {
+    PageSettings a{}, b{};
+    a.nDuplex = b.nDuplex = r.duplex;
+    a.bNup = b.bNup = r.bNup;
+    a.nNup = b.nNup = r.nNup;
+    a.nPageLayout = r.layoutA, b.nPageLayout = r.layoutB;
+    a.nBookletOrder = r.orderA, b.nBookletOrder = r.orderB;
+    EXPECT_EQ(Page_ImpositionDiffers(a, b), r.differs) << r.name;
+    EXPECT_EQ(Page_ImpositionDiffers(b, a), r.differs) << r.name << ", the other way";
+  }
+}
+
 // An N-up cell's origin beyond 16 bits (a cell of a very large sheet) is
 // written at the limit on its own side, not wrapped to the sheet's far side.
 TEST(Imposition, CellOriginHeldToSixteenBits) {
