@@ -740,21 +740,26 @@ TEST_F(ImposedJob, CellBordersMoveWithTheirPages) {
 // grid of its points, each seen where each tile puts it, must show black on
 // one sheet only.
 TEST_F(PaintedSheets, PosterOnAnotherPaperShowsEveryPartOnceAndWhole) {
+  const Paper kLetterLandscape{"Letter", 1, 6402, 4902, true}, kA5Landscape{"A5", 11, 4762, 3298, true};
   struct Row {
     const char* name;
+    const Paper& page;
     const Paper& sheet;
     int nup, tiles;
   } rows[] = {
-      {"2 x 2 on A3", kA3, 7, 2},
-      {"2 x 2 on A5", kA5, 7, 2},
-      {"2 x 2 on its own Letter", kLetter, 7, 2},
-      {"3 x 3 on A4", kA4, 8, 3},
+      {"2 x 2 on A3", kLetter, kA3, 7, 2},
+      {"2 x 2 on A5", kLetter, kA5, 7, 2},
+      {"2 x 2 on its own Letter", kLetter, kLetter, 7, 2},
+      {"3 x 3 on A4", kLetter, kA4, 8, 3},
+      {"2 x 2 landscape on A5", kLetterLandscape, kA5Landscape, 7, 2},
   };
-  const Paper& page = kLetter;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    const Paper& page = row.page;
     const pxl::Job job = PrintText(OnPaper(page, row.sheet) + "set bNup 1\nset nNup " + std::to_string(row.nup) +
-                                   "\npage\npen null\nbrush solid #000000\nrect 0 0 4902 6402\n");
+                                   "\npage\npen null\nbrush solid #000000\nrect 0 0 " +
+                                   std::to_string(static_cast<int>(page.width)) + " " +
+                                   std::to_string(static_cast<int>(page.height)) + "\n");
     const std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
     // Coarse pixels: the points lie far from the shares' edges.
     const std::vector<vlmtest::SheetPicture> painted = vlmtest::PaintSheets(job.ops, 24);
