@@ -81,8 +81,12 @@ BENCHMARK(TwoSided)->Unit(benchmark::kMillisecond);
 BENCHMARK(TwoSidedShifted)->Unit(benchmark::kMillisecond);
 BENCHMARK(FourUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(Booklet)->Unit(benchmark::kMillisecond);
-BENCHMARK(LongOneUp)->Arg(1000)->Arg(4000)->Arg(16000)->Complexity(benchmark::oN)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(LongBooklet)->Arg(1000)->Arg(4000)->Arg(16000)->Complexity(benchmark::oN)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(LongPoster)->Arg(1000)->Arg(4000)->Arg(16000)->Complexity(benchmark::oN)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The page counts of the long jobs; each family fits its times to a straight line.
+void LongJobs(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(4000)->Arg(16000)->Complexity(benchmark::oN)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(LongOneUp)->Apply(LongJobs);
+BENCHMARK(LongBooklet)->Apply(LongJobs);
+BENCHMARK(LongPoster)->Apply(LongJobs);
 
 BENCHMARK_MAIN();
