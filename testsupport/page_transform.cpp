@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace vlmtest {
 
@@ -293,20 +294,51 @@ bool SheetPicture::BlackIn(double left, double top, double right, double bottom)
   return false;
 }
 
-std::vector<SheetPicture> PaintSheets(const std::vector<pxl::Op>& ops, int step) {
-  std::vector<SheetPicture> sheets;
-  double resolution = 600;
-  GraphicsState gs;
-  std::vector<GraphicsState> stack;
-  std::vector<Figure> path;
-  Point cursor, start;  // the current point and the figure's first, in the page's units
-  bool open = false;  // the last figure takes further lines
-  Box page;
-  for (const pxl::Op& op : ops) {
+namespace {
+
+// The painter of a job's sheets: its state runs on from operator to
+// operator, and into the streams the sheets execute.
+class SheetsPainter {
+ public:
+  explicit SheetsPainter(int step) : step_(std::max(step, 1)) {}
+
+  std::vector<SheetPicture> Take() { return std::move(sheets_); }
+
+  void Run(const std::vector<pxl::Op>& ops, int depth) {
+    for (const pxl::Op& op : ops) Step(op, depth);
+  }
+
+ private:
+  void Step(const pxl::Op& op, int depth) {
     const std::string name = Name(op);
+    // A user stream: its bytes kept under its name, executed where the
+    // sheet says (a stream that executes streams goes only so deep).
+    if (name == "BeginStream") {
+      const pxl::Attribute* n = op.Find(0x8B);
+      defining_ = n ? n->value.Text() : "";
+      streams_[defining_].clear();
+      return;
+    }
+    if (name == "ReadStream") {
+      std::vector<uint8_t>& body = streams_[defining_];
+      body.insert(body.end(), op.data.begin(), op.data.end());
+      return;
+    }
+    if (name == "EndStream") return;
+    if (name == "RemoveStream") {
+      const pxl::Attribute* n = op.Find(0x8B);
+      streams_.erase(n ? n->value.Text() : "");
+      return;
+    }
+    if (name == "ExecStream") {
+      const pxl::Attribute* n = op.Find(0x8B);
+      auto found = streams_.find(n ? n->value.Text() : "");
+      if (found != streams_.end() && depth < 4) Run(StreamOps(found->second), depth + 1);
+      return;
+    }
     if (name == "BeginSession") {
-      if (const pxl::Attribute* units = op.Find(0x89)) resolution = Real(units, 0);
-      continue;
+      if (const pxl::Attribute* units = op.Find(0x89)) resolution_ = Real(units, 0);
+      return;
     }
     if (name == "BeginPage") {
       SheetPicture picture;
@@ -320,53 +352,55 @@ std::vector<SheetPicture> PaintSheets(const std::vector<pxl::Op>& ops, int step)
         MediaMillimetres(op.Int(0x25, -1), &w, &h);
       }
       if (picture.orientation == 1 || picture.orientation == 3) std::swap(w, h);
-      picture.width = w * resolution / 25.4, picture.height = h * resolution / 25.4;
-      picture.step = std::max(step, 1);
+      picture.width = w * resolution_ / 25.4, picture.height = h * resolution_ / 25.4;
+      picture.step = step_;
       picture.columns = static_cast<int>(std::ceil(picture.width / picture.step));
       picture.rows = static_cast<int>(std::ceil(picture.height / picture.step));
       picture.black.assign(static_cast<size_t>(picture.columns) * static_cast<size_t>(picture.rows), 0);
-      sheets.push_back(std::move(picture));
-      page = Box{0, 0, sheets.back().width, sheets.back().height};
-      gs = GraphicsState{};
-      gs.clip = page;
-      stack.clear();
-      path.clear();
-      open = false;
-      continue;
+      sheets_.push_back(std::move(picture));
+      page_ = Box{0, 0, sheets_.back().width, sheets_.back().height};
+      gs_ = GraphicsState{};
+      gs_.clip = page_;
+      stack_.clear();
+      path_.clear();
+      open_ = false;
+      return;
     }
-    if (sheets.empty() || name == "EndPage") continue;
-    Painter painter(&sheets.back());
+    if (sheets_.empty() || name == "EndPage") return;
+    Painter painter(&sheets_.back());
     auto paint = [&]() {
-      if (!gs.brush.none) painter.Fill(path, gs.clip, gs.brush.black, gs.evenOdd);
-      if (!gs.pen.none) painter.Stroke(path, gs.clip, gs.pen.black, gs.penWidth * std::hypot(gs.ctm.a, gs.ctm.b));
+      if (!gs_.brush.none) painter.Fill(path_, gs_.clip, gs_.brush.black, gs_.evenOdd);
+      if (!gs_.pen.none)
+        painter.Stroke(path_, gs_.clip, gs_.pen.black, gs_.penWidth * std::hypot(gs_.ctm.a, gs_.ctm.b));
     };
     // Further points of the current figure, in the page's units.
     auto lineTo = [&](const Point& q) {
-      if (!open) path.push_back(Figure{{Apply(gs.ctm, cursor.x, cursor.y)}, false}), start = cursor;
-      open = true;
-      path.back().points.push_back(Apply(gs.ctm, q.x, q.y));
-      cursor = q;
+      if (!open_) path_.push_back(Figure{{Apply(gs_.ctm, cursor_.x, cursor_.y)}, false}), start_ = cursor_;
+      open_ = true;
+      path_.back().points.push_back(Apply(gs_.ctm, q.x, q.y));
+      cursor_ = q;
     };
-    if (ApplyTransform(name, op, &gs.ctm)) {
+    if (ApplyTransform(name, op, &gs_.ctm)) {
     } else if (name == "PushGS") {
-      stack.push_back(gs);
+      stack_.push_back(gs_);
     } else if (name == "PopGS") {
-      if (!stack.empty()) gs = stack.back(), stack.pop_back();
+      if (!stack_.empty()) gs_ = stack_.back(), stack_.pop_back();
     } else if (name == "SetBrushSource") {
-      gs.brush = PaintOf(op);
+      gs_.brush = PaintOf(op);
     } else if (name == "SetPenSource") {
-      gs.pen = PaintOf(op);
+      gs_.pen = PaintOf(op);
     } else if (name == "SetPenWidth") {
-      gs.penWidth = Real(op.Find(0x4B), 0);
+      gs_.penWidth = Real(op.Find(0x4B), 0);
     } else if (name == "SetFillMode") {
-      gs.evenOdd = op.Int(0x46, 0) == 1;
+      gs_.evenOdd = op.Int(0x46, 0) == 1;
     } else if (name == "NewPath") {
-      path.clear();
-      open = false;
+      path_.clear();
+      open_ = false;
     } else if (name == "SetCursor" || name == "SetCursorRel") {
       const pxl::Attribute* q = op.Find(0x4C);
-      cursor = name == "SetCursor" ? Point{Real(q, 0), Real(q, 1)} : Point{cursor.x + Real(q, 0), cursor.y + Real(q, 1)};
-      open = false;
+      cursor_ = name == "SetCursor" ? Point{Real(q, 0), Real(q, 1)}
+                                    : Point{cursor_.x + Real(q, 0), cursor_.y + Real(q, 1)};
+      open_ = false;
     } else if (name == "LinePath" || name == "BezierPath" || name == "LineRelPath" || name == "BezierRelPath") {
       const bool relative = name == "LineRelPath" || name == "BezierRelPath";
       const bool bezier = name == "BezierPath" || name == "BezierRelPath";
@@ -374,34 +408,66 @@ std::vector<SheetPicture> PaintSheets(const std::vector<pxl::Op>& ops, int step)
       if (const pxl::Attribute* end = op.Find(0x45)) points.push_back(Point{Real(end, 0), Real(end, 1)});
       // A Bezier segment is taken as the line to its end point; relative
       // points each follow the one before.
-      Point at = cursor;
+      Point at = cursor_;
       for (size_t i = 0; i < points.size(); ++i) {
         at = relative ? Point{at.x + points[i].x, at.y + points[i].y} : points[i];
         if (!bezier || i % 3 == 2) lineTo(at);
       }
     } else if (name == "CloseSubPath") {
-      if (open) path.back().closed = true;
-      cursor = start;
-      open = false;
+      if (open_) path_.back().closed = true;
+      cursor_ = start_;
+      open_ = false;
     } else if (name == "RectanglePath") {
-      path.push_back(RectangleFigure(gs.ctm, op));
-      open = false;
+      path_.push_back(RectangleFigure(gs_.ctm, op));
+      open_ = false;
     } else if (name == "Rectangle") {
-      path.assign(1, RectangleFigure(gs.ctm, op));
-      open = false;
+      path_.assign(1, RectangleFigure(gs_.ctm, op));
+      open_ = false;
       paint();
     } else if (name == "PaintPath") {
       paint();
     } else if (name == "SetClipToPage") {
-      gs.clip = page;
+      gs_.clip = page_;
     } else if (name == "SetClipRectangle") {
-      if (op.Int(0x53, 0) == 0) gs.clip = Bounds({RectangleFigure(gs.ctm, op)});
+      if (op.Int(0x53, 0) == 0) gs_.clip = Bounds({RectangleFigure(gs_.ctm, op)});
     } else if (name == "SetClipIntersect" || name == "SetClipReplace") {
-      if (!path.empty() && op.Int(0x53, 0) == 0)
-        gs.clip = name == "SetClipReplace" ? Bounds(path) : gs.clip.Intersect(Bounds(path));
+      if (!path_.empty() && op.Int(0x53, 0) == 0)
+        gs_.clip = name == "SetClipReplace" ? Bounds(path_) : gs_.clip.Intersect(Bounds(path_));
     }
   }
-  return sheets;
+
+  // A stream's operators, after its own header line; none when they cannot
+  // be read.
+  static std::vector<pxl::Op> StreamOps(const std::vector<uint8_t>& body) {
+    std::vector<pxl::Op> ops;
+    const auto feed = std::find(body.begin(), body.end(), uint8_t{'\n'});
+    if (feed == body.end()) return ops;
+    const size_t from = static_cast<size_t>(feed - body.begin()) + 1;
+    size_t consumed = 0, ignored = 0;
+    std::string error;
+    if (!pxl::ParseOps(body.data() + from, body.size() - from, &ops, &consumed, &ignored, &error)) ops.clear();
+    return ops;
+  }
+
+  const int step_;
+  std::vector<SheetPicture> sheets_;
+  double resolution_ = 600;
+  GraphicsState gs_;
+  std::vector<GraphicsState> stack_;
+  std::vector<Figure> path_;
+  Point cursor_, start_;  // the current point and the figure's first, in the page's units
+  bool open_ = false;     // the last figure takes further lines
+  Box page_;
+  std::map<std::string, std::vector<uint8_t>> streams_;
+  std::string defining_;
+};
+
+}  // namespace
+
+std::vector<SheetPicture> PaintSheets(const std::vector<pxl::Op>& ops, int step) {
+  SheetsPainter painter(step);
+  painter.Run(ops, 0);
+  return painter.Take();
 }
 
 }  // namespace vlmtest

@@ -55,7 +55,8 @@ struct SheetPicture {
 // (a pattern counts as black), and the clip: SetClipToPage, SetClipRectangle
 // (interior) and SetClipIntersect / SetClipReplace over the bounds of the
 // path, each kept as the rectangle it covers on the sheet, saved and restored
-// with PushGS / PopGS. Text, images and streams are not painted. The sheet's
+// with PushGS / PopGS; user streams are painted where a sheet executes them,
+// in the state it executes them in. Text and images are not painted. The sheet's
 // size comes from BeginPage's MediaSize (the common sizes) or CustomMediaSize
 // at the session's resolution; an unknown size paints a 17-inch square.
 std::vector<SheetPicture> PaintSheets(const std::vector<pxl::Op>& ops, int step);

@@ -2,7 +2,10 @@
 // 1-up with a binding margin and an image shift on both sides of a
 // double-sided job (against the double-sided job without them), 4-up and as
 // a booklet (recorded, then replayed at the job end). Compare each job's time
-// with its reference of the same run.
+// with its reference of the same run. Then long jobs of 1,000, 4,000 and
+// 16,000 small pages as a booklet, as a 2 x 2 poster and 1-up (the
+// reference): a recorded job's time grows with its pages as the 1-up job's
+// does (the fitted complexity is printed under each family).
 #include <benchmark/benchmark.h>
 #include <vlmplat/windows.h>
 
@@ -48,6 +51,29 @@ void TwoSidedShifted(benchmark::State& state) {
 void FourUp(benchmark::State& state) { TenPages(state, "set bNup 1\nset nNup 2\n"); }
 void Booklet(benchmark::State& state) { TenPages(state, "set nDuplex 3\n"); }
 
+// state.range(0) pages, each a frame and its own mark, after the settings.
+void LongJob(benchmark::State& state, const std::string& settings) {
+  vlmprint::HostOptions options;
+  if (!vlmbench::SetUpPrinter(state, "vlm-bench-impose", &options)) return;
+  const std::string text = settings + "page " + std::to_string(state.range(0)) +
+                           "\npen cosmetic color=#000000\nbrush null\nrect 100 100 4700 6200\n"
+                           "brush solid #000000\nrect 300 300 900 500\n";
+  std::string error;
+  vlmprint::JobFile job;
+  if (!vlmprint::ParseJobFile(text, &job, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  vlmprint::JobResult result;
+  if (!vlmbench::PrintEachIteration(state, options, job, &result)) return;
+  state.SetComplexityN(state.range(0));
+  state.counters["bytes"] = static_cast<double>(result.bytes.size());
+}
+
+void LongOneUp(benchmark::State& state) { LongJob(state, ""); }
+void LongBooklet(benchmark::State& state) { LongJob(state, "set nDuplex 3\n"); }
+void LongPoster(benchmark::State& state) { LongJob(state, "set bNup 1\nset nNup 7\n"); }
+
 }  // namespace
 
 BENCHMARK(OneUp)->Unit(benchmark::kMillisecond);
@@ -55,5 +81,12 @@ BENCHMARK(TwoSided)->Unit(benchmark::kMillisecond);
 BENCHMARK(TwoSidedShifted)->Unit(benchmark::kMillisecond);
 BENCHMARK(FourUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(Booklet)->Unit(benchmark::kMillisecond);
+// The page counts of the long jobs; each family fits its times to a straight line.
+void LongJobs(benchmark::internal::Benchmark* b) {
+  b->Arg(1000)->Arg(4000)->Arg(16000)->Complexity(benchmark::oN)->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(LongOneUp)->Apply(LongJobs);
+BENCHMARK(LongBooklet)->Apply(LongJobs);
+BENCHMARK(LongPoster)->Apply(LongJobs);
 
 BENCHMARK_MAIN();

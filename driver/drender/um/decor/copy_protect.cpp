@@ -153,9 +153,7 @@ BOOL Decor_TileCopyProtect(CorePDEV* pdev, BYTE phase) {
     for (LONG x = startX; x < endX; x += static_cast<LONG>(s.tileWidth)) {
       XL_PushGS(w);
       XL_SetPageDefaultCTM(w);
-      w->originX = static_cast<SHORT>(x);
-      w->originY = static_cast<SHORT>(y);
-      XL_SetPageOrigin(w);
+      XL_SetPageOrigin(w, x, y);
       // The last tile of a row or column is cut at the area's end.
       XL_SetClipRectangleUnsigned(g, XL_CLIP_INTERIOR, XLBox{0, 0, endX - x, endY - y});
       XL_ExecStream(w, kCopyProtectStream);

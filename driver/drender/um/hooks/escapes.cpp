@@ -170,9 +170,8 @@ ULONG SetPageOriginNow(const EscapeCall& c) {
   c.p->pageOriginY = y;
   XLWriter* w = Job_GetWriter(c.p);
   if (!w) return 1;
-  w->originX = static_cast<SHORT>(x);
-  w->originY = static_cast<SHORT>(y);
-  XL_SetPageOrigin(w);
+  // The record's 16-bit values are signed offsets on the sheet.
+  XL_SetPageOrigin(w, static_cast<SHORT>(x), static_cast<SHORT>(y));
   return 1;
 }
 

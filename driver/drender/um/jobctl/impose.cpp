@@ -19,10 +19,6 @@ namespace {
 
 constexpr LONG kScaleOne = 1000000;
 
-// PCL XL page origins are 16-bit: a shift from a damaged record must not
-// wrap the page to the far side of the sheet.
-SHORT ClampToShort(LONG v) { return static_cast<SHORT>(std::clamp<LONG>(v, -32768, 32767)); }
-
 // clang-format off
 // N-up code (0 none); cells; sheet orientation for a portrait / landscape
 // page; cols x rows on a landscape sheet; cols x rows on a portrait sheet.
@@ -234,9 +230,7 @@ void Page_PlaceSingle(CorePDEV* pdev, const PageSettings& ps, BOOL withZoom) {
   LONG dx = 0, dy = 0;
   const bool poster = oemval::IsPoster(ps.bNup, ps.nNup);
   if (!poster) Page_GetShifts(pdev, ps, sheetOrientation, backSide, &dx, &dy);
-  w->originX = ClampToShort(place.originX + shrink.dx + dx);
-  w->originY = ClampToShort(place.originY + shrink.dy + dy);
-  XL_SetPageOrigin(w);
+  XL_SetPageOrigin(w, place.originX + shrink.dx + dx, place.originY + shrink.dy + dy);
   // The fit under automatic zoom, else the manual zoom.
   LONG scale = place.fitScale;
   if (withZoom && !o.bScaleAuto) scale = o.nScale > 0 ? static_cast<LONG>(o.nScale) * 10000 : kScaleOne;
@@ -429,31 +423,25 @@ void Nup_TransformToCell(CorePDEV* pdev, const NupState* s, const PageSettings& 
   const BindingShrink shrink = Page_GetBindingScale(pdev, ps, s->sheetOrientation, backSide);
   // Under binding shrink the cells draw together towards the first one.
   const LONG f = shrink.factor / 10000;
-  w->originX = static_cast<SHORT>(s->cellX[0] + f * (s->cellX[cell] + s->offsetX - s->cellX[0]) / 100 + dx + shrink.dx);
-  w->originY = static_cast<SHORT>(s->cellY[0] + f * (s->cellY[cell] + s->offsetY - s->cellY[0]) / 100 + dy + shrink.dy);
-  XL_SetPageOrigin(w);
+  XL_SetPageOrigin(w, s->cellX[0] + f * (s->cellX[cell] + s->offsetX - s->cellX[0]) / 100 + dx + shrink.dx,
+                   s->cellY[0] + f * (s->cellY[cell] + s->offsetY - s->cellY[0]) / 100 + dy + shrink.dy);
   LONG placedW = s->placedWidth, placedH = s->placedHeight;
   BYTE pageOrientation = ps.nOrientation == DMORIENT_LANDSCAPE ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
   if (PageIsTurned(s, pageOrientation)) {
     BOOL portrait = pageOrientation == 1;
     SHORT angle;
     if (oemval::IsSidewaysNup(s->kind) || s->kind == kNupBooklet) {
-      w->originX = static_cast<SHORT>(portrait ? 0 : placedW);
-      w->originY = static_cast<SHORT>(portrait ? placedH : 0);
+      XL_SetPageOrigin(w, portrait ? 0 : placedW, portrait ? placedH : 0);
       angle = portrait ? 90 : -90;
     } else {
-      w->originX = static_cast<SHORT>(portrait ? placedW : 0);
-      w->originY = static_cast<SHORT>(portrait ? 0 : placedH);
+      XL_SetPageOrigin(w, portrait ? placedW : 0, portrait ? 0 : placedH);
       angle = portrait ? -90 : 90;
     }
-    XL_SetPageOrigin(w);
     XL_SetPageRotation(w, angle);
     std::swap(placedW, placedH);
   }
   if (ps.bRotate180 != s->firstRotate180) {
-    w->originX = static_cast<SHORT>(placedW);
-    w->originY = static_cast<SHORT>(placedH);
-    XL_SetPageOrigin(w);
+    XL_SetPageOrigin(w, placedW, placedH);
     XL_SetPageRotation(w, 180);
   }
   XL_SetPageScale(w, s->scale, s->scale);
@@ -464,24 +452,26 @@ void Nup_TransformToCell(CorePDEV* pdev, const NupState* s, const PageSettings& 
   if (shrink.factor != kScaleOne) XL_SetPageScale(w, shrink.factor, shrink.factor);
 }
 
-void Poster_PlaceTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row) {
+void Poster_PlaceTile(CorePDEV* pdev, const PageSettings& ps, DWORD tiles, DWORD column, DWORD row) {
   XLWriter* w = &pdev->native.job->xl;
   const LONG* g = pdev->geometry;
   const OEMDEV& o = pdev->job.oemdev;
   // The tiles are never shifted: no earlier page's shift may narrow their clip.
   pdev->native.clip.pageShiftX = pdev->native.clip.pageShiftY = 0;
-  w->originX = static_cast<SHORT>(g[kGeoLeftDots]);
-  w->originY = static_cast<SHORT>(g[kGeoTopDots]);
-  XL_SetPageOrigin(w);
+  // Each tile's share of the page lies on its sheet where the whole page
+  // would lie printed alone there: fitted to the sheet's printable area (on
+  // its own paper at the printable corner, 1.0) or at the manual zoom. The
+  // shares then take n times that scale, and every part of the page lies on
+  // exactly one sheet, whatever paper the tiles are printed on.
+  const SinglePlacement place = Page_GetPlacement(pdev, ps);
+  XL_SetPageOrigin(w, place.originX, place.originY);
   XL_SetPageScale(w, static_cast<LONG>(tiles) * kScaleOne, static_cast<LONG>(tiles) * kScaleOne);
-  // The job's own scale on top of the enlargement; the tiles then share the
-  // scaled page, each still one printable area of it.
-  if (!o.bScaleAuto && o.nScale > 0 && o.nScale != 100)
-    XL_SetPageScale(w, static_cast<LONG>(o.nScale) * 10000, static_cast<LONG>(o.nScale) * 10000);
+  LONG scale = place.fitScale;
+  if (!o.bScaleAuto && o.nScale > 0) scale = static_cast<LONG>(o.nScale) * 10000;
+  if (scale != kScaleOne) XL_SetPageScale(w, scale, scale);
   // In the enlarged page's units: one tile's share of the printable area.
-  w->originX = static_cast<SHORT>(-static_cast<LONG>(column) * g[kGeoPrintWDots] / static_cast<LONG>(tiles));
-  w->originY = static_cast<SHORT>(-static_cast<LONG>(row) * g[kGeoPrintLDots] / static_cast<LONG>(tiles));
-  XL_SetPageOrigin(w);
+  XL_SetPageOrigin(w, -static_cast<LONG>(column) * g[kGeoPrintWDots] / static_cast<LONG>(tiles),
+                   -static_cast<LONG>(row) * g[kGeoPrintLDots] / static_cast<LONG>(tiles));
 }
 
 // Orders a booklet run of `count` pages (a multiple of four) into sheets:
@@ -514,9 +504,7 @@ void Nup_DrawCellBorder(CorePDEV* pdev, const NupState* s, const PageSettings& p
   Page_GetShifts(pdev, ps, s->sheetOrientation, backSide, &dx, &dy);
   const BindingShrink shrink = Page_GetBindingScale(pdev, ps, s->sheetOrientation, backSide);
   XL_SetPageDefaultCTM(w);
-  w->originX = static_cast<SHORT>(s->cellX[0] + dx + shrink.dx);
-  w->originY = static_cast<SHORT>(s->cellY[0] + dy + shrink.dy);
-  XL_SetPageOrigin(w);
+  XL_SetPageOrigin(w, s->cellX[0] + dx + shrink.dx, s->cellY[0] + dy + shrink.dy);
   if (shrink.factor != kScaleOne) XL_SetPageScale(w, shrink.factor, shrink.factor);
   const BOOL grey = pdev->job.oemdev.nColorMode == oemval::kColorModeGrey;
   XL_SetColorSpace(g, grey ? 1 : 2, nullptr, 0);

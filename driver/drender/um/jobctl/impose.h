@@ -89,8 +89,9 @@ BindingShrink Page_GetBindingScale(const CorePDEV* pdev, const PageSettings& ps,
 // tiles). Then the binding shrink; `withZoom` takes the job's manual zoom
 // instead of the fit when automatic zoom is off.
 void Page_PlaceSingle(CorePDEV* pdev, const PageSettings& ps, BOOL withZoom);
-// Enlarges the page `tiles` times and shows the tile at (column, row).
-void Poster_PlaceTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row);
+// Enlarges the page `tiles` times over its fit to the sheet (or the manual
+// zoom) and shows the tile at (column, row) where the page would lie alone.
+void Poster_PlaceTile(CorePDEV* pdev, const PageSettings& ps, DWORD tiles, DWORD column, DWORD row);
 // After the enlarged page: paints white what lies outside the tile's share.
 void Poster_MaskTile(CorePDEV* pdev, DWORD tiles, DWORD column, DWORD row);
 // The dotted cut-line frame of a tile (in the sheet's placement).

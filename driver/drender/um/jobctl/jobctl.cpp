@@ -99,6 +99,7 @@ void Job_FreeLists(JobControl* job) {
   if (job->pages) GlobalFree(job->pages);
   job->blocks = job->pages = nullptr;
   job->blockCount = job->pageCount = 0;
+  job->blockCapacity = job->pageCapacity = 0;
   job->headRecorded = 0;
   Store_Destroy(job->pageBuffer);
   Store_Destroy(job->jobStore);
@@ -235,12 +236,18 @@ BOOL Page_DiffersFromPrevious(const PageSettings& a, const PageSettings& b) {
 
 BOOL Page_ImpositionDiffers(const PageSettings& a, const PageSettings& b) {
   if (Nup_KindOf(a) != Nup_KindOf(b)) return TRUE;
-  // Without N-up the layout places nothing. Left-to-right and top-to-bottom
-  // place pages alike, and so do their reverses; every other layout only
-  // matches itself.
-  if (Nup_KindOf(a) == 0) return FALSE;
-  auto pairOf = [](BYTE layout) -> int { return layout <= 3 ? (layout & 1) : 100 + layout; };
-  return pairOf(a.nPageLayout) != pairOf(b.nPageLayout);
+  // Without N-up or booklet the layout places nothing. Left-to-right and
+  // top-to-bottom place pages alike, and so do their reverses; every other
+  // layout only matches itself.
+  const bool booklet = oemval::IsBookletDuplex(a.nDuplex) || oemval::IsBookletDuplex(b.nDuplex);
+  if (Nup_KindOf(a) == 0 && !booklet) return FALSE;
+  auto layoutPair = [](BYTE layout) -> int { return layout <= 3 ? (layout & 1) : 100 + layout; };
+  if (layoutPair(a.nPageLayout) != layoutPair(b.nPageLayout)) return TRUE;
+  // A booklet that opens on the left reads as one that opens at the top
+  // (the same order turned with its pages), and right as bottom; a change
+  // between the two starts a booklet of its own.
+  auto orderPair = [](BYTE order) -> int { return oemval::IsBookletOrderCode(order) ? (order - 1) % 2 : 100 + order; };
+  return booklet && orderPair(a.nBookletOrder) != orderPair(b.nBookletOrder);
 }
 
 void Job_OnResetPDEV(CorePDEV* oldPdev, CorePDEV* newPdev) {

@@ -35,9 +35,11 @@ struct JobControl {
   PageStore* jobStore;
   StoredPage* blocks;  // head (kind 1) and tail (kind 2)
   DWORD blockCount;
+  DWORD blockCapacity; // entries the list has room for
   BYTE headRecorded;
   StoredPage* pages;   // one entry per recorded page, in the application's order
   DWORD pageCount;
+  DWORD pageCapacity;  // entries the list has room for
 
   // Sheets.
   DWORD sideCounter;       // sides consumed; odd: a back side is still free
@@ -152,8 +154,8 @@ DWORD Job_GetSheetCount(const CorePDEV* pdev);
 // The output paper, paper, media type (256 on the new page matches any), tray,
 // duplex mode or binding edge pair changed: the new page starts a new sheet.
 BOOL Page_DiffersFromPrevious(const PageSettings& previous, const PageSettings& page);
-// The N-up kind or, under N-up, the page layout changed: the open sheet
-// cannot take the page.
+// The N-up kind or, under N-up or booklet, the page layout changed, or where
+// a booklet opens: the open sheet (or booklet) cannot take the page.
 BOOL Page_ImpositionDiffers(const PageSettings& previous, const PageSettings& page);
 
 // ---- the job's state, its start and DrvResetPDEV (jobctl.cpp) -----------------------
@@ -180,6 +182,9 @@ void Job_CloseRecordedPage(CorePDEV* pdev);
 // Opens a sheet for imposed pages: its cells for the page's settings, its
 // orientation, and BeginPage with the page's settings.
 BOOL Job_OpenImposedSheet(CorePDEV* pdev, int kind, const PageSettings& ps);
+// BeginPage with the page's settings for a side of the imposed sheet whose
+// cells are laid out already: the sheet keeps their orientation.
+BOOL Job_BeginImposedSide(CorePDEV* pdev, const PageSettings& ps);
 // The cell border after an N-up page, when the job asks for it.
 void Job_DrawNupBorder(CorePDEV* pdev, const PageSettings& ps, DWORD n);
 

@@ -17,6 +17,7 @@ void PageSettings_FromOEMDEV(const OEMDEV& oem, PageSettings* ps) {
   ps->nMediaType = oem.nMediaType;
   ps->nDefaultSource = oem.nDefaultSource;
   ps->nOrientation = oem.nOrientation;
+  ps->nBookletOrder = oem.nBookletOrder;
   ps->nScale = oem.nScale;
   ps->nBinding = oem.nBinding;
   ps->bBinding = oem.bBinding;
@@ -62,6 +63,7 @@ void PageSettings_ToOEMDEV(const PageSettings& ps, OEMDEV* oem) {
   oem->nMediaType = ps.nMediaType;
   oem->nDefaultSource = ps.nDefaultSource;
   oem->nOrientation = ps.nOrientation;
+  oem->nBookletOrder = ps.nBookletOrder;
   oem->nScale = ps.nScale;
   oem->nBinding = ps.nBinding;
   oem->bBinding = ps.bBinding;

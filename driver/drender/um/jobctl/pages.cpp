@@ -49,8 +49,12 @@ void Job_DrawNupBorder(CorePDEV* pdev, const PageSettings& ps, DWORD n) {
 // Opens a sheet for imposed pages: its cells for the page's settings, its
 // orientation, and BeginPage with the page's settings.
 BOOL Job_OpenImposedSheet(CorePDEV* pdev, int kind, const PageSettings& ps) {
+  Nup_ComputeCells(pdev, &pdev->native.job->nup, kind, ps);
+  return Job_BeginImposedSide(pdev, ps);
+}
+
+BOOL Job_BeginImposedSide(CorePDEV* pdev, const PageSettings& ps) {
   JobControl* job = pdev->native.job;
-  Nup_ComputeCells(pdev, &job->nup, kind, ps);
   pdev->sheetOrientation = job->nup.sheetOrientation;
   pdev->sheetOrientationSet = 1;
   pdev->pageSettings = ps;

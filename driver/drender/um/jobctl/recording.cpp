@@ -18,11 +18,32 @@ BOOL MovePageBuffer(JobControl* job, DWORD* start) {
   return TRUE;
 }
 
+// Room for one more entry at the end of a list. The list doubles its room
+// when it is full, so a job of many pages records each page in the same
+// time, instead of copying the whole list again for every page.
+BOOL ReserveEntry(StoredPage** list, DWORD count, DWORD* capacity) {
+  if (count < *capacity) return TRUE;
+  constexpr DWORD kFirstRoom = 16;
+  const DWORD room = count < kFirstRoom ? kFirstRoom : (count <= 0x7FFFFFFF ? count * 2 : 0xFFFFFFFF);
+  if (room <= count) return FALSE;
+  StoredPage* grown =
+      static_cast<StoredPage*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(StoredPage) * static_cast<SIZE_T>(room)));
+  if (!grown) return FALSE;
+  if (*list) {
+    std::memcpy(grown, *list, sizeof(StoredPage) * count);
+    GlobalFree(*list);
+  }
+  *list = grown;
+  *capacity = room;
+  return TRUE;
+}
+
 }  // namespace
 
 BOOL Job_RecordBlock(CorePDEV* pdev, DWORD kind) {
   JobControl* job = pdev->native.job;
   if (!job->jobStore || !job->pageBuffer) return FALSE;
+  if (!ReserveEntry(&job->blocks, job->blockCount, &job->blockCapacity)) return FALSE;
   StoredPage entry;
   Store_InitPageRecord(&entry, kind, job->jobStore, &pdev->pageSettings);
   DWORD start = 0;
@@ -31,15 +52,7 @@ BOOL Job_RecordBlock(CorePDEV* pdev, DWORD kind) {
   entry.start = start;
   entry.length = length;
   entry.pageNumber = pdev->pageCounter2;
-  StoredPage* grown = static_cast<StoredPage*>(
-      GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(StoredPage) * (job->blockCount + 1)));
-  if (!grown) return FALSE;
-  if (job->blocks) {
-    std::memcpy(grown, job->blocks, sizeof(StoredPage) * job->blockCount);
-    GlobalFree(job->blocks);
-  }
-  grown[job->blockCount++] = entry;
-  job->blocks = grown;
+  job->blocks[job->blockCount++] = entry;
   if (kind == 1) job->headRecorded = 1;
   return TRUE;
 }
@@ -47,22 +60,16 @@ BOOL Job_RecordBlock(CorePDEV* pdev, DWORD kind) {
 BOOL Job_RecordPage(CorePDEV* pdev, DWORD pageNumber) {
   JobControl* job = pdev->native.job;
   if (!job->jobStore || !job->pageBuffer) return FALSE;
+  // Without room for its entry the page is lost: the replay fails (pageLost).
+  if (!ReserveEntry(&job->pages, job->pageCount, &job->pageCapacity)) return FALSE;
   DWORD start = 0;
   DWORD length = job->pageBuffer->length;
   if (!MovePageBuffer(job, &start)) return FALSE;
-  StoredPage* grown = static_cast<StoredPage*>(
-      GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(StoredPage) * (job->pageCount + 1)));
-  if (!grown) return FALSE;  // the page is lost: the replay fails (pageLost)
-  if (job->pages) {
-    std::memcpy(grown, job->pages, sizeof(StoredPage) * job->pageCount);
-    GlobalFree(job->pages);
-  }
-  StoredPage& entry = grown[job->pageCount++];
+  StoredPage& entry = job->pages[job->pageCount++];
   Store_InitPageRecord(&entry, pageNumber, job->jobStore, &pdev->pageSettings);
   entry.pageNumber = pdev->pageCounter2;
   entry.start = start;
   entry.length = length;
-  job->pages = grown;
   Job_MirrorCounters(pdev);
   return TRUE;
 }

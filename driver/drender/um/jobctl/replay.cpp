@@ -71,7 +71,7 @@ BOOL ReplayPoster(Replay& r, const StoredPage& page, DWORD position) {
       Page_WriteBeginPage(pdev, page.settings);
       Overlay_Apply(pdev, kFormUnderPage);
       XL_PushGS(w);
-      Poster_PlaceTile(pdev, tiles, column, row);
+      Poster_PlaceTile(pdev, page.settings, tiles, column, row);
       XL_ExecStream(w, name);
       Poster_MaskTile(pdev, tiles, column, row);
       XL_PopGS(w);
@@ -144,7 +144,17 @@ BOOL ReplayBookletSheets(Replay& r, const DWORD* positions, DWORD count, const P
   JobControl* job = r.job;
   DWORD* order = static_cast<DWORD*>(GlobalAlloc(GMEM_FIXED, sizeof(DWORD) * count));
   if (!order) return FALSE;
-  Booklet_Order(count, CoreOemDev(pdev).nBookletOrder, order);
+  // The booklet's first page decides how its sheets are laid out and where
+  // it opens: the sheets fold into one booklet only when every side has the
+  // same layout, and a page of the other orientation is turned into its half.
+  const PageSettings* first = &fallback;
+  for (DWORD i = 0; i < count; ++i)
+    if (positions[i] != kPlaceholder) {
+      first = &job->pages[positions[i]].settings;
+      break;
+    }
+  Nup_ComputeCells(pdev, &job->nup, kNupBooklet, *first);
+  Booklet_Order(count, first->nBookletOrder, order);
   auto pageAt = [&](DWORD k) -> const StoredPage* {
     return positions[order[k]] == kPlaceholder ? nullptr : &job->pages[positions[order[k]]];
   };
@@ -153,7 +163,7 @@ BOOL ReplayBookletSheets(Replay& r, const DWORD* positions, DWORD count, const P
     const StoredPage* leftPage = pageAt(2 * side);
     PageSettings lead = leftPage ? leftPage->settings : fallback;
     if (tray != 0x7FFF) lead.nDefaultSource = tray;
-    Job_OpenImposedSheet(pdev, kNupBooklet, lead);
+    Job_BeginImposedSide(pdev, lead);
     for (DWORD k = 0; ok && k < 2; ++k) {
       const StoredPage* page = pageAt(2 * side + k);
       const PageSettings& settings = page ? page->settings : fallback;
@@ -288,9 +298,7 @@ void Job_WriteSeparatorSheet(Replay& r, BOOL after, BOOL last) {
   XLGfx* g = &pdev->native.gfx;
   XL_SetPageDefaultCTM(w);
   const SheetMetrics m = Page_GetPaperMetrics(pdev, ps, 1);
-  w->originX = static_cast<SHORT>(m.left);
-  w->originY = static_cast<SHORT>(m.top);
-  XL_SetPageOrigin(w);
+  XL_SetPageOrigin(w, m.left, m.top);
   XL_SetPageScale(w, 1000000, 1000000);
   XL_SetBrushSource(g, nullptr, 0, 0, 0, TRUE);
   XL_NewPath(g);
@@ -343,10 +351,13 @@ BOOL ReplaySet(Replay& r) {
       CloseReplayedSheet(r);
     const int kind = Nup_KindOf(page.settings);
     if (booklet) {
-      // The run ends where a page changes its paper.
+      // The run ends where a page changes its paper or the booklet's
+      // imposition (where it opens, its layout): what follows is a booklet
+      // of its own.
       DWORD end = p + 1;
       while (end < job->pageCount && job->pages[end].settings.nOutPaperSize == page.settings.nOutPaperSize &&
-             job->pages[end].settings.nPaperSize == page.settings.nPaperSize)
+             job->pages[end].settings.nPaperSize == page.settings.nPaperSize &&
+             !Page_ImpositionDiffers(job->pages[end - 1].settings, job->pages[end].settings))
         ++end;
       ok = ReplayBooklet(r, p, end - p);
       p = end;

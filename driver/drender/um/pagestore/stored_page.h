@@ -21,7 +21,7 @@ struct PageSettings {
   SHORT nMediaType;          // 12
   SHORT nDefaultSource;      // 14
   BYTE nOrientation;         // 16: 1 portrait, 2 landscape
-  BYTE reserved17;
+  BYTE nBookletOrder;        // 17: where the page's booklet opens (a byte the printer-interface library never reads)
   SHORT nScale;              // 18
   BYTE nBinding;             // 20
   BYTE bBinding;             // 21
@@ -66,6 +66,7 @@ struct PageSettings {
 #pragma pack(pop)
 static_assert(sizeof(PageSettings) == 520);
 static_assert(offsetof(PageSettings, nOrientation) == 16);
+static_assert(offsetof(PageSettings, nBookletOrder) == 17);
 static_assert(offsetof(PageSettings, nDuplex) == 28);
 static_assert(offsetof(PageSettings, WmkInfo) == 46);
 static_assert(offsetof(PageSettings, bHeadFooter) == 495);

@@ -3,6 +3,7 @@
 // job's output in one call; the framing operators use one call per value.
 #include "pclxl/xlwriter.h"
 
+#include <algorithm>
 #include <cstring>
 
 // ---- the operator table, checked when it is compiled ---------------------------------------
@@ -132,7 +133,12 @@ BOOL XL_OpenDataSource(XLWriter* w) {
 
 BOOL XL_CloseDataSource(XLWriter* w) { return XL_WriteOperator(w, XLOP_CloseDataSource); }
 
-BOOL XL_SetPageOrigin(XLWriter* w) {
+BOOL XL_SetPageOrigin(XLWriter* w, LONG x, LONG y) {
+  // The operator takes 16 bits: an origin beyond them (a large custom paper,
+  // a shift or a shrink from a damaged record) stays at the sheet's edge
+  // instead of wrapping to its far side.
+  w->originX = static_cast<SHORT>(std::clamp<LONG>(x, -32768, 32767));
+  w->originY = static_cast<SHORT>(std::clamp<LONG>(y, -32768, 32767));
   XL_WriteSInt16XY(w, w->originX, w->originY);
   XL_WriteAttributeId(w, XLA_PageOrigin);
   return XL_WriteOperator(w, XLOP_SetPageOrigin);

@@ -445,7 +445,9 @@ BOOL XL_BeginSession(XLWriter* w);
 BOOL XL_EndSession(XLWriter* w);
 BOOL XL_OpenDataSource(XLWriter* w);
 BOOL XL_CloseDataSource(XLWriter* w);
-BOOL XL_SetPageOrigin(XLWriter* w);
+// The page origin (dots of the current coordinate system), held to 16 bits
+// and kept in the context.
+BOOL XL_SetPageOrigin(XLWriter* w, LONG x, LONG y);
 BOOL XL_SetPageRotation(XLWriter* w, SHORT angle);
 // Scales in fixed point with six decimals (1,000,000 = 1.0).
 BOOL XL_SetPageScale(XLWriter* w, LONG sx, LONG sy);

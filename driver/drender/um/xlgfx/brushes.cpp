@@ -242,7 +242,7 @@ BOOL Gfx_SelectWatermarkPattern(XLGfx* g, COLORREF colour, BOOL poster, LONG res
   // to define its own bitmap again.
   g->cache.newPattern = 1;
   if (pageSpace) {
-    ok = XL_SetPageOrigin(g->w) && ok;
+    ok = XL_SetPageOrigin(g->w, g->w->originX, g->w->originY) && ok;
     if (!poster) ok = XL_SetPageScale(g->w, restoreScaleX, restoreScaleY) && ok;
   }
   ok = XL_SetPaintTxMode(g, XL_TX_TRANSPARENT) && ok;

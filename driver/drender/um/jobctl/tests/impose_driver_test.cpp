@@ -733,6 +733,136 @@ TEST_F(ImposedJob, CellBordersMoveWithTheirPages) {
   }
 }
 
+// A poster printed on another output paper is enlarged over its fit to that
+// paper: n times the fit (a Letter page 2 x 2 on A3: 2 x 1.39; on A5: 2 x
+// 0.67), every tile's share lies on its sheet's printable area, and every
+// part of the page lies on exactly one tile. The page is black all over; a
+// grid of its points, each seen where each tile puts it, must show black on
+// one sheet only.
+TEST_F(PaintedSheets, PosterOnAnotherPaperShowsEveryPartOnceAndWhole) {
+  const Paper kLetterLandscape{"Letter", 1, 6402, 4902, true}, kA5Landscape{"A5", 11, 4762, 3298, true};
+  struct Row {
+    const char* name;
+    const Paper& page;
+    const Paper& sheet;
+    int nup, tiles;
+  } rows[] = {
+      {"2 x 2 on A3", kLetter, kA3, 7, 2},
+      {"2 x 2 on A5", kLetter, kA5, 7, 2},
+      {"2 x 2 on its own Letter", kLetter, kLetter, 7, 2},
+      {"3 x 3 on A4", kLetter, kA4, 8, 3},
+      {"2 x 2 landscape on A5", kLetterLandscape, kA5Landscape, 7, 2},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const Paper& page = row.page;
+    const pxl::Job job = PrintText(OnPaper(page, row.sheet) + "set bNup 1\nset nNup " + std::to_string(row.nup) +
+                                   "\npage\npen null\nbrush solid #000000\nrect 0 0 " +
+                                   std::to_string(static_cast<int>(page.width)) + " " +
+                                   std::to_string(static_cast<int>(page.height)) + "\n");
+    const std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
+    // Coarse pixels: the points lie far from the shares' edges.
+    const std::vector<vlmtest::SheetPicture> painted = vlmtest::PaintSheets(job.ops, 24);
+    const size_t tiles = static_cast<size_t>(row.tiles * row.tiles);
+    ASSERT_EQ(sheets.size(), tiles);
+    ASSERT_EQ(painted.size(), tiles);
+    const double fit = std::min(row.sheet.width / page.width, row.sheet.height / page.height);
+    std::vector<const Cell*> cells;
+    for (const Sheet& sheet : sheets) {
+      const auto c = std::find_if(sheet.cells.begin(), sheet.cells.end(), [](const Cell& c) { return !c.streams.empty(); });
+      ASSERT_NE(c, sheet.cells.end());
+      EXPECT_NEAR(c->scale, row.tiles * fit, 1e-3);
+      cells.push_back(&*c);
+    }
+    // Points between the shares' edges, where rounding cannot decide.
+    std::vector<std::string> wrong;
+    const int grid = 4 * row.tiles;
+    for (int i = 0; i < grid; ++i)
+      for (int j = 0; j < grid; ++j) {
+        const double x = (i + 0.5) * page.width / grid, y = (j + 0.5) * page.height / grid;
+        int shown = 0;
+        for (size_t t = 0; t < tiles; ++t) {
+          const SheetPoint at = OnSheet(*cells[t], x, y);
+          const bool printable = at.x >= 99 && at.y >= 99 && at.x <= painted[t].width - 99 && at.y <= painted[t].height - 99;
+          if (printable && painted[t].BlackNear(at.x, at.y, 1)) ++shown;
+        }
+        if (shown != 1)
+          wrong.push_back("(" + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)) +
+                          ") on " + std::to_string(shown));
+      }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+  }
+}
+
+// A booklet of pages in both orientations (portrait, landscape, portrait,
+// portrait): every side of the sheet has the layout of the booklet's first
+// page, two cells side by side on a landscape sheet; the landscape page is
+// turned into its half, each page shows whole, and the folded sheet reads
+// 1, 2, 3, 4 (4 | 1 on the front, 2 | 3 on the back).
+TEST_F(PaintedSheets, MixedOrientationBookletKeepsOneLayout) {
+  const Paper kLetterLandscape{"Letter", 1, 6402, 4902, true};
+  // A framed page after its number mark, which names its cell.
+  auto page = [](int k, const Paper& p) {
+    return "page\nrect " + std::to_string(1000 + 100 * k) + " 100 " + std::to_string(1050 + 100 * k) + " 150\n" +
+           FramedPage(p).substr(std::string("page\n").size());
+  };
+  const std::string text = "set nDuplex 3\n" + page(1, kLetter) + "set orientation landscape\n" +
+                           page(2, kLetterLandscape) + "set orientation portrait\n" + page(3, kLetter) + page(4, kLetter);
+  const pxl::Job job = PrintText(text);
+  const std::vector<Sheet> sheets = vlmtest::ImposedSheets(job.ops);
+  const std::vector<vlmtest::SheetPicture> painted = vlmtest::PaintSheets(job.ops, 8);
+  ASSERT_EQ(sheets.size(), 2u);
+  ASSERT_EQ(painted.size(), 2u);
+  std::vector<std::vector<std::string>> placed;
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    EXPECT_EQ(sheets[i].orientation, 1) << "sheet side " << i + 1;
+    placed.emplace_back();
+    for (const Cell* c : PageCells(sheets[i])) {
+      const int k = PageOf(*c);
+      const Paper& p = k == 2 ? kLetterLandscape : kLetter;
+      const Box b = Covered(*c, p.width, p.height);
+      const bool left = b.right <= 3300 + 1 && b.left >= -1, right = b.left >= 3300 - 1 && b.right <= 6600 + 1;
+      placed.back().push_back(std::to_string(k) + (left ? " left" : right ? " right" : " across"));
+      EXPECT_TRUE(b.top >= -1 && b.bottom <= 5100 + 1) << "page " << k;
+      EXPECT_EQ(std::abs(c->angle), k == 2 ? 90 : 0) << "page " << k;
+      EXPECT_EQ(MissingParts(painted[i], *c, p), std::vector<std::string>{}) << "page " << k;
+    }
+  }
+  EXPECT_EQ(placed, (std::vector<std::vector<std::string>>{{"4 left", "1 right"}, {"2 left", "3 right"}}));
+}
+
+// A document whose pages change where the booklet opens: left to right
+// starts a booklet of its own in the new order; left to top and right to
+// bottom (the same opening for pages turned) keep one booklet.
+TEST_F(ImposedJob, BookletOrderChangeStartsABookletOfItsOwn) {
+  struct Row {
+    const char* name;
+    int before, after;
+    std::vector<std::vector<int>> sides;  // the pages of each side, left to right
+  } rows[] = {
+      {"left to right", 1, 2, {{4, 1}, {2, 3}, {5, 8}, {7, 6}}},
+      {"right to left", 2, 1, {{1, 4}, {3, 2}, {8, 5}, {6, 7}}},
+      {"left to top", 1, 3, {{8, 1}, {2, 7}, {6, 3}, {4, 5}}},
+      {"right to bottom", 2, 4, {{1, 8}, {7, 2}, {3, 6}, {5, 4}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const pxl::Job job = PrintText("set nDuplex 3\nset nBookletOrder " + std::to_string(row.before) + "\n" + Pages(1, 4) +
+                                   "set nBookletOrder " + std::to_string(row.after) + "\n" + Pages(5, 8));
+    std::vector<std::vector<int>> sides;
+    for (const Sheet& s : vlmtest::ImposedSheets(job.ops)) {
+      std::vector<std::pair<double, int>> cells;
+      for (const Cell* c : PageCells(s)) cells.emplace_back(c->originX, PageOf(*c));
+      std::sort(cells.begin(), cells.end());
+      sides.emplace_back();
+      for (const auto& c : cells) sides.back().push_back(c.second);
+      EXPECT_EQ(s.orientation, 1);
+    }
+    EXPECT_EQ(sides, row.sides);
+    EXPECT_EQ(Count(job, "EndPage"), row.sides.size());
+  }
+}
+
 // A change of imposition after page 2 closes the half-filled 4-up sheet:
 // pages 3 and 4 start a sheet of the new kind, printed directly or replayed.
 TEST_F(ImposedJob, ImpositionChangeClosesTheSheet) {

@@ -1,6 +1,7 @@
 // Imposition tables and the replay's failure rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,103 @@ TEST(Imposition, BindingEdgeSeenFromTheSheet) {
     EXPECT_EQ(Page_MapBindingEdge(r.edge, r.sheet, TRUE), r.turnedLeft) << r.edge << "/" << int(r.sheet);
     EXPECT_EQ(Page_MapBindingEdge(r.edge, r.sheet, FALSE), r.other) << r.edge << "/" << int(r.sheet);
   }
+}
+
+// Whether a page joins the sheet (or booklet) before it: N-up kinds and their
+// layouts as before; where a booklet opens counts for booklet pages only,
+// left matching top and right matching bottom.
+TEST(Imposition, ImpositionDiffersByBookletOpening) {
+  struct Row {
+    const char* name;
+    BYTE duplex, bNup, nNup, layoutA, layoutB, orderA, orderB;
+    BOOL differs;
+  } rows[] = {
+      {"booklet left to right", 3, 0, 0, 0, 0, 1, 2, TRUE},
+      {"booklet left to top", 3, 0, 0, 0, 0, 1, 3, FALSE},
+      {"booklet right to bottom", 3, 0, 0, 0, 0, 2, 4, FALSE},
+      {"booklet top to bottom", 3, 0, 0, 0, 0, 3, 4, TRUE},
+      {"booklet without reduction, left to right", 4, 0, 0, 0, 0, 1, 2, TRUE},
+      {"booklet, a code outside the list matches only itself", 3, 0, 0, 0, 0, 0, 1, TRUE},
+      {"booklet, right to left page layout", 3, 0, 0, 0, 1, 1, 1, TRUE},
+      {"4-up pages, the booklet opening changes", 1, 1, 2, 0, 0, 1, 2, FALSE},
+      {"4-up pages, page layout 0 to 2", 1, 1, 2, 0, 2, 1, 1, FALSE},
+      {"4-up pages, page layout 0 to 1", 1, 1, 2, 0, 1, 1, 1, TRUE},
+      {"one page a sheet, everything changes", 1, 0, 0, 0, 6, 1, 2, FALSE},
+  };
+  for (const Row& r : rows) {
+    PageSettings a{}, b{};
+    a.nDuplex = b.nDuplex = r.duplex;
+    a.bNup = b.bNup = r.bNup;
+    a.nNup = b.nNup = r.nNup;
+    a.nPageLayout = r.layoutA, b.nPageLayout = r.layoutB;
+    a.nBookletOrder = r.orderA, b.nBookletOrder = r.orderB;
+    EXPECT_EQ(Page_ImpositionDiffers(a, b), r.differs) << r.name;
+    EXPECT_EQ(Page_ImpositionDiffers(b, a), r.differs) << r.name << ", the other way";
+  }
+}
+
+// An N-up cell's origin beyond 16 bits (a cell of a very large sheet) is
+// written at the limit on its own side, not wrapped to the sheet's far side.
+TEST(Imposition, CellOriginHeldToSixteenBits) {
+  struct Row {
+    LONG cellX, cellY;
+    int64_t x, y;
+  } rows[] = {
+      {32767, -32768, 32767, -32768},
+      {32768, -32769, 32767, -32768},
+      {40000, -40000, 32767, -32768},
+      {70000, 65600, 32767, 32767},  // would wrap to 4464 and 64
+  };
+  for (const Row& r : rows) {
+    jobtest::Rig rig;
+    NupState s{};
+    s.kind = oemval::kNup2;
+    s.cells = 2;
+    s.cols = 2, s.rows = 1;
+    s.sheetOrientation = 2;
+    s.scale = 1000000;
+    s.order[0] = 0, s.order[1] = 1;
+    s.cellX[1] = r.cellX, s.cellY[1] = r.cellY;
+    PageSettings ps{};
+    ps.nOrientation = 1;
+    Nup_TransformToCell(rig.pdev(), &s, ps, 1, FALSE, FALSE);
+    const std::vector<pxl::Op> ops = jobtest::Rig::Ops(rig.Finish());
+    ASSERT_FALSE(ops.empty());
+    ASSERT_STREQ(pxl::OperatorName(ops[0].opcode), "SetPageOrigin");
+    const pxl::Attribute* origin = ops[0].Find(0x2A);
+    ASSERT_NE(origin, nullptr);
+    EXPECT_EQ(origin->value.ints, (std::vector<int64_t>{r.x, r.y})) << r.cellX << "," << r.cellY;
+  }
+}
+
+// Recording a long job adds each page's entry without copying the whole
+// page list again: the list moves only as often as it doubles.
+TEST(Imposition, PageListGrowsByDoubling) {
+  jobtest::Rig rig;
+  rig.oem().bStopBlankPaper = 1;
+  Job_StartFromHook(rig.pdev());
+  const StoredPage* last = nullptr;
+  int moves = 0;
+  const int pages = 4096;
+  for (int i = 0; i < pages; ++i) {
+    Page_BeginFromHook(rig.pdev());
+    XL_PushGS(Job_GetWriter(rig.pdev()));
+    rig.pdev()->blankMarks |= 1;
+    Page_CloseFromHook(rig.pdev());
+    if (rig.job()->pages != last) ++moves, last = rig.job()->pages;
+  }
+  ASSERT_EQ(rig.job()->pageCount, static_cast<DWORD>(pages));
+  EXPECT_LE(moves, 13);
+  // Every entry kept its page: its number and its one byte, one after the other.
+  for (int i = 0; i < pages; ++i) {
+    const StoredPage& page = rig.job()->pages[i];
+    ASSERT_EQ(page.kind, static_cast<DWORD>(i + 1));
+    ASSERT_EQ(page.length, 1u);
+    if (i > 0) ASSERT_EQ(page.start, rig.job()->pages[i - 1].start + 1);
+  }
+  EXPECT_TRUE(Job_EndFromHook(rig.pdev()));
+  pxl::Job job = vlmtest::ReadJob(rig.Finish());
+  EXPECT_EQ(std::count_if(job.ops.begin(), job.ops.end(), [](const pxl::Op& op) { return op.opcode == 0x61; }), pages);
 }
 
 // A recorded page that cannot be read back fails the job end; nothing

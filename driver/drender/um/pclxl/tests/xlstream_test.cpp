@@ -38,9 +38,7 @@ std::vector<uint8_t> WriteJob(WORD dpi) {
   XL_WriteUByte(&w, XLA_MediaSize == 0x25 ? 2 : 0);
   XL_WriteAttributeId(&w, XLA_MediaSize);
   XL_WriteOperator(&w, XLOP_BeginPage);
-  w.originX = 100;
-  w.originY = 200;
-  XL_SetPageOrigin(&w);
+  XL_SetPageOrigin(&w, 100, 200);
   XL_SetPageScale(&w, 500000, 500000);
   RECTL dest{0, 0, 8, 3};
   XL_BeginImage(&w, 8, 3, 3, 0, &dest);

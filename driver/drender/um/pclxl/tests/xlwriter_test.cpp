@@ -70,13 +70,16 @@ TEST(XLWriter, SessionDataSourceAndFraming) {
       {"OpenDataSource", [](XLWriter* w) { XL_OpenDataSource(w); }, "C0 00 F8 88 C0 01 F8 82 48"},
       {"CloseDataSource", [](XLWriter* w) { XL_CloseDataSource(w); }, "49"},
       {"EndSession", [](XLWriter* w) { XL_EndSession(w); }, "42"},
-      {"SetPageOrigin from the context",
-       [](XLWriter* w) {
-         w->originX = 300;
-         w->originY = -2;
-         XL_SetPageOrigin(w);
-       },
-       "D3 2C 01 FE FF F8 2A 75"},
+      {"SetPageOrigin", [](XLWriter* w) { XL_SetPageOrigin(w, 300, -2); }, "D3 2C 01 FE FF F8 2A 75"},
+      // Beyond 16 bits the origin stays at the limit on its own side.
+      {"SetPageOrigin at the limits", [](XLWriter* w) { XL_SetPageOrigin(w, 32767, -32768); },
+       "D3 FF 7F 00 80 F8 2A 75"},
+      {"SetPageOrigin one past the limits", [](XLWriter* w) { XL_SetPageOrigin(w, 32768, -32769); },
+       "D3 FF 7F 00 80 F8 2A 75"},
+      {"SetPageOrigin far past the limits", [](XLWriter* w) { XL_SetPageOrigin(w, -70000, 0x7FFFFFFF); },
+       "D3 00 80 FF 7F F8 2A 75"},
+      {"SetPageOrigin of a value that wraps to a small one", [](XLWriter* w) { XL_SetPageOrigin(w, 65536 + 100, -65536 - 100); },
+       "D3 FF 7F 00 80 F8 2A 75"},
       {"SetPageRotation 90", [](XLWriter* w) { XL_SetPageRotation(w, 90); }, "C3 5A 00 F8 29 76"},
       {"SetPageRotation -90", [](XLWriter* w) { XL_SetPageRotation(w, -90); }, "C3 A6 FF F8 29 76"},
       {"SetPageScale 1.0 x 0.5", [](XLWriter* w) { XL_SetPageScale(w, 1000000, 500000); },
