@@ -125,7 +125,7 @@ PROPSHEETPAGEW* PageOf(HWND dialog) {
 MyTabContext* ContextOf(HWND dialog) {
   PROPSHEETPAGEW* page = PageOf(dialog);
   MyTabContext* c = page ? MyTab_GetContext(nullptr, page) : nullptr;
-  return c && c->pArrangement && c->pAvailGroups ? c : nullptr;
+  return c && c->arrangement && c->availableGroups ? c : nullptr;
 }
 
 HWND Item(HWND dialog, int id) { return GetDlgItem(dialog, id); }
@@ -177,7 +177,7 @@ void MyTabEdit_FillGroupList(HWND dialog) {
   if (!c) return;
   ListCall(dialog, ctl::kMyTabGroupList, LB_RESETCONTENT);
   const LRESULT tab = ListCall(dialog, ctl::kMyTabPageTabs, TCM_GETCURSEL);
-  ForEachAvailableGroup(static_cast<const LONG*>(c->pAvailGroups), [&](int page, LONG, LONG key) {
+  ForEachAvailableGroup(static_cast<const LONG*>(c->availableGroups), [&](int page, LONG, LONG key) {
     if (page != tab) return;
     const std::u16string name = MyTab_GroupDisplayName(key);
     if (!name.empty()) AddEntry(dialog, ctl::kMyTabGroupList, key, name);
@@ -225,7 +225,7 @@ void MyTabEdit_FillLists(HWND dialog, const MyTabContext* c, const LONG* arrange
     // list shows the groups of the page whose place is the selected tab's.
     int index = 0;
     LONG lastPage = 0;
-    ForEachAvailableGroup(static_cast<const LONG*>(c->pAvailGroups), [&](int, LONG pageId, LONG) {
+    ForEachAvailableGroup(static_cast<const LONG*>(c->availableGroups), [&](int, LONG pageId, LONG) {
       if (pageId == lastPage) return;
       lastPage = pageId;
       const MyTabPageRow* row = PageRowOf(pageId);
@@ -248,7 +248,7 @@ void MyTabEdit_StoreArrangement(HWND dialog) {
     const LRESULT n = ListCall(dialog, list, LB_GETCOUNT);
     for (LRESULT i = 0; i < n; ++i) entries.push_back(LONG(ListCall(dialog, list, LB_GETITEMDATA, WPARAM(i))));
   }
-  MyTab_FitArrangement(entries, static_cast<LONG*>(c->pArrangement), c->arrangementCapacity);
+  MyTab_FitArrangement(entries, static_cast<LONG*>(c->arrangement), c->arrangementCapacity);
   MyTab_SaveArrangement(PageOf(dialog), c);
 }
 
@@ -258,8 +258,8 @@ void ShowDefault(HWND dialog) {
   if (!c) return;
   std::vector<LONG> block(c->arrangementCapacity, 0);
   MyTabContext scratch{};
-  scratch.pAvailGroups = c->pAvailGroups;
-  scratch.pArrangement = block.data();
+  scratch.availableGroups = c->availableGroups;
+  scratch.arrangement = block.data();
   scratch.arrangementCapacity = DWORD(block.size());
   MyTab_LoadDefaultLayout(PageOf(dialog), &scratch);
   MyTabEdit_FillLists(dialog, c, block.data(), DWORD(block.size()), false);
@@ -375,7 +375,7 @@ BOOL Init(const PopupCtx& p) {
   MyTab_UseCustomDrawnButtons(
       dialog, {ctl::kMyTabAddLeft, ctl::kMyTabAddRight, ctl::kMyTabUp, ctl::kMyTabDown, ctl::kMyTabMoveAcross});
   const MyTabContext* c = ContextOf(dialog);
-  if (c) MyTabEdit_FillLists(dialog, c, static_cast<const LONG*>(c->pArrangement), c->arrangementCapacity, true);
+  if (c) MyTabEdit_FillLists(dialog, c, static_cast<const LONG*>(c->arrangement), c->arrangementCapacity, true);
   return FALSE;
 }
 

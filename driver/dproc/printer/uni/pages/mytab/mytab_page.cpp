@@ -85,7 +85,7 @@ struct CloneBuild {
   std::vector<HelpIdPair> help;
 };
 
-CloneBuild* BuildOf(const MyTabContext* c) { return c ? static_cast<CloneBuild*>(c->pTemplates) : nullptr; }
+CloneBuild* BuildOf(const MyTabContext* c) { return c ? static_cast<CloneBuild*>(c->templates) : nullptr; }
 
 PROPSHEETPAGEW* PageOfChild(HWND child) {
   PROPSHEETPAGEW* page = Sheet_FromWindow(child);
@@ -104,9 +104,9 @@ bool Offered(const PROPSHEETPAGEW* page, DWORD id) { return IsControlAvailable(p
 LRESULT CALLBACK MyTab_CloneSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 int CloneIndex(const MyTabContext* c, HWND window) {
-  if (!c || !c->pCloneWnds) return -1;
-  for (DWORD i = 0; i < c->nClones; ++i)
-    if (c->pCloneWnds[i] == window) return int(i);
+  if (!c || !c->cloneWindows) return -1;
+  for (DWORD i = 0; i < c->cloneCount; ++i)
+    if (c->cloneWindows[i] == window) return int(i);
   return -1;
 }
 
@@ -136,29 +136,29 @@ LONG CloneHelpId(DWORD id) {
 
 void MyTab_FreeClones(MyTabContext* c) {
   if (!c) return;
-  for (DWORD i = 0; c->pCloneWnds && i < c->nClones; ++i) {
-    HWND clone = c->pCloneWnds[i];
+  for (DWORD i = 0; c->cloneWindows && i < c->cloneCount; ++i) {
+    HWND clone = c->cloneWindows[i];
     if (!clone) continue;
     // The clone leaves with its own procedure, not through the subclass.
-    auto* procs = static_cast<WNDPROC*>(c->pCloneProcs);
+    auto* procs = static_cast<WNDPROC*>(c->cloneProcs);
     if (procs && procs[i]) SetWindowLongPtrW(clone, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procs[i]));
     DestroyWindow(clone);
   }
-  if (c->pCloneWnds) GlobalFree(c->pCloneWnds);
-  if (c->pCloneProcs) GlobalFree(c->pCloneProcs);
-  if (c->pCloneList) GlobalFree(c->pCloneList);
-  c->pCloneWnds = nullptr;
-  c->pCloneProcs = nullptr;
-  c->pCloneList = nullptr;
-  c->nClones = 0;
-  c->nHostedPages = 0;
+  if (c->cloneWindows) GlobalFree(c->cloneWindows);
+  if (c->cloneProcs) GlobalFree(c->cloneProcs);
+  if (c->cloneList) GlobalFree(c->cloneList);
+  c->cloneWindows = nullptr;
+  c->cloneProcs = nullptr;
+  c->cloneList = nullptr;
+  c->cloneCount = 0;
+  c->hostedPageCount = 0;
 }
 
 void FreeContext(UIWorkAreaNative* native, MyTabContext* c) {
   MyTab_FreeClones(c);
   delete BuildOf(c);
-  if (c->pArrangement) GlobalFree(c->pArrangement);
-  if (c->pRights) GlobalFree(c->pRights);
+  if (c->arrangement) GlobalFree(c->arrangement);
+  if (c->rights) GlobalFree(c->rights);
   GlobalFree(c);
   native->pMyTab = nullptr;
   native->pMyTabHelpIds = nullptr;
@@ -220,7 +220,7 @@ CloneBuild* MyTab_BuildAvailGroups(PROPSHEETPAGEW* page, MyTabContext* c) {
   if (build) return build;
   build = new (std::nothrow) CloneBuild;
   if (!build) return nullptr;
-  c->pTemplates = build;
+  c->templates = build;
   build->availableGroups = MyTab_AvailableGroups([&](DWORD id) { return Offered(page, id); });
   // Pages that are not built offer no groups.
   std::vector<LONG> offered;
@@ -234,7 +234,7 @@ CloneBuild* MyTab_BuildAvailGroups(PROPSHEETPAGEW* page, MyTabContext* c) {
   }
   offered.push_back(0);
   build->availableGroups = offered;
-  c->pAvailGroups = build->availableGroups.data();
+  c->availableGroups = build->availableGroups.data();
   return build;
 }
 
@@ -245,16 +245,16 @@ bool MyTab_CloneControls(PROPSHEETPAGEW* page, MyTabContext* c, HWND child);
 void MyTab_BuildClone(HWND child, PROPSHEETPAGEW* page, MyTabContext* c) {
   CloneBuild* build = MyTab_BuildAvailGroups(page, c);
   if (!build) return;
-  if (!c->pArrangement) {
+  if (!c->arrangement) {
     const DWORD ids = DWORD(std::count_if(build->availableGroups.begin(), build->availableGroups.end(),
                                           [](LONG v) { return v > 0; }));
     c->arrangementCapacity = ids + 2;
-    c->pArrangement = GlobalAlloc(GPTR, c->arrangementCapacity * sizeof(LONG));
-    if (!c->pArrangement) return;
+    c->arrangement = GlobalAlloc(GPTR, c->arrangementCapacity * sizeof(LONG));
+    if (!c->arrangement) return;
     MyTab_LoadArrangement(page, c);
   }
   MyTabLayoutInput in;
-  for (const LONG* a = static_cast<const LONG*>(c->pArrangement); *a != 0; ++a) in.arrangement.push_back(*a);
+  for (const LONG* a = static_cast<const LONG*>(c->arrangement); *a != 0; ++a) in.arrangement.push_back(*a);
   in.availableGroups = build->availableGroups;
   in.available = [&](DWORD id) { return Offered(page, id); };
   in.isStopIcon = [](DWORD id) { return FindStopIconRowIndex(GlobalStopIconTable(), id) >= 0; };
@@ -284,18 +284,18 @@ bool MyTab_CloneControls(PROPSHEETPAGEW* page, MyTabContext* c, HWND child) {
   CloneBuild* build = BuildOf(c);
   const auto& clones = build->layout.clones;
   const DWORD n = DWORD(clones.size());
-  c->nHostedPages = DWORD(build->layout.hostedPages.size());
-  c->pCloneList = GlobalAlloc(GPTR, sizeof(DWORD) + (n + 1) * sizeof(MyTabCloneList::Entry));
-  c->pCloneWnds = static_cast<HWND*>(GlobalAlloc(GPTR, (n + 1) * sizeof(HWND)));
-  c->pCloneProcs = GlobalAlloc(GPTR, (n + 1) * sizeof(WNDPROC));
-  if (!c->pCloneList || !c->pCloneWnds || !c->pCloneProcs) {
+  c->hostedPageCount = DWORD(build->layout.hostedPages.size());
+  c->cloneList = GlobalAlloc(GPTR, sizeof(DWORD) + (n + 1) * sizeof(MyTabCloneList::Entry));
+  c->cloneWindows = static_cast<HWND*>(GlobalAlloc(GPTR, (n + 1) * sizeof(HWND)));
+  c->cloneProcs = GlobalAlloc(GPTR, (n + 1) * sizeof(WNDPROC));
+  if (!c->cloneList || !c->cloneWindows || !c->cloneProcs) {
     MyTab_FreeClones(c);
     return false;
   }
-  auto* list = static_cast<MyTabCloneList*>(c->pCloneList);
-  auto* procs = static_cast<WNDPROC*>(c->pCloneProcs);
+  auto* list = static_cast<MyTabCloneList*>(c->cloneList);
+  auto* procs = static_cast<WNDPROC*>(c->cloneProcs);
   list->count = n;
-  c->nClones = n;
+  c->cloneCount = n;
   build->help = {{ctl::kMyTabSeparator, DWORD(-1)}, {ctl::kMyTabGuideFrame, DWORD(-1)}, {ctl::kMyTabGuideIcon, 202},
                  {ctl::kMyTabGuideText, 202},       {ctl::kMyTabGuideHelp, 202},        {ctl::kMyTabGuideHide, 203}};
   OEMDEV* oemdev = Sheet_GetOEMDEV(page);
@@ -322,7 +322,7 @@ bool MyTab_CloneControls(PROPSHEETPAGEW* page, MyTabContext* c, HWND child) {
     if (!window) continue;
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     build->help.push_back({clone.id, DWORD(CloneHelpId(clone.id))});
-    c->pCloneWnds[i] = window;
+    c->cloneWindows[i] = window;
     list->entries[i].place = px;
     procs[i] = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MyTab_CloneSubclassProc)));
@@ -342,11 +342,11 @@ RECT GroupRect(const MyTabContext* c, int index) {
   while (first > 0 && !(clones[size_t(first)].flags & kCloneGroupKey)) --first;
   for (size_t i = size_t(first); i < clones.size(); ++i) {
     if (i != size_t(first) && (clones[i].flags & kCloneGroupKey)) break;
-    HWND w = c->pCloneWnds[i];
+    HWND w = c->cloneWindows[i];
     if (!w) continue;
     RECT r{};
     GetWindowRect(w, &r);
-    MapWindowPoints(nullptr, c->hChild, reinterpret_cast<POINT*>(&r), 2);
+    MapWindowPoints(nullptr, c->child, reinterpret_cast<POINT*>(&r), 2);
     if (IsRectEmpty(&all)) all = r;
     else UnionRect(&all, &all, &r);
   }
@@ -359,16 +359,16 @@ LRESULT CALLBACK MyTab_CloneSubclassProc(HWND window, UINT message, WPARAM wPara
   // Not one of this sheet's clones: it gets the default handling rather
   // than losing its messages.
   if (index < 0) return DefWindowProcW(window, message, wParam, lParam);
-  auto* procs = static_cast<WNDPROC*>(c->pCloneProcs);
+  auto* procs = static_cast<WNDPROC*>(c->cloneProcs);
   WNDPROC own = procs[index];
   if (message == WM_SETFOCUS && c->scrollMax > 0) {
     const RECT group = GroupRect(c, index);
     RECT client{};
-    GetClientRect(c->hChild, &client);
+    GetClientRect(c->child, &client);
     LONG position = c->scrollPos;
     if (group.bottom + kFocusMargin > client.bottom) position += group.bottom + kFocusMargin - client.bottom;
     else if (group.top < client.top + kFocusMargin) position -= client.top + kFocusMargin - group.top;
-    MyTab_ScrollTo(GetParent(c->hChild), position);
+    MyTab_ScrollTo(GetParent(c->child), position);
   }
   return own ? CallWindowProcW(own, window, message, wParam, lParam) : DefWindowProcW(window, message, wParam, lParam);
 }
@@ -412,7 +412,7 @@ void AnimateWaitingWindow(const PROPSHEETPAGEW* page, const MyTabContext* c) {
     }
     return;
   }
-  const int step = std::max(1, 1000 / int(std::max<DWORD>(c->nClones, 1)));
+  const int step = std::max(1, 1000 / int(std::max<DWORD>(c->cloneCount, 1)));
   for (int at = 0; at <= 1000; at += step) {
     SendMessageW(bar, PBM_SETPOS, WPARAM(at), 0);
     Sleep(1);
@@ -437,7 +437,7 @@ INT_PTR ChildInit(HWND child, PROPSHEETPAGEW* page) {
     if (!c) return 0;
     native->pMyTab = c;
   }
-  c->hChild = child;
+  c->child = child;
   c->flags |= kMyTabBuilding;
   MyTab_BuildClone(child, page, c);
   c->flags &= ~kMyTabBuilding;
@@ -460,8 +460,8 @@ void ChildDestroy(HWND child) {
   MyTab_Dispatch(child, WM_DESTROY, 0, 0, page);
   c->tag = tag;
   MyTab_FreeClones(c);
-  if (c->pRights) GlobalFree(c->pRights);
-  c->pRights = nullptr;
+  if (c->rights) GlobalFree(c->rights);
+  c->rights = nullptr;
   if (!(c->flags & kMyTabRebuilding)) FreeContext(native, c);
 }
 
@@ -564,10 +564,10 @@ void MyTab_ChildContextMenu(HWND child, HWND named, LPARAM lParam) {
   HWND target = named;
   if (!named || named == child || !GetDlgCtrlID(named)) {
     POINT at{SHORT(LOWORD(lParam)), SHORT(HIWORD(lParam))};
-    for (DWORD i = 0; c->pCloneWnds && i < c->nClones; ++i) {
+    for (DWORD i = 0; c->cloneWindows && i < c->cloneCount; ++i) {
       RECT r{};
-      if (c->pCloneWnds[i] && GetWindowRect(c->pCloneWnds[i], &r) && PtInRect(&r, at)) {
-        target = c->pCloneWnds[i];
+      if (c->cloneWindows[i] && GetWindowRect(c->cloneWindows[i], &r) && PtInRect(&r, at)) {
+        target = c->cloneWindows[i];
         break;
       }
     }
@@ -647,7 +647,7 @@ MyTabContext* ContextOfPage(HWND window) {
 
 HWND ChildOf(HWND window) {
   const MyTabContext* c = ContextOfPage(window);
-  return c && IsWindow(c->hChild) ? c->hChild : nullptr;
+  return c && IsWindow(c->child) ? c->child : nullptr;
 }
 
 // Page 800's child: made (create), made again from the current arrangement
@@ -773,12 +773,12 @@ INT_PTR MyTab_Dispatch(HWND child, UINT message, WPARAM wParam, LPARAM lParam, c
   const CloneBuild* build = BuildOf(c);
   if (!c || !build || build->layout.hostedPages.empty()) return 0;
   if ((c->flags & kMyTabBuilding) && (message == WM_COMMAND || message == WM_NOTIFY)) return 0;
-  auto* procs = static_cast<WNDPROC*>(c->pCloneProcs);
+  auto* procs = static_cast<WNDPROC*>(c->cloneProcs);
   auto swap = [&] {
-    for (DWORD i = 0; procs && c->pCloneWnds && i < c->nClones; ++i)
-      if (c->pCloneWnds[i])
+    for (DWORD i = 0; procs && c->cloneWindows && i < c->cloneCount; ++i)
+      if (c->cloneWindows[i])
         procs[i] = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(c->pCloneWnds[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procs[i])));
+            SetWindowLongPtrW(c->cloneWindows[i], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procs[i])));
   };
   swap();
   const LONG_PTR ownId = GetWindowLongPtrW(child, GWLP_ID);
@@ -805,15 +805,15 @@ INT_PTR MyTab_Dispatch(HWND child, UINT message, WPARAM wParam, LPARAM lParam, c
 
 void MyTab_ScrollTo(HWND window, LONG position) {
   MyTabContext* c = ContextOfPage(window);
-  if (!c || !IsWindow(c->hChild)) return;
+  if (!c || !IsWindow(c->child)) return;
   position = std::clamp(position, LONG{0}, std::max(LONG{0}, c->scrollMax - c->scrollPage));
   if (position == c->scrollPos) return;
   const LONG delta = c->scrollPos - position;
   // The child's windows move together, as a scrolled child window shows them.
-  for (HWND w = GetWindow(c->hChild, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+  for (HWND w = GetWindow(c->child, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
     RECT r{};
     GetWindowRect(w, &r);
-    MapWindowPoints(nullptr, c->hChild, reinterpret_cast<POINT*>(&r), 2);
+    MapWindowPoints(nullptr, c->child, reinterpret_cast<POINT*>(&r), 2);
     SetWindowPos(w, nullptr, r.left, r.top + delta, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
   if (HWND bar = GetDlgItem(window, ctl::kMyTabScrollBar)) {
@@ -824,8 +824,8 @@ void MyTab_ScrollTo(HWND window, LONG position) {
     SetScrollInfo(bar, SB_CTL, &info, TRUE);
   }
   c->scrollPos = position;
-  InvalidateRect(c->hChild, nullptr, TRUE);
-  UpdateWindow(c->hChild);
+  InvalidateRect(c->child, nullptr, TRUE);
+  UpdateWindow(c->child);
 }
 
 INT_PTR Prc_DocMyTabChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -313,7 +313,7 @@ void DispHintControlEx(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
     // window, which has no pane of any hosted page (laying one out there
     // would spoil the page's layout, which is made once).
     const MyTabContext* myTab = MyTab_GetContext(dialog, page);
-    if (myTab && (myTab->tag != 0 || myTab->hChild == dialog)) return;
+    if (myTab && (myTab->tag != 0 || myTab->child == dialog)) return;
   }
   HGLOBAL block = GetHintStrPool();
   auto* pool = block ? static_cast<LPCWSTR>(GlobalLock(block)) : nullptr;

@@ -218,9 +218,9 @@ BOOL MyTab_ContextMenu(HWND window, HWND control, LPARAM screenPoint) {
   PROPSHEETPAGEW* page = Sheet_FromWindow(window);
   if (Sheet_IsPlaceholder(page)) return FALSE;
   MyTabContext* c = MyTab_GetContext(nullptr, page);
-  if (!c || !c->pAvailGroups || !c->pArrangement || !MyTab_MayEdit(page)) return FALSE;
+  if (!c || !c->availableGroups || !c->arrangement || !MyTab_MayEdit(page)) return FALSE;
   const int id = control ? GetDlgCtrlID(control) : 0;
-  const LONG key = id ? GroupKeyOf(static_cast<const LONG*>(c->pAvailGroups), DWORD(id)) : 0;
+  const LONG key = id ? GroupKeyOf(static_cast<const LONG*>(c->availableGroups), DWORD(id)) : 0;
   if (!key) return FALSE;
   HMENU menu = LoadMenuW(reinterpret_cast<HINSTANCE>(GetDlgResInst()), MAKEINTRESOURCEW(900));
   HMENU popup = menu ? GetSubMenu(menu, 0) : nullptr;
@@ -260,7 +260,7 @@ BOOL MyTab_ContextMenu(HWND window, HWND control, LPARAM screenPoint) {
     SendMessageW(window, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
     return TRUE;
   }
-  auto* block = static_cast<LONG*>(c->pArrangement);
+  auto* block = static_cast<LONG*>(c->arrangement);
   std::vector<LONG> entries;
   for (DWORD i = 0; i < c->arrangementCapacity && block[i] != 0; ++i) entries.push_back(block[i]);
   if (command && MyTab_ApplyMenuCommand(&entries, key, command)) {

@@ -43,7 +43,7 @@ struct Capacity {
   DWORD entries;
 };
 Capacity ArrangementBlock(MyTabContext* context) {
-  return {static_cast<LONG*>(context ? context->pArrangement : nullptr), context ? context->arrangementCapacity : 0};
+  return {static_cast<LONG*>(context ? context->arrangement : nullptr), context ? context->arrangementCapacity : 0};
 }
 
 }  // namespace
@@ -223,7 +223,7 @@ void MyTab_LoadArrangement(const PROPSHEETPAGEW* page, MyTabContext* context) {
 }
 
 void MyTab_SaveArrangement(const PROPSHEETPAGEW* page, const MyTabContext* context) {
-  const LONG* block = context ? static_cast<const LONG*>(context->pArrangement) : nullptr;
+  const LONG* block = context ? static_cast<const LONG*>(context->arrangement) : nullptr;
   if (!block) return;
   DWORD n = 0;
   while (n < context->arrangementCapacity && block[n] != 0) ++n;
@@ -288,7 +288,7 @@ bool MyTab_AllowsEditing(const MyTabRights* r) {
 BOOL MyTab_GetRights(const PROPSHEETPAGEW* page, BYTE* out, DWORD length) {
   MyTabContext* context = MyTab_GetContext(nullptr, page);
   if (!context) return FALSE;
-  if (!context->pRights) {
+  if (!context->rights) {
     auto* rights = static_cast<MyTabRights*>(GlobalAlloc(GPTR, sizeof(MyTabRights)));
     if (!rights) return FALSE;
     MyTabRightsBlock block = MyTab_DescriptionRights(GetDeviceDescription());
@@ -302,9 +302,9 @@ BOOL MyTab_GetRights(const PROPSHEETPAGEW* page, BYTE* out, DWORD length) {
       if (GetPrinterNameText(printer, name, 257) && HasPrinterAdminAccess(name)) caller = kMyTabAdministrator;
     }
     *rights = {block.open[caller], block.edit[caller], caller};
-    context->pRights = rights;
+    context->rights = rights;
   }
-  if (out) std::memcpy(out, context->pRights, std::min<DWORD>(length, sizeof(MyTabRights)));
+  if (out) std::memcpy(out, context->rights, std::min<DWORD>(length, sizeof(MyTabRights)));
   return TRUE;
 }
 

@@ -35,16 +35,16 @@ BOOL MyTab_IsRebuilding(const PROPSHEETPAGEW* page) {
 
 BOOL MyTab_GetClonePos(HWND window, DWORD controlId, MyTabClonePos* out) {
   const MyTabContext* context = MyTab_GetContext(window, nullptr);
-  if (!out || !context || !context->tag || !context->pTemplates || !context->pCloneList || !context->pCloneWnds)
+  if (!out || !context || !context->tag || !context->templates || !context->cloneList || !context->cloneWindows)
     return FALSE;
   // Only My Tab's own window holds the clones: a page or popup of the same
   // sheet with a control of that id keeps its own place.
-  if (window != context->hChild) return FALSE;
-  const auto* clones = static_cast<const MyTabCloneList*>(context->pCloneList);
+  if (window != context->child) return FALSE;
+  const auto* clones = static_cast<const MyTabCloneList*>(context->cloneList);
   for (DWORD i = 0; i < clones->count; ++i) {
     if (clones->entries[i].controlId != controlId) continue;
     // The first entry of an id is its clone; without a window there is none.
-    if (!context->pCloneWnds[i]) return FALSE;
+    if (!context->cloneWindows[i]) return FALSE;
     const RECT& r = clones->entries[i].place;
     *out = {r.left, r.top - context->scrollPos, r.right - r.left, r.bottom - r.top};
     return TRUE;

@@ -33,21 +33,21 @@ struct MyTabContext {
   DWORD tag;        // kMyTabTag while My Tab runs hosted handlers, else 0
   DWORD popupOpen;  // 1 while a popup opened through the launcher runs
   DWORD flags;
-  HWND hChild;
-  DWORD nClones;
-  DWORD nHostedPages;
+  HWND child;
+  DWORD cloneCount;
+  DWORD hostedPageCount;
   LONG scrollPos, scrollMax, scrollStep, scrollPage;  // pixels
   LONG contentHeight;                                  // dialog units
   DWORD resultFlags;  // what the hosted handlers reported during the last dispatch
-  void* pTemplates;
-  void* pHostedRows;
-  void* pAvailGroups;
-  void* pArrangement;
-  void* pCloneList;
-  HWND* pCloneWnds;
-  void* pCloneProcs;
-  void* pRights;
-  DWORD arrangementCapacity;  // entries pArrangement has room for
+  void* templates;
+  void* hostedRows;
+  void* availableGroups;
+  void* arrangement;
+  void* cloneList;
+  HWND* cloneWindows;
+  void* cloneProcs;
+  void* rights;
+  DWORD arrangementCapacity;  // entries arrangement has room for
 };
 
 // One row of a page's recorded group rectangles; a zero row ends the block.
@@ -70,7 +70,7 @@ BOOL MyTab_IsRebuilding(const PROPSHEETPAGEW* page);
 
 // ---- the clones --------------------------------------------------------------------------------
 // The clone list My Tab's clone builder keeps: the count, then one entry per
-// clone (its pCloneWnds entry has the same index).
+// clone (its cloneWindows entry has the same index).
 struct MyTabCloneList {
   DWORD count;
   struct Entry {

@@ -242,8 +242,8 @@ TEST_F(EditMyTab, TheEditButtonOpensTheEditorAndOkRebuildsMyTab) {
   EXPECT_EQ(native->pInterSheetLists[0], interSheets);
   EXPECT_EQ(Stored(printer), (std::vector<LONG>{1063, 1008, -1, 1064}));
   const MyTabContext* c = MyTab_GetContext(page, nullptr);
-  ASSERT_TRUE(c && c->hChild);
-  HWND source = GetDlgItem(c->hChild, 1006);
+  ASSERT_TRUE(c && c->child);
+  HWND source = GetDlgItem(c->child, 1006);
   ASSERT_TRUE(source) << "the paper source is cloned";
   ASSERT_TRUE(VlmSelectItemByText(source, u"Tray 2"));
   EXPECT_EQ(sheet->oemdev().nDefaultSource, 258);
@@ -253,7 +253,7 @@ TEST_F(EditMyTab, TheEditButtonOpensTheEditorAndOkRebuildsMyTab) {
   ASSERT_TRUE(VlmClick(GetDlgItem(page, ctl::kMyTabEditButton)));
   VlmSetModalScript(nullptr, nullptr);
   EXPECT_EQ(Stored(printer), (std::vector<LONG>{1063, 1008, -1, 1064}));
-  EXPECT_EQ(GetDlgItem(c->hChild, 1006), source);
+  EXPECT_EQ(GetDlgItem(c->child, 1006), source);
 }
 
 // How many pixels of `icon` (16 x 16) placed at (x, y) differ from the

@@ -37,7 +37,7 @@ void StoreArrangement(HANDLE printer, std::vector<LONG> record) {
 
 HWND ChildOf(HWND page) {
   const MyTabContext* c = MyTab_GetContext(page, nullptr);
-  return c ? c->hChild : nullptr;
+  return c ? c->child : nullptr;
 }
 HWND CloneOf(HWND page, int id) { return GetDlgItem(ChildOf(page), id); }
 bool Checked(HWND control) { return SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED; }

@@ -295,7 +295,7 @@ struct MyTabSheet {
     sheet.Open(startPage);
   }
   MyTabContext* context() { return MyTab_GetContext(nullptr, sheet.context()); }
-  HWND child() { return context() ? context()->hChild : nullptr; }
+  HWND child() { return context() ? context()->child : nullptr; }
 };
 
 // A control's window rectangle in the client coordinates of its parent.
@@ -394,11 +394,11 @@ TEST(MyTabHooks, HintPaneIsNeverLaidOutOnMyTab) {
   HANDLE printer = lib.AddPrinter(u"Office");
   MyTabSheet s(printer);
   MyTabContext* c = s.context();
-  ASSERT_TRUE(c && c->hChild);
+  ASSERT_TRUE(c && c->child);
   // A hosted handler reached after the user left My Tab (the tag is cleared).
   const DWORD tag = c->tag;
   c->tag = 0;
-  DispHintControl(c->hChild, s.sheet.context(), 100);
+  DispHintControl(c->child, s.sheet.context(), 100);
   c->tag = tag;
 
   s.sheet.Back(1);
