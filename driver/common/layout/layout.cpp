@@ -47,7 +47,9 @@ bool IsLongEdgeBinding(const DeviceDescription* desc, int pageOrientation, const
 }  // namespace
 
 bool BindsLongEdge(int e, int s) {
-  if ((e >= oemval::kBindLongEdgeLeft && e <= oemval::kBindLongEdgeBottom) || e == 10 || e == 12) return true;
+  if ((e >= oemval::kBindLongEdgeLeft && e <= oemval::kBindLongEdgeBottom) || e == oemval::kBindSheetLongEdge ||
+      e == oemval::kBindLongEdge)
+    return true;
   if (e == oemval::kBindLeft || e == oemval::kBindRight) return s == 1;
   if (e == oemval::kBindTop) return s != 1;
   return false;

@@ -100,8 +100,66 @@ inline constexpr int kBindLeft = 15;   // "LeftBinding"
 inline constexpr int kBindRight = 16;  // "RightBinding"
 inline constexpr int kBindTop = 17;    // "TopBinding"
 
+// Codes no list of the sample offers, which the pictures and the long-edge
+// test still read: the printed sheet's long or short edge whichever way the
+// page lies (10, 11), and the long or short edge itself ("LongEdge" 12,
+// "ShortEdge" 13).
+inline constexpr int kBindSheetLongEdge = 10;
+inline constexpr int kBindSheetShortEdge = 11;
+inline constexpr int kBindLongEdge = 12;   // "LongEdge"
+inline constexpr int kBindShortEdge = 13;  // "ShortEdge"
+
 constexpr bool IsFourPositionBindingCode(int b) { return b >= kBindLongEdgeLeft && b <= kBindShortEdgeBottom; }
 constexpr bool IsBindingEdgeMfpCode(int b) { return b >= kBindAuto && b <= kBindTop; }
+
+// ---- nBindingMode (with bBinding) ---------------------------------------------
+
+// How the binding margin is made: the page moved away from the binding edge,
+// or shrunk into the space the margin leaves.
+inline constexpr int kBindingMarginShift = 0;   // "Parallel"
+inline constexpr int kBindingMarginShrink = 1;  // "Auto"
+
+// ---- nStapleMode (with bStaple) ------------------------------------------------
+
+// Staple positions, by the ids of the model's "Staple" list: one or two
+// staples at the binding edge (models without the position table), then the
+// rows of the finishing position table.
+inline constexpr int kStapleOneAtEdge = 1;
+inline constexpr int kStapleTwoAtEdge = 2;
+inline constexpr int kStapleTopLeft = 3;      // "OneStapleLeftTop"
+inline constexpr int kStapleTopRight = 4;     // "OneStapleRightTop"
+inline constexpr int kStapleTwoLeft = 5;      // "TwoStaplesLeft"
+inline constexpr int kStapleTwoRight = 6;     // "TwoStaplesRight"
+inline constexpr int kStapleTwoTop = 7;       // "TwoStaplesTop"
+inline constexpr int kStapleSaddle = 8;       // "TwoStaplesCenter"
+
+constexpr bool IsTwoStaplePosition(int mode) { return mode >= kStapleTwoLeft && mode <= kStapleTwoTop; }
+
+// ---- nPunchNum (with bPunch) ----------------------------------------------------
+
+// Punch choices, by the ids of the model's "HolePunch" list: two, three or
+// four holes at the binding edge (1-3), then the rows of the finishing
+// position table, three edges for each count: two holes left, right and top
+// (4-6), three holes (7-9), four holes (10-12).
+inline constexpr int kPunchTwoHoles = 1;
+inline constexpr int kPunchThreeHoles = 2;
+inline constexpr int kPunchFourHoles = 3;
+inline constexpr int kPunchTwoHolesLeft = 4;   // "TwoHolesLeft"
+inline constexpr int kPunchFourHolesTop = 12;  // "FourHolesTop"
+enum class PunchEdge { Binding, Left, Right, Top };
+
+// The holes a punch choice makes (2, 3 or 4), 0 for a code of no choice.
+constexpr int PunchHoles(int num) {
+  if (num >= kPunchTwoHoles && num <= kPunchFourHoles) return num + 1;
+  if (num >= kPunchTwoHolesLeft && num <= kPunchFourHolesTop) return 2 + (num - kPunchTwoHolesLeft) / 3;
+  return 0;
+}
+// The edge a punch choice names: the binding edge for 1-3, else left, right or top.
+constexpr PunchEdge PunchEdgeOf(int num) {
+  if (num < kPunchTwoHolesLeft || num > kPunchFourHolesTop) return PunchEdge::Binding;
+  const int edge = (num - kPunchTwoHolesLeft) % 3;
+  return edge == 0 ? PunchEdge::Left : edge == 1 ? PunchEdge::Right : PunchEdge::Top;
+}
 
 // ---- nLayoutMode (with bLayout) ----------------------------------------------
 

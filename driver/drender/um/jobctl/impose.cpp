@@ -147,7 +147,7 @@ SinglePlacement Page_GetPlacement(const CorePDEV* pdev, const PageSettings& ps) 
                                               static_cast<LONGLONG>(areaH) * kScaleOne / page.printHeight));
   const LONG placedW = static_cast<LONG>(static_cast<LONGLONG>(page.printWidth) * place.fitScale / kScaleOne);
   const LONG placedH = static_cast<LONG>(static_cast<LONGLONG>(page.printHeight) * place.fitScale / kScaleOne);
-  if (pdev->job.oemdev.nBindingMode != 1) {
+  if (pdev->job.oemdev.nBindingMode != oemval::kBindingMarginShrink) {
     place.originX = marginX + (areaW - placedW) / 2;
     place.originY = marginY + (areaH - placedH) / 2;
   }
@@ -355,7 +355,7 @@ int EdgeDirection(int edge, int* axis) {
 // Under binding shrink the margin is made by the shrink instead.
 void Page_ApplyBindingShift(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation, BOOL backSide,
                             LONG* dx, LONG* dy) {
-  if (pdev->job.oemdev.nBindingMode == 1) return;
+  if (pdev->job.oemdev.nBindingMode == oemval::kBindingMarginShrink) return;
   LONG d = 0;
   const int edge = BindingEdge(pdev, ps, sheetOrientation, backSide, &d);
   int axis = 0;
@@ -384,7 +384,7 @@ void Page_GetShifts(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrie
 BindingShrink Page_GetBindingScale(const CorePDEV* pdev, const PageSettings& ps, BYTE sheetOrientation,
                                    BOOL backSide) {
   BindingShrink shrink;
-  if (pdev->job.oemdev.nBindingMode != 1) return shrink;
+  if (pdev->job.oemdev.nBindingMode != oemval::kBindingMarginShrink) return shrink;
   LONG d = 0;
   const int edge = BindingEdge(pdev, ps, sheetOrientation, backSide, &d);
   int axis = 0;

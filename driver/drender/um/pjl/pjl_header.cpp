@@ -336,15 +336,16 @@ void Layout(const Walk& w) {
 
 void Finish(const Walk& w) {
   if (!w.o.bStaple) return w.T(w.o.bCenterStapleFold ? "CenterStaple" : "FinishNone");
-  w.Pick(w.o.nStapleMode, {{3, "FinishLeft1Point"}, {4, "FinishRight1Point"}, {5, "FinishAny2Point"},
-                           {6, "FinishAny2Point"}, {7, "FinishAny2Point"}, {8, "CenterStaple"}}, "FinishNone");
+  using namespace oemval;
+  w.Pick(w.o.nStapleMode, {{kStapleTopLeft, "FinishLeft1Point"}, {kStapleTopRight, "FinishRight1Point"},
+                           {kStapleTwoLeft, "FinishAny2Point"}, {kStapleTwoRight, "FinishAny2Point"},
+                           {kStapleTwoTop, "FinishAny2Point"}, {kStapleSaddle, "CenterStaple"}}, "FinishNone");
 }
 
 void HolePunch(const Walk& w) {
   if (!w.o.bPunch) return w.T("HolePunchOFF");
-  w.Pick(w.o.nPunchNum, {{1, "TwoHoles"}, {4, "TwoHoles"}, {5, "TwoHoles"}, {6, "TwoHoles"}, {2, "ThreeHoles"},
-                         {7, "ThreeHoles"}, {8, "ThreeHoles"}, {9, "ThreeHoles"}, {3, "FourHoles"},
-                         {10, "FourHoles"}, {11, "FourHoles"}, {12, "FourHoles"}}, "HolePunchOFF");
+  const int holes = oemval::PunchHoles(w.o.nPunchNum);
+  w.T(holes == 2 ? "TwoHoles" : holes == 3 ? "ThreeHoles" : holes == 4 ? "FourHoles" : "HolePunchOFF");
 }
 
 void Folding(const Walk& w) {

@@ -165,12 +165,9 @@ int CoverMedia(KeyArgs& a, LONG trayField, MediaFact which) {
 
 const char* StapleWord(const OEMDEV& o) {
   if (!o.bStaple) return o.bCenterStapleFold ? "CENTER" : "OFF";
-  switch (o.nStapleMode) {
-    case 3: return "LEFT1POINT";
-    case 4: return "RIGHT1POINT";
-    case 5: case 6: case 7: return "ANY2POINT";
-    default: return "OFF";
-  }
+  if (o.nStapleMode == oemval::kStapleTopLeft) return "LEFT1POINT";
+  if (o.nStapleMode == oemval::kStapleTopRight) return "RIGHT1POINT";
+  return oemval::IsTwoStaplePosition(o.nStapleMode) ? "ANY2POINT" : "OFF";
 }
 
 const char* BindingWord(const PjlJob* job) {
@@ -568,8 +565,13 @@ const KeyRow kKeys[] = {
     {"HolePunch",
      [](KeyArgs& a) {
        const OEMDEV& o = O(a);
-       int n = o.bPunch ? o.nPunchNum : 0;
-       return Text(a, n == 1 ? "2" : n == 2 ? "3" : n == 3 ? "4" : "OFF");
+       // Only the choices at the binding edge: a position's count is the
+       // header group's (HolePunch), not this value's.
+       const int n = o.bPunch ? o.nPunchNum : 0;
+       return Text(a, n == oemval::kPunchTwoHoles     ? "2"
+                      : n == oemval::kPunchThreeHoles ? "3"
+                      : n == oemval::kPunchFourHoles  ? "4"
+                                                      : "OFF");
      },
      0},
     {"Binding", [](KeyArgs& a) { return Text(a, BindingWord(a.job)); }, 0},

@@ -84,8 +84,8 @@ void EnableBack(const PopupCtx& c) {
 void ShowAll(const PopupCtx& c, sizedlg::Edits& e) {
   const OEMDEV& d = *c.oemdev;
   sizedlg::ShowUnit(c, kScale);
-  sizedlg::Check(c.dialog, ctl::kBindParallel, d.nBindingMode == 0);
-  sizedlg::Check(c.dialog, ctl::kBindStretch, d.nBindingMode != 0);
+  sizedlg::Check(c.dialog, ctl::kBindParallel, d.nBindingMode == oemval::kBindingMarginShift);
+  sizedlg::Check(c.dialog, ctl::kBindStretch, d.nBindingMode != oemval::kBindingMarginShift);
   sizedlg::Check(c.dialog, ctl::kBindSameAsFront, d.bBindingSame != 0);
   ShowSide(c, e, kFront);
   ShowSide(c, e, kBack);
@@ -138,11 +138,12 @@ void OnUnit(const PopupCtx& c, sizedlg::Edits& e, int id, WORD) {
 void OnMode(const PopupCtx& c, sizedlg::Edits&, int id, WORD) {
   SettingChange change(c.oemdev, c.dialog, PopupKit_Tooltip(c.dialog), id);
   change.Keep(OEMDEV_FIELD(nBindingMode));
-  c.oemdev->nBindingMode = sizedlg::Checked(c.dialog, ctl::kBindParallel) ? 0 : 1;
+  c.oemdev->nBindingMode =
+      sizedlg::Checked(c.dialog, ctl::kBindParallel) ? oemval::kBindingMarginShift : oemval::kBindingMarginShrink;
   change.Test();
   if (change.Refused()) {
-    sizedlg::Check(c.dialog, ctl::kBindParallel, c.oemdev->nBindingMode == 0);
-    sizedlg::Check(c.dialog, ctl::kBindStretch, c.oemdev->nBindingMode != 0);
+    sizedlg::Check(c.dialog, ctl::kBindParallel, c.oemdev->nBindingMode == oemval::kBindingMarginShift);
+    sizedlg::Check(c.dialog, ctl::kBindStretch, c.oemdev->nBindingMode != oemval::kBindingMarginShift);
   }
   InvalidateRect(GetDlgItem(c.dialog, ctl::kBindPicture), nullptr, TRUE);
 }
@@ -185,7 +186,8 @@ bool OnOk(const PopupCtx& c, sizedlg::Edits&) {
     sizedlg::RangeRefused(c, kScale, kBack.f);
     return false;
   }
-  d.nBindingMode = sizedlg::Checked(c.dialog, ctl::kBindParallel) ? 0 : 1;
+  d.nBindingMode =
+      sizedlg::Checked(c.dialog, ctl::kBindParallel) ? oemval::kBindingMarginShift : oemval::kBindingMarginShrink;
   return true;
 }
 

@@ -287,7 +287,7 @@ void LayoutRows(Rows& r, const EasySetParts& p) {
     r.Check("ES_BindingShift", o.bBinding);
     const bool inch = o.byBindingUnit != 0;
     // Mode 0 is the Binding Margin dialog's parallel shift.
-    r.Fixed("ES_BindShift_Mode", o.nBindingMode != 0, "ES_BindShift_Auto", "ES_BindShift_Parallel", 1);
+    r.Fixed("ES_BindShift_Mode", o.nBindingMode != oemval::kBindingMarginShift, "ES_BindShift_Auto", "ES_BindShift_Parallel", 1);
     r.Fixed("ES_BindShift_Unit", inch, "ES_BindShift_Inch", "ES_BindShift_MM", 1);
     r.Value("ES_BindShift_Front", inch ? Scaled(o.nBindingUp_Inch, 2) : Number(o.nBindingUp), 1);
     r.Value("ES_BindShift_Back", inch ? Scaled(o.nBindingDown_Inch, 2) : Number(o.nBindingDown), 1);

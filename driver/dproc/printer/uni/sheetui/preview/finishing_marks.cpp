@@ -83,8 +83,8 @@ void DrawBindingMark(const RECT& p, HDC dc, const OEMDEV& d, BOOL landscape) {
       case oemval::kBindShortEdgeRight: id = 445, right = true; break;
       case oemval::kBindShortEdgeTop: id = 441; break;
       case oemval::kBindShortEdgeBottom: id = 441, bottom = true; break;
-      case 10: id = landscape ? 433 : 437; break;
-      case 11: id = landscape ? 445 : 441; break;
+      case oemval::kBindSheetLongEdge: id = landscape ? 433 : 437; break;
+      case oemval::kBindSheetShortEdge: id = landscape ? 445 : 441; break;
       default: return;
     }
     id += extra;
@@ -109,20 +109,15 @@ void DrawPunchMarks(const RECT& p, HDC dc, const OEMDEV& d, BOOL landscape) {
   enum { kSideLandscape, kSidePortrait, kTopLandscape, kTopPortrait, kNone } table = kNone;
   if (e >= oemval::kBindAuto && e <= oemval::kBindRight) table = landscape ? kSideLandscape : kSidePortrait;
   else if (e == oemval::kBindTop) table = landscape ? kTopLandscape : kTopPortrait;
-  else if (e == 10) table = landscape ? kTopLandscape : kSidePortrait;
-  else if (e == 11) table = landscape ? kTopPortrait : kSideLandscape;
+  else if (e == oemval::kBindSheetLongEdge) table = landscape ? kTopLandscape : kSidePortrait;
+  else if (e == oemval::kBindSheetShortEdge) table = landscape ? kTopPortrait : kSideLandscape;
   if (table == kNone) return;
-  const int k = d.nPunchNum;
-  int holes = -1;  // 0, 1, 2 for two, three, four holes
-  if (table == kSideLandscape || table == kSidePortrait) {
-    if (k == 1 || k == 4 || k == 5) holes = 0;
-    else if (k == 2 || k == 7 || k == 8) holes = 1;
-    else if (k == 3 || k == 10 || k == 11) holes = 2;
-  } else {
-    if (k == 1 || k == 6) holes = 0;
-    else if (k == 2 || k == 9) holes = 1;
-    else if (k == 3 || k == 12) holes = 2;
-  }
+  // A side strip shows the choices at the binding edge, left or right; a top
+  // strip those at the binding edge or the top.
+  const oemval::PunchEdge edge = oemval::PunchEdgeOf(d.nPunchNum);
+  const bool side = table == kSideLandscape || table == kSidePortrait;
+  if (edge != oemval::PunchEdge::Binding && (edge == oemval::PunchEdge::Top) == side) return;
+  const int holes = oemval::PunchHoles(d.nPunchNum) - 2;  // 0, 1, 2 for two, three, four holes
   if (holes < 0) return;
   static const UINT kIds[4][3] = {
       {10022, 10026, 10030}, {10010, 10014, 10018}, {10008, 10012, 10016}, {10020, 10024, 10028}};
@@ -138,7 +133,7 @@ void DrawStapleMarks(HDC dc, const RECT& p, const OEMDEV& d, BOOL landscape) {
   if (oemval::IsBooklet(d)) {
     const bool reversed = IsReversedBooklet(m, d, landscape);
     if (landscape) {
-      if (!m.driverBooklet && !(e >= 14 && e <= 17)) return;
+      if (!m.driverBooklet && !(e >= oemval::kBindAuto && e <= oemval::kBindTop)) return;
       reversed ? DrawCentredMoved(dc, 10006, 10007, p, 5, 0, SRCCOPY) : DrawCentredMoved(dc, 10004, 10005, p, -4, 0, SRCCOPY);
     } else {
       reversed && m.driverBooklet ? DrawCentredMoved(dc, 11064, 11065, p, 0, 5, SRCCOPY)
@@ -146,7 +141,7 @@ void DrawStapleMarks(HDC dc, const RECT& p, const OEMDEV& d, BOOL landscape) {
     }
     return;
   }
-  if (!d.bStaple || mode == 8) {
+  if (!d.bStaple || mode == oemval::kStapleSaddle) {
     const UINT id = landscape ? 10004 : 10002;
     const SIZE s = LibraryPictureSize(id);
     if (s.cx == 0) return;
@@ -161,25 +156,32 @@ void DrawStapleMarks(HDC dc, const RECT& p, const OEMDEV& d, BOOL landscape) {
     for (int x : modes)
       if (x == mode && id == 0) id = image;
   };
-  if (e == 0 || e == 4 || e == 14 || e == 15) {
-    landscape ? (pick({1, 3}, 9988), pick({2, 5}, 10004)) : (pick({1, 3}, 9990), pick({2, 5}, 9998));
-  } else if (e == 1 || e == 5 || e == 16) {
-    landscape ? (pick({1, 4}, 9992), pick({2, 6}, 10006)) : (pick({1, 4}, 9994), pick({2, 6}, 10000));
-  } else if (e == 2) {
-    if (landscape) pick({3}, 9988), pick({4}, 9992), pick({7}, 9996);
-  } else if (e == 6) {
-    if (!landscape) pick({3}, 9988), pick({4}, 9992), pick({7}, 10002);
-  } else if (e == 17) {
-    landscape ? (pick({1, 3}, 9988), pick({2, 7}, 9996), pick({4}, 9992))
-              : (pick({1, 3}, 9990), pick({2, 7}, 10002), pick({4}, 9994));
+  using namespace oemval;
+  const bool left = e == kBindLongEdgeLeft || e == kBindShortEdgeLeft || e == kBindAuto || e == kBindLeft;
+  const bool rightEdge = e == kBindLongEdgeRight || e == kBindShortEdgeRight || e == kBindRight;
+  if (left) {
+    landscape ? (pick({kStapleOneAtEdge, kStapleTopLeft}, 9988), pick({kStapleTwoAtEdge, kStapleTwoLeft}, 10004))
+              : (pick({kStapleOneAtEdge, kStapleTopLeft}, 9990), pick({kStapleTwoAtEdge, kStapleTwoLeft}, 9998));
+  } else if (rightEdge) {
+    landscape ? (pick({kStapleOneAtEdge, kStapleTopRight}, 9992), pick({kStapleTwoAtEdge, kStapleTwoRight}, 10006))
+              : (pick({kStapleOneAtEdge, kStapleTopRight}, 9994), pick({kStapleTwoAtEdge, kStapleTwoRight}, 10000));
+  } else if (e == kBindLongEdgeTop) {
+    if (landscape) pick({kStapleTopLeft}, 9988), pick({kStapleTopRight}, 9992), pick({kStapleTwoTop}, 9996);
+  } else if (e == kBindShortEdgeTop) {
+    if (!landscape) pick({kStapleTopLeft}, 9988), pick({kStapleTopRight}, 9992), pick({kStapleTwoTop}, 10002);
+  } else if (e == kBindTop) {
+    landscape ? (pick({kStapleOneAtEdge, kStapleTopLeft}, 9988), pick({kStapleTwoAtEdge, kStapleTwoTop}, 9996),
+                 pick({kStapleTopRight}, 9992))
+              : (pick({kStapleOneAtEdge, kStapleTopLeft}, 9990), pick({kStapleTwoAtEdge, kStapleTwoTop}, 10002),
+                 pick({kStapleTopRight}, 9994));
   }
   if (id == 0) return;
   const SIZE s = LibraryPictureSize(id);
   if (s.cx == 0) return;
   bool right = false;
-  if (e == 1 || e == 2 || e == 5 || e == 16) right = true;
-  else if (e == 0 || e == 6) right = mode == 4;
-  else if (e == 17) right = mode == 4 && !landscape;
+  if (rightEdge || e == kBindLongEdgeTop) right = true;
+  else if (e == kBindLongEdgeLeft || e == kBindShortEdgeTop) right = mode == kStapleTopRight;
+  else if (e == kBindTop) right = mode == kStapleTopRight && !landscape;
   DrawPair(dc, id, right ? r.right - s.cx : r.left, r.top);
 }
 
@@ -193,8 +195,8 @@ void DrawDuplexMark(BOOL landscape, const OEMDEV& d, const RECT& p, HDC dc) {
   }
   int r = d.nBinding;
   switch (g) {
-    case 10: r = landscape ? 2 : 0; break;
-    case 11: r = landscape ? 4 : 6; break;
+    case oemval::kBindSheetLongEdge: r = landscape ? 2 : 0; break;
+    case oemval::kBindSheetShortEdge: r = landscape ? 4 : 6; break;
     case oemval::kBindLeft: r = landscape ? 4 : 0; break;
     case oemval::kBindRight: r = landscape ? 5 : 1; break;
     case oemval::kBindTop: r = landscape ? 2 : 6; break;
