@@ -1,8 +1,13 @@
 // What prints is what was drawn: jobs printed through vlmprint and the real
 // driver, their streams painted as a printer paints them (the pens' widths,
-// caps, joins and dashes as the stream sets them), held against pictures
-// drawn by other means: the geometry of the pen the job made.
+// caps, joins and dashes as the stream sets them; downloaded glyphs placed
+// by their own records), held against pictures drawn by other means: the
+// geometry of the pen the job made, and FreeType's own rendering of each
+// glyph from its font file.
 #include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +19,7 @@
 #include "testsupport/page_transform.h"
 #include "testsupport/pclxl_reader.h"
 #include "testsupport/sysroot.h"
+#include "testsupport/text_page.h"
 
 namespace {
 
@@ -95,6 +101,108 @@ TEST_F(PrintedPage, PensPrintTheirCapsJoinsAndDashes) {
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_NEAR(runs[i].first, 300 + 150 * int(i), 1) << "dash " << i << " starts";
     EXPECT_NEAR(runs[i].second, 100, 1) << "dash " << i << " is long";
+  }
+}
+
+// ---- glyphs ---------------------------------------------------------------------------------------
+
+constexpr char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr char kWenQuanYi[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+
+// The text as FreeType renders it from the font file, unhinted, each
+// character at the pen position its advance reaches (rounded to a dot as the
+// printer DC places them), the baseline at y.
+vlmtest::TextPicture Reference(const char* file, int em, const std::u16string& text, int x, int y, int width,
+                               int height) {
+  vlmtest::TextPicture picture;
+  picture.width = width, picture.height = height;
+  picture.black.assign(size_t(width) * size_t(height), 0);
+  FT_Library ft;
+  FT_Face face;
+  if (FT_Init_FreeType(&ft) != 0) return picture;
+  if (FT_New_Face(ft, file, 0, &face) != 0) {
+    ADD_FAILURE() << "cannot open " << file;
+    FT_Done_FreeType(ft);
+    return picture;
+  }
+  FT_Set_Pixel_Sizes(face, 0, FT_UInt(em));
+  double pen = x;
+  for (char16_t c : text) {
+    if (FT_Load_Char(face, c, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) {
+      ADD_FAILURE() << "FreeType cannot render U+" << std::hex << int(c);
+      continue;
+    }
+    const FT_Bitmap& b = face->glyph->bitmap;
+    const int left = int(std::lround(pen)) + face->glyph->bitmap_left, top = y - face->glyph->bitmap_top;
+    for (unsigned r = 0; r < b.rows; ++r)
+      for (unsigned k = 0; k < b.width; ++k)
+        if (b.buffer[r * unsigned(b.pitch) + k] >= 128) picture.Set(left + int(k), top + int(r));
+    pen += face->glyph->linearHoriAdvance / 65536.0;
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(ft);
+  return picture;
+}
+
+struct Ink {
+  long count = 0;
+  int left = 1 << 30, right = -1;
+};
+Ink InkOf(const vlmtest::TextPicture& p) {
+  Ink ink;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x)
+      if (p.At(x, y)) ++ink.count, ink.left = std::min(ink.left, x), ink.right = std::max(ink.right, x);
+  return ink;
+}
+
+// Each character prints where its outline puts it: the simple glyph, the same
+// outline built from a component (Greek Epsilon is Latin E placed), accented
+// letters of components (one of them in code page 1252) and ideographs of a
+// collection's composites.
+TEST_F(PrintedPage, GlyphsPrintWhereTheirOutlinesPutThem) {
+  struct Case {
+    const char* name;
+    const char* face;
+    int em;
+    std::u16string text;
+    const char* file;  // where the printed glyphs come from
+  } cases[] = {
+      {"Latin E, a simple glyph", "\"DejaVu Sans\"", 400, u"E", kDejaVu},
+      {"Greek Epsilon, E as a component", "\"DejaVu Sans\"", 400, u"\u0395", kDejaVu},
+      {"Cyrillic a", "\"DejaVu Sans\"", 400, u"\u0430", kDejaVu},
+      {"o with double acute", "\"DejaVu Sans\"", 400, u"\u0151", kDejaVu},
+      {"r with caron", "\"DejaVu Sans\"", 400, u"\u0159", kDejaVu},
+      {"a with acute, of code page 1252", "\"DejaVu Sans\"", 400, u"\u00E1", kDejaVu},
+      {"ideographs of composites", "\"WenQuanYi Micro Hei\"", 400, u"\u8A9E\u6F22\u5B57\u4F53", kWenQuanYi},
+  };
+  constexpr int kX = 300, kY = 600, kWidth = 2400, kHeight = 800;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string utf8;
+    for (char16_t u : c.text) {
+      if (u < 0x80) utf8 += char(u);
+      else if (u < 0x800) utf8 += char(0xC0 | u >> 6), utf8 += char(0x80 | (u & 0x3F));
+      else utf8 += char(0xE0 | u >> 12), utf8 += char(0x80 | ((u >> 6) & 0x3F)), utf8 += char(0x80 | (u & 0x3F));
+    }
+    const std::vector<pxl::Op> ops = Print("bkmode transparent\nfont " + std::string(c.face) + " " +
+                                           std::to_string(c.em) + "\ntext " + std::to_string(kX) + " " +
+                                           std::to_string(kY) + " " + utf8 + "\n");
+    vlmtest::TextPicture printed;
+    std::string error;
+    if (!vlmtest::PaintPageText(ops, kWidth, kHeight, &printed, &error)) {
+      ADD_FAILURE() << error;
+      continue;
+    }
+    const vlmtest::TextPicture expected = Reference(c.file, c.em, c.text, kX, kY, kWidth, kHeight);
+    const Ink got = InkOf(printed), want = InkOf(expected);
+    ASSERT_GT(want.count, 1000);
+    EXPECT_NEAR(got.left, want.left, 1) << "the ink's left edge";
+    EXPECT_NEAR(got.right, want.right, 1) << "the ink's right edge";
+    long differ = 0;
+    for (size_t i = 0; i < printed.black.size(); ++i) differ += printed.black[i] != expected.black[i];
+    EXPECT_LT(differ, want.count / 100) << "pixels printed otherwise than FreeType draws them, of " << want.count;
   }
 }
 
