@@ -107,6 +107,7 @@ TEST_F(PrintedPage, PensPrintTheirCapsJoinsAndDashes) {
 // ---- glyphs ---------------------------------------------------------------------------------------
 
 constexpr char kDejaVu[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr char kIpaPGothic[] = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
 constexpr char kWenQuanYi[] = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 // The text as FreeType renders it from the font file, unhinted, each
@@ -159,8 +160,9 @@ Ink InkOf(const vlmtest::TextPicture& p) {
 
 // Each character prints where its outline puts it: the simple glyph, the same
 // outline built from a component (Greek Epsilon is Latin E placed), accented
-// letters of components (one of them in code page 1252) and ideographs of a
-// collection's composites.
+// letters of components (one of them in code page 1252), ideographs of a
+// collection's composites, and ideographs in a Western face that lacks them
+// (drawn in the linked Japanese face, as the display shows them).
 TEST_F(PrintedPage, GlyphsPrintWhereTheirOutlinesPutThem) {
   struct Case {
     const char* name;
@@ -176,6 +178,7 @@ TEST_F(PrintedPage, GlyphsPrintWhereTheirOutlinesPutThem) {
       {"r with caron", "\"DejaVu Sans\"", 400, u"\u0159", kDejaVu},
       {"a with acute, of code page 1252", "\"DejaVu Sans\"", 400, u"\u00E1", kDejaVu},
       {"ideographs of composites", "\"WenQuanYi Micro Hei\"", 400, u"\u8A9E\u6F22\u5B57\u4F53", kWenQuanYi},
+      {"ideographs alone in a face without them", "Arial", 300, u"\u6A5F\u5BC6\u6587\u66F8", kIpaPGothic},
   };
   constexpr int kX = 300, kY = 600, kWidth = 2400, kHeight = 800;
   for (const Case& c : cases) {
