@@ -165,9 +165,10 @@ bool SendGlyph(XLFont* f, const char* name, WORD code, WORD id, const BYTE* data
 // ---- composite glyphs as one simple glyph --------------------------------------------------------
 // A composite glyph names its components by glyph index and places each with
 // an offset and a transform. Printers resolve such references in downloaded
-// fonts differently (some place a component by metrics they do not have), so
-// a composite goes out as the simple glyph that its components make where
-// they are placed: its outline is the one the font draws, needing nothing else.
+// fonts differently (some take a composite's metrics from an hmtx table,
+// which a download does not carry, and shift it by its xMin), so a composite
+// goes out as the simple glyph that its components make where they are
+// placed: its outline is the one the font draws, needing nothing else.
 
 constexpr int kMaxComponentDepth = 8;
 // Components read for one glyph, however they nest: a font could otherwise
