@@ -146,11 +146,23 @@ struct Paint {
   bool black = true;
 };
 
+// How a pen strokes, as SetLineCap, SetLineJoin, SetMiterLimit and
+// SetLineDash leave it (the format's defaults: butt caps, miter joins, a
+// miter limit of 10, solid). Dash lengths in the page's units.
+struct LineStyle {
+  int cap = 0;   // 0 butt, 1 round, 2 square, 3 triangle (painted as butt)
+  int join = 0;  // 0 miter, 1 round, 2 bevel, 3 none
+  double miterLimit = 10;
+  std::vector<double> dashes;
+  double dashOffset = 0;
+};
+
 struct GraphicsState {
   Ctm ctm;
   Box clip;
   Paint brush, pen;
   double penWidth = 1;
+  LineStyle line;
   bool evenOdd = false;
 };
 
@@ -229,25 +241,167 @@ class Painter {
     });
   }
 
-  void Stroke(const std::vector<Figure>& path, const Box& clip, bool black, double width) {
+  // Strokes each figure as the pen's style says: the body of every
+  // segment, a cap at each open end (of the figure, or of each dash), a
+  // join where two segments meet. `scale` takes the style's lengths to dots.
+  void Stroke(const std::vector<Figure>& path, const Box& clip, bool black, double width, const LineStyle& style,
+              double scale) {
     // At least one pixel wide, so that a thin line shows on the coarse grid.
     const double half = std::max(width / 2, p_.step * 0.75);
     for (const Figure& f : path) {
-      const size_t n = f.points.size();
-      for (size_t i = 0; i + 1 < n + (f.closed ? 1 : 0); ++i) {
-        const Point a = f.points[i], c = f.points[(i + 1) % n];
-        const Box around{std::min(a.x, c.x) - half, std::min(a.y, c.y) - half, std::max(a.x, c.x) + half,
-                         std::max(a.y, c.y) + half};
-        ForPixels(around.Intersect(clip), black, [&](double x, double y) {
-          const double dx = c.x - a.x, dy = c.y - a.y, length = dx * dx + dy * dy;
-          const double u = length > 0 ? std::clamp(((x - a.x) * dx + (y - a.y) * dy) / length, 0.0, 1.0) : 0;
-          return std::hypot(x - (a.x + u * dx), y - (a.y + u * dy)) <= half;
-        });
+      std::vector<Point> points;
+      for (const Point& q : f.points)
+        if (points.empty() || q.x != points.back().x || q.y != points.back().y) points.push_back(q);
+      const bool closed = f.closed && points.size() > 2;
+      if (closed) points.push_back(points.front());
+      if (points.size() == 1) {
+        // A figure of one point: a dot for the caps that have a shape without a direction.
+        if (style.cap == 1) Disc(points[0], half, clip, black);
+        continue;
       }
+      std::vector<double> dashes;
+      for (double d : style.dashes) dashes.push_back(std::max(d * scale, 0.0));
+      double total = 0;
+      for (double d : dashes) total += d;
+      if (dashes.empty() || total <= 0) {
+        Piece(points, !closed, clip, black, half, style);
+        continue;
+      }
+      if (dashes.size() % 2) dashes.insert(dashes.end(), dashes.begin(), dashes.end());
+      // Walk the figure through the dash pattern from its offset; each dash
+      // is an open piece of its own.
+      size_t k = 0;
+      double left = dashes[0], phase = std::fmod(std::max(style.dashOffset * scale, 0.0), total);
+      while (phase > 0) {
+        const double step = std::min(phase, left);
+        phase -= step, left -= step;
+        if (left <= 0) k = (k + 1) % dashes.size(), left = dashes[k];
+      }
+      std::vector<Point> dash;
+      if (k % 2 == 0) dash.push_back(points[0]);
+      for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const Point a = points[i], c = points[i + 1];
+        const double length = std::hypot(c.x - a.x, c.y - a.y);
+        double at = 0;
+        while (at < length) {
+          const double step = std::min(left, length - at);
+          at += step, left -= step;
+          const Point q{a.x + (c.x - a.x) * at / length, a.y + (c.y - a.y) * at / length};
+          if (k % 2 == 0) dash.push_back(q);
+          if (left <= 1e-9) {
+            if (k % 2 == 0) {
+              Piece(dash, true, clip, black, half, style);
+              dash.clear();
+            } else {
+              dash.assign(1, q);
+            }
+            k = (k + 1) % dashes.size(), left = dashes[k];
+          }
+        }
+      }
+      if (k % 2 == 0 && dash.size() > 1) Piece(dash, true, clip, black, half, style);
     }
   }
 
  private:
+  // One polyline of the stroke: with caps at its two ends when it is open,
+  // joined round at its closing point when it is not.
+  void Piece(const std::vector<Point>& points, bool open, const Box& clip, bool black, double half,
+             const LineStyle& style) {
+    std::vector<Point> q;
+    for (const Point& p : points)
+      if (q.empty() || std::hypot(p.x - q.back().x, p.y - q.back().y) > 1e-9) q.push_back(p);
+    if (q.size() == 1) {
+      // A dash of no length: a round cap's dot, a square cap's square.
+      if (style.cap == 1) Disc(q[0], half, clip, black);
+      if (style.cap == 2 && points.size() > 1) {
+        // Its direction is lost with its length; the square stands upright.
+        Convex({{q[0].x - half, q[0].y - half}, {q[0].x + half, q[0].y - half}, {q[0].x + half, q[0].y + half},
+                {q[0].x - half, q[0].y + half}},
+               clip, black);
+      }
+      return;
+    }
+    auto unit = [](const Point& a, const Point& b) {
+      const double l = std::hypot(b.x - a.x, b.y - a.y);
+      return Point{(b.x - a.x) / l, (b.y - a.y) / l};
+    };
+    for (size_t i = 0; i + 1 < q.size(); ++i) {
+      const Point a = q[i], c = q[i + 1], d = unit(a, c), n{-d.y * half, d.x * half};
+      Convex({{a.x + n.x, a.y + n.y}, {c.x + n.x, c.y + n.y}, {c.x - n.x, c.y - n.y}, {a.x - n.x, a.y - n.y}}, clip,
+             black);
+    }
+    auto cap = [&](const Point& end, const Point& out) {  // `out` points away from the line
+      if (style.cap == 1) Disc(end, half, clip, black);
+      if (style.cap != 2) return;
+      const Point n{-out.y * half, out.x * half}, far{end.x + out.x * half, end.y + out.y * half};
+      Convex({{end.x + n.x, end.y + n.y}, {far.x + n.x, far.y + n.y}, {far.x - n.x, far.y - n.y}, {end.x - n.x, end.y - n.y}},
+             clip, black);
+    };
+    if (open) {
+      const Point first = unit(q[1], q[0]), last = unit(q[q.size() - 2], q.back());
+      cap(q[0], first);
+      cap(q.back(), last);
+    }
+    // Joins at the inner points, and where a closed figure meets itself.
+    const size_t n = q.size();
+    for (size_t i = open ? 1 : 0; i + 1 < n; ++i) {
+      const Point v = q[i];
+      const Point before = open || i > 0 ? q[i - 1] : q[n - 2];
+      const Point d1 = unit(before, v), d2 = unit(v, q[i + 1]);
+      Join(v, d1, d2, half, style, clip, black);
+    }
+  }
+
+  void Join(const Point& v, const Point& d1, const Point& d2, double half, const LineStyle& style, const Box& clip,
+            bool black) {
+    const double cross = d1.x * d2.y - d1.y * d2.x;
+    if (style.join == 3 || std::fabs(cross) < 1e-12) return;
+    if (style.join == 1) {
+      Disc(v, half, clip, black);
+      return;
+    }
+    // The outer side is the one the path turns away from.
+    const double side = cross > 0 ? -1 : 1;
+    const Point n1{-d1.y * side, d1.x * side}, n2{-d2.y * side, d2.x * side};
+    const Point a{v.x + n1.x * half, v.y + n1.y * half}, b{v.x + n2.x * half, v.y + n2.y * half};
+    const double c = n1.x * n2.x + n1.y * n2.y;
+    if (style.join == 0 && c > -1 + 1e-12) {
+      const double k = half / (1 + c);
+      const Point m{(n1.x + n2.x) * k, (n1.y + n2.y) * k};
+      if (std::hypot(m.x, m.y) / half <= style.miterLimit) {
+        Convex({v, a, {v.x + m.x, v.y + m.y}, b}, clip, black);
+        return;
+      }
+    }
+    Convex({v, a, b}, clip, black);  // bevel, and a miter beyond its limit
+  }
+
+  void Disc(const Point& c, double r, const Box& clip, bool black) {
+    ForPixels(Box{c.x - r, c.y - r, c.x + r, c.y + r}.Intersect(clip), black,
+              [&](double x, double y) { return std::hypot(x - c.x, y - c.y) <= r; });
+  }
+
+  // A convex polygon, its corners in either order round it.
+  void Convex(const std::vector<Point>& corners, const Box& clip, bool black) {
+    Box b{1e300, 1e300, -1e300, -1e300};
+    for (const Point& q : corners)
+      b = Box{std::min(b.left, q.x), std::min(b.top, q.y), std::max(b.right, q.x), std::max(b.bottom, q.y)};
+    ForPixels(b.Intersect(clip), black, [&](double x, double y) {
+      int sign = 0;
+      for (size_t i = 0; i < corners.size(); ++i) {
+        const Point& p = corners[i];
+        const Point& q = corners[(i + 1) % corners.size()];
+        const double side = (q.x - p.x) * (y - p.y) - (q.y - p.y) * (x - p.x);
+        if (std::fabs(side) < 1e-9) continue;
+        const int s = side > 0 ? 1 : -1;
+        if (sign && s != sign) return false;
+        sign = s;
+      }
+      return true;
+    });
+  }
+
   // Paints the pixels of a box whose centre `inside` takes.
   template <typename Inside>
   void ForPixels(const Box& box, bool black, Inside inside) {
@@ -370,8 +524,8 @@ class SheetsPainter {
     Painter painter(&sheets_.back());
     auto paint = [&]() {
       if (!gs_.brush.none) painter.Fill(path_, gs_.clip, gs_.brush.black, gs_.evenOdd);
-      if (!gs_.pen.none)
-        painter.Stroke(path_, gs_.clip, gs_.pen.black, gs_.penWidth * std::hypot(gs_.ctm.a, gs_.ctm.b));
+      const double scale = std::hypot(gs_.ctm.a, gs_.ctm.b);
+      if (!gs_.pen.none) painter.Stroke(path_, gs_.clip, gs_.pen.black, gs_.penWidth * scale, gs_.line, scale);
     };
     // Further points of the current figure, in the page's units.
     auto lineTo = [&](const Point& q) {
@@ -391,6 +545,20 @@ class SheetsPainter {
       gs_.pen = PaintOf(op);
     } else if (name == "SetPenWidth") {
       gs_.penWidth = Real(op.Find(0x4B), 0);
+    } else if (name == "SetLineCap") {
+      gs_.line.cap = static_cast<int>(op.Int(0x47, 0));
+    } else if (name == "SetLineJoin") {
+      gs_.line.join = static_cast<int>(op.Int(0x48, 0));
+    } else if (name == "SetMiterLimit") {
+      gs_.line.miterLimit = Real(op.Find(0x49), 0);
+    } else if (name == "SetLineDash") {
+      gs_.line.dashes.clear();
+      gs_.line.dashOffset = 0;
+      if (const pxl::Attribute* d = op.Find(0x4A)) {
+        for (size_t i = 0; i < std::max(d->value.ints.size(), d->value.reals.size()); ++i)
+          gs_.line.dashes.push_back(Real(d, static_cast<int>(i)));
+        gs_.line.dashOffset = Real(op.Find(0x43), 0);
+      }
     } else if (name == "SetFillMode") {
       gs_.evenOdd = op.Int(0x46, 0) == 1;
     } else if (name == "NewPath") {

@@ -51,7 +51,8 @@ struct SheetPicture {
 
 // Paints each sheet of a job: paths (SetCursor, LinePath, LineRelPath,
 // Bezier end points, RectanglePath, CloseSubPath) filled with the brush and
-// stroked with the pen by PaintPath, Rectangle, grey and RGB brushes and pens
+// stroked with the pen by PaintPath (its width, caps, joins, miter limit and
+// dashes as the stream sets them), Rectangle, grey and RGB brushes and pens
 // (a pattern counts as black), and the clip: SetClipToPage, SetClipRectangle
 // (interior) and SetClipIntersect / SetClipReplace over the bounds of the
 // path, each kept as the rectangle it covers on the sheet, saved and restored

@@ -408,15 +408,32 @@ BOOL DrawFigure(HDC h, const POINT* points, int count, Figure figure, const BYTE
 
 // The selected font without its turn, on a display DC of its own, for the
 // metrics, extents and glyph outlines of the printer DC's text.
+// The face that characters a font lacks are drawn from, as Windows links its
+// fonts: the Japanese face the display links to as well, so that a page
+// prints what a preview shows.
+constexpr char16_t kLinkedFace[] = u"IPAPGothic";
+
+// Whether characters a font lacks come from the linked face: not for a
+// symbol font, nor for the linked face itself.
+bool Links(const LOGFONTW& lf) { return lf.lfCharSet != SYMBOL_CHARSET && !EqualsNoCase(lf.lfFaceName, kLinkedFace); }
+
+// The linked face in the place of `lf`'s face.
+LOGFONTW LinkedFont(const LOGFONTW& lf) {
+  LOGFONTW linked = lf;
+  std::memset(linked.lfFaceName, 0, sizeof linked.lfFaceName);
+  std::memcpy(linked.lfFaceName, kLinkedFace, sizeof kLinkedFace);
+  linked.lfCharSet = SHIFTJIS_CHARSET;
+  return linked;
+}
+
 class MeasuringDc {
  public:
   explicit MeasuringDc(const PrinterDc& dc) : dc_(CreateCompatibleDC(nullptr)) {
     if (!dc_) return;
-    LOGFONTW lf{};
-    if (dc.s.font && GetObjectW(dc.s.font, sizeof lf, &lf) == int(sizeof lf)) {
-      escapement_ = lf.lfEscapement;
-      lf.lfEscapement = lf.lfOrientation = 0;
-      font_ = CreateFontIndirectW(&lf);
+    if (dc.s.font && GetObjectW(dc.s.font, sizeof lf_, &lf_) == int(sizeof lf_)) {
+      escapement_ = lf_.lfEscapement;
+      lf_.lfEscapement = lf_.lfOrientation = 0;
+      font_ = CreateFontIndirectW(&lf_);
       if (font_) old_ = SelectObject(dc_, font_);
     }
   }
@@ -425,16 +442,37 @@ class MeasuringDc {
       SelectObject(dc_, old_);
       DeleteObject(font_);
     }
+    if (linked_) DeleteObject(linked_);
     if (dc_) DeleteDC(dc_);
   }
   MeasuringDc(const MeasuringDc&) = delete;
   MeasuringDc& operator=(const MeasuringDc&) = delete;
   HDC get() const { return dc_; }
   LONG escapement() const { return escapement_; }
+  // Selects the linked face (`on`) or the font's own; false when the linked
+  // face cannot be made.
+  bool UseLinked(bool on) {
+    if (!font_) return !on;
+    if (on && !linked_) {
+      const LOGFONTW linked = LinkedFont(lf_);
+      linked_ = CreateFontIndirectW(&linked);
+      if (!linked_) return false;
+    }
+    SelectObject(dc_, on ? linked_ : font_);
+    return true;
+  }
+  // Whether a character comes from the linked face: one beyond ASCII that
+  // the font's face has no glyph for.
+  bool LinkedChar(WCHAR c) const {
+    if (!font_ || c < 0x80 || !Links(lf_)) return false;
+    WORD index = 0;
+    return GetGlyphIndicesW(dc_, &c, 1, &index, GGI_MARK_NONEXISTING_GLYPHS) == 1 && index == 0xFFFF;
+  }
 
  private:
   HDC dc_;
-  HFONT font_ = nullptr;
+  LOGFONTW lf_{};
+  HFONT font_ = nullptr, linked_ = nullptr;
   HGDIOBJ old_ = nullptr;
   LONG escapement_ = 0;
 };
@@ -490,12 +528,18 @@ bool TextFigures(const PrinterDc& dc, int x, int y, LPCWSTR text, UINT count, st
   std::vector<BYTE> buffer;
   for (UINT i = 0; i < count && ok; ++i) {
     GLYPHMETRICS gm{};
-    const DWORD size = GetGlyphOutlineW(measure.get(), text[i], GGO_NATIVE, &gm, 0, nullptr, &identity);
+    // A character the face lacks is outlined in the linked face, as it is
+    // drawn outside a path.
+    const bool linked = measure.LinkedChar(text[i]);
+    if (linked && !measure.UseLinked(true)) return false;
+    DWORD size = GetGlyphOutlineW(measure.get(), text[i], GGO_NATIVE, &gm, 0, nullptr, &identity);
+    if (size != GDI_ERROR && size > 0) {
+      buffer.assign(size, 0);
+      size = GetGlyphOutlineW(measure.get(), text[i], GGO_NATIVE, &gm, size, buffer.data(), &identity);
+    }
+    if (linked) measure.UseLinked(false);
     if (size == GDI_ERROR) return false;
     if (size > 0) {
-      buffer.assign(size, 0);
-      if (GetGlyphOutlineW(measure.get(), text[i], GGO_NATIVE, &gm, size, buffer.data(), &identity) == GDI_ERROR)
-        return false;
       size_t at = 0;
       while (at + sizeof(TTPOLYGONHEADER) <= size && ok) {
         TTPOLYGONHEADER head;
@@ -623,11 +667,6 @@ const RealizedFont* RealizeFont(PrinterDc& dc, const LOGFONTW& lf, bool mayDrop)
 
 const RealizedFont* RealizeFont(PrinterDc& dc) { return RealizeFont(dc, SelectedFont(dc), true); }
 
-// The face that characters a font lacks are drawn from, as Windows links its
-// fonts: the Japanese face the display links to as well, so that a page
-// prints what a preview shows.
-constexpr char16_t kLinkedFace[] = u"IPAPGothic";
-
 // A stretch of a text drawn from one face.
 struct TextPiece {
   UINT begin, end;
@@ -638,7 +677,7 @@ struct TextPiece {
 // `run` has no glyph for go to the linked face. One unlinked piece when the
 // face has every character (or is a symbol or printer font).
 std::vector<TextPiece> PiecesByFace(const LOGFONTW& lf, const STROBJ* run, LPCWSTR text, UINT count) {
-  const bool links = lf.lfCharSet != SYMBOL_CHARSET && !EqualsNoCase(lf.lfFaceName, kLinkedFace);
+  const bool links = Links(lf);
   std::vector<TextPiece> pieces;
   for (UINT i = 0; i < count; ++i) {
     const bool linked = links && text[i] >= 0x80 && run->pgp[i].hg == 0;
@@ -727,7 +766,7 @@ BOOL TextRun(PrinterDc& dc, int x, int y, UINT options, const RECT* rect, LPCWST
   }
   TextCall call;
   call.run = std::shared_ptr<STROBJ>(made, VlmDeleteStrObj);
-  const std::vector<TextPiece> pieces = dx ? std::vector<TextPiece>{} : PiecesByFace(font->lf, made, text, count);
+  const std::vector<TextPiece> pieces = PiecesByFace(font->lf, made, text, count);
   if (dx) {
     // The application's advances replace the font's.
     double u = along;
@@ -760,31 +799,33 @@ BOOL TextRun(PrinterDc& dc, int x, int y, UINT options, const RECT* rect, LPCWST
     const RectList box{RECTL{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}};
     call.clip = NewClip(IntersectRects(dc.s.clip ? dc.s.clip->rects : SurfaceRect(dc), box));
   }
-  if (pieces.size() <= 1)
+  if (pieces.size() <= 1 && (pieces.empty() || !pieces[0].linked))
     return Draw(dc, [call = std::move(call)](const PrinterDc& d) { return PlayText(d, call); });
-  // Characters the face lacks: each stretch of one face is a run of its own
-  // at the place the display's measure gives it, the first carrying the
+  // Characters the face lacks, however many or few of the run they are: each
+  // stretch of one face is a run of its own, drawn in the face that has its
+  // characters, at the place the display's measure gives it (or the
+  // application's advances put its characters), the first carrying the
   // background box.
   const FONTOBJ* own = font->obj;
   const ULONG ownCodePage = font->codePage;
-  LOGFONTW linkedLf = font->lf;
-  std::memset(linkedLf.lfFaceName, 0, sizeof linkedLf.lfFaceName);
-  std::memcpy(linkedLf.lfFaceName, kLinkedFace, sizeof kLinkedFace);
-  linkedLf.lfCharSet = SHIFTJIS_CHARSET;
-  const RealizedFont* linkedFont = RealizeFont(dc, linkedLf, false);
+  const RealizedFont* linkedFont = RealizeFont(dc, LinkedFont(font->lf), false);
   if (!linkedFont) return FALSE;
   const TextCall whole = call;
   for (size_t k = 0; k < pieces.size(); ++k) {
     const TextPiece& piece = pieces[k];
     SIZE before{};
-    if (piece.begin > 0 && !GetTextExtentPoint32W(measure.get(), text, int(piece.begin), &before)) return FALSE;
-    const POINT at0 = at(along + before.cx, up);
+    if (!dx && piece.begin > 0 && !GetTextExtentPoint32W(measure.get(), text, int(piece.begin), &before)) return FALSE;
+    const POINT at0 = dx ? POINT{made->pgp[piece.begin].ptl.x, made->pgp[piece.begin].ptl.y} : at(along + before.cx, up);
     FONTOBJ* obj = piece.linked ? linkedFont->obj : const_cast<FONTOBJ*>(own);
     STROBJ* part = VlmCreateStrObj(obj, text + piece.begin, piece.end - piece.begin, POINTL{at0.x, at0.y},
                                    piece.linked ? linkedFont->codePage : ownCodePage);
     if (!part) {
       SetLastError(ERROR_NOT_ENOUGH_MEMORY);
       return FALSE;
+    }
+    if (dx) {
+      for (UINT i = piece.begin; i < piece.end; ++i) part->pgp[i - piece.begin].ptl = made->pgp[i].ptl;
+      part->flAccel &= ~FLONG(SO_FLAG_DEFAULT_PLACEMENT);
     }
     TextCall one = whole;
     one.run = std::shared_ptr<STROBJ>(part, VlmDeleteStrObj);

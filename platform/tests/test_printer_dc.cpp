@@ -179,6 +179,25 @@ TEST_F(PrinterDcHooks, TextReachesDrvTextOut) {
         "clip=T(368,312,568,420)",
         "TextOut \"DejaVu Sans\" n=2 at=568,400 em=100 turn=0 fore=000000 opaque=none mix=B0D cp=1252 "
         "clip=T(568,307,669,424)"}},
+      {"a run all of characters the face lacks is drawn in the linked face, as are its characters placed by the "
+       "application",
+       [](HDC dc) {
+         SelectObject(dc, Font(-100, 0, u"DejaVu Sans"));
+         SetBkMode(dc, TRANSPARENT);
+         SetTextAlign(dc, TA_BASELINE);
+         TextOutW(dc, 300, 400, u"\u6A5F\u5BC6", 2);
+         const INT dx[3] = {150, 150, 150};
+         ExtTextOutW(dc, 300, 600, 0, nullptr, u"\u6A5F\u5BC6", 2, dx);
+         ExtTextOutW(dc, 300, 800, 0, nullptr, u"A\u6A5F", 2, dx);
+       },
+       {"TextOut \"IPAPGothic\" n=2 at=300,400 em=100 turn=0 fore=000000 opaque=none mix=B0D cp=932 "
+        "clip=T(300,312,500,420)",
+        "TextOut \"IPAPGothic\" n=2 at=300,600 em=100 turn=0 fore=000000 opaque=none mix=B0D cp=932 "
+        "clip=T(300,512,500,620)",
+        "TextOut \"DejaVu Sans\" n=1 at=300,800 em=100 turn=0 fore=000000 opaque=none mix=B0D cp=1252 "
+        "clip=T(300,707,369,824)",
+        "TextOut \"IPAPGothic\" n=1 at=450,800 em=100 turn=0 fore=000000 opaque=none mix=B0D cp=932 "
+        "clip=T(450,712,550,820)"}},
       {"in a path bracket text becomes outlines of the path",
        [](HDC dc) {
          SelectObject(dc, Font(-100, 0, u"DejaVu Sans"));
@@ -188,6 +207,15 @@ TEST_F(PrinterDcHooks, TextReachesDrvTextOut) {
          FillPath(dc);
        },
        {"FillPath 305,418,373,494 figs=2/2 brush=FFFFFF clip=T(304,417,375,496)"}},
+      {"... and a character the face lacks becomes the outline of the linked face's glyph",
+       [](HDC dc) {
+         SelectObject(dc, Font(-100, 0, u"DejaVu Sans"));
+         BeginPath(dc);
+         TextOutW(dc, 300, 400, u"\u6A5F", 1);
+         EndPath(dc);
+         FillPath(dc);
+       },
+       {"FillPath 302,410,394,501 figs=4/4 brush=FFFFFF clip=T(301,409,396,503)"}},
   };
   Run(cases);
 }

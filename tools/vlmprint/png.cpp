@@ -35,6 +35,11 @@ LONG Stride(LONG width, int bits) { return static_cast<LONG>(((static_cast<long 
 
 const png_color kWhite = {255, 255, 255};
 
+// A sample of `alpha` coverage over white, on the encoded values.
+inline BYTE OntoWhite(BYTE sample, BYTE alpha) {
+  return static_cast<BYTE>((sample * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
 // The bitmap format a PNG image becomes: grey and palette images 8 bits per
 // pixel, two-colour ones of one bit per sample 1; colour 24, with alpha 32.
 ULONG BitmapFormat(int colorType, int bitDepth, size_t paletteEntries) {
@@ -632,26 +637,79 @@ bool DecodeRows(const std::vector<BYTE>& bytes, png_image& image, int colorType,
   }
   BitmapBytes read;  // 8-bit samples before packing
   bool ok = false;
+  // Samples of 16 bits are sRGB-encoded, as 8-bit ones are, unless the file
+  // says otherwise (gAMA, sRGB, iCCP): libpng would take them as linear light
+  // and print them lighter.
+  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
+  // Transparency (an alpha channel or a tRNS chunk) is composited onto white
+  // here, on the sRGB-encoded values as the display does, rather than by
+  // libpng in linear light, which prints every translucent pixel lighter.
+  const bool alpha = image.format & PNG_FORMAT_FLAG_ALPHA;
   if (colorType == PNG_COLOR_TYPE_PALETTE) {
-    image.format = PNG_FORMAT_RGB_COLORMAP;
+    image.format = alpha ? PNG_FORMAT_RGBA_COLORMAP : PNG_FORMAT_RGB_COLORMAP;
+    const int n = alpha ? 4 : 3;
     std::vector<BYTE> colormap(PNG_IMAGE_COLORMAP_SIZE(image));
     out->stride = Stride(width, 8);
     read.assign(static_cast<size_t>(out->stride) * height, 0);
     ok = png_image_finish_read(&image, &kWhite, read.data(), out->stride, colormap.data());
     if (ok) {
-      for (png_uint_32 i = 0; i < image.colormap_entries; ++i)
-        out->palette.push_back(colormap[3 * i] | colormap[3 * i + 1] << 8 | colormap[3 * i + 2] << 16);
+      for (png_uint_32 i = 0; i < image.colormap_entries; ++i) {
+        const BYTE* e = &colormap[n * i];
+        const BYTE a = alpha ? e[3] : 255;
+        out->palette.push_back(OntoWhite(e[0], a) | OntoWhite(e[1], a) << 8 | OntoWhite(e[2], a) << 16);
+      }
       out->format = BMF_8BPP;
       out->bits.swap(read);
     }
   } else if (!(colorType & PNG_COLOR_MASK_COLOR)) {
-    image.format = PNG_FORMAT_GRAY;
+    image.format = alpha ? PNG_FORMAT_GA : PNG_FORMAT_GRAY;
     out->stride = Stride(width, 8);
-    read.assign(static_cast<size_t>(out->stride) * height, 0);
-    ok = png_image_finish_read(&image, &kWhite, read.data(), out->stride, nullptr);
+    if (alpha) {
+      const LONG pairs = Stride(width, 16);
+      BitmapBytes both(static_cast<size_t>(pairs) * height, 0);
+      ok = png_image_finish_read(&image, nullptr, both.data(), pairs, nullptr);
+      if (ok) {
+        read.assign(static_cast<size_t>(out->stride) * height, 0);
+        for (LONG y = 0; y < height; ++y) {
+          const BYTE* from = &both[static_cast<size_t>(y) * pairs];
+          BYTE* to = &read[static_cast<size_t>(y) * out->stride];
+          for (LONG x = 0; x < width; ++x) to[x] = OntoWhite(from[2 * x], from[2 * x + 1]);
+        }
+      }
+    } else {
+      read.assign(static_cast<size_t>(out->stride) * height, 0);
+      ok = png_image_finish_read(&image, &kWhite, read.data(), out->stride, nullptr);
+    }
     if (ok) {
       out->format = BMF_8BPP;
       for (ULONG g = 0; g < 256; ++g) out->palette.push_back(g | g << 8 | g << 16);
+      out->bits.swap(read);
+    }
+  } else if (alpha) {
+    // A 32-bit bitmap whose fourth byte is unused: the colour composited.
+    image.format = PNG_FORMAT_BGRA;
+    out->stride = Stride(width, 32);
+    read.assign(static_cast<size_t>(out->stride) * height, 0);
+    ok = png_image_finish_read(&image, nullptr, read.data(), out->stride, nullptr);
+    if (ok) {
+      for (LONG y = 0; y < height; ++y) {
+        BYTE* p = &read[static_cast<size_t>(y) * out->stride];
+        for (LONG x = 0; x < width; ++x, p += 4) p[0] = OntoWhite(p[0], p[3]), p[1] = OntoWhite(p[1], p[3]),
+                                                   p[2] = OntoWhite(p[2], p[3]), p[3] = 0;
+      }
+      out->format = (colorType & PNG_COLOR_MASK_ALPHA) ? BMF_32BPP : BMF_24BPP;
+      if (out->format == BMF_24BPP) {
+        // A colour image made transparent by a tRNS colour keeps its 24-bit form.
+        const LONG packed = Stride(width, 24);
+        BitmapBytes rows(static_cast<size_t>(packed) * height, 0);
+        for (LONG y = 0; y < height; ++y) {
+          const BYTE* from = &read[static_cast<size_t>(y) * out->stride];
+          BYTE* to = &rows[static_cast<size_t>(y) * packed];
+          for (LONG x = 0; x < width; ++x) std::memcpy(to + 3 * x, from + 4 * x, 3);
+        }
+        read.swap(rows);
+        out->stride = packed;
+      }
       out->bits.swap(read);
     }
   } else {
@@ -659,16 +717,7 @@ bool DecodeRows(const std::vector<BYTE>& bytes, png_image& image, int colorType,
     const LONG packed = Stride(width, 24);
     read.assign(static_cast<size_t>(packed) * height, 0);
     ok = png_image_finish_read(&image, &kWhite, read.data(), packed, nullptr);
-    if (ok && (colorType & PNG_COLOR_MASK_ALPHA)) {
-      out->format = BMF_32BPP;
-      out->stride = Stride(width, 32);
-      out->bits.assign(static_cast<size_t>(out->stride) * height, 0);
-      for (LONG y = 0; y < height; ++y) {
-        const BYTE* from = &read[static_cast<size_t>(y) * packed];
-        BYTE* to = &out->bits[static_cast<size_t>(y) * out->stride];
-        for (LONG x = 0; x < width; ++x) std::memcpy(to + 4 * x, from + 3 * x, 3);
-      }
-    } else if (ok) {
+    if (ok) {
       out->format = BMF_24BPP;
       out->stride = packed;
       out->bits.swap(read);

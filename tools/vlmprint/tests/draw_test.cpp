@@ -490,10 +490,12 @@ std::vector<BYTE> PlainPng(const PlainSpec& spec) {
 }
 
 // What the reading before this one gave: libpng's simplified reader into the
-// bitmap DecodePng makes of an 8-bit grey or colour image.
+// bitmap DecodePng makes of an 8-bit grey or colour image (16-bit samples
+// taken as sRGB-encoded, as 8-bit ones are).
 bool ReferencePlain(const std::vector<BYTE>& bytes, vlmprint::JobImage* out, std::string* message) {
   png_image image;
   if (!BeginReference(bytes, &image, message)) return false;
+  image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
   const bool colour = image.format & PNG_FORMAT_FLAG_COLOR;
   image.format = colour ? PNG_FORMAT_BGR : PNG_FORMAT_GRAY;
   out->width = LONG(image.width), out->height = LONG(image.height);
@@ -834,6 +836,94 @@ TEST_F(Drawn, NamesOfOneFileDrawTheSameImage) {
   ASSERT_LT(second, ops.size());
   EXPECT_EQ(Ints(ops[first], kDestinationSize), (std::vector<int64_t>{96, 96}));
   EXPECT_EQ(Ints(ops[second], kDestinationSize), (std::vector<int64_t>{96, 96}));
+}
+
+// A PNG file of 4 x 4 pixels all alike: `pixel` holds the samples of one
+// pixel (grey, grey and alpha, RGB, RGB and alpha, or a palette index) at the
+// file's bit depth, `chunks` go before the image data.
+std::vector<BYTE> FlatPng(BYTE colorType, BYTE bitDepth, const std::vector<WORD>& pixel,
+                          const std::vector<std::vector<BYTE>>& chunks = {}) {
+  std::vector<BYTE> raw;
+  for (int y = 0; y < 4; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < 4; ++x)
+      for (WORD v : pixel) {
+        if (bitDepth == 16) raw.push_back(BYTE(v >> 8));
+        raw.push_back(BYTE(v));
+      }
+  }
+  std::vector<BYTE> zlib(compressBound(uLong(raw.size())));
+  uLongf size = uLongf(zlib.size());
+  EXPECT_EQ(compress(zlib.data(), &size, raw.data(), uLong(raw.size())), Z_OK);
+  zlib.resize(size);
+  std::vector<BYTE> header = BigEndian(4);
+  for (BYTE b : BigEndian(4)) header.push_back(b);
+  for (BYTE b : {bitDepth, colorType, BYTE(0), BYTE(0), BYTE(0)}) header.push_back(b);
+  std::vector<BYTE> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  auto add = [&](const std::vector<BYTE>& chunk) { png.insert(png.end(), chunk.begin(), chunk.end()); };
+  add(Chunk("IHDR", header));
+  for (const auto& c : chunks) add(c);
+  add(Chunk("IDAT", zlib));
+  add(Chunk("IEND", {}));
+  return png;
+}
+
+// Same picture, same grey: a 16-bit image prints as the 8-bit image of the
+// same sRGB values, and an image with transparency as its colours put onto
+// white on their sRGB values (how it shows on screen), each printed beside
+// the plain 8-bit file of the colours it should come to.
+TEST_F(Drawn, DeepAndTranslucentImagesPrintTheGreyOfTheirColours) {
+  // A sample of `alpha` coverage onto white, on the encoded values.
+  auto onto = [](int v, int alpha) { return WORD((v * alpha + 255 * (255 - alpha) + 127) / 255); };
+  const std::vector<BYTE> blackAndGrey = {0, 0, 0, 90, 90, 90};
+  const struct Case {
+    const char* name;
+    std::vector<BYTE> png, plain;
+  } cases[] = {
+      {"16-bit grey", FlatPng(0, 16, {32896}), FlatPng(0, 8, {128})},
+      {"16-bit colour", FlatPng(2, 16, {0xC8C8, 0x6464, 0x3232}), FlatPng(2, 8, {200, 100, 50})},
+      {"grey and alpha", FlatPng(4, 8, {0, 128}), FlatPng(0, 8, {onto(0, 128)})},
+      {"colour and alpha", FlatPng(6, 8, {200, 100, 50, 100}),
+       FlatPng(2, 8, {onto(200, 100), onto(100, 100), onto(50, 100)})},
+      {"16-bit colour and alpha", FlatPng(6, 16, {0xC8C8, 0x6464, 0x3232, 0x6464}),
+       FlatPng(2, 8, {onto(200, 100), onto(100, 100), onto(50, 100)})},
+      {"a palette with a translucent entry", FlatPng(3, 8, {1}, {Chunk("PLTE", blackAndGrey), Chunk("tRNS", {255, 128})}),
+       FlatPng(0, 8, {onto(90, 128)})},
+  };
+  // The first pixel of the image a one-image job prints from `png`.
+  auto printed = [&](const std::vector<BYTE>& png) -> std::vector<uint8_t> {
+    vlmtest::TempDir dir;
+    std::ofstream(dir.file("a.png"), std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                             std::streamsize(png.size()));
+    JobFile job;
+    std::string error;
+    EXPECT_TRUE(ParseJobFile("image a a.png\npage\ncopybits a 100 100\n", &job, &error)) << error;
+    EXPECT_TRUE(vlmprint::LoadJobImages(&job, dir.path(), &error)) << error;
+    vlmprint::JobResult result;
+    EXPECT_TRUE(vlmprint::PrintJob(options_, job, &result, &error)) << error;
+    const pxl::Job stream = vlmtest::ReadJob(std::vector<uint8_t>(result.bytes.begin(), result.bytes.end()));
+    std::vector<int64_t> palette;  // of the colour space in force
+    size_t perEntry = 1;           // grey 1, RGB 3
+    for (size_t i = 0; i < stream.ops.size(); ++i) {
+      const pxl::Op& op = stream.ops[i];
+      const std::string name = pxl::OperatorName(op.opcode);
+      if (name == "SetColorSpace") palette = Ints(op, kPaletteData), perEntry = op.Int(0x03) == 2 ? 3 : 1;
+      if (name != "BeginImage") continue;
+      const pxl::Image image = vlmtest::ReadImage(stream, i);
+      if (palette.empty()) return std::vector<uint8_t>(image.pixels.begin(), image.pixels.begin() + image.components);
+      std::vector<uint8_t> colour;  // the first pixel's palette entry
+      for (size_t k = 0; k < perEntry; ++k) colour.push_back(uint8_t(palette.at(image.pixels.at(0) * perEntry + k)));
+      return colour;
+    }
+    ADD_FAILURE() << "no image printed";
+    return {};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<uint8_t> got = printed(c.png), want = printed(c.plain);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], want[k], 1) << "sample " << k;
+  }
 }
 
 TEST_F(Drawn, FailuresNameTheLine) {

@@ -3,6 +3,8 @@
 #include "text/download_fonts.h"
 
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -158,6 +160,215 @@ bool SendGlyph(XLFont* f, const char* name, WORD code, WORD id, const BYTE* data
   std::memcpy(record.advanceWidth, adv, 2);
   record.glyphId = id;
   return XL_DownloadChar(f, name, data, length, code, nullptr, &record, FALSE);
+}
+
+// ---- composite glyphs as one simple glyph --------------------------------------------------------
+// A composite glyph names its components by glyph index and places each with
+// an offset and a transform. Printers resolve such references in downloaded
+// fonts differently (some take a composite's metrics from an hmtx table,
+// which a download does not carry, and shift it by its xMin), so a composite
+// goes out as the simple glyph that its components make where they are
+// placed: its outline is the one the font draws, needing nothing else.
+
+constexpr int kMaxComponentDepth = 8;
+// Components read for one glyph, however they nest: a font could otherwise
+// make a few bytes name millions of empty components.
+constexpr DWORD kMaxComponentReads = 4096;
+constexpr DWORD kMaxGlyphPoints = 0xFFFF;
+constexpr DWORD kMaxGlyphContours = 0x7FFF;
+
+struct Outline {
+  std::vector<LONG> x, y;
+  std::vector<BYTE> onCurve;
+  std::vector<WORD> ends;  // the last point of each contour
+};
+
+// The points of a simple glyph (its 10-byte header included in `g`).
+bool ReadSimpleGlyph(Span g, WORD contours, Outline* out) {
+  if (contours == 0) return true;
+  DWORD count = 0;
+  for (DWORD i = 0; i < contours; ++i) {
+    WORD end;
+    if (!g.U16(10 + 2 * DWORD64(i), &end)) return false;
+    if (i > 0 && DWORD(end) < count) return false;  // every contour holds a point
+    count = DWORD(end) + 1;
+    out->ends.push_back(WORD(end));
+  }
+  WORD instructions;
+  DWORD64 at = 10 + 2 * DWORD64(contours);
+  if (!g.U16(at, &instructions)) return false;
+  at += 2 + instructions;
+  std::vector<BYTE> flags;
+  flags.reserve(count);
+  while (flags.size() < count) {
+    if (!g.Has(at, 1)) return false;
+    const BYTE f = g.p[at++];
+    flags.push_back(f);
+    if (f & 0x08) {
+      if (!g.Has(at, 1)) return false;
+      for (DWORD r = g.p[at++]; r > 0 && flags.size() < count; --r) flags.push_back(f);
+    }
+  }
+  out->x.resize(count), out->y.resize(count), out->onCurve.resize(count);
+  for (int axis = 0; axis < 2; ++axis) {
+    const BYTE shortBit = axis ? 0x04 : 0x02, sameBit = axis ? 0x20 : 0x10;
+    LONG v = 0;
+    for (DWORD i = 0; i < count; ++i) {
+      if (flags[i] & shortBit) {
+        if (!g.Has(at, 1)) return false;
+        v += (flags[i] & sameBit) ? LONG(g.p[at]) : -LONG(g.p[at]);
+        at += 1;
+      } else if (!(flags[i] & sameBit)) {
+        WORD d;
+        if (!g.U16(at, &d)) return false;
+        v += SHORT(d);
+        at += 2;
+      }
+      (axis ? out->y : out->x)[i] = v;
+    }
+  }
+  for (DWORD i = 0; i < count; ++i) out->onCurve[i] = flags[i] & 0x01;
+  return true;
+}
+
+LONG RoundToLong(double v) { return LONG(v < 0 ? v - 0.5 : v + 0.5); }
+double F2Dot14(WORD v) { return SHORT(v) / 16384.0; }
+
+// The outline of glyph `index` in the font's units, its components placed.
+bool ReadOutline(Span file, const TrueTypeImage* image, const TrueTypeFontCache* c, WORD index, int depth,
+                 DWORD* reads, Outline* out) {
+  if (depth > kMaxComponentDepth || index >= c->numGlyphs || ++*reads > kMaxComponentReads) return false;
+  DWORD offset, length;
+  if (!Font_GetGlyphLocation(image, c, index, &offset, &length)) return false;
+  if (length == 0) return true;  // a glyph without an outline
+  if (length < 10) return false;
+  const Span g{file.p + c->glyfOffset + offset, length};
+  WORD contours;
+  g.U16(0, &contours);
+  if (SHORT(contours) >= 0) return ReadSimpleGlyph(g, contours, out);
+
+  constexpr WORD kWords = 0x0001, kXY = 0x0002, kScale = 0x0008, kMore = 0x0020, kXYScale = 0x0040,
+                 kTwoByTwo = 0x0080, kScaledOffset = 0x0800, kUnscaledOffset = 0x1000;
+  DWORD64 at = 10;
+  WORD flags;
+  do {
+    WORD component, a1, a2;
+    if (!g.U16(at, &flags) || !g.U16(at + 2, &component)) return false;
+    at += 4;
+    LONG arg1, arg2;
+    if (flags & kWords) {
+      if (!g.U16(at, &a1) || !g.U16(at + 2, &a2)) return false;
+      arg1 = (flags & kXY) ? SHORT(a1) : a1, arg2 = (flags & kXY) ? SHORT(a2) : a2;
+      at += 4;
+    } else {
+      if (!g.Has(at, 2)) return false;
+      arg1 = (flags & kXY) ? LONG(static_cast<signed char>(g.p[at])) : g.p[at];
+      arg2 = (flags & kXY) ? LONG(static_cast<signed char>(g.p[at + 1])) : g.p[at + 1];
+      at += 2;
+    }
+    // x' = xx x + xy y, y' = yx x + yy y.
+    double xx = 1, xy = 0, yx = 0, yy = 1;
+    WORD m[4];
+    if (flags & kTwoByTwo) {
+      for (int i = 0; i < 4; ++i)
+        if (!g.U16(at + 2 * i, &m[i])) return false;
+      xx = F2Dot14(m[0]), yx = F2Dot14(m[1]), xy = F2Dot14(m[2]), yy = F2Dot14(m[3]);
+      at += 8;
+    } else if (flags & kXYScale) {
+      if (!g.U16(at, &m[0]) || !g.U16(at + 2, &m[1])) return false;
+      xx = F2Dot14(m[0]), yy = F2Dot14(m[1]);
+      at += 4;
+    } else if (flags & kScale) {
+      if (!g.U16(at, &m[0])) return false;
+      xx = yy = F2Dot14(m[0]);
+      at += 2;
+    }
+    Outline part;
+    if (!ReadOutline(file, image, c, component, depth + 1, reads, &part)) return false;
+    const bool turned = (flags & (kTwoByTwo | kXYScale | kScale)) != 0;
+    if (turned)
+      for (size_t i = 0; i < part.x.size(); ++i) {
+        const double px = part.x[i], py = part.y[i];
+        part.x[i] = RoundToLong(xx * px + xy * py), part.y[i] = RoundToLong(yx * px + yy * py);
+      }
+    LONG dx = 0, dy = 0;
+    if (flags & kXY) {
+      dx = arg1, dy = arg2;
+      if (turned && (flags & kScaledOffset) && !(flags & kUnscaledOffset))
+        dx = RoundToLong(xx * arg1 + xy * arg2), dy = RoundToLong(yx * arg1 + yy * arg2);
+    } else {
+      // Point matching: the component's point arg2 lands on point arg1 of
+      // the glyph so far.
+      if (DWORD(arg1) >= out->x.size() || DWORD(arg2) >= part.x.size()) return false;
+      dx = out->x[arg1] - part.x[arg2], dy = out->y[arg1] - part.y[arg2];
+    }
+    const DWORD base = DWORD(out->x.size());
+    if (base + part.x.size() > kMaxGlyphPoints || out->ends.size() + part.ends.size() > kMaxGlyphContours)
+      return false;
+    for (size_t i = 0; i < part.x.size(); ++i) {
+      out->x.push_back(part.x[i] + dx);
+      out->y.push_back(part.y[i] + dy);
+      out->onCurve.push_back(part.onCurve[i]);
+    }
+    for (WORD e : part.ends) out->ends.push_back(WORD(base + e));
+  } while (flags & kMore);
+  return true;
+}
+
+// A simple glyph's glyf data for an outline, without instructions; false
+// when a coordinate leaves the 16-bit range.
+bool WriteSimpleGlyph(const Outline& o, std::vector<BYTE>* out, SHORT* xMin) {
+  const size_t n = o.x.size();
+  LONG l = 0, t = 0, r = 0, b = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (o.x[i] < -32768 || o.x[i] > 32767 || o.y[i] < -32768 || o.y[i] > 32767) return false;
+    if (i == 0 || o.x[i] < l) l = o.x[i];
+    if (i == 0 || o.x[i] > r) r = o.x[i];
+    if (i == 0 || o.y[i] < b) b = o.y[i];
+    if (i == 0 || o.y[i] > t) t = o.y[i];
+  }
+  *xMin = SHORT(l);
+  std::vector<BYTE> flags(n), xs, ys;
+  for (size_t i = 0; i < n; ++i) {
+    BYTE f = o.onCurve[i] ? 0x01 : 0x00;
+    const LONG dx = o.x[i] - (i ? o.x[i - 1] : 0), dy = o.y[i] - (i ? o.y[i - 1] : 0);
+    auto put = [&](LONG d, BYTE shortBit, BYTE sameBit, std::vector<BYTE>* to) {
+      if (d == 0) {
+        f |= sameBit;
+      } else if (d >= -255 && d <= 255) {
+        f |= shortBit | (d > 0 ? sameBit : 0);
+        to->push_back(BYTE(d > 0 ? d : -d));
+      } else {
+        to->push_back(BYTE(WORD(d) >> 8)), to->push_back(BYTE(d));
+      }
+    };
+    put(dx, 0x02, 0x10, &xs);
+    put(dy, 0x04, 0x20, &ys);
+    flags[i] = f;
+  }
+  // Runs of one flag are written once with a repeat count.
+  std::vector<BYTE> packed;
+  for (size_t i = 0; i < n;) {
+    size_t run = 1;
+    while (i + run < n && flags[i + run] == flags[i] && run < 256) ++run;
+    if (run > 1) {
+      packed.push_back(BYTE(flags[i] | 0x08));
+      packed.push_back(BYTE(run - 1));
+    } else {
+      packed.push_back(flags[i]);
+    }
+    i += run;
+  }
+  auto be16 = [&](LONG v) { out->push_back(BYTE(WORD(v) >> 8)), out->push_back(BYTE(v)); };
+  out->clear();
+  be16(LONG(o.ends.size()));
+  be16(l), be16(b), be16(r), be16(t);
+  for (WORD e : o.ends) be16(e);
+  be16(0);  // no instructions
+  out->insert(out->end(), packed.begin(), packed.end());
+  out->insert(out->end(), xs.begin(), xs.end());
+  out->insert(out->end(), ys.begin(), ys.end());
+  return true;
 }
 
 }  // namespace
@@ -355,45 +566,39 @@ DWORD Font_DownloadTrueTypeChar(XLFont* f, FONTOBJ* font, const char* name, WORD
   BYTE lsb[2], adv[2];
   GlyphMetrics(file, c, index, data, lsb, adv);
 
-  // Components are walked first, so a malformed composite sends nothing.
-  struct Component {
-    const BYTE* data;
-    DWORD length;
-    WORD index;
-  };
-  Component parts[64];
-  DWORD partCount = 0, total = length;
   WORD contours;
   g.U16(0, &contours);
-  if (SHORT(contours) < 0) {
-    constexpr WORD kWords = 0x0001, kScale = 0x0008, kMore = 0x0020, kXYScale = 0x0040, kTwoByTwo = 0x0080;
-    DWORD at = 10;
-    WORD flags;
-    do {
-      WORD component;
-      if (!g.U16(at, &flags) || !g.U16(DWORD64(at) + 2, &component)) return 0;
-      at += 4 + ((flags & kWords) ? 4 : 2);
-      at += (flags & kTwoByTwo) ? 8 : (flags & kXYScale) ? 4 : (flags & kScale) ? 2 : 0;
-      if (!g.Has(0, at)) return 0;
-      if (component >= c->numGlyphs) continue;
-      DWORD partOffset, partLength;
-      if (!Font_GetGlyphLocation(image, c, component, &partOffset, &partLength) || partLength > 0xFFFFu - 8) return 0;
-      if (partLength != 0 && partLength < 10) return 0;
-      if (partCount == sizeof parts / sizeof parts[0]) return 0;
-      parts[partCount++] = {file.p + c->glyfOffset + partOffset, partLength, component};
-      total += partLength;
-    } while (flags & kMore);
+  if (SHORT(contours) >= 0) {
+    if (!measuring) SendGlyph(f, name, sentCode, sentId, data, length, lsb, adv);
+    return length;
   }
-  if (measuring) return total;
-  SendGlyph(f, name, sentCode, sentId, data, length, lsb, adv);
-  static const BYTE kZero[2] = {};
-  for (DWORD i = 0; i < partCount; ++i) {
-    const Component& part = parts[i];
-    BYTE plsb[2] = {kZero[0], kZero[1]}, padv[2] = {kZero[0], kZero[1]};
-    if (part.length) plsb[0] = part.data[2], plsb[1] = part.data[3], padv[0] = part.data[6], padv[1] = part.data[7];
-    SendGlyph(f, name, 0xFFFF, defaultChar ? 0 : part.index, part.data, part.length, plsb, padv);
+  // A composite: the simple glyph of its components placed. A malformed
+  // one sends nothing.
+  try {
+    Outline outline;
+    std::vector<BYTE> simple;
+    SHORT xMin = 0;
+    DWORD reads = 0;
+    if (!ReadOutline(file, image, c, index, 0, &reads, &outline) || !WriteSimpleGlyph(outline, &simple, &xMin) ||
+        simple.size() > 0xFFFFu - 8)
+      return 0;
+    if (outline.x.empty()) {
+      // Components without outlines: a glyph that draws nothing.
+      if (!measuring) SendGlyph(f, name, sentCode, sentId, nullptr, 0, lsb, adv);
+      return 0;
+    }
+    if (measuring) return DWORD(simple.size());
+    // The bearing moves with the outline's own left edge, should the font's
+    // header of the composite disagree with its components.
+    WORD headerXMin;
+    g.U16(2, &headerXMin);
+    const LONG bearing = SHORT(WORD(lsb[0] << 8 | lsb[1])) + LONG(xMin) - SHORT(headerXMin);
+    const BYTE placed[2] = {BYTE(WORD(bearing) >> 8), BYTE(bearing)};
+    SendGlyph(f, name, sentCode, sentId, simple.data(), DWORD(simple.size()), placed, adv);
+    return DWORD(simple.size());
+  } catch (const std::bad_alloc&) {
+    return 0;
   }
-  return total;
 }
 
 void Font_FreeTrueTypeCache(FONTOBJ* font) {

@@ -1,6 +1,6 @@
 // TrueType fonts downloaded into the printer as outlines: the font header
-// with its GT segment, the class 1 TrueType characters with their composite
-// components, the cmap lookup and the face of a collection.
+// with its GT segment, the class 1 TrueType characters (composites sent as
+// the simple glyphs they make), the cmap lookup and the face of a collection.
 //
 // The font image is outside input (an application's font file): every table,
 // subtable, index and offset is checked against the image before it is read,
@@ -61,10 +61,11 @@ DWORD Font_SendGTSegment(XLFont* f, const TrueTypeImage* image, BOOL measuring);
 DWORD Font_DownloadHeader(XLFont* f, const char* name, const TrueTypeImage* image, BOOL bitmap, SHORT resoH,
                           SHORT resoV, BOOL measuring);
 
-// One character and its composite components from the image. Returns the
-// bytes of glyph data sent or measured; 0 with nothing sent for a font
-// without a usable format 4 cmap, a glyph index beyond the font, or a
-// malformed glyph. The cache is created in font->pvConsumer when missing.
+// One character from the image, a composite glyph as the one simple glyph
+// its components make where they are placed (no component goes out on its
+// own). Returns the bytes of glyph data sent or measured; 0 with nothing
+// sent for a font without a usable format 4 cmap, a glyph index beyond the
+// font, or a malformed glyph. The cache is created in font->pvConsumer when missing.
 // The default character is glyph 0 (.notdef), sent with code 0xFFFF.
 DWORD Font_DownloadTrueTypeChar(XLFont* f, FONTOBJ* font, const char* name, WORD code, HGLYPH glyph,
                                 BOOL defaultChar, const TrueTypeImage* image, BOOL glyphIndexText, BOOL measuring);

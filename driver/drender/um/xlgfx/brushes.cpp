@@ -98,10 +98,8 @@ BOOL Gfx_SelectPen(XLGfx* g, const LineAttrsRecord* attrs, COLORREF colour, cons
   }
   BOOL ok = XL_SetPenSource(g, bytes, FALSE);
   ok = XL_SelectPenWidth(g, pen.width) && ok;
-  // Caps and joins are round whatever the attributes say: the device's
-  // other joins misdraw short segments of curves.
-  ok = XL_SelectLineCap(g) && ok;
-  ok = XL_SelectLineJoin(g) && ok;
+  ok = XL_SelectLineCap(g, pen.cap) && ok;
+  ok = XL_SelectLineJoin(g, pen.join) && ok;
   if (pen.dashCount > 0) {
     WORD dashes[PEN_MAX_DASHES];
     const DWORD n = pen.dashCount < PEN_MAX_DASHES ? pen.dashCount : PEN_MAX_DASHES;

@@ -229,8 +229,8 @@ BOOL XL_SetLineCap(XLGfx* g, BYTE cap) {
   return UByteOp(g, cap, XLA_LineCapStyle, XLOP_SetLineCap);
 }
 
-BOOL XL_SelectLineJoin(XLGfx* g) { return g->cache.lineJoin == XL_JOIN_ROUND ? TRUE : XL_SetLineJoin(g, XL_JOIN_ROUND); }
-BOOL XL_SelectLineCap(XLGfx* g) { return g->cache.lineCap == XL_CAP_ROUND ? TRUE : XL_SetLineCap(g, XL_CAP_ROUND); }
+BOOL XL_SelectLineJoin(XLGfx* g, BYTE join) { return g->cache.lineJoin == join ? TRUE : XL_SetLineJoin(g, join); }
+BOOL XL_SelectLineCap(XLGfx* g, BYTE cap) { return g->cache.lineCap == cap ? TRUE : XL_SetLineCap(g, cap); }
 
 BOOL XL_SetFillModeRaw(XLGfx* g, BYTE mode) {
   g->cache.fillMode = mode;

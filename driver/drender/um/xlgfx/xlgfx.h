@@ -143,9 +143,9 @@ BOOL XL_SetPenWidth(XLGfx* g, LONG width);
 BOOL XL_SelectPenWidth(XLGfx* g, LONG width);
 BOOL XL_SetLineJoin(XLGfx* g, BYTE join);
 BOOL XL_SetLineCap(XLGfx* g, BYTE cap);
-// Round join / round cap unless cached.
-BOOL XL_SelectLineJoin(XLGfx* g);
-BOOL XL_SelectLineCap(XLGfx* g);
+// The join / cap unless cached.
+BOOL XL_SelectLineJoin(XLGfx* g, BYTE join);
+BOOL XL_SelectLineCap(XLGfx* g, BYTE cap);
 BOOL XL_SetFillModeRaw(XLGfx* g, BYTE mode);
 BOOL XL_SelectFillMode(XLGfx* g, BYTE mode);
 BOOL XL_SetClipModeRaw(XLGfx* g, BYTE mode);

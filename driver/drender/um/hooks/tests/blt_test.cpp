@@ -715,11 +715,13 @@ TEST_F(BltRig, TransparentHatchPaintsOnlyItsLines) {
   }
 }
 
-TEST_F(BltRig, PensAreRoundWhateverTheirCapsAndJoins) {
+// A stroked path carries its pen's own end cap and join.
+TEST_F(BltRig, PensKeepTheirCapsAndJoins) {
   PATHOBJ* path = Path({Fx(100, 100), Fx(200, 100), Fx(200, 200)}, {PT_MOVETO, PT_LINETO, PT_LINETO});
   struct Row {
     ULONG cap, join;
-  } rows[] = {{ENDCAP_SQUARE, JOIN_MITER}, {ENDCAP_BUTT, JOIN_BEVEL}, {ENDCAP_ROUND, JOIN_ROUND}};
+    int64_t xlCap, xlJoin;
+  } rows[] = {{ENDCAP_SQUARE, JOIN_MITER, 2, 0}, {ENDCAP_BUTT, JOIN_BEVEL, 0, 2}, {ENDCAP_ROUND, JOIN_ROUND, 1, 1}};
   for (const Row& r : rows) {
     StartPage();
     LINEATTRS la{};
@@ -732,14 +734,14 @@ TEST_F(BltRig, PensAreRoundWhateverTheirCapsAndJoins) {
   auto pages = Pages(ops);
   ASSERT_EQ(pages.size(), std::size(rows));
   for (size_t i = 0; i < std::size(rows); ++i) {
+    int64_t cap = -1, join = -1;
     for (const pxl::Op* op : pages[i]) {
-      if (NameOf(*op) == "SetLineCap") {
-        EXPECT_EQ(op->Int(XLA_LineCapStyle), 1) << i;
-      }
-      if (NameOf(*op) == "SetLineJoin") {
-        EXPECT_EQ(op->Int(XLA_LineJoinStyle), 1) << i;
-      }
+      if (NameOf(*op) == "SetLineCap") cap = op->Int(XLA_LineCapStyle);
+      if (NameOf(*op) == "SetLineJoin") join = op->Int(XLA_LineJoinStyle);
+      if (NameOf(*op) == "PaintPath") break;
     }
+    EXPECT_EQ(cap, rows[i].xlCap) << i;
+    EXPECT_EQ(join, rows[i].xlJoin) << i;
   }
 }
 

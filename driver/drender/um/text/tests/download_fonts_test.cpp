@@ -225,27 +225,59 @@ TEST(OutlineDownload, CharactersRoundTripAgainstFreeType) {
   FT_Done_FreeType(ft);
 }
 
-TEST(OutlineDownload, CompositeGlyphsSendTheirComponents) {
+// A composite goes out as one simple glyph: the outline FreeType composes
+// from the same components (points, on-curve flags, contour ends) in the
+// composite's own character, its metrics those of the composite, with no
+// component sent on its own. Nested composites (A with ring and acute) too.
+TEST(OutlineDownload, CompositeGlyphsGoOutAsTheSimpleGlyphTheyMake) {
   const auto file = ReadFile(kDejaVu);
   const TrueTypeImage image{file.data(), DWORD(file.size()), 0};
+  FT_Library ft;
+  FT_Face face;
+  ASSERT_EQ(FT_Init_FreeType(&ft), 0);
+  ASSERT_EQ(FT_New_Memory_Face(ft, file.data(), FT_Long(file.size()), 0, &face), 0);
   Download d;
-  // U+01FA (A with ring and acute) is built of components in this font.
-  const DWORD bytes = Font_DownloadTrueTypeChar(&d.font, &d.fo, "TT00DejaVu", 0x01FA, 0, FALSE, &image, FALSE, FALSE);
-  std::vector<int64_t> codes;
-  size_t glyphBytes = 0;
-  for (const auto& op : d.Ops())
-    if (std::string(pxl::OperatorName(op.opcode)) == "ReadChar") {
-      codes.push_back(op.Int(0xA2));
-      glyphBytes += op.data.size() - 10;
+  for (char16_t c : std::u16string(u"\u0395\u00E1\u0151\u0159\u01FA\u0430")) {
+    SCOPED_TRACE(int(c));
+    const FT_UInt index = FT_Get_Char_Index(face, c);
+    ASSERT_EQ(FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_RECURSE), 0);
+    ASSERT_EQ(face->glyph->format, FT_GLYPH_FORMAT_COMPOSITE) << "the font builds it of components";
+    const DWORD measured = Font_DownloadTrueTypeChar(&d.font, &d.fo, "TT00DejaVu", c, 0, FALSE, &image, FALSE, TRUE);
+    const DWORD sent = Font_DownloadTrueTypeChar(&d.font, &d.fo, "TT00DejaVu", c, 0, FALSE, &image, FALSE, FALSE);
+    EXPECT_EQ(measured, sent);
+    std::vector<pxl::Op> chars;
+    for (const auto& op : d.Ops())
+      if (std::string(pxl::OperatorName(op.opcode)) == "ReadChar") chars.push_back(op);
+    ASSERT_EQ(chars.size(), 1u) << "one character, no components";
+    const auto& data = chars[0].data;
+    EXPECT_EQ(chars[0].Int(0xA2), c);
+    ASSERT_EQ(data.size(), sent + 10);
+    EXPECT_EQ(BE16(data.data() + 8), index) << "glyph ID";
+    ASSERT_EQ(FT_Load_Glyph(face, index, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING), 0);
+    EXPECT_EQ(SHORT(BE16(data.data() + 6)), face->glyph->metrics.horiAdvance) << "advance";
+    EXPECT_EQ(SHORT(BE16(data.data() + 4)), face->glyph->metrics.horiBearingX) << "left side bearing";
+    std::vector<std::pair<int, int>> points;
+    std::vector<int> ends;
+    ASSERT_TRUE(DecodeSimpleGlyph(data.data() + 10, data.size() - 10, &points, &ends));
+    const FT_Outline& o = face->glyph->outline;
+    ASSERT_EQ(int(points.size()), o.n_points);
+    ASSERT_EQ(int(ends.size()), o.n_contours);
+    for (int i = 0; i < o.n_contours; ++i) EXPECT_EQ(ends[i], o.contours[i]);
+    for (int i = 0; i < o.n_points; ++i) {
+      EXPECT_EQ(points[i].first, o.points[i].x) << "point " << i;
+      EXPECT_EQ(points[i].second, o.points[i].y) << "point " << i;
     }
-  ASSERT_GE(codes.size(), 3u);
-  EXPECT_EQ(codes[0], 0x01FA);
-  for (size_t i = 1; i < codes.size(); ++i) EXPECT_EQ(codes[i], 0xFFFF);
-  EXPECT_EQ(bytes, glyphBytes);
+    // The glyph's header box is the outline's.
+    FT_BBox box;
+    FT_Outline_Get_CBox(&o, &box);
+    EXPECT_EQ(SHORT(BE16(data.data() + 12)), box.xMin);
+    EXPECT_EQ(SHORT(BE16(data.data() + 16)), box.xMax);
+  }
+  FT_Done_Face(face);
+  FT_Done_FreeType(ft);
   // The default character goes out as 0xFFFF with glyph ID 0.
   Font_DownloadTrueTypeChar(&d.font, &d.fo, "TT00DejaVu", '?', 0, TRUE, &image, FALSE, FALSE);
-  const auto ops = d.Ops();
-  for (const auto& op : ops)
+  for (const auto& op : d.Ops())
     if (std::string(pxl::OperatorName(op.opcode)) == "ReadChar") {
       EXPECT_EQ(op.Int(0xA2), 0xFFFF);
       EXPECT_EQ(BE16(op.data.data() + 8), 0);
@@ -369,23 +401,56 @@ TEST(OutlineDownload, MalformedFontsAreRefused) {
     EXPECT_EQ(Font_DownloadTrueTypeChar(&d.font, &d.fo, "TT00Bad", 'H', 0, FALSE, &image, FALSE, FALSE), 0u) << c.name;
     EXPECT_TRUE(d.rig.bytes.empty()) << c.name;
   }
-  // A composite whose component record runs past its glyph.
-  std::vector<BYTE> glyf = {0xFF, 0xFF, 0, 0, 0, 0, 0, 10, 0, 10, 0x00, 0x21, 0x00};
-  std::vector<BYTE> locaShort = {0, 0, 0, 7, 0, 7};
-  std::vector<BYTE> head(54, 0), maxp = {0, 1, 0, 0, 0, 2};
-  const auto cmapTable = [] {
-    auto s = Cmap4(0x41, 0x41, WORD(-0x41));
-    std::vector<BYTE> t = {0, 0, 0, 1, 0, 3, 0, 1, 0, 0, 0, 12};
-    t.insert(t.end(), s.begin(), s.end());
-    return t;
-  }();
-  const auto font = Sfnt({{"cmap", cmapTable}, {"glyf", glyf}, {"head", head}, {"loca", locaShort}, {"maxp", maxp}});
-  const TrueTypeImage image{font.data(), DWORD(font.size()), 0};
-  Download d;
-  EXPECT_EQ(Font_DownloadTrueTypeChar(&d.font, &d.fo, "TT10Bad", 0, 0, FALSE, &image, TRUE, FALSE), 0u);
-  EXPECT_TRUE(d.rig.bytes.empty());
-  EXPECT_EQ(Font_DownloadTrueTypeChar(&d.font, &d.fo, "TT10Bad", 5, 0, FALSE, &image, TRUE, FALSE), 0u)
-      << "glyph index beyond numGlyphs";
+  // Composites that cannot be resolved: glyph 0 of each font, with a simple
+  // glyph 1 of one contour of three points (0,0) (10,0) (0,10) beside it.
+  const std::vector<BYTE> simple = {0, 1, 0, 0, 0, 0, 0, 10, 0, 10, 0, 2, 0, 0, 0x31, 0x33, 0x27, 10, 10, 10};
+  const std::vector<BYTE> past = {0xFF, 0xFF, 0, 0, 0, 0, 0, 10, 0, 10, 0x00, 0x21, 0x00, 0};
+  auto composite = [](std::vector<std::vector<BYTE>> records) {
+    std::vector<BYTE> g = {0xFF, 0xFF, 0, 0, 0, 0, 0, 10, 0, 10};
+    for (size_t i = 0; i < records.size(); ++i) {
+      if (i + 1 < records.size()) records[i][1] |= 0x20;  // MORE_COMPONENTS
+      g.insert(g.end(), records[i].begin(), records[i].end());
+    }
+    if (g.size() % 2) g.push_back(0);
+    return g;
+  };
+  struct Broken {
+    const char* name;
+    std::vector<BYTE> glyph0;
+  } broken[] = {
+      {"a component record running past its glyph", past},
+      {"a composite naming itself", composite({{0x00, 0x02, 0, 0, 0, 0}})},
+      {"a component beyond the font", composite({{0x00, 0x02, 0, 9, 0, 0}})},
+      {"point matching beyond the points so far", composite({{0x00, 0x00, 0, 1, 5, 0}})},
+      {"point matching beyond the component's points",
+       composite({{0x00, 0x02, 0, 1, 0, 0}, {0x00, 0x00, 0, 1, 0, 7}})},
+      {"a placed outline beyond 16 bits", composite({{0x00, 0x03, 0, 1, 0x7F, 0xFF, 0, 0}})},
+  };
+  for (const Broken& b : broken) {
+    std::vector<BYTE> glyf = b.glyph0;
+    const WORD end0 = WORD(glyf.size() / 2);
+    glyf.insert(glyf.end(), simple.begin(), simple.end());
+    const WORD end1 = WORD(glyf.size() / 2);
+    std::vector<BYTE> locaShort = {0, 0, BYTE(end0 >> 8), BYTE(end0), BYTE(end1 >> 8), BYTE(end1)};
+    std::vector<BYTE> head(54, 0), maxp = {0, 1, 0, 0, 0, 2};
+    const auto cmapTable = [] {
+      auto s = Cmap4(0x41, 0x41, WORD(-0x41));
+      std::vector<BYTE> t = {0, 0, 0, 1, 0, 3, 0, 1, 0, 0, 0, 12};
+      t.insert(t.end(), s.begin(), s.end());
+      return t;
+    }();
+    const auto font = Sfnt({{"cmap", cmapTable}, {"glyf", glyf}, {"head", head}, {"loca", locaShort}, {"maxp", maxp}});
+    const TrueTypeImage image{font.data(), DWORD(font.size()), 0};
+    Download d;
+    EXPECT_EQ(Font_DownloadTrueTypeChar(&d.font, &d.fo, "TT10Bad", 0, 0, FALSE, &image, TRUE, TRUE), 0u) << b.name;
+    EXPECT_EQ(Font_DownloadTrueTypeChar(&d.font, &d.fo, "TT10Bad", 0, 0, FALSE, &image, TRUE, FALSE), 0u) << b.name;
+    EXPECT_TRUE(d.rig.bytes.empty()) << b.name;
+    EXPECT_EQ(Font_DownloadTrueTypeChar(&d.font, &d.fo, "TT10Bad", 5, 0, FALSE, &image, TRUE, FALSE), 0u)
+        << "glyph index beyond numGlyphs";
+    // The simple glyph beside it goes out as it is.
+    EXPECT_EQ(Font_DownloadTrueTypeChar(&d.font, &d.fo, "TT10Bad", 1, 0, FALSE, &image, TRUE, FALSE), simple.size())
+        << b.name;
+  }
 }
 
 }  // namespace

@@ -202,30 +202,30 @@ TEST(XLBrushes, SelectPen) {
     std::string hex;
   } cases[] = {
       {"no attributes: null pen", xlgfxtest::ColourJob(), nullptr, 0, 0, 0, "C0 00 F8 05 79"},
-      {"a flat cap still selects round", xlgfxtest::ColourJob(), &cosmetic, RGB(255, 0, 0), 0, 0,
-       "C0 02 F8 03 6A C8 C1 03 00 FF 00 00 F8 0B 79 C1 03 00 F8 4B 7A C0 01 F8 47 71 C0 01 F8 48 72 C0 00 F8 4E 70"},
+      {"the pen's flat cap and bevel join", xlgfxtest::ColourJob(), &cosmetic, RGB(255, 0, 0), 0, 0,
+       "C0 02 F8 03 6A C8 C1 03 00 FF 00 00 F8 0B 79 C1 03 00 F8 4B 7A C0 00 F8 47 71 C0 02 F8 48 72 C0 00 F8 4E 70"},
       {"dashes from the style", xlgfxtest::ColourJob(), &dashed, RGB(0, 0, 0), 0, 0,
-       "C0 02 F8 03 6A C8 C1 03 00 00 00 00 F8 0B 79 C1 03 00 F8 4B 7A C0 01 F8 47 71 C0 01 F8 48 72 "
+       "C0 02 F8 03 6A C8 C1 03 00 00 00 00 F8 0B 79 C1 03 00 F8 4B 7A C0 00 F8 47 71 C0 02 F8 48 72 "
        "C9 C1 02 00 18 00 0C 00 F8 4A C1 00 00 F8 43 70"},
       {"grey job: the grey level", xlgfxtest::GreyJob(), &cosmetic, RGB(255, 0, 0), 0, 0,
-       "C0 01 F8 03 6A C0 4C F8 09 79 C1 03 00 F8 4B 7A C0 01 F8 47 71 C0 01 F8 48 72 C0 00 F8 4E 70"},
+       "C0 01 F8 03 6A C0 4C F8 09 79 C1 03 00 F8 4B 7A C0 00 F8 47 71 C0 02 F8 48 72 C0 00 F8 4E 70"},
       {"black-only turns a colour black", GfxJobFacts{1, FALSE, TRUE, 1, 1, 0}, &cosmetic, RGB(255, 0, 0),
        GFX_PEN_BLACK_ALLOWED, 0,
-       "C0 01 F8 03 6A C0 00 F8 09 79 C1 03 00 F8 4B 7A C0 01 F8 47 71 C0 01 F8 48 72 C0 00 F8 4E 70"},
+       "C0 01 F8 03 6A C0 00 F8 09 79 C1 03 00 F8 4B 7A C0 00 F8 47 71 C0 02 F8 48 72 C0 00 F8 4E 70"},
       {"black-only keeps white", GfxJobFacts{1, FALSE, TRUE, 1, 1, 0}, &cosmetic, RGB(255, 255, 255),
        GFX_PEN_BLACK_ALLOWED, 0,
-       "C0 01 F8 03 6A C0 FF F8 09 79 C1 03 00 F8 4B 7A C0 01 F8 47 71 C0 01 F8 48 72 C0 00 F8 4E 70"},
+       "C0 01 F8 03 6A C0 FF F8 09 79 C1 03 00 F8 4B 7A C0 00 F8 47 71 C0 02 F8 48 72 C0 00 F8 4E 70"},
       {"black-only needs the caller's permission", GfxJobFacts{1, FALSE, TRUE, 1, 1, 0}, &cosmetic, RGB(255, 0, 0), 0,
-       0, "C0 01 F8 03 6A C0 4C F8 09 79 C1 03 00 F8 4B 7A C0 01 F8 47 71 C0 01 F8 48 72 C0 00 F8 4E 70"},
+       0, "C0 01 F8 03 6A C0 4C F8 09 79 C1 03 00 F8 4B 7A C0 00 F8 47 71 C0 02 F8 48 72 C0 00 F8 4E 70"},
       {"black-only mode 2 needs the forcing bit", GfxJobFacts{1, FALSE, TRUE, 2, 1, 0}, &cosmetic, RGB(255, 0, 0),
        GFX_PEN_BLACK_ALLOWED, 0,
-       "C0 01 F8 03 6A C0 4C F8 09 79 C1 03 00 F8 4B 7A C0 01 F8 47 71 C0 01 F8 48 72 C0 00 F8 4E 70"},
+       "C0 01 F8 03 6A C0 4C F8 09 79 C1 03 00 F8 4B 7A C0 00 F8 47 71 C0 02 F8 48 72 C0 00 F8 4E 70"},
       {"black-only mode 2 with the forcing bit", GfxJobFacts{1, FALSE, TRUE, 2, 1, 0}, &cosmetic, RGB(255, 0, 0),
        GFX_PEN_BLACK_ALLOWED | GFX_PEN_BLACK_FORCED, 0,
-       "C0 01 F8 03 6A C0 00 F8 09 79 C1 03 00 F8 4B 7A C0 01 F8 47 71 C0 01 F8 48 72 C0 00 F8 4E 70"},
+       "C0 01 F8 03 6A C0 00 F8 09 79 C1 03 00 F8 4B 7A C0 00 F8 47 71 C0 02 F8 48 72 C0 00 F8 4E 70"},
       {"black-only is off while the UI draws", GfxJobFacts{1, FALSE, TRUE, 1, 1, 0}, &cosmetic, RGB(255, 0, 0),
        GFX_PEN_BLACK_ALLOWED, 1,
-       "C0 01 F8 03 6A C0 4C F8 09 79 C1 03 00 F8 4B 7A C0 01 F8 47 71 C0 01 F8 48 72 C0 00 F8 4E 70"},
+       "C0 01 F8 03 6A C0 4C F8 09 79 C1 03 00 F8 4B 7A C0 00 F8 47 71 C0 02 F8 48 72 C0 00 F8 4E 70"},
   };
   for (const Case& c : cases) {
     Rig rig(c.job);
