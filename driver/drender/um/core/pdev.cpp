@@ -217,6 +217,11 @@ static BOOL Core_ResetSelfDevmode(FullDMode* dm, HANDLE printer, LPCWSTR printer
       return FALSE;
     }
   }
+  // The printer-wide block is the printer's own data whatever set it up: a
+  // printer without a default document record still has the options its
+  // block reports.
+  DevDMode wide{};
+  if (ReadChunkedPrinterData(printer, u"Private DevMode", 1, &wide, sizeof wide)) dm->devDMode = wide;
   dm->signature = kDModeSignature;
   OemDevStoreChecksum(dm->oemdev);
   return TRUE;
