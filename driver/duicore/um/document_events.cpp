@@ -203,6 +203,37 @@ void UdcReleaseCopyProtect(HANDLE printer, HDC dc) {
   SecureZero(copy.data(), copy.size());
 }
 
+// ---- the device's options at the job's start ------------------------------------------------------
+
+// The device is asked for its installed options into the job's block when
+// the DC is made, before the job says anything to the printer: a setting that
+// needs an option the device no longer has (a finisher taken off since the
+// printer was set up) is settled against what the device has now. A device
+// that does not answer leaves the job the printer's stored options.
+void UdcAskDeviceForJobOptions(HANDLE printer, HDC dc) {
+  auto ask = Dui().bidiDocumentEventCreateDC;
+  std::vector<BYTE> copy;
+  WCHAR name[MAX_PATH] = {};
+  if (!ask || !UdcFetchCore(dc, &copy) || !UdcGetPrinterInfo(printer, nullptr, name, sizeof name, kInfoPrinterName))
+    return;
+  const DevOption stored = CoreCopy(copy.data()).Option();
+  SecureZero(copy.data(), copy.size());
+  DevOption option = stored;
+  ask(printer, name, &option);
+  if (std::memcmp(&option, &stored, sizeof option) == 0) return;
+  if (GuardedEscape(dc, vlmdrvxx::kEscReplaceDevOption, &option, sizeof option) <= 0) return;
+  // The record copy has no password fields: the block that goes back keeps
+  // the job's own.
+  auto settle = UiProc(vlmdrvxu::kPrc_ApplyInstalledOptions);
+  OEMDEV oem;
+  if (settle && GuardedEscape(dc, vlmdrvxx::kEscCopyCredentials, nullptr, 0, &oem, sizeof oem) > 0 &&
+      settle(&oem, &option)) {
+    OemDevStoreChecksum(oem);
+    GuardedEscape(dc, vlmdrvxx::kEscReplaceOemDev, &oem, sizeof oem);
+  }
+  SecureZero(&oem, sizeof oem);
+}
+
 // ---- events ----------------------------------------------------------------------------------------
 
 // The user's stored credentials into the job, as the core's user-data
@@ -595,6 +626,7 @@ VLM_EXPORT int DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize,
       break;
     case DOCUMENTEVENT_CREATEDCPOST:
       TakeSecret(dc);
+      UdcAskDeviceForJobOptions(printer, dc);
       break;
     case DOCUMENTEVENT_STARTDOC:
       // The start's checks read the model: without memory for it the job
