@@ -24,6 +24,7 @@
 #include "exports/vlmdrvxu.h"
 #include "exports/vlmdrvxx.h"
 #include "outside/vlmdrvxn.h"
+#include "model/box_text.h"
 #include "model/device_options.h"
 #include "model/oemdev_model.h"
 #include "model/switches.h"
@@ -156,7 +157,7 @@ bool UdcJobNotice(HANDLE printer, HDC dc) {
   if (UdcLoadJobNoticeTexts(notice.get())) {
     std::u16string caption, body;
     UdcComposeJobNotice(notice.get(), &caption, &body);
-    yes = MessageBoxW(GetActiveWindow(), body.c_str(), caption.c_str(),
+    yes = MessageBoxW(GetActiveWindow(), BoxText(body.c_str()).c_str(), caption.c_str(),
                       MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDNO;
   }
   if (!yes) {

@@ -11,6 +11,7 @@
 #include "sheetui/pagekit/page_state.h"
 #include "uikit/numtext/numtext.h"
 #include "uikit/uictl/uictl.h"
+#include "model/box_text.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "model/paper_ranges.h"
@@ -50,12 +51,13 @@ void AppendLine(std::u16string& text, const std::u16string& line, size_t capacit
 
 void ShowConstraintWarning(Run&, const std::u16string& text) {
   std::u16string caption = PoolText(MessagePool::CstMessageStr, 0);
-  MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+  MessageBoxW(GetActiveWindow(), BoxText(text.c_str()).c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
 }
 
 bool AskConstraintChange(Run&, const std::u16string& text) {
   std::u16string caption = PoolText(MessagePool::ChgMessageStr, 0);
-  return MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDNO;
+  return MessageBoxW(GetActiveWindow(), BoxText(text.c_str()).c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) !=
+         IDNO;
 }
 
 // ---- refusal -------------------------------------------------------------------------------------
