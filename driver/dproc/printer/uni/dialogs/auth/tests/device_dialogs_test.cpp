@@ -191,7 +191,7 @@ TEST_F(DeviceDialogs, VerifyShowsTheDevicesAnswer) {
       {"right password", u"alice-secret", true, u"Communication with the device succeeded."},
       {"wrong password", u"nope", true, u"The password is not correct."},
       {"unreachable device", u"alice-secret", false,
-       u"Communication with the device failed. \nCheck the printer's address."},
+       u"Communication with the device failed.\nCheck the printer's address."},
   };
   for (const Case& c : cases) {
     VlmResetMessageBoxes();
