@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "model/box_text.h"
 #include "duicore.h"
 #include "exports/vlmdrvxx.h"
 #include "model/box_text.h"
