@@ -82,7 +82,8 @@ bool ParseSid(const std::u16string& text, std::vector<BYTE>* out) {
 Identity& ProcessUser() {
   static auto* id = [] {
     auto* p = new Identity;
-    p->name = u"User";
+    // The machine's user who runs the tools and prints the sample jobs.
+    p->name = u"alice";
     ParseSid(u"S-1-5-21-1000-1000-1000-1001", &p->sid);
     return p;
   }();

@@ -99,6 +99,15 @@ bool FindPort(const std::u16string& name, PortRow* out) {
   return false;
 }
 
+}  // namespace
+
+bool PortExists(const std::u16string& name) {
+  PortRow row;
+  return FindPort(name, &row);
+}
+
+namespace {
+
 // A text value of the port's key, without its terminator.
 bool ReadPortText(const PortRow& port, const char16_t* value, std::u16string* out) {
   HKEY key = nullptr;

@@ -136,6 +136,11 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
   if (!info) return Fail(ERROR_INVALID_PARAMETER);
   if (level == 7) return SetPrinterPublishing(printer, reinterpret_cast<const PRINTER_INFO_7W*>(info));
   if (level == 9) return SetUserDevMode(printer, reinterpret_cast<const PRINTER_INFO_9W*>(info)->pDevMode);
+  // Level 2 moves the printer to another port that exists (asked before the
+  // session: the ports are registry keys); the printer, its data and its
+  // settings stay as they are.
+  LPCWSTR named = level == 2 ? reinterpret_cast<const PRINTER_INFO_2W*>(info)->pPortName : nullptr;
+  const bool namedExists = named && *named && PortExists(named);
   DbSession s;
   PrinterRow row;
   ACCESS_MASK access = 0;
@@ -143,14 +148,19 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
   if (!(access & PRINTER_ACCESS_ADMINISTER)) return Fail(ERROR_ACCESS_DENIED);
   const DEVMODEW* dm = level == 2 ? reinterpret_cast<const PRINTER_INFO_2W*>(info)->pDevMode
                                   : reinterpret_cast<const PRINTER_INFO_8W*>(info)->pDevMode;
+  std::u16string port = row.port;
+  if (named && std::u16string(named) != row.port) {
+    if (!namedExists) return Fail(ERROR_UNKNOWN_PORT);
+    port = named;
+  }
   if (!s.Begin()) return Fail(ERROR_CANTWRITE);
   if (!EnsureTable(s)) {
     s.Rollback();
     return Fail(ERROR_CANTWRITE);
   }
   if (level == 2) {
-    Stmt up(s.db(), "UPDATE printers SET attributes = ? WHERE id = ?");
-    if (!up.Bind(1, reinterpret_cast<const PRINTER_INFO_2W*>(info)->Attributes).Bind(2, row.id).Run()) {
+    Stmt up(s.db(), "UPDATE printers SET attributes = ?, port = ? WHERE id = ?");
+    if (!up.Bind(1, reinterpret_cast<const PRINTER_INFO_2W*>(info)->Attributes).Bind(2, port).Bind(3, row.id).Run()) {
       s.Rollback();
       return Fail(ERROR_CANTWRITE);
     }

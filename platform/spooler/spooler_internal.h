@@ -45,6 +45,9 @@ struct PrinterRow {
 // handle, or one whose printer was deleted), with the handle's access.
 DWORD ResolvePrinter(DbSession& s, HANDLE printer, PrinterRow* row, ACCESS_MASK* access);
 
+// Whether a port of that name exists: a local port or one a monitor keeps.
+bool PortExists(const std::u16string& name);
+
 HANDLE AddXcvHandle(const std::u16string& port, const std::u16string& monitor, ACCESS_MASK access);
 bool IsUserAdmin();
 // The port an Xcv handle names and its monitor; false for any other handle.

@@ -249,5 +249,5 @@ TEST(Registry, CurrentUserIsTheUsersHiveUnderUsers) {
   EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Velmora", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegOpenKeyExW(HKEY_USERS, aliceKey.c_str(), 0, KEY_READ, &k), ERROR_SUCCESS);
   RegCloseKey(k);
-  ASSERT_TRUE(VlmSetCurrentUser(u"User", u"S-1-5-21-1000-1000-1000-1001"));
+  ASSERT_TRUE(VlmSetCurrentUser(u"alice", u"S-1-5-21-1000-1000-1000-1001"));
 }

@@ -32,7 +32,7 @@ class UserJobs : public ::testing::Test {
   }
   void TearDown() override {
     VlmSetThreadToken(nullptr, nullptr);
-    VlmSetCurrentUser(u"User", kProcessSid);
+    VlmSetCurrentUser(u"alice", kProcessSid);
     ClosePrinter(printer_);
     ClosePrinter(other_);
   }

@@ -2,12 +2,14 @@
 //
 // Points the printer's port at the device at ADDRESS ("host:port"; a
 // Standard TCP/IP port "IP_<address>" is added when missing, and the printer
-// with the driver's install record when missing), with --certificate names
+// with the driver's install record when missing; a printer that exists only
+// moves to that port, keeping its settings), with --certificate names
 // FILE in the printer's record as the certificate the device presents on its
 // secure sessions (printer data "DeviceCertificate"), then runs the printer
 // event of the printer-interface library through VLMDRVXU.DLL
-// (Bidi_PrnterEvent_Initialize with automatic acquisition on) and prints the
-// installed options and trays the device reported. With --initialize it runs
+// (Bidi_PrnterEvent_Initialize with automatic acquisition on), stores the
+// installed options and trays the device reported in the printer's block and
+// prints them. With --initialize it runs
 // instead the initialisation event the spooler hands VLMDRVXC.DLL when a
 // printer is added (DrvPrinterEvent, PRINTER_EVENT_INITIALIZE), for the user
 // who runs it, and prints what the printer-wide block holds afterwards.
@@ -177,21 +179,25 @@ int main(int argc, char** argv) {
       return 1;
     }
   } else {
-    // Point the existing printer at the device's port.
+    // Point the existing printer at the device's port: only the port
+    // changes; its settings, data and users' settings stay as they are.
     DWORD needed = 0;
     GetPrinterW(handle, 2, nullptr, 0, &needed);
     std::unique_ptr<BYTE[]> info(new BYTE[needed ? needed : 1]);
-    if (needed && GetPrinterW(handle, 2, info.get(), needed, &needed)) {
-      auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(info.get());
-      if (U8(p2->pPortName) != "IP_" + address) {
+    if (!needed || !GetPrinterW(handle, 2, info.get(), needed, &needed)) {
+      std::fprintf(stderr, "vlmacquire: the printer \"%s\" cannot be read\n", printer.c_str());
+      ClosePrinter(handle);
+      return 1;
+    }
+    auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(info.get());
+    if (U8(p2->pPortName) != "IP_" + address) {
+      p2->pPortName = port.data();
+      p2->pDevMode = nullptr;  // the printer's default settings stay
+      if (!SetPrinterW(handle, 2, info.get(), 0)) {
+        std::fprintf(stderr, "vlmacquire: the printer \"%s\" cannot be moved to the device's port\n",
+                     printer.c_str());
         ClosePrinter(handle);
-        VlmDeletePrinter(printer16.c_str());
-        VlmPrinterSetup setup{printer16.c_str(), u"QX380-2 Series", port.c_str(), PRINTER_ATTRIBUTE_LOCAL};
-        if (!AddPrinter(setup, driver16.c_str()) || !OpenPrinterW(printer16.data(), &handle, &admin)) {
-          std::fprintf(stderr, "vlmacquire: the printer \"%s\" cannot be moved to the device's port\n",
-                       printer.c_str());
-          return 1;
-        }
+        return 1;
       }
     }
   }
@@ -225,16 +231,24 @@ int main(int argc, char** argv) {
   }
 
   HMODULE ui = LoadLibraryW((driver16 + u"/VLMDRVXU.DLL").c_str());
-  auto reset = ui ? BindExport(ui, vlmdrvxu::kPrc_ResetDevOption) : nullptr;
+  auto reset = ui ? BindExport(ui, vlmdrvxu::kPrc_ResetDevDMode) : nullptr;
   auto create = ui ? BindExport(ui, vlmdrvxu::kQAPICom_Create) : nullptr;
   auto drop = ui ? BindExport(ui, vlmdrvxu::kQAPICom_Delete) : nullptr;
   auto event = ui ? BindExport(ui, vlmdrvxu::kBidi_PrnterEvent_Initialize) : nullptr;
   if (!reset || !create || !drop || !event) {
     std::fprintf(stderr, "vlmacquire: %s/VLMDRVXU.DLL cannot be used\n", driver.c_str());
+    ClosePrinter(handle);
     return 1;
   }
-  DevOption devOption{};
-  reset(&devOption);
+  // The query starts from the printer's own block (its switches, its
+  // acquisition setting, what it knew of the device) and stores what the
+  // device reported back into it, as the printer sheet does: every user's
+  // sheet and job then follow it.
+  auto block = std::make_unique<DevDMode>();
+  if (!ReadChunkedPrinterData(handle, u"Private DevMode", 1, block.get(), sizeof(DevDMode)))
+    reset(block.get(), nullptr, printer16.data());
+  DevOption& devOption = block->devOption;
+  const SHORT acquisition = devOption.AutoAcquisition;
   devOption.AutoAcquisition = 1;
   auto oemdev = std::make_unique<OEMDEV>();
   OemDevLoadBuiltInDefaults(*oemdev);
@@ -243,10 +257,16 @@ int main(int argc, char** argv) {
   LONG code = event(handle, printer16.c_str(), record, oemdev.get(), &devOption);
   const char* reason = code >= 9 && code <= 14 ? Reason(GetLastError()) : nullptr;
   drop(record);
+  devOption.AutoAcquisition = acquisition;
+  const bool stored = code != 0 || WriteChunkedPrinterData(handle, u"Private DevMode", 1, block.get(), sizeof(DevDMode));
   ClosePrinter(handle);
   if (code != 0) {
     std::fprintf(stderr, "vlmacquire: result %ld: %s%s%s\n", long(code), Describe(code), reason ? ": " : "",
                  reason ? reason : "");
+    return 1;
+  }
+  if (!stored) {
+    std::fprintf(stderr, "vlmacquire: what the device reported cannot be stored for the printer\n");
     return 1;
   }
   std::printf("result 0: %s\n", Describe(0));

@@ -2,10 +2,13 @@
 // printer's port.
 #include "host.h"
 
+#include <cstring>
 #include <mutex>
+#include <string>
 
 #include <vlmplat/useract.h>
 
+#include "cipher/sha256.h"
 #include "draw.h"
 #include "exports/vlmdrvxx.h"
 #include "folder/driver_files.h"
@@ -37,6 +40,29 @@ std::u16string Wide(const std::string& utf8) {
 }
 
 std::string LastError(const char* what) { return CallFailed(what); }
+
+// The SID a job file's user acts with: a user of the machine of its own,
+// named by the user's name (ignoring case, as account names are), so that the
+// job reads that user's stored settings and credentials and no one else's.
+// Empty for the process's own user, who needs no token.
+std::u16string ActingSid(const std::u16string& user) {
+  WCHAR self[256] = {};
+  DWORD size = 256;
+  if (GetUserNameW(self, &size) && lstrcmpiW(self, user.c_str()) == 0) return {};
+  std::u16string folded = user;
+  for (char16_t& c : folded)
+    if (c >= u'A' && c <= u'Z') c = char16_t(c - u'A' + u'a');
+  BYTE digest[32];
+  SHA256_Digest(folded.data(), folded.size() * sizeof(char16_t), digest);
+  // Four sub-authorities of the name's digest after the machine's prefix.
+  std::string sid = "S-1-5-21";
+  for (int i = 0; i < 4; ++i) {
+    DWORD part = 0;
+    std::memcpy(&part, digest + 4 * i, sizeof part);
+    sid += "-" + std::to_string(part);
+  }
+  return std::u16string(sid.begin(), sid.end());
+}
 
 // Why a call into the driver failed: the last error, and when it names a
 // file of the driver folder (or the rendering core refused to load), that
@@ -280,8 +306,16 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
   std::u16string name = options.printer;
   bool acting = false;
   if (!job.user.empty()) {
-    // The application runs for the user who prints.
-    acting = VlmSetThreadToken(job.user.c_str(), u"S-1-5-21-1000-1000-1000-1001");
+    // The spooler's thread acts for the user who prints, with that user's
+    // own account; the process's own user needs no token.
+    const std::u16string sid = ActingSid(job.user);
+    if (!sid.empty()) {
+      acting = VlmSetThreadToken(job.user.c_str(), sid.c_str());
+      if (!acting) {
+        *error = LastError("acting for the job's user");
+        return false;
+      }
+    }
   }
   const std::string& folder = options.driverFolder;
   HDC dc = CreateDCW(u"WINSPOOL", name.c_str(), nullptr, reinterpret_cast<const DEVMODEW*>(record.data()));

@@ -95,12 +95,13 @@ run(0 default "Second" ${WORK}/first.vsf)
 file(WRITE ${WORK}/fix.ini "[FixSetting]\nSelectColor=Grayscale\n")
 run(0 fixed "Second" ${WORK}/fix.ini)
 # Relative names are files of the current folder: the fixed output method
-# reaches the printer's settings, and the export lands beside the INI file.
+# reaches the printer's settings (proof print, the record's 4), and the
+# export lands beside the INI file.
 file(WRITE ${WORK}/here/proof.ini "[FixSetting]\nOutputMethod=OutputMethod_Proof\n")
 run(0 fixed "Fourth" proof.ini)
 run(0 export "Fourth" proof.vsf)
 file(STRINGS ${WORK}/here/proof.vsf method REGEX "^nOutputMethod=")
-if(NOT method STREQUAL "nOutputMethod=3")
+if(NOT method STREQUAL "nOutputMethod=4")
   message(FATAL_ERROR "the fixed output method did not reach the printer: ${method}")
 endif()
 run(0 favourites "First" list)

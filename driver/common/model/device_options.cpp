@@ -8,6 +8,8 @@
 
 #include "model/option_lists_internal.h"
 #include "model/option_records.h"
+#include "records/oemdev.h"
+#include "records/oemdev_values.h"
 
 using namespace option_lists_detail;
 
@@ -216,6 +218,49 @@ BOOL IsFixSettingKey(const FixSettingRecord* record, LPCSTR key) {
     if (EqualsNoCase(rowKey, key)) return TRUE;
   }
   return FALSE;
+}
+
+LONG FixedOutputMethodValue(const DeviceDescription* desc, LPCSTR keyword) {
+  // The record's values of the list's methods, by the list's own ids.
+  static constexpr struct {
+    LONG listId;
+    int value;
+  } kMethods[] = {{1, oemval::kOutputNormal},
+                  {2, oemval::kOutputSecurePrint},
+                  {3, oemval::kOutputProofPrint},
+                  {4, oemval::kOutputPrintHold},
+                  {5, oemval::kOutputSaveBox}};
+  if (!desc || !keyword) return -1;
+  int guard = 0;
+  for (const OptionRecord* row = desc->OutputMethodList; row && row->keyword[0] && guard < 256;
+       row = NextOptionRow(row), ++guard) {
+    if (row->rowSize < sizeof(OptionRecord)) break;
+    char name[OPTION_KEYWORD_SIZE + 1] = {};
+    CopyText(name, sizeof name, row->keyword, OPTION_KEYWORD_SIZE);
+    if (!EqualsNoCase(name, keyword)) continue;
+    for (const auto& m : kMethods)
+      if (m.listId == row->id) return m.value;
+    return -1;
+  }
+  return -1;
+}
+
+BOOL ApplyFixSettingRecord(const DeviceDescription* desc, const FixSettingRecord* record, OEMDEV* block) {
+  if (!record || !block) return FALSE;
+  const OEMDEV before = *block;
+  const DWORD rows = record->count < FIXSETTING_MAX_ROWS ? record->count : FIXSETTING_MAX_ROWS;
+  for (DWORD i = 0; i < rows; ++i) {
+    char key[33], value[33];
+    CopyText(key, sizeof key, record->rows[i].key, sizeof record->rows[i].key);
+    CopyText(value, sizeof value, record->rows[i].value, sizeof record->rows[i].value);
+    if (EqualsNoCase(key, "OutputMethod")) {
+      const LONG method = FixedOutputMethodValue(desc, value);
+      if (method >= 0) block->nOutputMethod = BYTE(method);
+    } else if (EqualsNoCase(key, "SelectColor") && EqualsNoCase(value, "Grayscale")) {
+      block->nColorMode = 1;  // "Grayscale" in the colour-mode table
+    }
+  }
+  return std::memcmp(&before, block, sizeof before) != 0 ? TRUE : FALSE;
 }
 
 BOOL IsFixSecurePrint(const DeviceDescription* desc, const DevOption* devOption, const DeviceOptionTable* table) {

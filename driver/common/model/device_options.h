@@ -15,6 +15,8 @@
 #include "records/devoption.h"
 #include "model/option_lists.h"
 
+struct OEMDEV;
+
 struct DataFile;
 
 // One installable option. In-memory only (it holds a pointer); rowSize stays
@@ -72,6 +74,16 @@ BOOL IsMediaPrePunchedEnabled(const DeviceDescription* desc);
 BOOL GetFixSetting(HANDLE printer, FixSettingRecord* out);
 // 1 when one of the first count rows (at most 7) has the key, ignoring case.
 BOOL IsFixSettingKey(const FixSettingRecord* record, LPCSTR key);
+
+// The settings record's `nOutputMethod` for the option of the model's
+// "OutputMethod" list named `keyword` (ignoring case), or -1 when the list
+// lacks it. The list counts its own way (Print 1, Secure 2, Proof 3, Hold 4,
+// Box 5): its ids are not the record's values.
+LONG FixedOutputMethodValue(const DeviceDescription* desc, LPCSTR keyword);
+// Puts into a job's settings block what the record fixes in it, as the
+// installer fixed it: the output method and the grey colour mode. TRUE when
+// the block changed.
+BOOL ApplyFixSettingRecord(const DeviceDescription* desc, const FixSettingRecord* record, OEMDEV* block);
 
 BOOL IsFixSecurePrint(const DeviceDescription* desc, const DevOption* devOption, const DeviceOptionTable* table);
 BOOL IsFixSecurePrintForRecord(const DeviceDescription* desc, const DevOption* devOption,

@@ -24,6 +24,7 @@
 #include "exports/vlmdrvxu.h"
 #include "exports/vlmdrvxx.h"
 #include "outside/vlmdrvxn.h"
+#include "model/box_text.h"
 #include "model/device_options.h"
 #include "model/oemdev_model.h"
 #include "model/switches.h"
@@ -156,7 +157,7 @@ bool UdcJobNotice(HANDLE printer, HDC dc) {
   if (UdcLoadJobNoticeTexts(notice.get())) {
     std::u16string caption, body;
     UdcComposeJobNotice(notice.get(), &caption, &body);
-    yes = MessageBoxW(GetActiveWindow(), body.c_str(), caption.c_str(),
+    yes = MessageBoxW(GetActiveWindow(), BoxText(body.c_str()).c_str(), caption.c_str(),
                       MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDNO;
   }
   if (!yes) {
@@ -201,6 +202,37 @@ void UdcReleaseCopyProtect(HANDLE printer, HDC dc) {
   if (UdcCopyProtectRelease(Desc(), printer, copy.data(), &oem)) GuardedEscape(dc, vlmdrvxx::kEscCopyProtect, &oem, sizeof oem);
   SecureZero(&oem, sizeof oem);
   SecureZero(copy.data(), copy.size());
+}
+
+// ---- the device's options at the job's start ------------------------------------------------------
+
+// The device is asked for its installed options into the job's block when
+// the DC is made, before the job says anything to the printer: a setting that
+// needs an option the device no longer has (a finisher taken off since the
+// printer was set up) is settled against what the device has now. A device
+// that does not answer leaves the job the printer's stored options.
+void UdcAskDeviceForJobOptions(HANDLE printer, HDC dc) {
+  auto ask = Dui().bidiDocumentEventCreateDC;
+  std::vector<BYTE> copy;
+  WCHAR name[MAX_PATH] = {};
+  if (!ask || !UdcFetchCore(dc, &copy) || !UdcGetPrinterInfo(printer, nullptr, name, sizeof name, kInfoPrinterName))
+    return;
+  const DevOption stored = CoreCopy(copy.data()).Option();
+  SecureZero(copy.data(), copy.size());
+  DevOption option = stored;
+  ask(printer, name, &option);
+  if (std::memcmp(&option, &stored, sizeof option) == 0) return;
+  if (GuardedEscape(dc, vlmdrvxx::kEscReplaceDevOption, &option, sizeof option) <= 0) return;
+  // The record copy has no password fields: the block that goes back keeps
+  // the job's own.
+  auto settle = UiProc(vlmdrvxu::kPrc_ApplyInstalledOptions);
+  OEMDEV oem;
+  if (settle && GuardedEscape(dc, vlmdrvxx::kEscCopyCredentials, nullptr, 0, &oem, sizeof oem) > 0 &&
+      settle(&oem, &option)) {
+    OemDevStoreChecksum(oem);
+    GuardedEscape(dc, vlmdrvxx::kEscReplaceOemDev, &oem, sizeof oem);
+  }
+  SecureZero(&oem, sizeof oem);
 }
 
 // ---- events ----------------------------------------------------------------------------------------
@@ -595,6 +627,7 @@ VLM_EXPORT int DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize,
       break;
     case DOCUMENTEVENT_CREATEDCPOST:
       TakeSecret(dc);
+      UdcAskDeviceForJobOptions(printer, dc);
       break;
     case DOCUMENTEVENT_STARTDOC:
       // The start's checks read the model: without memory for it the job

@@ -40,6 +40,7 @@ struct DuiState {
   vlmdrvxu::PFN_Bidi_PrnterEvent_Initialize bidiPrinterEventInitialize = nullptr;
   vlmdrvxu::PFN_Bidi_DocumentPropertySheets_Init bidiDocumentSheetsInit = nullptr;
   vlmdrvxu::PFN_Bidi_DevicePropertySheets_Init bidiDeviceSheetsInit = nullptr;
+  vlmdrvxu::PFN_Bidi_DocumentEvent_CreateDC bidiDocumentEventCreateDC = nullptr;
   vlmdrvxu::PFN_Bidi_PrintStart_GetAuthCapability bidiGetAuthCapability = nullptr;
   vlmdrvxu::PFN_Bidi_PrintStart_VerifyAndEncryptKey bidiVerifyAndEncryptKey = nullptr;
   vlmdrvxu::PFN_Bidi_PrintStart_GetEncryptionKey bidiGetEncryptionKey = nullptr;

@@ -15,6 +15,7 @@
 #include "datafile/datafile.h"
 #include "duicore.h"
 #include "exports/vlmdrvxx.h"
+#include "model/box_text.h"
 #include "model/device_options.h"
 #include "model/switches.h"
 #include "records/core_copy.h"
@@ -67,11 +68,28 @@ bool OptionIs(const DevOption& option, LPCSTR name, LPCSTR value) {
   return IsDevOptionSet(&option, UdcInstalledOptions(), name, value) != FALSE;
 }
 
+// Two texts on lines of their own, as a box shows them.
 std::u16string Joined(const std::u16string& first, const std::u16string& second) {
-  return first + u"\n" + second;
+  return BoxText((first + u"\n" + second).c_str());
 }
 
 LONG AuthKindOf(LONG reported) { return reported >= 1 && reported <= 4 ? reported : 0; }
+
+// A job the device's answer ended says why where a host reads a job's
+// failures, the debugger output, beside the box the user saw: its text on
+// one line.
+void NoteJobEnded(const std::u16string& text) {
+  std::u16string line;
+  for (char16_t c : text) {
+    if (c == u'\r' || c == u'\n') c = u' ';
+    if (c == u' ' && (line.empty() || line.back() == u' ')) continue;
+    line += c;
+  }
+  while (!line.empty() && line.back() == u' ') line.pop_back();
+  if (line.empty()) return;
+  line += u'\n';
+  OutputDebugStringW(line.c_str());
+}
 
 // Step 4 of the start: a user type the intermediate server's list no longer
 // covers is cleared, in the job and in the store.
@@ -214,8 +232,10 @@ LONG UdcPrintStartAuth(const PrintStartCalls& calls, const PrintStartJob& job, c
           keyFetched = true;
           break;
         }
-        const std::u16string text = Joined(UdcAuthFailureText(code, detail), retryPrompt);
+        const std::u16string failure = UdcAuthFailureText(code, detail);
+        const std::u16string text = Joined(failure, retryPrompt);
         if (MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) {
+          NoteJobEnded(Joined(failure, failurePrompt));
           result = IDCANCEL;
           break;
         }
@@ -228,6 +248,7 @@ LONG UdcPrintStartAuth(const PrintStartCalls& calls, const PrintStartJob& job, c
       } else {
         const std::u16string text = Joined(UdcAuthFailureText(code, detail), failurePrompt);
         MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_ICONINFORMATION);
+        NoteJobEnded(text);
         result = IDCANCEL;
       }
     }

@@ -289,13 +289,20 @@ void UdcRefreshPublicFields(FullDMode* record, HANDLE printer, LPCWSTR printerNa
 BOOL UdcReadPrivateDevMode(FullDMode* record, HANDLE printer, LPCWSTR printerName) {
   std::memset(record, 0, kWireDModeSize);
   ReadHandle h(printer, printerName);
-  bool ok = h.get() && UdcGetPrinterInfo(h.get(), printerName, record, kWireDModeSize, kInfoDevMode) &&
-            UdcValidateDevMode(&record->dm);
-  ok = ok && ReadChunkedPrinterData(h.get(), kPrivateDevModeName, 1, &record->devDMode, sizeof(DevDMode));
-  if (!ok) {
-    UdcResetDMode(record, printer, printerName);
-    UdcStoreOemDevChecksum(&record->oemdev);
+  const bool document = h.get() && UdcGetPrinterInfo(h.get(), printerName, record, kWireDModeSize, kInfoDevMode) &&
+                        UdcValidateDevMode(&record->dm);
+  // The printer-wide block is the printer's own data, whatever set it up (a
+  // device query, the printer sheet, an import): a printer without a default
+  // document record still has the options its block reports.
+  DevDMode wide{};
+  const bool stored = h.get() && ReadChunkedPrinterData(h.get(), kPrivateDevModeName, 1, &wide, sizeof wide);
+  if (document && stored) {
+    record->devDMode = wide;
+    return TRUE;
   }
+  UdcResetDMode(record, printer, printerName);
+  UdcStoreOemDevChecksum(&record->oemdev);
+  if (stored) record->devDMode = wide;
   return TRUE;
 }
 

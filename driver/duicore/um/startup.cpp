@@ -30,6 +30,7 @@ void BindDeviceCommunication(HMODULE ui) {
   s.bidiPrinterEventInitialize = BindExport(ui, vlmdrvxu::kBidi_PrnterEvent_Initialize);
   s.bidiDocumentSheetsInit = BindExport(ui, vlmdrvxu::kBidi_DocumentPropertySheets_Init);
   s.bidiDeviceSheetsInit = BindExport(ui, vlmdrvxu::kBidi_DevicePropertySheets_Init);
+  s.bidiDocumentEventCreateDC = BindExport(ui, vlmdrvxu::kBidi_DocumentEvent_CreateDC);
   s.bidiGetAuthCapability = BindExport(ui, vlmdrvxu::kBidi_PrintStart_GetAuthCapability);
   s.bidiVerifyAndEncryptKey = BindExport(ui, vlmdrvxu::kBidi_PrintStart_VerifyAndEncryptKey);
   s.bidiGetEncryptionKey = BindExport(ui, vlmdrvxu::kBidi_PrintStart_GetEncryptionKey);

@@ -52,7 +52,7 @@ VLMPLAT_API BOOL RevertToSelf();
 // it has no token). *size in characters, terminator included.
 VLMPLAT_API BOOL GetUserNameW(LPWSTR buffer, LPDWORD size);
 
-// Set-up of the simulated machine. The process's user ("User",
+// Set-up of the simulated machine. The process's user ("alice",
 // "S-1-5-21-1000-1000-1000-1001" until set) and, for the calling thread only,
 // the user it acts for as a spooler thread acts for its client (null: none).
 // SIDs are given as text ("S-1-5-21-..."; an authority of 2^32 or more in the

@@ -44,3 +44,25 @@ no-device|1|down|$right box=no|message box [QX380-2 Series] answered No:;  Commu
 no-popup|0|up|box=ok|message box [QX380-2 Series] answered OK:;  The user account is not valid.;  The job is not printed.
 TABLE
 in_parallel refuse_case "${cases[@]}"
+
+# Wrong passwords an installer deployed for the user, the popup off and the
+# device's check on: the box says why the job ends, and so does vlmprint's
+# one line of status when nobody answers it.
+export VLM_SYSROOT=$work/deployed/root
+mkdir -p "$work/deployed"
+start_device "$device_json" "$work/dev-deployed"
+acquire "$VLM_SYSROOT" "$work/dev-deployed"
+printf '[PersonalInfo]\r\nVLUserName=alice\r\nVLUserKey=wrong\r\nVLSectionName=sales\r\nVLSectionKey=2468\r\n' \
+  >"$work/deployed/personal.ini"
+"$build/bin/vlmsettings" --driver "$driver" personal "QX380-2 Series" "$work/deployed/personal.ini" >/dev/null ||
+  fail "the personal settings were not stored"
+deployed() {
+  "$build/bin/vlmprint" -d "$driver" -P EMFSpool=0 -P PopupAuthenticDlg=0 -P VerifyAuthentic=1 "$@" \
+    -o "$work/deployed/job.prn" "$work/one.job" 2>"$work/deployed/job.err"
+}
+if deployed; then fail "deployed: a wrong password printed the job"; fi
+grep -qxF 'vlmprint: the job was cancelled before it printed: The password is not correct. The job is not printed.' \
+  "$work/deployed/job.err" || fail "deployed: the job ended without a word:" "$(cat "$work/deployed/job.err")"
+if deployed -a box=ok; then fail "deployed: a wrong password printed the job"; fi
+[ "$(boxes "$work/deployed/job.err")" = $'message box [QX380-2 Series] answered OK:\n  The password is not correct.\n  The job is not printed.' ] ||
+  fail "deployed: the box read otherwise:" "$(cat "$work/deployed/job.err")"

@@ -38,12 +38,13 @@ TEST(DriverFolder, BrokenFilesFailTheJobWithTheirReason) {
       {"description cut", "VLMDRVXD.VPD", "", 1, {"/VLMDRVXD.VPD: truncated: entry \""}},
       {"description junk", "VLMDRVXD.VPD", "not a model description, only text\n", 1,
        {"/VLMDRVXD.VPD: not a description file"}},
-      // A job whose header enciphers nothing prints without the keys (the
-      // password fields come from the user's store, empty here; the refusal
-      // of a job that needs them is the PJL writer's test).
-      {"key file missing", "VLMDRVXK.DAT", nullptr, 0, {"1 page(s)"}},
-      {"key file corrupt", "VLMDRVXK.DAT", "VLMDRVXK 1\ndefault-key-text 12\n", 0, {"1 page(s)"}},
-      {"key file unreadable", "VLMDRVXK.DAT", "/", 0, {"1 page(s)"}},
+      // The sample printer tracks accounts as it comes: its jobs carry the
+      // department password, enciphered with the keys even when it is empty,
+      // so a job cannot go without them (whatever the spooling).
+      {"key file missing", "VLMDRVXK.DAT", nullptr, 1, {"DrvStartPage failed: ", "/VLMDRVXK.DAT: missing"}},
+      {"key file corrupt", "VLMDRVXK.DAT", "VLMDRVXK 1\ndefault-key-text 12\n", 1,
+       {"DrvStartPage failed: ", "/VLMDRVXK.DAT: line 2: "}},
+      {"key file unreadable", "VLMDRVXK.DAT", "/", 1, {"DrvStartPage failed: ", "/VLMDRVXK.DAT: cannot be read"}},
       {"template file missing", "VLMDRVXM.VPD", nullptr, 1, {"DrvStartPage failed: ", "/VLMDRVXM.VPD: missing"}},
       {"template file cut", "VLMDRVXM.VPD", "", 1, {"/VLMDRVXM.VPD: truncated: section \""}},
       {"constraint file missing", "VLMDRVXC.VPD", nullptr, 0, {"1 page(s)"}},

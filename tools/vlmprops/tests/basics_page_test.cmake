@@ -29,14 +29,14 @@ expect("${again}" "orientation 2\npapersize 9\ncopies 3\n")
 
 # Landscape is refused on an envelope: a warning, and portrait stays.
 run(refused refused --script ${WORK}/refused.txt)
-expect("${refused}" "message warning ok: This choice is not available with the current settings:  / Envelopes are printed in portrait orientation.\n")
+expect("${refused}" "message warning ok: This choice is not available with the current settings: / Envelopes are printed in portrait orientation.\n")
 expect("${refused}" "orientation 1\npapersize 20\n")
 
 # 501 copies are not kept on the printer: with "Keep the job" chosen, Yes
 # takes both (the job is not kept, as stored before), No keeps 50 copies and
 # the job kept.
 run(yes yes --script ${WORK}/yes.txt)
-expect("${yes}" "message question yes: Other settings change with this choice:  / Jobs this large are not kept on the printer.\n")
+expect("${yes}" "message question yes: Other settings change with this choice: / Jobs this large are not kept on the printer.\n")
 expect("${yes}" "copies 501\n")
 expect_not("${yes}" "nOutputMethod")
 # The manual's example of this question is this script.
@@ -48,7 +48,7 @@ if(NOT example STREQUAL tested)
   fail("the manual's no.txt example is not the script tested here:\n${example}")
 endif()
 run(no no --script ${WORK}/no.txt)
-expect("${no}" "message question no: Other settings change with this choice:  / Jobs this large are not kept on the printer.\n")
+expect("${no}" "message question no: Other settings change with this choice: / Jobs this large are not kept on the printer.\n")
 expect("${no}" "copies 50\n")
 expect("${no}" "nOutputMethod 1\n")
 

@@ -17,6 +17,8 @@ refresh_on() {  # NAME DESCRIPTION
   before=$(sheet "$work/root-$1" | grep '^option ' || true)
   out=$(sheet "$work/root-$1" --script "$work/refresh.txt")
   grep -q "^message warning ok: ." <<<"$out" || fail "$1: no warning:" "$out"
+  # Its lines read whole: none ends in an empty piece before the next.
+  refuse "  / " "$out"
   [ "$(grep '^option ' <<<"$out" || true)" = "$before" ] || fail "$1: the options changed:" "$out" "before:" "$before"
   stop_device "$work/dev-$1"
 }

@@ -47,15 +47,15 @@ foreach(switch on off)
   expect("${transparency}" "bOHP 1\n")
   run(${switch}-ohp uncollated --script ${WORK}/uncollated.txt)
   # The refusal stands in both.
-  expect("${envelope}" "message warning ok: This choice is not available with the current settings:  / Envelopes are printed in portrait orientation.\n"
+  expect("${envelope}" "message warning ok: This choice is not available with the current settings: / Envelopes are printed in portrait orientation.\n"
          "orientation 1\npapersize 20\n")
   if(switch STREQUAL "on")
     # Each forced change asks; No keeps the old values.
-    expect("${staple}" "message question yes: Other settings change with this choice:  / Stapled sets go to the finisher tray.\n")
-    expect("${face-up}" "message question no: Other settings change with this choice:  / Face-up sets are delivered to the centre tray.\n")
+    expect("${staple}" "message question yes: Other settings change with this choice: / Stapled sets go to the finisher tray.\n")
+    expect("${face-up}" "message question no: Other settings change with this choice: / Face-up sets are delivered to the centre tray.\n")
     expect_not("${face-up}" "nOutputMode")
-    expect("${copies}" "message question no: Other settings change with this choice:  / Jobs this large are not kept on the printer.\n")
-    expect("${uncollated}" "message question no: Other settings change with this choice:  / Uncollated copies cannot be interleaved with transparencies: interleaving is turned off.\n"
+    expect("${copies}" "message question no: Other settings change with this choice: / Jobs this large are not kept on the printer.\n")
+    expect("${uncollated}" "message question no: Other settings change with this choice: / Uncollated copies cannot be interleaved with transparencies: interleaving is turned off.\n"
            "copies 1\n")
     expect_not("${uncollated}" "bOHP")
     expect("${opened}" "message information ok: Without a finisher, sets are not stapled. / The finisher tray is not installed: the output tray is set to Auto.\n")

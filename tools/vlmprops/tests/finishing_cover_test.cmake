@@ -43,12 +43,12 @@ endif()
 
 # Four holes on A5 are refused: a warning, and the holes stay as they were.
 run(refused refused --script ${WORK}/refused.txt)
-expect("${refused}" "message warning ok: This choice is not available with the current settings:  / Four holes need A4 paper or larger.\n")
+expect("${refused}" "message warning ok: This choice is not available with the current settings: / Four holes need A4 paper or larger.\n")
 expect_not("${refused}" "nPunchNum")
 
 # Face-up sets go to the centre tray: Yes takes both, No neither.
 run(yes yes --script ${WORK}/yes.txt)
-expect("${yes}" "message question yes: Other settings change with this choice:  / Face-up sets are delivered to the centre tray.\n")
+expect("${yes}" "message question yes: Other settings change with this choice: / Face-up sets are delivered to the centre tray.\n")
 expect("${yes}" "nOutBin 258\nnOutputMode 3\n")
 # Each choice of the list reaches the next job as its own order.
 print_job(yes ${WORK}/two-pages.job dump)
@@ -58,7 +58,7 @@ expect("${down}" "nOutputMode 0\n")
 print_job(yes ${WORK}/two-pages.job dump)
 expect("${dump}" "@PJL SET OUTPUTORDER=FACEDOWNONEN\n")
 run(no no --script ${WORK}/no.txt)
-expect("${no}" "message question no: Other settings change with this choice:  / Face-up sets are delivered to the centre tray.\n")
+expect("${no}" "message question no: Other settings change with this choice: / Face-up sets are delivered to the centre tray.\n")
 expect_not("${no}" "nOutputMode")
 
 # Cancel after changes and Default: every file of the system root as it was.

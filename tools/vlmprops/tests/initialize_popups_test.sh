@@ -81,6 +81,16 @@ ls "$work/shots"/*-Initialize.png >/dev/null || fail "no picture of the Initiali
 
 # The next job: what the user set, in the header where the device expects it.
 printf 'document Initialized\n\npage\nbrush solid #000000\nrect 300 300 900 500\n' >"$work/one.job"
+# The printer as it comes spools jobs as EMF: the stored credentials reach the
+# header whether the application's context prints the pages or the spooler's
+# plays them back.
+for mode in application --playback; do
+  "$build/bin/vlmprint" -d "$build/driver" ${mode/application/} -o "$work/emf.prn" "$work/one.job" \
+    2>"$work/emf.err" || fail "vlmprint $mode: $(cat "$work/emf.err")"
+  for setting in 'USERAUTH=ON' 'AUTHUSER="alice"' 'AUTHPASSWORD="[0-9A-F]\{32\}"' 'DEPARTMENT="sales"'; do
+    job_sets "$work/emf.prn" "$setting" || fail "$mode: no '@PJL SET $setting' in the EMF-spooled job"
+  done
+done
 "$build/bin/vlmprint" -d "$build/driver" -P EMFSpool=0 -P PopupAuthenticDlg=0 -P VerifyAuthentic=0 \
   -o "$work/job.prn" "$work/one.job" 2>"$work/job.err" || fail "vlmprint: $(cat "$work/job.err")"
 for setting in 'AUTHUSER="alice"' 'AUTHPASSWORD="[0-9A-F]\{32\}"' 'DEPARTMENT="sales"' \

@@ -70,7 +70,7 @@ expect("${chapters}" "szChapterPage \"1-5\"\n")
 
 # Booklet is ruled out on A5: refused with the rule's warning.
 run(refused refused --script ${WORK}/refused.txt)
-expect("${refused}" "message warning ok: This choice is not available with the current settings:  / A booklet cannot be made on A5 paper or envelopes.\n")
+expect("${refused}" "message warning ok: This choice is not available with the current settings: / A booklet cannot be made on A5 paper or envelopes.\n")
 expect("${refused}" "duplex 1\n")
 expect_not("${refused}" "nDuplex")
 
@@ -96,7 +96,7 @@ file(WRITE ${WORK}/nup-booklet-yes.txt "${nup_booklet}answer yes\nselect ctl::kD
                                        "picture booklet\nok\n")
 file(WRITE ${WORK}/nup-booklet-no.txt "${nup_booklet}answer no\nselect ctl::kDoubleSidesList Booklet\nok\n")
 file(WRITE ${WORK}/eight-pages.job "document Layout\npage 8\n")
-set(booklet_question "message question yes: Other settings change with this choice:  / A booklet places two pages on each side of a sheet: pages per sheet is turned off.\n")
+set(booklet_question "message question yes: Other settings change with this choice: / A booklet places two pages on each side of a sheet: pages per sheet is turned off.\n")
 run(nup-booklet booklet_yes --script ${WORK}/nup-booklet-yes.txt --shots ${WORK}/nup-booklet-shots)
 expect("${booklet_yes}" "${booklet_question}" "nDuplex 3\n")
 expect_not("${booklet_yes}" "bNup")

@@ -52,7 +52,7 @@ file(WRITE ${WORK}/front.txt "tab Layout\nselect ctl::kDoubleSidesList 2-sided\n
                              "click ctl::kFrontCover\nanswer yes\nselect ctl::kFrontCoverMode Printed, one side\nok\n")
 run(front front --script ${WORK}/front.txt)
 expect("${front}" "result ok\n")
-expect("${front}" "message question yes: Other settings change with this choice:  / A cover printed on one side makes the job 1-sided.\n")
+expect("${front}" "message question yes: Other settings change with this choice: / A cover printed on one side makes the job 1-sided.\n")
 expect("${front}" "bFrontCover 1\nnFrontCoverMode 2\n")
 expect_not("${front}" "nDuplex 2")
 
@@ -62,7 +62,7 @@ file(WRITE ${WORK}/back.txt "tab Layout\nselect ctl::kDoubleSidesList 2-sided\nt
                             "click ctl::kBackCover\nselect ctl::kBackCoverMode Printed (printer)\nok\n")
 run(back back --script ${WORK}/back.txt)
 expect("${back}" "result ok\n")
-expect("${back}" "message warning ok: This choice is not available with the current settings:  / The printer prints no back cover on a 2-sided job.\n")
+expect("${back}" "message warning ok: This choice is not available with the current settings: / The printer prints no back cover on a 2-sided job.\n")
 expect("${back}" "nDuplex 2\n")
 expect_not("${back}" "nBackCoverMode 5")
 

@@ -39,7 +39,7 @@ file(WRITE ${WORK}/second.txt "${stapled}tab Basics\nclick ctl::kPaperSettingBut
                               "select ctl::kTrayMediaList Tray 2\nok\n${turned}")
 file(WRITE ${WORK}/first.txt "${stapled}tab Basics\nclick ctl::kPaperSettingButton\n"
                              "select ctl::kTrayMediaList Tray 1\nok\n${turned}")
-set(announced "message question yes: Other settings change with this choice:  / The staple position was changed.\n")
+set(announced "message question yes: Other settings change with this choice: / The staple position was changed.\n")
 run(second second --script ${WORK}/second.txt)
 expect("${second}" "result ok\n" "${announced}" "nBinding 16\n" "nStapleMode 4\n")
 run(first first --script ${WORK}/first.txt)

@@ -117,9 +117,9 @@ file(WRITE ${WORK}/choices.txt
      "select ctl::kFrontCoverTray Tray 4\ntab Finish\nselect ctl::kOutTray Finisher tray\nok\n")
 run(bare refused --script ${WORK}/choices.txt)
 expect("${refused}" "result ok\n"
-       "message warning ok: This choice is not available with the current settings:  / Tray 3 needs a paper feeder, and none is installed.\n"
-       "message warning ok: This choice is not available with the current settings:  / Tray 4 needs the 2-tray paper feeder.\n"
-       "message warning ok: This choice is not available with the current settings:  / The finisher tray needs a finisher, and none is installed.\n"
+       "message warning ok: This choice is not available with the current settings: / Tray 3 needs a paper feeder, and none is installed.\n"
+       "message warning ok: This choice is not available with the current settings: / Tray 4 needs the 2-tray paper feeder.\n"
+       "message warning ok: This choice is not available with the current settings: / The finisher tray needs a finisher, and none is installed.\n"
        "source 7\n")
 expect_not("${refused}" "nOutBin" "nFrontCoverTray")
 run(full chosen --script ${WORK}/choices.txt)

@@ -32,6 +32,6 @@ endif()
 file(WRITE ${WORK}/one-copy.txt
      "tab Basics\ntype ctl::kCopies 3\nclick ctl::kCollate\nanswer yes\ntype ctl::kCopies 1\nok\n")
 run(one-copy out --script ${WORK}/one-copy.txt)
-expect("${out}" "result ok\n" "message question yes: Other settings change with this choice:  / One copy is not collated.\n"
+expect("${out}" "result ok\n" "message question yes: Other settings change with this choice: / One copy is not collated.\n"
        "copies 1\n" "collate 0\n")
 expect_not("${out}" "bJobOffset")

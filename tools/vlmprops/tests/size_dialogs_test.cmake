@@ -100,7 +100,7 @@ run(rows ohp --script ${WORK}/ohp.txt)
 expect("${ohp}" "PTInfoEach[2].nPaperType2 261\n")
 expect("${ohp}" "bOHP 1\n")
 run(rows put_back --script ${WORK}/rows.txt --shots ${WORK}/rows-shots)
-expect("${put_back}" "message question no: Other settings change with this choice:  / Uncollated copies cannot be interleaved with transparencies: interleaving is turned off.")
+expect("${put_back}" "message question no: Other settings change with this choice: / Uncollated copies cannot be interleaved with transparencies: interleaving is turned off.")
 expect("${put_back}" "result ok\n")
 expect("${put_back}" "PTInfoEach[0].nPaperType2 258\n")
 expect("${put_back}" "PTInfoEach[1].nPaperType2 258\n")
@@ -116,7 +116,7 @@ expect("${wide}" "sizInUserDefPaperMM.cy 2500\n")
 # The back margin past its range: OK names the back side's limits and the
 # dialog stays; its Cancel and the sheet's OK store no margin.
 run(range range --script ${WORK}/range.txt)
-expect("${range}" "message warning ok: The value is out of range.  / Enter a binding margin from 0 to 50 mm.\n")
+expect("${range}" "message warning ok: The value is out of range. / Enter a binding margin from 0 to 50 mm.\n")
 expect_not("${range}" "nBindingDown")
 
 # Cancel in the popup, then on the sheet: the system root as it was.

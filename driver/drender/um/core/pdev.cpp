@@ -20,6 +20,7 @@
 #include "layout/layout.h"
 #include "spool/private_devmode.h"
 #include "spool/spool.h"
+#include "model/device_options.h"
 #include "model/option_lists.h"
 #include "model/switches.h"
 #include "records/oemdev_values.h"
@@ -217,6 +218,11 @@ static BOOL Core_ResetSelfDevmode(FullDMode* dm, HANDLE printer, LPCWSTR printer
       return FALSE;
     }
   }
+  // The printer-wide block is the printer's own data whatever set it up: a
+  // printer without a default document record still has the options its
+  // block reports.
+  DevDMode wide{};
+  if (ReadChunkedPrinterData(printer, u"Private DevMode", 1, &wide, sizeof wide)) dm->devDMode = wide;
   dm->signature = kDModeSignature;
   OemDevStoreChecksum(dm->oemdev);
   return TRUE;
@@ -394,6 +400,13 @@ static BOOL Core_ApplyInstalledOptions(FullDMode* dm) {
   return changed;
 }
 
+// What the printer's installer fixed (its "DD-FixSetting") holds in every job,
+// whatever record the job came with; TRUE when a setting changed.
+static BOOL Core_ApplyFixedSettings(FullDMode* dm, HANDLE printer) {
+  FixSettingRecord fixed{};
+  return GetFixSetting(printer, &fixed) && ApplyFixSettingRecord(Model_Description(), &fixed, &dm->oemdev);
+}
+
 static BOOL Core_LoadDevmode(FullDMode* target, const DEVMODEW* app, HANDLE printer, LPCWSTR printerName) {
   std::unique_ptr<FullDMode> work(new (std::nothrow) FullDMode{});
   if (!work) {
@@ -410,7 +423,9 @@ static BOOL Core_LoadDevmode(FullDMode* target, const DEVMODEW* app, HANDLE prin
   Core_MergePublicFields(work.get(), app, printer, printerName);
   // Whatever record the job came with, it asks the printer for nothing the
   // printer lacks; the public fields follow what was put back.
-  if (Core_ApplyInstalledOptions(work.get())) dmmerge::MirrorJobFields(Model_Description(), work->oemdev, work->dm);
+  const BOOL settled = Core_ApplyInstalledOptions(work.get());
+  if (Core_ApplyFixedSettings(work.get(), printer) || settled)
+    dmmerge::MirrorJobFields(Model_Description(), work->oemdev, work->dm);
   *target = *work;
   OemDevStoreChecksum(target->oemdev);
   return TRUE;

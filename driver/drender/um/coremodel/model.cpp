@@ -280,19 +280,6 @@ BOOL Model_HasMemoryCard(const DevOption& dev, const DeviceOptionTable* table) {
   return v != nullptr && lstrcmpiA(v, "EnaOpMemoryCard1COK") == 0;
 }
 
-BOOL Model_SetOptionByName(DevOption& dev, const DeviceOptionTable* table, LPCSTR feature, LPCSTR option) {
-  const DeviceOptionRow* row = FindDeviceOption(table, feature);
-  if (!row || row->index < 0 || row->index >= DEVOPTION_MAX_OPTIONS) return FALSE;
-  DWORD position = 0;
-  for (const OptionRecord* v = row->values; v && v->keyword[0]; v = NextOptionRow(v), ++position) {
-    if (std::strcmp(v->keyword, option) == 0) {
-      dev.OptionIndex[row->index] = position;
-      return TRUE;
-    }
-  }
-  return FALSE;
-}
-
 BOOL Model_SetOptionIndex(DWORD index, DevOption& dev, const DeviceOptionTable* table, LPCSTR feature) {
   const DeviceOptionRow* row = FindDeviceOption(table, feature);
   if (!row || row->index < 0 || row->index >= DEVOPTION_MAX_OPTIONS) return FALSE;

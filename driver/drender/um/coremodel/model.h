@@ -140,9 +140,8 @@ BOOL Model_HasHDD(const DevOption& dev, const DeviceOptionTable* table);
 BOOL Model_HasMemoryCard(const DevOption& dev, const DeviceOptionTable* table);
 // The keyword of the option selected for installed feature `feature`; none when absent.
 LPCSTR Model_SelectedOption(const DevOption& dev, const DeviceOptionTable* table, LPCSTR feature);
-// Select the option of installed feature `feature` by keyword (byte for byte)
-// or by its position in the feature's list; FALSE when there is no such one.
-BOOL Model_SetOptionByName(DevOption& dev, const DeviceOptionTable* table, LPCSTR feature, LPCSTR option);
+// Select the option of installed feature `feature` by its position in the
+// feature's list; FALSE when there is no such one.
 BOOL Model_SetOptionIndex(DWORD index, DevOption& dev, const DeviceOptionTable* table, LPCSTR feature);
 // What the printer's fixed settings hold: bit 1 "OutputMethod", bit 2 "SelectColor".
 int Model_OutputMethodFixed(HANDLE printer);

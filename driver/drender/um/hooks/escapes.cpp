@@ -286,15 +286,17 @@ ULONG TakeDate(const EscapeCall& c) {
   return 1;
 }
 
+// An EMF-spooled job asks nobody at print start and waits for no device
+// check (the printer sheet greys both switches while EMF spooling is on).
+// Its authentication and account tracking stay as the printer and the
+// device have them: the user's stored credentials, which the job's first
+// context sends and keeps for its later ones (the spooler's playback), reach
+// the header whatever the spooling.
 ULONG EmfSpoolAuthenticationOff(const EscapeCall& c) {
   CorePDEV* p = c.p;
   const DeviceDescription* d = p->native.desc;
   DevOption& dev = CoreDevOption(p);
   if (!d || !d->EMFSpool || !dev.EMFSpool) return 1;
-  if (d->UserAuthenticationSetting)
-    Model_SetOptionByName(dev, p->native.deviceOptions, "DevUserAuthentication", "DevUserAuthentic_Dis");
-  if (d->AccountTrackSetting)
-    Model_SetOptionByName(dev, p->native.deviceOptions, "DevAccountTrack", "DevAccountTrack_Dis");
   if (d->VerifyAuthentic) dev.VerifyAuthentic = 0;
   dev.PopupAuthenticDlg = 0;
   return 1;

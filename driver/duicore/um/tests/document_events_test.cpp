@@ -491,7 +491,7 @@ TEST_F(PrinterDc, StartOfJobNoticeAsksAndNoRefuses) {
     EXPECT_EQ(box.type, UINT(MB_YESNO | MB_ICONINFORMATION | MB_DEFBUTTON2));
     EXPECT_EQ(std::u16string(box.caption), u"QX380-2 Series");
     EXPECT_EQ(vlmtest::U8(box.text),
-              "This job prints with these changes: \n"  // "\n" of the description text: a blank and a line feed
+              "This job prints with these changes:\n"  // "\n" of the description text: a line break
               "The spreadsheet's print jobs are not combined.\n"  // the user's spreadsheet control, on by default
               "White slide backgrounds are removed.\n"
               "\nPrint the job?\n");

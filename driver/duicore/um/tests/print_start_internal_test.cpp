@@ -13,6 +13,7 @@
 
 #include "duicore.h"
 #include "exports/vlmdrvxx.h"
+#include "model/box_text.h"
 #include "model/option_lists.h"
 #include "records/core_copy.h"
 #include "records/interim_ui.h"
@@ -188,12 +189,15 @@ std::u16string Text(DWORD number) {
   return text;
 }
 
+// The box of two texts as the user reads it: each line ends at its last word.
+std::u16string Lines(DWORD first, DWORD second) { return BoxText((Text(first) + u"\n" + Text(second)).c_str()); }
+
 TEST_F(PrintStart, DecisionTable) {
   const std::u16string caption = Text(8);
   ASSERT_FALSE(caption.empty());
   ASSERT_FALSE(Text(427).empty());
-  const std::u16string retry = caption + u"|" + Text(427) + u"\n" + Text(350);
-  const std::u16string failed = caption + u"|" + Text(424) + u"\n" + Text(442);
+  const std::u16string retry = caption + u"|" + Lines(427, 350);
+  const std::u16string failed = caption + u"|" + Lines(424, 442);
   constexpr UINT kYesNo = MB_YESNO | MB_ICONINFORMATION, kInfo = MB_ICONINFORMATION;
   constexpr ULONG kCredentials = vlmdrvxx::kEscCopyCredentials;
   const std::vector<ULONG> printed = {0x10001, kCredentials, 0x40004, 0x40020},
@@ -231,7 +235,7 @@ TEST_F(PrintStart, DecisionTable) {
       {"no address: the check counts as off", "DevUserAuthentic_Engin", "DevAccountTrack_Dis", 1, 1, 1, false, true,
        true, {IDOK}, {}, {}, IDOK, 1, 0, 1, {}, {}, printed},
       {"check that cannot run refuses", "DevUserAuthentic_Engin", "DevAccountTrack_Dis", 0, 1, 1, true, true, false,
-       {}, {}, {IDOK}, IDCANCEL, 0, 0, 0, {caption + u"|" + Text(422) + u"\n" + Text(442)}, {kInfo}, held},
+       {}, {}, {IDOK}, IDCANCEL, 0, 0, 0, {caption + u"|" + Lines(422, 442)}, {kInfo}, held},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,6 +5,9 @@
 #include <dialog_ids.h>
 
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
 
 #include "stores/auth/password_setup.h"
 #include "device/bidi/bidi_front.h"
@@ -192,6 +195,59 @@ void EnableZoomValue(HWND w, bool manual) {
   for (int id : {ctl::kZoomEdit, ctl::kZoomSpin, ctl::kZoomPercentLabel}) EnableDlgItem(w, id, manual);
 }
 
+// The output method the printer's fixed settings hold for every job
+// (FALSE when they fix none): its record value and the model's row that
+// names it.
+bool FixedOutputMethod(const PageCtx& c, LONG* method, const OptionRecord** named) {
+  FixSettingRecord fixed{};
+  const DeviceDescription* desc = Desc();
+  if (!desc || !GetFixSetting(Sheet_GetPrinter(c.page), &fixed)) return false;
+  const DWORD rows = fixed.count < FIXSETTING_MAX_ROWS ? fixed.count : FIXSETTING_MAX_ROWS;
+  for (DWORD i = 0; i < rows; ++i) {
+    char key[33] = {}, value[33] = {};
+    std::memcpy(key, fixed.rows[i].key, 32);
+    std::memcpy(value, fixed.rows[i].value, 32);
+    if (lstrcmpiA(key, "OutputMethod") != 0 || (*method = FixedOutputMethodValue(desc, value)) < 0) continue;
+    *named = nullptr;
+    for (const OptionRecord* row = desc->OutputMethodList; row && row->keyword[0]; row = NextOptionRow(row))
+      if (lstrcmpiA(row->keyword, value) == 0) *named = row;
+    return true;
+  }
+  return false;
+}
+
+// A row that shows a fixed output method the retention list does not offer:
+// the model's own row for it under the record's value, so the list draws
+// and selects it as any other. Kept for the process, one per method.
+const OptionRecord* FixedMethodRow(const OptionRecord* named, LONG method) {
+  static std::mutex lock;
+  static std::map<LONG, std::vector<BYTE>> rows;
+  if (!named || named->rowSize < sizeof(OptionRecord)) return nullptr;
+  std::lock_guard<std::mutex> guard(lock);
+  std::vector<BYTE>& row = rows[method];
+  if (row.empty()) {
+    // A row and the empty one that ends its list; made once, so that a list
+    // of another sheet that holds it keeps it whole.
+    row.assign(size_t(named->rowSize) * 2, 0);
+    std::memcpy(row.data(), named, named->rowSize);
+    reinterpret_cast<OptionRecord*>(row.data())->id = method;
+    reinterpret_cast<OptionRecord*>(row.data() + named->rowSize)->rowSize = named->rowSize;
+  }
+  return reinterpret_cast<const OptionRecord*>(row.data());
+}
+
+void SelectOutputMethod(PageCtx& c) {
+  const HWND w = c.window;
+  if (!Present(w, ctl::kOutputMethod) || OptionCombo_SelectId(w, ctl::kOutputMethod, c.oemdev->nOutputMethod)) return;
+  LONG method = 0;
+  const OptionRecord* named = nullptr;
+  if (!FixedOutputMethod(c, &method, &named) || method != c.oemdev->nOutputMethod) return;
+  if (const OptionRecord* row = FixedMethodRow(named, method)) {
+    OptionCombo_AddRow(w, ctl::kOutputMethod, row);
+    OptionCombo_SelectId(w, ctl::kOutputMethod, method);
+  }
+}
+
 void Fill(PageCtx& c) {
   const HWND w = c.window;
   OEMDEV& d = *c.oemdev;
@@ -219,7 +275,7 @@ void Fill(PageCtx& c) {
   CheckButton(w, ctl::kJobOffset, d.bJobOffset != 0);
   CheckButton(w, ctl::kPaperOption1, d.bPaperOption1 != 0);
   CheckButton(w, ctl::kPaperOption2, d.bPaperOption2 != 0);
-  if (Present(w, ctl::kOutputMethod)) OptionCombo_SelectId(w, ctl::kOutputMethod, d.nOutputMethod);
+  SelectOutputMethod(c);
   EnableZoomValue(w, !d.bScaleAuto);
 }
 
@@ -849,7 +905,10 @@ int Validate(PageCtx& c) {
     PushCopies(c);
   }
   if (Present(w, ctl::kCollate)) d.bCollate = Checked(w, ctl::kCollate);
-  if (Present(w, ctl::kOutputMethod) && IsWindowVisible(GetDlgItem(w, ctl::kOutputMethod))) {
+  LONG fixedMethod = 0;
+  const OptionRecord* fixedRow = nullptr;
+  if (Present(w, ctl::kOutputMethod) && IsWindowVisible(GetDlgItem(w, ctl::kOutputMethod)) &&
+      !FixedOutputMethod(c, &fixedMethod, &fixedRow)) {
     const OptionRecord* row = OptionCombo_Selected(w, ctl::kOutputMethod);
     if (!row) return ctl::kOutputMethod;
     d.nOutputMethod = BYTE(row->id);

@@ -11,6 +11,7 @@
 #include "sheetui/pagekit/page_state.h"
 #include "uikit/numtext/numtext.h"
 #include "uikit/uictl/uictl.h"
+#include "model/box_text.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "model/paper_ranges.h"
@@ -50,12 +51,13 @@ void AppendLine(std::u16string& text, const std::u16string& line, size_t capacit
 
 void ShowConstraintWarning(Run&, const std::u16string& text) {
   std::u16string caption = PoolText(MessagePool::CstMessageStr, 0);
-  MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+  MessageBoxW(GetActiveWindow(), BoxText(text.c_str()).c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
 }
 
 bool AskConstraintChange(Run&, const std::u16string& text) {
   std::u16string caption = PoolText(MessagePool::ChgMessageStr, 0);
-  return MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) != IDNO;
+  return MessageBoxW(GetActiveWindow(), BoxText(text.c_str()).c_str(), caption.c_str(), MB_YESNO | MB_ICONQUESTION) !=
+         IDNO;
 }
 
 // ---- refusal -------------------------------------------------------------------------------------
@@ -324,6 +326,34 @@ bool ApplyChangeList(Run& run, const std::vector<ChangeRecord>& changes) {
 // ---- fixed settings ------------------------------------------------------------------------------
 namespace {
 
+// The item a fixed-settings key locks: the installer names the output
+// method by its own key, where the item that binds `nOutputMethod` is the
+// job-retention list; every other key is the item's own keyword.
+const char* FixedItemKeyword(const char* key) {
+  return lstrcmpiA(key, "OutputMethod") == 0 ? "JobRetention" : key;
+}
+
+}  // namespace
+
+bool FixesItem(const FixSettingRecord* fix, const char* itemKeyword) {
+  if (!fix || !itemKeyword) return false;
+  const DWORD rows = fix->count < FIXSETTING_MAX_ROWS ? fix->count : FIXSETTING_MAX_ROWS;
+  for (DWORD r = 0; r < rows; ++r) {
+    char key[33] = {};
+    std::memcpy(key, fix->rows[r].key, 32);
+    if (key[0] && lstrcmpiA(FixedItemKeyword(key), itemKeyword) == 0) return true;
+  }
+  return false;
+}
+
+namespace {
+
+// Each item a row of the fixed settings names, with the option state of the
+// row's value and the value its bound field takes (VALUE_NO_LIST when the
+// item cannot take it). An output method is named by the model's
+// "OutputMethod" list and taken by its record value, which the item's list
+// need not offer; other rows name an option of the item's own list and are
+// passed over when they name none.
 template <typename F>
 void ForFixedItems(Run& run, F f) {
   const FixSettingRecord* fix = run.sheet.fixSettings;
@@ -333,11 +363,27 @@ void ForFixedItems(Run& run, F f) {
     char key[33] = {}, value[33] = {};
     std::memcpy(key, fix->rows[r].key, 32);
     std::memcpy(value, fix->rows[r].value, 32);
+    if (!key[0]) continue;
+    const bool outputMethod = lstrcmpiA(key, "OutputMethod") == 0;
+    const LONG method = outputMethod ? FixedOutputMethodValue(run.desc, value) : -1;
+    if (outputMethod && method < 0) continue;
     WCHAR wideValue[CST_TEXT_UNITS] = {};
     MultiByteToWideChar(CP_ACP, 0, value, -1, wideValue, CST_TEXT_UNITS);
     wideValue[CST_TEXT_UNITS - 1] = 0;
-    for (LONG i = 0; run.items[i].keyword[0]; ++i)
-      if (ItemKeywordIs(&run.items[i], key)) f(i, wideValue);
+    const char* keyword = FixedItemKeyword(key);
+    for (LONG i = 0; run.items[i].keyword[0]; ++i) {
+      if (!ItemKeywordIs(&run.items[i], keyword)) continue;
+      if (outputMethod) {
+        LONG state = 0;
+        OptionRecord* row = run.items[i].optionList;
+        for (; row && row->keyword[0] && row->id != method; row = OptionAt(row, 1)) ++state;
+        f(i, row && row->keyword[0] ? state : LONG(STATE_NOT_FOUND), method);
+        continue;
+      }
+      const LONG state = GetOptionState(run, wideValue, i);
+      if (state == LONG(STATE_NOT_FOUND)) continue;
+      f(i, state, GetComparableValue(run, i, state));
+    }
   }
 }
 
@@ -348,10 +394,7 @@ void ApplyFixSettings(Run& run) {
   // settings here holds them whichever page or dialog of the sheet comes
   // first, and an installer's change reaches an open sheet at its next page.
   if (run.sheet.fixSettings && run.sheet.printer) GetFixSetting(run.sheet.printer, run.sheet.fixSettings);
-  ForFixedItems(run, [&](LONG i, const WCHAR* value) {
-    LONG state = GetOptionState(run, value, i);
-    if (state == LONG(STATE_NOT_FOUND)) return;
-    LONG v = GetComparableValue(run, i, state);
+  ForFixedItems(run, [&](LONG i, LONG, LONG v) {
     if (v == LONG(VALUE_NOT_COMPARABLE) || v == LONG(VALUE_NO_LIST) || v == ReadItemValue(&run.items[i])) return;
     run.items[i].pendingValue = v;
     BYTE changed = 1;
@@ -360,9 +403,9 @@ void ApplyFixSettings(Run& run) {
 }
 
 void DisableFixedItems(Run& run) {
-  ForFixedItems(run, [&](LONG i, const WCHAR* value) {
-    LONG state = GetOptionState(run, value, i);
-    if (state == LONG(STATE_NOT_FOUND)) return;
+  // A fixed setting is shown and never chosen: its control is disabled
+  // whatever the value, also one its list does not offer.
+  ForFixedItems(run, [&](LONG i, LONG state, LONG) {
     run.items[i].ruleDisabled = 1;
     EnableRuleItemControls(run, i, state);
   });

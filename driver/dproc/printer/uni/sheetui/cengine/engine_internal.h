@@ -148,6 +148,8 @@ bool ApplyPendingValue(Run& run, LONG item, BYTE& changedFlag);
 // whose forced values stood.
 std::vector<LONG> ApplyForcedValues(Run& run);
 bool ApplyChangeList(Run& run, const std::vector<ChangeRecord>& changes);
+// Whether a row of the fixed settings locks the item of that keyword.
+bool FixesItem(const FixSettingRecord* fix, const char* itemKeyword);
 void ApplyFixSettings(Run& run);
 void DisableFixedItems(Run& run);
 void RecordOptionMark(Run& run, LONG item, LONG state, LONG outcome, DWORD userPaperRule);

@@ -352,7 +352,7 @@ bool ComparePendingCondition(Run& run, const ConstraintRule& rule, const Constra
   if (rule.ruleGroup == CST_GROUP_FORCING && run.sheet.fixSettings && run.sheet.fixSettings->count) {
     char target[CST_TEXT_UNITS + 1] = {};
     WideCharToMultiByte(CP_ACP, 0, rule.target.keyword, CST_TEXT_UNITS, target, CST_TEXT_UNITS, nullptr, nullptr);
-    if (IsFixSettingKey(run.sheet.fixSettings, target)) return false;
+    if (FixesItem(run.sheet.fixSettings, target)) return false;
   }
   SettingItem* it = ItemAt(item);
   if (!it || !it->boundField) return false;

@@ -7,27 +7,13 @@
 #include "stores/installer/installer.h"
 #include "stores/installer/install_target.h"
 #include "model/device_description.h"
-#include "model/option_lists.h"
+#include "model/device_options.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "state/state.h"
 #include "exports/export_guard.h"
 
 namespace {
-
-// The id of the model's "OutputMethod" option whose keyword is `value`
-// (ignoring case), or -1.
-LONG OutputMethodId(const char* value) {
-  const DeviceDescription* desc = GetDeviceDescription();
-  const BYTE* row = desc ? reinterpret_cast<const BYTE*>(desc->OutputMethodList) : nullptr;
-  for (int guard = 0; row && guard < 256; ++guard) {
-    const auto* option = reinterpret_cast<const OptionRecord*>(row);
-    if (option->keyword[0] == 0 || option->rowSize < sizeof(OptionRecord)) break;
-    if (lstrcmpiA(option->keyword, value) == 0) return option->id;
-    row += option->rowSize;
-  }
-  return -1;
-}
 
 void ToAnsi32(const std::u16string& text, char (&out)[32]) {
   std::memset(out, 0, sizeof out);
@@ -79,8 +65,9 @@ LONG SPRINST_FixSetting(LPCSTR printerName, LPCSTR iniPath) try {
     FixSettingRow& row = record.rows[i];
     const bool grayscale = lstrcmpiA(row.value, "Grayscale") == 0;
     if (lstrcmpiA(row.key, "OutputMethod") == 0) {
-      const LONG id = OutputMethodId(row.value);
-      if (id >= 0) p.block->nOutputMethod = static_cast<BYTE>(id);
+      // The list names the method; the record keeps it by a value of its own.
+      const LONG method = FixedOutputMethodValue(GetDeviceDescription(), row.value);
+      if (method >= 0) p.block->nOutputMethod = static_cast<BYTE>(method);
       else std::memset(row.key, 0, sizeof row.key);
     } else if (lstrcmpiA(row.key, "SelectColor") == 0) {
       if (grayscale) p.block->nColorMode = 1;  // "Grayscale" in the colour-mode table

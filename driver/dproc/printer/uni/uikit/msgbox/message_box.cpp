@@ -1,6 +1,10 @@
 // Message boxes composed from pool slots, and the check that a user is there
 // to answer them.
 #include "uikit/msgbox/msgbox.h"
+
+#include <string>
+
+#include "model/box_text.h"
 #include "uikit/numtext/numtext.h"
 #include "state/state.h"
 
@@ -45,9 +49,10 @@ bool Compose(Buffers* b, LONG titleSlot, LONG textSlot, LONG extraSlot) {
 }  // namespace
 
 int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT flags) {
-  if (HostHasUser()) return MessageBoxW(owner, text, caption, flags);
+  const std::u16string shown = BoxText(text);
+  if (HostHasUser()) return MessageBoxW(owner, shown.c_str(), caption, flags);
   WCHAR line[1100];
-  LPCWSTR parts[2] = {caption ? caption : u"", text ? text : u""};
+  LPCWSTR parts[2] = {caption ? caption : u"", shown.c_str()};
   VlmSubstituteW(line, 1100, u"Message box without a user, answered Cancel: %s: %s\n", parts, 2);
   OutputDebugStringW(line);
   return IDCANCEL;

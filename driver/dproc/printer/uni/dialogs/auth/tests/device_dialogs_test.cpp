@@ -191,7 +191,7 @@ TEST_F(DeviceDialogs, VerifyShowsTheDevicesAnswer) {
       {"right password", u"alice-secret", true, u"Communication with the device succeeded."},
       {"wrong password", u"nope", true, u"The password is not correct."},
       {"unreachable device", u"alice-secret", false,
-       u"Communication with the device failed. \nCheck the printer's address."},
+       u"Communication with the device failed.\nCheck the printer's address."},
   };
   for (const Case& c : cases) {
     VlmResetMessageBoxes();
@@ -598,7 +598,7 @@ TEST_F(SheetDialogs, AcquisitionSettingStoresTheAddressOnOk) {
   auto boxes = Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].caption, u"Check the Entry");
-  EXPECT_EQ(boxes[0].text, u"This entry is empty. \nEnter the IP address or the printer name of the device.");
+  EXPECT_EQ(boxes[0].text, u"This entry is empty.\nEnter the IP address or the printer name of the device.");
   EXPECT_EQ(Option().AutoAcquisition, 0);
   EXPECT_EQ(Option().CustomAcquisition, 2);
   WCHAR address[kDevOptionAcqAddressUnits + 1];

@@ -208,7 +208,7 @@ TEST_F(Favourites, SaveChecksTheNameAndReportsAFailedStore) {
     bool stored;
   };
   const Case cases[] = {
-      {u"", false, u"This entry is empty. \nEnter a name", false},  // the pool's texts 3 and 100
+      {u"", false, u"This entry is empty.\nEnter a name", false},  // the pool's texts 3 and 100
       {u"Taken", false, u"The name \"Taken\" is already used", false},
       // One name, one entry: in any letter case, and never the driver's own.
       {u"TAKEN", false, u"The name \"TAKEN\" is already used", false},

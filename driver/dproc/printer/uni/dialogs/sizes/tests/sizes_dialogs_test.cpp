@@ -169,7 +169,7 @@ TEST_F(SizeDialogs, ImageShiftOkNamesTheFailingFieldsRange) {
     });
     EXPECT_EQ(answer, IDCANCEL) << "the dialog stayed open after OK";
     ASSERT_EQ(pagetest::Boxes().size(), 1u) << vlmtest::U8(c.message);
-    EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range. \n" + c.message);
+    EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range.\n" + c.message);
     EXPECT_NE(focus, nullptr) << vlmtest::U8(c.message);
     EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0) << "Cancel leaves the settings as they were";
   }
@@ -306,7 +306,7 @@ TEST_F(SizeDialogs, BindingMarginChecksEachSideAgainstItsOwnRange) {
     } else {
       EXPECT_EQ(answer, IDCANCEL) << vlmtest::U8(c.front);
       ASSERT_EQ(pagetest::Boxes().size(), 1u) << vlmtest::U8(c.message);
-      EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range. \n" + c.message);
+      EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range.\n" + c.message);
     }
   }
 }
@@ -643,7 +643,7 @@ TEST_F(WholeMmPaper, TheRoundedLimitMeansTheLimitAndOkNamesBoth) {
   EXPECT_EQ(after138, 1394) << "out of range: not stored while typing";
   EXPECT_EQ(answer, IDCANCEL);
   ASSERT_EQ(pagetest::Boxes().size(), 1u);
-  EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range. \nEnter a width from 139(139.4) to 297 mm.");
+  EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range.\nEnter a width from 139(139.4) to 297 mm.");
 }
 
 // Hundredths of an inch do not name every tenth of a millimetre: OK without
@@ -988,8 +988,8 @@ TEST_F(CustomPaperFieldRules, TheRulesLimitsHold) {
     EXPECT_EQ(o.inch[0], u"inch [3.544...11.692]");
     EXPECT_EQ(o.inch[1], u"inch [5.000...17.007]");
     ASSERT_EQ(o.boxes.size(), 1u);
-    EXPECT_EQ(o.boxes[0], inch ? u"The value is out of range. \nEnter a length from 5.000 to 17.007 inches."
-                               : u"The value is out of range. \nEnter a length from 127.0 to 432.0 mm.");
+    EXPECT_EQ(o.boxes[0], inch ? u"The value is out of range.\nEnter a length from 5.000 to 17.007 inches."
+                               : u"The value is out of range.\nEnter a length from 127.0 to 432.0 mm.");
     EXPECT_EQ(o.storedLength, 150000) << "refused: nothing stored";
   }
 }

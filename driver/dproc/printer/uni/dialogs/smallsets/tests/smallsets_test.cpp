@@ -101,7 +101,7 @@ TEST_F(SmallSets, NumberingListsRangeAndOk) {
     Type(w, ctl::kNumberingStartEdit, u"0");
     VlmClickDlgItem(w, IDOK);
     ASSERT_EQ(pagetest::Boxes().size(), 1u);
-    EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range. \nEnter a value from 1 to 9999.");
+    EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range.\nEnter a value from 1 to 9999.");
     EXPECT_EQ(GetFocus(), GetDlgItem(w, ctl::kNumberingStartEdit));
     Type(w, ctl::kNumberingStartEdit, u"250");
     VlmClickDlgItem(w, IDOK);
@@ -203,7 +203,7 @@ TEST_F(SmallSets, PerfectBindingSpineWidth) {
     EXPECT_EQ(d().nSpinWidth_mm, 125) << "out of range: not taken";
     VlmClickDlgItem(w, IDOK);
     ASSERT_EQ(pagetest::Boxes().size(), 1u);
-    EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range. \nEnter a spine width of 0 to 12 mm.");
+    EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range.\nEnter a spine width of 0 to 12 mm.");
     EXPECT_EQ(GetFocus(), GetDlgItem(w, ctl::kPBSpineEdit));
     Type(w, ctl::kPBSpineEdit, u"12.7");
     VlmClickDlgItem(w, IDOK);
@@ -228,7 +228,7 @@ TEST_F(SmallSets, TabWidthSpinAndOk) {
     Type(w, ctl::kTabWidthEdit, u"16");
     VlmClickDlgItem(w, IDOK);
     ASSERT_EQ(pagetest::Boxes().size(), 1u);
-    EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range. \nEnter a tab width of 10 to 15 mm.");
+    EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range.\nEnter a tab width of 10 to 15 mm.");
     Type(w, ctl::kTabWidthEdit, u"11.5");
     VlmClickDlgItem(w, IDOK);
   });

@@ -328,12 +328,12 @@ TEST_F(BasicsPage, LeavingChecksTheNumbersAndTheLists) {
   EXPECT_TRUE(pagetest::Boxes().empty()) << "leaving the edit shows no range box";
   EXPECT_FALSE(s().Leave());
   ASSERT_EQ(pagetest::Boxes().size(), 1u);
-  EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range. \nEnter a zoom of 25 to 400 percent.");
+  EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range.\nEnter a zoom of 25 to 400 percent.");
   EXPECT_EQ(GetFocus(), s().item(ctl::kZoomEdit));
   s().Type(ctl::kZoomEdit, u"80");
   s().Type(ctl::kCopies, u"0");
   EXPECT_FALSE(s().Leave());
-  EXPECT_EQ(pagetest::Boxes().back(), u"The value is out of range. \nEnter a number of copies from 1 to 9999.");
+  EXPECT_EQ(pagetest::Boxes().back(), u"The value is out of range.\nEnter a number of copies from 1 to 9999.");
   EXPECT_EQ(GetFocus(), s().item(ctl::kCopies));
   s().Type(ctl::kCopies, u"2");
   // No paper selected: the read fails on the list without a box.

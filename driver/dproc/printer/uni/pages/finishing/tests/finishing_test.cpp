@@ -190,7 +190,7 @@ TEST_F(FinishingPage, DivisionCountIsTakenAsTypedAndCheckedOnLeaving) {
   EXPECT_TRUE(pagetest::Boxes().empty());
   EXPECT_FALSE(s().Leave());
   ASSERT_EQ(pagetest::Boxes().size(), 1u);
-  EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range. \nEnter a number of sheets per set from 1 to 9999.");
+  EXPECT_EQ(pagetest::Boxes()[0], u"The value is out of range.\nEnter a number of sheets per set from 1 to 9999.");
   EXPECT_EQ(GetFocus(), s().item(ctl::kDivisionCount));
   VlmClick(s().item(ctl::kDivision));
   EXPECT_EQ(d().bPageLoop, 0);

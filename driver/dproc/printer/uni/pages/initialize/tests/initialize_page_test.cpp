@@ -119,7 +119,7 @@ TEST_F(InitializePage, AccessNumberIsCheckedAndKeptEnciphered) {
   EXPECT_FALSE(s().Leave()) << "a disabled number is still checked";
   const std::vector<std::u16string> boxes = pagetest::Boxes();
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], u"The value is out of range. \n\n\nEnter four digits from 0002 to 9999.");
+  EXPECT_EQ(boxes[0], u"The value is out of range.\n\n\nEnter four digits from 0002 to 9999.");
   s().Type(ctl::kAccessNumber, u"");
   EXPECT_TRUE(s().Leave());
   EXPECT_EQ(WORD(d().wAccessNumberLen), 0);

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "model/box_text.h"
 #include "model/device_description.h"
 #include "pages/layout/layout_page.h"
 #include "sheetui/cengine/setting_items.h"
@@ -386,7 +387,7 @@ TEST_F(LayoutPage, ChapterListIsCheckedAndRewrittenWhenLeaving) {
     const char16_t* typed;
     std::u16string box;  // empty: passes
   } cases[] = {
-      {u"", Pool(3) + Pool(120)},
+      {u"", BoxText((Pool(3) + Pool(120)).c_str())},  // each line ends at its last word
       {u"1-3,2", u""},  // filled below: the overlap names page 2
       {u"0", Pool(232)},
       {u"05", Pool(232)},

@@ -292,7 +292,7 @@ TEST_F(EngineTest, ForcedChangeAskedOnceThenAppliedOrDeclined) {
     LONG result = Run(basics, 1011);
     ASSERT_EQ(VlmMessageBoxCount(), 1u);
     EXPECT_EQ(LastBoxType(), UINT(MB_YESNO | MB_ICONQUESTION));
-    EXPECT_EQ(LastBoxText(), u"These settings change: \nplease confirm. text 207");
+    EXPECT_EQ(LastBoxText(), u"These settings change:\nplease confirm. text 207");
     if (answer == IDYES) {
       EXPECT_EQ(result, CST_RESULT_DONE);
       EXPECT_EQ(basics->oemdev.nOutputMethod, 0);
@@ -351,7 +351,7 @@ end
   basics->oemdev.nOutputMethod = 1;
   VlmQueueMessageBoxAnswer(IDYES);
   EXPECT_EQ(Run(basics, 1011), CST_RESULT_DONE);
-  EXPECT_EQ(LastBoxText(), u"These settings change: \nplease confirm. text 201\r\ntext 202");
+  EXPECT_EQ(LastBoxText(), u"These settings change:\nplease confirm. text 201\r\ntext 202");
   EXPECT_EQ(basics->oemdev.bCollate, 0);
   EXPECT_EQ(basics->oemdev.nOutputMethod, 0);
 }
@@ -979,7 +979,7 @@ TEST_F(EngineTest, HeadingWithItsOwnLineBreakLeavesNoEmptyLine) {
   layout->oemdev.nNup = 7;
   layout->oemdev.bScaleAuto = 0;
   EXPECT_EQ(Run(layout, 1025), CST_RESULT_REFUSED);
-  EXPECT_EQ(LastBoxText(), u"Not possible: \nmanual zoom");
+  EXPECT_EQ(LastBoxText(), u"Not possible:\nmanual zoom");
 }
 
 // Secure printing forced by the device cannot go with EMF spooling through a

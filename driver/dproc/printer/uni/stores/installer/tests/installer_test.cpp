@@ -475,9 +475,15 @@ TEST_F(Installer, FixedSettingsKeepSevenRowsAndActOnTheBlock) {
     std::vector<std::string> keys;  // the stored rows' keys
     BYTE outputMethod, colorMode;  // the sample's defaults: 0 (not kept) and 1
   };
+  // The model's OutputMethod list names the method by its own ids (Print 1,
+  // Secure 2, Proof 3, Hold 4, Box 5); the record keeps the job's value.
   const Case cases[] = {
       {"output method by keyword, any case", "[FixSetting]\r\nOutputMethod=outputmethod_hold\r\n",
-       {"OutputMethod"}, 4, 1},
+       {"OutputMethod"}, 2, 1},
+      {"print prints", "[FixSetting]\r\nOutputMethod=OutputMethod_Normal\r\n", {"OutputMethod"}, 0, 1},
+      {"secure print", "[FixSetting]\r\nOutputMethod=OutputMethod_Secure\r\n", {"OutputMethod"}, 3, 1},
+      {"proof print", "[FixSetting]\r\nOutputMethod=OutputMethod_Proof\r\n", {"OutputMethod"}, 4, 1},
+      {"store in box", "[FixSetting]\r\nOutputMethod=OutputMethod_Box\r\n", {"OutputMethod"}, 7, 1},
       {"unknown output method clears its key", "[FixSetting]\r\nOutputMethod=Fax\r\n", {""}, 0, 1},
       {"full colour: two rows without keys", "[FixSetting]\r\nSelectColor=FullColor\r\n", {"", ""}, 0, 1},
       {"seven rows at most, SelectColor takes two",

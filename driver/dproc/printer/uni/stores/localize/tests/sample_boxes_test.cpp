@@ -1,7 +1,7 @@
 // Every message box the pages and popups raise, composed from the sample
-// model's texts as the user reads it: no empty box or line, no format mark
-// left over, no escape shown, and a caption that is not the title of some
-// other dialog.
+// model's texts as the user reads it: no empty box, line or piece of a line,
+// no format mark left over, no escape shown, and a caption that is not the
+// title of some other dialog.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -187,6 +187,7 @@ class SampleBoxes : public ::testing::Test {
       if (c == u'\r') c = u'\n';
     EXPECT_EQ(lines.find(u"\n\n"), std::u16string::npos) << where << ": an empty line in: " << U8(text.c_str());
     EXPECT_EQ(lines.find(u"\n \n"), std::u16string::npos) << where << ": an empty line in: " << U8(text.c_str());
+    EXPECT_EQ(lines.find(u" \n"), std::u16string::npos) << where << ": a line ends in an empty piece: " << U8(text.c_str());
     EXPECT_NE(lines.front(), u'\n') << where;
     EXPECT_NE(lines.back(), u'\n') << where << ": " << U8(text.c_str());
     for (const std::u16string& shown : {caption, text}) {

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# What the administrator sets up by asking the device reaches every user and
+# survives the device's move:
+# - a printer set up only by querying its device (a finisher and a 2-tray
+#   feeder; plain or as the spooler's initialisation) serves the users'
+#   sheets and jobs with those options, also once the device is off;
+# - pointing the printer at the device's new address changes only its port:
+#   the fixed settings, the printer's switches, the shared watermarks and
+#   the users' own settings stay.
+# device_setup_test.sh SOURCE_DIR BUILD_DIR WORK
+# shellcheck source=../../scenario/scenario.sh
+source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
+printf 'document Set up\n\npage\nbrush solid #000000\nrect 300 300 900 500\n' >"$work/one.job"
+
+# query ROOT STATE [--initialize]: vlmacquire against the device of STATE.
+query() {
+  local line
+  line=$(head -n 1 "$2/ports")
+  "$build/bin/vlmacquire" --sysroot "$1" --driver "$driver" --certificate "$2/${line% *}.pem" "${@:3}" \
+    "${line##* }"
+}
+
+# A user picks Tray 4 and a staple on the sheet, with the device off; the
+# sheet takes both without a word, and the next job carries them.
+query_case() {
+  local kind=$1 dir=$work/$1 out flags=()
+  [ "$kind" = plain ] || flags=(--initialize)
+  mkdir -p "$dir"
+  start_device "$device_json" "$work/dev-$kind"
+  out=$(query "$dir/root" "$work/dev-$kind" "${flags[@]}") || fail "$kind: the query failed:" "$out"
+  expect "option OpFinisher = OpSaddleFinisher" "$out"
+  stop_device "$work/dev-$kind"
+  printf 'tab Basics\nselect ctl::kInTray Tray 4\ntab Finish\nclick ctl::kStaple\nanswer yes\nselect ctl::kStapleMode Top left\nok\n' \
+    >"$dir/user.txt"
+  out=$(props "$dir/root" --script "$dir/user.txt") || fail "$kind: the user's sheet failed:" "$out"
+  expect "nDefaultSource 260" "$out"
+  expect "nStapleMode 3" "$out"
+  refuse "message warning" "$out"
+  VLM_SYSROOT=$dir/root "$build/bin/vlmprint" -d "$driver" -o "$dir/job.prn" "$work/one.job" >/dev/null 2>&1 ||
+    fail "$kind: the user's job failed"
+  job_sets "$dir/job.prn" 'MEDIASOURCE=TRAY4' || fail "$kind: the job left Tray 4"
+  job_sets "$dir/job.prn" 'STAPLE=TOPLEFT' || fail "$kind: the job lost its staple"
+  # An application's own record is settled against the same options.
+  VLM_SYSROOT=$dir/root "$build/bin/vlmprint" -d "$driver" -s bStaple=1 -s nStapleMode=3 -s nOutBin=271 \
+    -o "$dir/app.prn" "$work/one.job" >/dev/null 2>&1 || fail "$kind: the application's job failed"
+  job_sets "$dir/app.prn" 'STAPLE=TOPLEFT' || fail "$kind: the application's staple was taken away"
+}
+in_parallel query_case plain initialize
+
+# The device moves: the administrator points the printer at its new address.
+export VLM_SYSROOT=$work/moved/root
+mkdir -p "$work/moved"
+start_device "$device_json" "$work/dev-old"
+start_device "$device_json" "$work/dev-new"
+query "$VLM_SYSROOT" "$work/dev-old" >/dev/null || fail "the first query failed"
+printf '[FixSetting]\r\nOutputMethod=OutputMethod_Hold\r\n' >"$work/fix.ini"
+"$build/bin/vlmsettings" --driver "$driver" fixed "QX380-2 Series" "$work/fix.ini" >/dev/null ||
+  fail "the fixed settings were not stored"
+printf 'tab Settings\nclick ctl::kDisplayConstMsg\nok\n' >"$work/switch.txt"
+out=$(props "$VLM_SYSROOT" --sheet printer --script "$work/switch.txt")
+expect "printer DisplayConstMsg 0" "$out"
+printf 'tab Basics\ntype ctl::kCopies 3\nclick ctl::kCollate\nok\n' >"$work/copies.txt"
+props "$VLM_SYSROOT" --script "$work/copies.txt" >/dev/null || fail "the user's settings were not stored"
+data() { sqlite3 -readonly "$VLM_SYSROOT/registry.db" "SELECT name, hex(data) FROM printer_data ORDER BY name" |
+  grep -Ev '^(IPAddress|DeviceCertificate|Private DevMode)'; }
+kept=$(data)
+out=$(query "$VLM_SYSROOT" "$work/dev-new") || fail "the query at the new address failed:" "$out"
+new=$(head -n 1 "$work/dev-new/ports")
+[ "$(sqlite3 -readonly "$VLM_SYSROOT/registry.db" "SELECT port FROM printers")" = "IP_${new##* }" ] ||
+  fail "the printer is not on the device's new port"
+[ "$(data)" = "$kept" ] || fail "the printer's data changed:" "$(diff <(echo "$kept") <(data))"
+out=$(props "$VLM_SYSROOT" --sheet printer)
+expect "printer DisplayConstMsg 0" "$out"
+"$build/bin/vlmprint" -d "$driver" -s nOutputMethod=0 -o "$work/moved/job.prn" "$work/one.job" >/dev/null 2>&1 ||
+  fail "the job after the move failed"
+job_sets "$work/moved/job.prn" 'QTY=3' || fail "the user's copies were lost with the move"
+job_sets "$work/moved/job.prn" 'HOLD=ON' || fail "the fixed output method was lost with the move"

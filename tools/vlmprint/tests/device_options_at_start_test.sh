@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# A job asks the device for its installed options when it starts (automatic
+# acquisition on, as the printer comes): a device restarted without its
+# finisher gets no stapled job from a user who chose a staple while it had
+# one, and gets it again once the finisher is back; a device that does not
+# answer leaves the job the options the printer knows.
+# device_options_at_start_test.sh SOURCE_DIR BUILD_DIR WORK
+# shellcheck source=../../scenario/scenario.sh
+source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
+export VLM_SYSROOT=$work/root
+printf 'document Stapled\n\npage\nbrush solid #000000\nrect 300 300 900 500\n' >"$work/one.job"
+start_device "$device_json" "$work/dev-ok"
+acquire "$work/root" "$work/dev-ok"
+line=$(head -n 1 "$work/dev-ok/ports")
+port=${line##*:}
+printf 'tab Finish\nclick ctl::kStaple\nanswer yes\nselect ctl::kStapleMode Top left\nok\n' >"$work/staple.txt"
+out=$(props "$VLM_SYSROOT" --script "$work/staple.txt")
+expect "nStapleMode 3" "$out"
+
+# restart FINISHER: the same device on the same port, with that finisher.
+restart() {
+  stop_device "$work/dev-ok"
+  sed "s/\"OpFinisher\": \"OpSaddleFinisher\"/\"OpFinisher\": \"$1\"/; s/\"model\": \"QX450-2\",/& \"port\": $port,/" \
+    "$device_json" >"$work/device.json"
+  grep -qF "\"port\": $port" "$work/device.json" || fail "no port put into the device's description"
+  start_device "$work/device.json" "$work/dev-ok"
+}
+# stapled WHAT YES|NO [ARG...]: whether the next job (ARG go to vlmprint) staples.
+stapled() {
+  "$build/bin/vlmprint" -d "$driver" "${@:3}" -o "$work/job.prn" "$work/one.job" >/dev/null 2>"$work/job.err" ||
+    fail "$1: the job failed:" "$(cat "$work/job.err")"
+  if job_sets "$work/job.prn" 'STAPLE=TOPLEFT'; then
+    [ "$2" = yes ] || fail "$1: the job was stapled on a device without a finisher"
+  else
+    [ "$2" = no ] || fail "$1: the job lost its staple"
+  fi
+}
+stapled "the device as set up" yes
+restart NoneOpFinisher
+stapled "the device without its finisher" no
+stapled "the device without its finisher, spooled by the application itself" no -P EMFSpool=0
+stapled "the device without its finisher, an application's own staple" no -s bStaple=1 -s nStapleMode=3 \
+  -s nOutBin=271
+restart OpSaddleFinisher
+stapled "the finisher back" yes
+stop_device "$work/dev-ok"
+stapled "the device off" yes
