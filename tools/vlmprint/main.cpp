@@ -260,6 +260,18 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
     return 1;
   }
+  // The values the settings choose are the model's own, or the job is bad
+  // input: the command line's, then the job file's in their order.
+  {
+    std::vector<vlmprint::Setting> chosen = options.settings;
+    chosen.insert(chosen.end(), job.jobSettings.begin(), job.jobSettings.end());
+    for (const vlmprint::JobStep& step : job.steps) chosen.insert(chosen.end(), step.settings.begin(), step.settings.end());
+    bool systemFault = false;
+    if (!chosen.empty() && !vlmprint::CheckOfferedSettings(options, chosen, &error, &systemFault)) {
+      std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
+      return systemFault ? 1 : 2;
+    }
+  }
   if (!answers.empty()) vlmprint::InstallAnswers(&answers);
   if (!formSave.empty()) {
     std::u16string path;

@@ -18,6 +18,7 @@
 #include "sheetui/favfiles/favfiles.h"
 #include "sheetui/pagekit/tests/page_rig.h"
 #include "stores/setfile/setting_file.h"
+#include "stores/settings/doc_defaults.h"
 #include "uikit/msgbox/msgbox.h"
 
 namespace {
@@ -59,7 +60,8 @@ class FavFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     printer_ = lib_.AddPrinter(u"P1");
-    OemDevLoadBuiltInDefaults(block_);
+    // The model's document defaults: what a sheet of this printer saves.
+    block_ = *GetDocumentTemplate();
     block_.nCopies = 3;
     const BYTE restore[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     entry_ = EasySet_CreateFromSheet(u"Draft copies", u"two-sided", restore, 0, 1, 5, printer_, u"P1", &block_,
