@@ -3,7 +3,9 @@
 // an N-up no list offers, and a resolution in dots of -1, with which no
 // device context could be made. The next job prints the model's defaults
 // for them and tells a debugger so; the printing preferences open with the
-// defaults, say so once, can be left page by page and store them on OK.
+// defaults, say so once, can be left page by page and store them on OK; a
+// favourite saved from such settings is settled the same way when the strip
+// or the command line applies it.
 #include <gtest/gtest.h>
 
 #include <vlmplat/windows.h>
@@ -124,6 +126,25 @@ TEST_F(StoredValues, EarlierFaceUpAndNupAreSettledEverywhere) {
   EXPECT_EQ(Count(again, "message"), 0u) << again;
   PrintHeader(&notes);
   EXPECT_EQ(notes.find("Stored settings the model does not offer"), std::string::npos) << notes;
+}
+
+TEST_F(StoredValues, AnEarlierFavouriteIsSettledWhenItIsApplied) {
+  StoreEarlierPreferences([](OEMDEV& d) { d.nOutputMode = 1; });
+  EXPECT_NE(Settings("favourites \"QX380-2 Series\" save Earlier").find("saved"), std::string::npos);
+  // The preferences are settled and stored; the favourite still holds 1.
+  ASSERT_EQ(Count(Props("tab Basics\nok\n"), kSettled), 1u);
+
+  const std::string chosen = Props("tab Basics\nselect ctl::kFavoritesCombo Earlier\ntab Finish\nok\n");
+  EXPECT_NE(chosen.find("result ok\n"), std::string::npos) << chosen;
+  EXPECT_EQ(Count(chosen, kSettled), 1u) << chosen;
+  EXPECT_EQ(chosen.find("nOutputMode 1"), std::string::npos) << chosen;
+
+  const std::string applied = Settings("favourites \"QX380-2 Series\" apply Earlier");
+  EXPECT_NE(applied.find("result 0: applied\n"), std::string::npos) << applied;
+  EXPECT_NE(applied.find("Settings stored earlier hold choices"), std::string::npos) << applied;
+  std::string notes;
+  EXPECT_NE(PrintHeader(&notes).find("@PJL SET OUTPUTORDER=FACEDOWNONEN\r\n"), std::string::npos);
+  EXPECT_EQ(notes.find("nOutputMode"), std::string::npos) << notes;
 }
 
 }  // namespace
