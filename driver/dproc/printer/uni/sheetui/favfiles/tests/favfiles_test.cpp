@@ -190,6 +190,12 @@ TEST_F(FavFiles, ImportRefusesValuesOutsideTheModelAndHostileTexts) {
       {"nOrientation=3", true},
       {"nNup=300", true},             // does not fit its byte
       {"nDuplex=99", true},           // not one of the model's duplex choices
+      {"nNup=6", true},               // no N-up of the list
+      {"nOutputMode=1", true},        // Face up before it had its own id
+      {"bNup=7", true},               // a check box is 0 or 1
+      {"bTrim=1", true},              // a feature the model hides
+      {"nCopies=12abc", true},        // no number
+      {"nResoH=-1", true},            // not the dots of the resolution chosen
       {"nScale=5000", true},
       {"szChapterPage=\"1-3,5\"", false},
       {"szChapterPage=\"1-3\\\"5\"", true},  // a quote would end the job header's value
