@@ -204,6 +204,7 @@ void ReportDriverNotes(DWORD from) {
 // first page that shows the strip.
 struct StripChoice {
   std::u16string name;  // the entry as the strip shows it
+  int position = -1;    // its place in the favourites' order, which the strip lists
   bool chosen = false;
 };
 
@@ -223,19 +224,25 @@ BOOL ChooseInStrip(HWND sheet, int depth, void* context) {
   for (int i = 0; !combo && i < pages; ++i)
     if (VlmSelectTab(tabs, i)) combo = StripCombo(sheet);
   if (!combo) return FALSE;
-  const int count = int(SendMessageW(combo, CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count && !choice->chosen; ++i) {
+  // The row of the entry's place when it shows the entry's name (a store of
+  // an older driver may hold two entries of one name), else the first row
+  // of that name.
+  auto shows = [&](int row) {
     WCHAR text[64] = {};
-    if (SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(i), 0) >= 64) continue;
-    SendMessageW(combo, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
-    if (choice->name == text) choice->chosen = VlmSelectItem(combo, i) != FALSE;
-  }
+    if (row < 0 || SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(row), 0) >= 64) return false;
+    return SendMessageW(combo, CB_GETLBTEXT, WPARAM(row), reinterpret_cast<LPARAM>(text)) >= 0 && choice->name == text;
+  };
+  const int count = int(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  int row = choice->position < count && shows(choice->position) ? choice->position : -1;
+  for (int i = 0; i < count && row < 0; ++i)
+    if (shows(i)) row = i;
+  if (row >= 0) choice->chosen = VlmSelectItem(combo, row) != FALSE;
   // Without the entry the sheet is cancelled: nothing changes.
   if (choice->chosen) VlmPressSheetButton(sheet, PSBTN_OK);
   return FALSE;
 }
 
-int ApplyInStrip(const host::Driver& driver, const std::u16string& shownName, const std::string& printerArg) {
+int ApplyInStrip(const host::Driver& driver, const StripChoice& entry, const std::string& printerArg) {
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
   std::u16string name = driver.printer;
@@ -252,7 +259,7 @@ int ApplyInStrip(const host::Driver& driver, const std::u16string& shownName, co
   std::memcpy(out.data(), in.data(), kWireDModeSize);
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
   InitCommonControlsEx(&icc);
-  StripChoice choice{shownName};
+  StripChoice choice = entry;
   const DWORD boxes = VlmMessageBoxCount();
   VlmSetModalScript(ChooseInStrip, &choice);
   const LONG result = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
@@ -270,7 +277,7 @@ int ApplyInStrip(const host::Driver& driver, const std::u16string& shownName, co
     rc = 1;
   } else if (!choice.chosen || result != IDOK) {
     std::printf("result 1: not applied (the preferences' favourites strip offers no %s)\n",
-                host::Narrow(shownName).c_str());
+                host::Narrow(entry.name).c_str());
     rc = 1;
   } else {
     PRINTER_INFO_9W info = {reinterpret_cast<DEVMODEW*>(out.data())};
@@ -375,7 +382,7 @@ int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& printer
 
 // The favourite store of the printer: the Default entry, its shared entries
 // and the calling user's personal ones, in the user's order.
-int Favourites(const std::vector<std::string>& args, bool acceptVersion, std::u16string* chosen) {
+int Favourites(const std::vector<std::string>& args, bool acceptVersion, StripChoice* chosen) {
   std::u16string name = host::Wide(args[1]);
   HANDLE printer = nullptr;
   const std::string& action = args[2];
@@ -438,7 +445,9 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion, std::u1
     if (!r) std::fprintf(stderr, "no favourite %s\n", args[3].c_str());
     WCHAR shown[33] = {};
     if (r) EasySet_ShownName(r, shown);
-    if (chosen) *chosen = shown;
+    chosen->name = shown;
+    for (const EasySetRecord* e = EasySet_First(list); r && e; e = EasySet_Next(e), ++chosen->position)
+      if (e == r) break;
     rc = r ? 0 : 1;
   } else {
     // The user's own entry of that name first, then a shared one.
@@ -508,7 +517,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot load %s/VLMDRVXU.DLL (%s)\n", driverDir.c_str(), host::LastErrorText().c_str());
       return 1;
     }
-    std::u16string chosen;
+    StripChoice chosen;
+    chosen.position = 0;
     const int rc = Favourites(args, acceptVersion, &chosen);
     UiLibraryStop(ui);
     if (rc != 0 || args[2] != "apply") return rc;
