@@ -10,6 +10,7 @@
 
 #include "cipher/sha256.h"
 #include "draw.h"
+#include "exports/vlmdrvxu.h"
 #include "exports/vlmdrvxx.h"
 #include "folder/driver_files.h"
 #include "records/fulldmode.h"
@@ -90,6 +91,7 @@ class Module {
   }
   Module(const Module&) = delete;
   Module& operator=(const Module&) = delete;
+  HMODULE get() const { return module_; }
 
  private:
   HMODULE module_ = nullptr;
@@ -146,8 +148,11 @@ std::string MissingDriverError(const std::u16string& printerName, const char* ca
 // through the spooler as an application does (DocumentPropertiesW).
 bool Settle(const HostOptions& options, HANDLE printer, const std::vector<Setting>& settings,
             std::vector<BYTE>* record, std::string* error) {
-  for (const Setting& s : settings)
-    if (!ApplySetting(record->data(), kRecordSize, s, error)) return false;
+  // The private fields first: a public field the job sets as well wins over
+  // the private field it mirrors.
+  for (bool publicFields : {false, true})
+    for (const Setting& s : settings)
+      if (IsPublicSetting(s) == publicFields && !ApplySetting(record->data(), kRecordSize, s, error)) return false;
   auto* full = reinterpret_cast<FullDMode*>(record->data());
   OemDevStoreChecksum(full->oemdev);
   std::vector<BYTE> merged(kRecordSize, 0);
@@ -233,6 +238,47 @@ bool MakeSettings(const HostOptions& options, const std::vector<Setting>& settin
   ok = ok && Settle(options, printer, settings, record, error);
   ClosePrinter(printer);
   return ok;
+}
+
+bool CheckOfferedSettings(const HostOptions& options, const std::vector<Setting>& settings, std::string* error,
+                          bool* systemFault) {
+  *systemFault = true;
+  std::vector<BYTE> record;
+  if (!MakeSettings(options, {}, &record, error)) return false;
+  Module ui(options.driverFolder, "VLMDRVXU.DLL");
+  auto check = ui.get() ? BindExport(ui.get(), vlmdrvxu::kPrc_CheckOfferedValue) : nullptr;
+  if (!check) {
+    *error = DriverError(options.driverFolder, "loading the UI library");
+    return false;
+  }
+  std::u16string name = options.printer;
+  HANDLE printer = nullptr;
+  if (!OpenPrinterW(name.data(), &printer, nullptr)) {
+    *error = LastError("opening the printer");
+    return false;
+  }
+  *systemFault = false;
+  bool offered = true;
+  for (const Setting& s : settings) {
+    if (!ApplySetting(record.data(), kRecordSize, s, error)) {
+      offered = false;
+      break;
+    }
+    std::string key;
+    LONG value = 0;
+    if (!OfferedField(record.data(), kRecordSize, s, &key, &value)) continue;
+    WCHAR allowed[512] = {};
+    const auto* block = &reinterpret_cast<const FullDMode*>(record.data())->oemdev;
+    if (check(printer, block, key.c_str(), value, allowed, 512)) continue;
+    std::string words;
+    for (const WCHAR* c = allowed; *c; ++c) words.push_back(*c < 0x80 ? char(*c) : '?');
+    *error = "setting \"" + s.key + "\": not a value the printer offers (it may be " + words + "), not \"" + s.value +
+             "\"";
+    offered = false;
+    break;
+  }
+  ClosePrinter(printer);
+  return offered;
 }
 
 std::vector<std::string> DriverNotes(DWORD from) {

@@ -52,6 +52,15 @@ bool EnsurePrinter(const HostOptions& options, std::string* error);
 bool MakeSettings(const HostOptions& options, const std::vector<Setting>& settings, std::vector<BYTE>* record,
                   std::string* error);
 
+// Whether the model offers every value the settings choose (the command
+// line's, then the job file's, in order, each over the ones before), by the
+// driver's own check of a settings file's import (Prc_CheckOfferedValue of
+// the driver folder's UI library). False with one line naming the first
+// setting it refuses and what that setting may be; a failure of the system
+// sets `systemFault`, for a status other than bad input's.
+bool CheckOfferedSettings(const HostOptions& options, const std::vector<Setting>& settings, std::string* error,
+                          bool* systemFault);
+
 // What the driver wrote to the debugger output from note number `from` on,
 // one line each (a decoration it left out and why, a form that refused a job).
 std::vector<std::string> DriverNotes(DWORD from);

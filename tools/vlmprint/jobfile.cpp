@@ -80,7 +80,49 @@ const Named kDuplex[] = {
 const Named kOnOff[] = {{"on", 1}, {"off", 0}, {"yes", 1}, {"no", 0}, {nullptr, 0}};
 const Named kNone[] = {{nullptr, 0}};
 
-bool SetPrivateField(OEMDEV& oem, const Setting& s, std::string* error) {
+// Fields the driver makes from another one, and what a job sets instead.
+struct Follower {
+  const char* prefix;
+  const char* instead;
+};
+constexpr Follower kFollowers[] = {
+    {"sizPaper.", "the paper's size follows the paper: set paper or nPaperSize (a custom size is nPaperSize=256 "
+                  "with sizInUserDefPaperMM.cx and .cy)"},
+    {"rcMargin.", "the margins follow the paper: set paper or nPaperSize"},
+    {"sizServerPaper.", "the form's size follows the paper: set paper or nPaperSize"},
+    {"sizOutPaper.", "the output paper's size follows it: set nOutPaperSize (a custom size is nOutPaperSize=256 "
+                     "with sizOutUserDefPaperMM.cx and .cy)"},
+    {"nResoH", "the resolution in dots follows the resolution chosen: set byResolution"},
+    {"nResoV", "the resolution in dots follows the resolution chosen: set byResolution"},
+    {"nResoHV", "the resolution in dots follows the resolution chosen: set byResolution"},
+    {"nBitsPixel", "the bits per pixel follow the resolution chosen: set byResolution"},
+};
+
+// The public fields that mirror a private field, by the private field's key
+// (a family by its prefix): the DEVMODE bits the driver's merge reads them by.
+struct Mirror {
+  const char* key;
+  DWORD fields;
+};
+constexpr Mirror kMirrors[] = {
+    {"nOrientation", DM_ORIENTATION},
+    {"nPaperSize", DM_PAPERSIZE | DM_PAPERLENGTH | DM_PAPERWIDTH},
+    {"sizInUserDefPaperMM.", DM_PAPERLENGTH | DM_PAPERWIDTH},
+    {"nCopies", DM_COPIES},
+    {"nDefaultSource", DM_DEFAULTSOURCE},
+    {"byResolution", DM_PRINTQUALITY | DM_YRESOLUTION},
+    {"nDuplex", DM_DUPLEX},
+    {"bCollate", DM_COLLATE},
+    {"nMediaType", DM_MEDIATYPE},
+    {"nColorMode", DM_COLOR},
+};
+
+bool KeyIs(const std::string& key, const char* name) {
+  const size_t n = std::strlen(name);
+  return name[n - 1] == '.' ? key.compare(0, n, name) == 0 : key == name;
+}
+
+bool SetPrivateField(DEVMODEW& dm, OEMDEV& oem, const Setting& s, std::string* error) {
   // A line cannot end in an empty value: "" stands for the empty text.
   const std::string text = s.value == "\"\"" ? std::string() : s.value;
   OemDevField field;
@@ -88,6 +130,15 @@ bool SetPrivateField(OEMDEV& oem, const Setting& s, std::string* error) {
     *error = "unknown setting \"" + s.key + "\"";
     return false;
   }
+  for (const Follower& f : kFollowers)
+    if (KeyIs(s.key, f.prefix)) {
+      *error = "setting \"" + s.key + "\" cannot be set: " + f.instead;
+      return false;
+    }
+  // The application sets the private field, not the public one that mirrors
+  // it: the driver takes the private field and mirrors it.
+  for (const Mirror& m : kMirrors)
+    if (KeyIs(s.key, m.key)) dm.dmFields &= ~m.fields;
   switch (field.kind) {
     case OemDevKind::Unsigned:
     case OemDevKind::Signed: {
@@ -350,8 +401,43 @@ bool ApplySetting(BYTE* record, DWORD size, const Setting& s, std::string* error
     dm->dmMediaType = static_cast<DWORD>(m);
     dm->dmFields |= DM_MEDIATYPE;
   } else {
-    return SetPrivateField(reinterpret_cast<FullDMode*>(record)->oemdev, s, error);
+    return SetPrivateField(*dm, reinterpret_cast<FullDMode*>(record)->oemdev, s, error);
   }
+  return true;
+}
+
+bool IsPublicSetting(const Setting& s) {
+  for (const char* key : {"paper", "orientation", "copies", "duplex", "collate", "source", "media"})
+    if (s.key == key) return true;
+  return false;
+}
+
+bool OfferedField(const BYTE* record, DWORD size, const Setting& s, std::string* key, LONG* value) {
+  if (size < sizeof(FullDMode)) return false;
+  const auto* full = reinterpret_cast<const FullDMode*>(record);
+  const DEVMODEW& dm = full->dm;
+  struct Public {
+    const char* name;
+    const char* key;
+    LONG value;
+  };
+  const Public publics[] = {{"paper", "nPaperSize", dm.dmPaperSize},
+                            {"source", "nDefaultSource", dm.dmDefaultSource},
+                            {"media", "nMediaType", LONG(dm.dmMediaType)},
+                            {"copies", "nCopies", dm.dmCopies},
+                            {"orientation", "nOrientation", dm.dmOrientation}};
+  for (const Public& p : publics)
+    if (s.key == p.name) {
+      *key = p.key;
+      *value = p.value;
+      return true;
+    }
+  OemDevField field;
+  if (!OemDevFindField(s.key.c_str(), &field) ||
+      (field.kind != OemDevKind::Unsigned && field.kind != OemDevKind::Signed))
+    return false;
+  *key = s.key;
+  *value = OemDevReadInt(full->oemdev, field);
   return true;
 }
 

@@ -87,8 +87,26 @@ bool ParseSettingArgument(const std::string& text, Setting* out, std::string* er
 //   copies N, duplex simplex|long|short, collate on|off, source N, media N
 // and any private field by its name ("nCopies", "WmkInfo.crColor",
 // "PTInfoEach[3].szKey"): numbers for number fields, text for text fields.
-// The private part's check value is brought up to date by the caller.
+// A private field that a public field mirrors (nDuplex, nPaperSize,
+// byResolution, ...) takes effect: the public field is no longer announced
+// to the driver, which then mirrors it from the private one. A field the
+// driver makes from another (the paper's size and margins from the paper,
+// the resolution in dots from byResolution) is refused with what to set
+// instead. The private part's check value is brought up to date by the
+// caller.
 bool ApplySetting(BYTE* record, DWORD size, const Setting& setting, std::string* error);
+
+// A public field of the record ("paper", "copies", ...): an application's
+// explicit public field wins over the private field it mirrors, so a job's
+// public settings are applied after its private ones.
+bool IsPublicSetting(const Setting& setting);
+
+// The settings block's field a setting chooses and the value it gives it
+// there, for the driver's check of the values the model offers: a private
+// number field by its name, "paper" as nPaperSize, "source" as
+// nDefaultSource, "media" as nMediaType, "copies" as nCopies. False for a
+// setting the check does not concern (a text, duplex, collation).
+bool OfferedField(const BYTE* record, DWORD size, const Setting& setting, std::string* key, LONG* value);
 
 // UTF-8 to UTF-16 (invalid bytes are refused).
 bool Utf8ToUtf16(const std::string& text, std::u16string* out);

@@ -33,7 +33,8 @@ const char kUsage[] =
     "                           file itself); written only when the job printed\n"
     "  -s, --set KEY=VALUE      a setting of the job, before the job file's own\n"
     "                           (paper, orientation, copies, duplex, collate, source,\n"
-    "                           media, or any private settings field by its name)\n"
+    "                           media, or any private settings field by its name; a\n"
+    "                           value the model does not offer is refused)\n"
     "  -P, --printer-set KEY=0|1  a setting of the printer, stored before the job\n"
     "                           prints: AutoAcquisition (communicate with the device),\n"
     "                           VerifyAuthentic (the device checks the credentials),\n"
@@ -274,6 +275,18 @@ int Run(int argc, char** argv) {
   if (!vlmprint::StorePrinterSettings(options.driverFolder, options.printer, printerSettings, &error)) {
     std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
     return 1;
+  }
+  // The values the settings choose are the model's own, or the job is bad
+  // input: the command line's, then the job file's in their order.
+  {
+    std::vector<vlmprint::Setting> chosen = options.settings;
+    chosen.insert(chosen.end(), job.jobSettings.begin(), job.jobSettings.end());
+    for (const vlmprint::JobStep& step : job.steps) chosen.insert(chosen.end(), step.settings.begin(), step.settings.end());
+    bool systemFault = false;
+    if (!chosen.empty() && !vlmprint::CheckOfferedSettings(options, chosen, &error, &systemFault)) {
+      std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
+      return systemFault ? 1 : 2;
+    }
   }
   if (!answers.empty()) vlmprint::InstallAnswers(&answers);
   if (!formSave.empty()) {

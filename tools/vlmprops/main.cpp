@@ -654,25 +654,6 @@ void PrintPrinterSwitches(const DevOption& o) {
   if (folder[0]) std::printf("printer OverlaySharedFolder %s\n", Narrow(folder).c_str());
 }
 
-// The user's stored printing preferences, else the driver's defaults.
-bool UserSettings(const host::Driver& d, HANDLE printer, std::vector<BYTE>* out) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 9, nullptr, 0, &needed);
-  if (needed >= sizeof(PRINTER_INFO_9W) && needed < (1u << 20)) {
-    std::vector<BYTE> buffer(needed);
-    if (GetPrinterW(printer, 9, buffer.data(), needed, &needed)) {
-      const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_9W*>(buffer.data())->pDevMode;
-      if (dm && static_cast<size_t>(dm->dmSize) + dm->dmDriverExtra <= out->size() &&
-          WireDModeCoversRecord(dm)) {
-        std::memcpy(out->data(), dm, kWireDModeSize);
-        return true;
-      }
-    }
-  }
-  LONG size = static_cast<LONG>(out->size());
-  return d.convert(const_cast<LPWSTR>(d.printer.c_str()), nullptr, reinterpret_cast<DEVMODEW*>(out->data()), &size, 4) != FALSE;
-}
-
 // A page the host adds to the driver's document sheet, as an application
 // adds its own pages beside the driver's: the page procedure by its export
 // of VLMDRVXU, the template by its id in VLMDRVXS.
@@ -832,7 +813,7 @@ int main(int argc, char** argv) {
   int status = 0;
   DevOption options{};
   if (sheet == "printer") {
-    if (!UserSettings(d, h, &in)) {
+    if (!host::UserSettings(d, h, &in)) {
       host::ReportFailure(d, "reading the settings");
       return 1;
     }
@@ -842,7 +823,7 @@ int main(int argc, char** argv) {
     LONG size = static_cast<LONG>(out.size());
     d.convert(d.printer.data(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, 4);
   } else {
-    if (!UserSettings(d, h, &in)) {
+    if (!host::UserSettings(d, h, &in)) {
       host::ReportFailure(d, "reading the settings");
       return 1;
     }

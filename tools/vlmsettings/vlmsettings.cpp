@@ -9,6 +9,12 @@
 // driver folder as the library starts itself.
 #include <unistd.h>
 
+#include <vlmplat/commctrl.h>
+#include <vlmplat/useract.h>
+#include <vlmplat/windows.h>
+
+#include <dialog_ids.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +32,7 @@
 #include "stores/installer/install_target.h"
 #include "model/switches.h"
 #include "records/devdmode.h"
+#include "records/fulldmode.h"
 #include "records/oemdev.h"
 #include "sheetui/favfiles/favfiles.h"
 #include "stores/setfile/easyset_parts.h"
@@ -35,6 +42,9 @@
 #include "state/state.h"
 #include "usage.h"
 #include "watermark/watermark_check.h"
+
+// The spooler's mode of the printing preferences (the user's own default).
+#define DM_USER_DEFAULT_MODE 0x0040
 
 namespace {
 
@@ -189,21 +199,102 @@ void ReportDriverNotes(DWORD from) {
   }
 }
 
-// Applies an entry to the user's current settings of the printer as the
-// strip applies it to a sheet: read whole into a copy first, so a damaged
-// entry changes nothing; then the public fields in step.
-LONG ApplyEntry(const EasySetRecord* entry, const std::string& printerAnsi) {
-  InstallTarget p;
-  if (LONG rc = OpenForInstall(printerAnsi.c_str(), InstallAccess::Default, &p)) return rc;
-  std::vector<BYTE> read(sizeof(OEMDEV));
-  OEMDEV* working = reinterpret_cast<OEMDEV*>(read.data());
-  if (!EasySet_ReadEntry(p.printer, entry, p.block, nullptr, working, nullptr)) return kInstallCannotReadFile;
-  std::memcpy(p.block, working, sizeof(OEMDEV));
-  DevDMode wide;
-  DWORD error = 0;
-  const bool haveWide = ReadPrivateDevModeData(&wide, p.printer, &error) == kInstallOk;
-  Prc_UpdateCmnDModeArea(p.dm(), p.block, haveWide ? &wide : nullptr, 0, p.name.c_str());
-  return CommitPrinterDevMode(p.dm(), p.printer, FALSE);
+// Applying an entry is choosing it in the favourites strip of the printing
+// preferences and pressing OK, as a user does: the sheet's own code path
+// (the entry's settings and the lists it restores, the settings brought back
+// into the rules, the rules run), then the preferences stored as the
+// printers folder stores them. The sheet's script chooses the entry on the
+// first page that shows the strip.
+struct StripChoice {
+  std::u16string name;  // the entry as the strip shows it
+  int position = -1;    // its place in the favourites' order, which the strip lists
+  bool chosen = false;
+};
+
+// The favourites combo of the page on show, or null.
+HWND StripCombo(HWND sheet) {
+  HWND page = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+  HWND combo = page ? GetDlgItem(page, ctl::kFavoritesCombo) : nullptr;
+  return combo && IsWindowVisible(combo) && IsWindowEnabled(combo) ? combo : nullptr;
+}
+
+BOOL ChooseInStrip(HWND sheet, int depth, void* context) {
+  auto* choice = static_cast<StripChoice*>(context);
+  if (depth != 1 || choice->chosen) return FALSE;
+  HWND combo = StripCombo(sheet);
+  HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+  const int pages = tabs ? int(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0)) : 0;
+  for (int i = 0; !combo && i < pages; ++i)
+    if (VlmSelectTab(tabs, i)) combo = StripCombo(sheet);
+  if (!combo) return FALSE;
+  // The row of the entry's place when it shows the entry's name (a store of
+  // an older driver may hold two entries of one name), else the first row
+  // of that name.
+  auto shows = [&](int row) {
+    WCHAR text[64] = {};
+    if (row < 0 || SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(row), 0) >= 64) return false;
+    return SendMessageW(combo, CB_GETLBTEXT, WPARAM(row), reinterpret_cast<LPARAM>(text)) >= 0 && choice->name == text;
+  };
+  const int count = int(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  int row = choice->position < count && shows(choice->position) ? choice->position : -1;
+  for (int i = 0; i < count && row < 0; ++i)
+    if (shows(i)) row = i;
+  if (row >= 0) choice->chosen = VlmSelectItem(combo, row) != FALSE;
+  // Without the entry the sheet is cancelled: nothing changes.
+  if (choice->chosen) VlmPressSheetButton(sheet, PSBTN_OK);
+  return FALSE;
+}
+
+int ApplyInStrip(const host::Driver& driver, const StripChoice& entry, const std::string& printerArg) {
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW all = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  std::u16string name = driver.printer;
+  if (!OpenPrinterW(name.data(), &printer, &all)) {
+    std::fprintf(stderr, "cannot open printer %s (%s)\n", printerArg.c_str(), host::LastErrorText().c_str());
+    return 1;
+  }
+  std::vector<BYTE> in(sizeof(FullDMode), 0), out(sizeof(FullDMode), 0);
+  if (!host::UserSettings(driver, printer, &in)) {
+    host::ReportFailure(driver, "reading the settings");
+    ClosePrinter(printer);
+    return 1;
+  }
+  std::memcpy(out.data(), in.data(), kWireDModeSize);
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&icc);
+  StripChoice choice = entry;
+  const DWORD boxes = VlmMessageBoxCount();
+  VlmSetModalScript(ChooseInStrip, &choice);
+  const LONG result = DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                          reinterpret_cast<DEVMODEW*>(in.data()),
+                                          DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT | DM_USER_DEFAULT_MODE);
+  VlmSetModalScript(nullptr, nullptr);
+  // What the sheet told the user on the way, in its words.
+  for (DWORD i = boxes; i < VlmMessageBoxCount(); ++i) {
+    VLM_MESSAGEBOX_RECORD box{};
+    if (VlmGetMessageBox(i, &box)) std::printf("message: %s\n", ShownName(box.text, 1024).c_str());
+  }
+  int rc = 0;
+  if (result < 0) {
+    host::ReportFailure(driver, "opening the preferences");
+    rc = 1;
+  } else if (!choice.chosen || result != IDOK) {
+    std::printf("result 1: not applied (the preferences' favourites strip offers no %s)\n",
+                host::Narrow(entry.name).c_str());
+    rc = 1;
+  } else {
+    PRINTER_INFO_9W info = {reinterpret_cast<DEVMODEW*>(out.data())};
+    if (!SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&info), 0)) {
+      const DWORD error = GetLastError();
+      std::printf("result 3: not applied\n");
+      ReportSystemFault(error);
+      rc = 1;
+    } else {
+      std::printf("result 0: applied\n");
+    }
+  }
+  ClosePrinter(printer);
+  return rc;
 }
 
 // A personal entry more fits while fewer than the limit are stored; Save
@@ -294,7 +385,7 @@ int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& printer
 
 // The favourite store of the printer: the Default entry, its shared entries
 // and the calling user's personal ones, in the user's order.
-int Favourites(const std::vector<std::string>& args, bool acceptVersion) {
+int Favourites(const std::vector<std::string>& args, bool acceptVersion, StripChoice* chosen) {
   std::u16string name = host::Wide(args[1]);
   HANDLE printer = nullptr;
   const std::string& action = args[2];
@@ -352,13 +443,15 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion) {
   } else if (action == "save") {
     rc = SaveEntry(list, entry, ToAnsi(args[1]), printer);
   } else if (action == "apply") {
+    // The entry is chosen in the sheet's strip once these stores are let go.
     const EasySetRecord* r = FindEntry(list, entry);
-    const LONG result = r ? ApplyEntry(r, ToAnsi(args[1])) : -1;
-    const DWORD error = GetLastError();
     if (!r) std::fprintf(stderr, "no favourite %s\n", args[3].c_str());
-    else std::printf("result %d: %s\n", static_cast<int>(result), result == kInstallOk ? "applied" : "not applied");
-    if (r && result != kInstallOk) ReportSystemFault(error);
-    rc = result == kInstallOk ? 0 : 1;
+    WCHAR shown[33] = {};
+    if (r) EasySet_ShownName(r, shown);
+    chosen->name = shown;
+    for (const EasySetRecord* e = EasySet_First(list); r && e; e = EasySet_Next(e), ++chosen->position)
+      if (e == r) break;
+    rc = r ? 0 : 1;
   } else {
     // The user's own entry of that name first, then a shared one.
     EasySetRecord* r = FindEntry(list, entry);
@@ -428,9 +521,12 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot load %s/VLMDRVXU.DLL (%s)\n", driverDir.c_str(), host::LastErrorText().c_str());
       return 1;
     }
-    const int rc = Favourites(args, acceptVersion);
+    StripChoice chosen;
+    chosen.position = 0;
+    const int rc = Favourites(args, acceptVersion, &chosen);
     UiLibraryStop(ui);
-    return rc;
+    if (rc != 0 || args[2] != "apply") return rc;
+    return ApplyInStrip(driver, chosen, args[1]);
   }
   if (args.empty()) return Usage();
   if (args[0] == "favourites") return Usage("favourites takes PRINTER and a favourites command");

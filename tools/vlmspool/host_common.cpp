@@ -8,6 +8,7 @@
 
 #include "folder/driver_files.h"
 #include "spool/driver_package.h"
+#include "records/fulldmode.h"
 
 namespace host {
 
@@ -99,6 +100,25 @@ void ReportFailure(const Driver& d, const char* what) {
     SetLastError(code);
     std::fprintf(stderr, "%s failed (%s)\n", what, LastErrorText().c_str());
   }
+}
+
+bool UserSettings(const Driver& d, HANDLE printer, std::vector<BYTE>* out) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 9, nullptr, 0, &needed);
+  if (needed >= sizeof(PRINTER_INFO_9W) && needed < (1u << 20)) {
+    std::vector<BYTE> buffer(needed);
+    if (GetPrinterW(printer, 9, buffer.data(), needed, &needed)) {
+      const DEVMODEW* dm = reinterpret_cast<PRINTER_INFO_9W*>(buffer.data())->pDevMode;
+      if (dm && static_cast<size_t>(dm->dmSize) + dm->dmDriverExtra <= out->size() &&
+          WireDModeCoversRecord(dm)) {
+        std::memcpy(out->data(), dm, kWireDModeSize);
+        return true;
+      }
+    }
+  }
+  LONG size = static_cast<LONG>(out->size());
+  return d.convert(const_cast<LPWSTR>(d.printer.c_str()), nullptr, reinterpret_cast<DEVMODEW*>(out->data()), &size,
+                   4) != FALSE;
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <vlmplat/windows.h>
 
 #include <string>
+#include <vector>
 
 #include "exports/vlmdrvxc.h"
 
@@ -34,5 +35,10 @@ bool Setup(const std::string& sysroot, const std::string& driverDir, const std::
 // Prints why a call of the driver failed: "WHAT failed: " and the file of the
 // driver folder at fault with its reason, or the last error.
 void ReportFailure(const Driver& d, const char* what);
+// The user's current settings of the printer as a sheet opens them (the
+// whole private record): the user's own default (level 9) when one is
+// stored whole, else the printer's default through the driver; `out` holds
+// a FullDMode. False when neither can be read.
+bool UserSettings(const Driver& d, HANDLE printer, std::vector<BYTE>* out);
 
 }  // namespace host

@@ -40,11 +40,21 @@ using PFN_Prc_UpdateCmnDModeArea = void (*)(DEVMODEW* target, OEMDEV* block, Dev
 using PFN_Prc_NormalizeDMode = void (*)(DEVMODEW* target, OEMDEV* block, DWORD passThrough, LPCWSTR printerName);
 using PFN_Prc_DeviceCapabilities = LONG (*)(const DEVMODEW* devmode, const OEMDEV* oemdev, const DevDMode* devDMode,
                                             DWORD passThrough, DWORD capability, void* output, HANDLE printer);
-// Puts back every setting of `block` that needs an installable option the
-// printer lacks (`devOption`: the printer's installed options), by the
-// model's rules on those options; TRUE when a setting changed. The
-// rendering core settles each job's settings so before it writes them.
+// Puts back every setting of `block` that holds a value the model does not
+// offer (to the model's default) or needs an installable option the printer
+// lacks (`devOption`: the printer's installed options, by the model's rules
+// on those options); TRUE when a setting changed. The rendering core settles
+// each job's settings so before it writes them.
 using PFN_Prc_ApplyInstalledOptions = BOOL (*)(OEMDEV* block, const DevOption* devOption);
+// Whether `value` is one the model offers for the settings field `key` (its
+// name in the settings block, as settings files name it), judged in `block`
+// (the job's settings with the value in them; may be null) with the papers
+// of `printer` (may be null: the model's papers), as a settings file's
+// import judges it. FALSE when it is not, with what the field may hold in
+// `allowed` (`units` UTF-16 units, may be null); TRUE for a field the check
+// does not name.
+using PFN_Prc_CheckOfferedValue = BOOL (*)(HANDLE printer, const OEMDEV* block, LPCSTR key, LONG value,
+                                           LPWSTR allowed, DWORD units);
 // Installs the model's preset favourites on the printer, once in its life.
 using PFN_SetEasySetPreset = BOOL (*)(LPCWSTR printerName);
 using PFN_SetEasySetPresetByHandle = BOOL (*)(HANDLE printer);
@@ -213,7 +223,7 @@ using PFN_Popup_FaxSendToDlg = INT_PTR (*)(LPVOID ignored);
   X(SPRINST_DefaultSetting) X(SetEasySetPreset) X(SetEasySetPresetByHandle)      \
   X(SPRINST_FixSetting) X(SPRINST_PersonalInfoImport) X(Prc_RegDefWMarkW) X(Prc_RegDefWMarkA)       \
   X(DoConstraints) X(DispHintControl) X(GetCompanyName) X(GetFormFileName) X(CheckFormFile)            \
-  X(Prc_ApplyInstalledOptions)
+  X(Prc_ApplyInstalledOptions) X(Prc_CheckOfferedValue)
 // Exports defined under another name inside the library (see their definitions).
 #define VLMDRVXU_RENAMED_EXPORTS(X) X(FindOEMDevPtr)
 // The page procedures built so far (the printer-interface library's

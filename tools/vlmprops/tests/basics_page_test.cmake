@@ -32,6 +32,25 @@ run(refused refused --script ${WORK}/refused.txt)
 expect("${refused}" "message warning ok: This choice is not available with the current settings: / Envelopes are printed in portrait orientation.\n")
 expect("${refused}" "orientation 1\npapersize 20\n")
 
+# The other order holds the rule too: from landscape, Env #10 asks to turn
+# the page portrait. Yes takes both and the next job prints the envelope
+# portrait; No keeps landscape on the paper it had.
+set(landscape_first "tab Basics\nclick ctl::kLandscape\n")
+file(WRITE ${WORK}/envelope-yes.txt
+     "${landscape_first}answer yes\nselect ctl::kPaperSize Env #10 (4.125 x 9.5 in)\nok\n")
+file(WRITE ${WORK}/envelope-no.txt
+     "${landscape_first}answer no\nselect ctl::kPaperSize Env #10 (4.125 x 9.5 in)\nok\n")
+set(turned "message question %s: Other settings change with this choice:  / Envelopes are printed in portrait orientation: the orientation is set to portrait.\n")
+run(envelope-yes envelope_yes --script ${WORK}/envelope-yes.txt)
+string(REPLACE "%s" yes asked "${turned}")
+expect("${envelope_yes}" "${asked}" "orientation 1\npapersize 20\n")
+file(WRITE ${WORK}/one.job "document Envelope\npage 1\n")
+print_job(envelope-yes ${WORK}/one.job envelope_job)
+expect("${envelope_job}" "@PJL SET ORIENTATION=PORTRAIT\n" "@PJL SET PAPER=COM10\n")
+run(envelope-no envelope_no --script ${WORK}/envelope-no.txt)
+string(REPLACE "%s" no asked "${turned}")
+expect("${envelope_no}" "${asked}" "orientation 2\npapersize 1\n")
+
 # 501 copies are not kept on the printer: with "Keep the job" chosen, Yes
 # takes both (the job is not kept, as stored before), No keeps 50 copies and
 # the job kept.

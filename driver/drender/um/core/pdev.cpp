@@ -276,6 +276,8 @@ void FixResolution(const DeviceDescription* desc, OEMDEV& o) {
     if (chosen == nullptr && FitsInDots(o, res->resolutionH, res->resolutionV)) chosen = res;
   }
   if (chosen == nullptr) return;
+  // The header names the resolution the stream is drawn at.
+  o.byResolution = static_cast<BYTE>(chosen->head.id);
   o.nResoH = chosen->resolutionH;
   o.nResoV = chosen->resolutionV;
   o.nResoHV = chosen->resolution3;
@@ -365,6 +367,11 @@ static void Core_MergePublicFields(FullDMode* dm, const DEVMODEW* f, HANDLE prin
       o.nResoH = res->resolutionH;
       o.nResoV = res->resolutionV;
       o.nResoHV = res->resolution3;
+      // The resolution chosen names the same row, so the header the job
+      // writes from it and the stream agree (the last matching row names it,
+      // as in the settings merge).
+      if (const ResolutionRow* last = dmmerge::FindResolutionRow(desc, f->dmPrintQuality, f->dmYResolution, true))
+        o.byResolution = static_cast<BYTE>(last->head.id);
     }
   }
   if (fields & DM_COLLATE) dmmerge::MergeCollate(o, f->dmCollate);

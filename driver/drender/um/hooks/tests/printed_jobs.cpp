@@ -148,18 +148,22 @@ std::set<int> GreyLevelsOfFirstImage(const pxl::Job& job) {
   return {};
 }
 
-// A copy of the driver folder whose model has the overlay dialog of type 1
-// (the sample's is type 2).
-std::string OverlayDialogType1Folder(const vlmtest::TempDir& folder) {
+// A copy of the driver folder whose model prints with black only (the
+// sample, a monochrome printer, offers no such choice) and, with `type1`,
+// has the overlay dialog of type 1 (the sample's is type 2).
+std::string BlackOnlyFolder(const vlmtest::TempDir& folder, bool type1) {
   for (const auto& e : fs::directory_iterator(VLM_TEST_DRIVER_DIR))
     if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(folder.path()) / e.path().filename());
   const std::string models = std::string(VLM_TEST_SOURCE_DIR) + "/models/qx380-2/";
   std::ifstream in(models + "switches.vpds");
   std::string switches((std::istreambuf_iterator<char>(in)), {});
-  const std::string from = "Overlay_DlgType = SoftAndPrinter2Overlay";
-  const size_t at = switches.find(from);
-  EXPECT_NE(at, std::string::npos);
-  if (at != std::string::npos) switches.replace(at, from.size(), "Overlay_DlgType = SoftOverlay");
+  std::vector<std::pair<std::string, std::string>> edits = {{"PrintWithBlack = Disable", "PrintWithBlack = Driver"}};
+  if (type1) edits.push_back({"Overlay_DlgType = SoftAndPrinter2Overlay", "Overlay_DlgType = SoftOverlay"});
+  for (const auto& [from, to] : edits) {
+    const size_t at = switches.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) switches.replace(at, from.size(), to);
+  }
   std::ifstream modelIn(models + "model.vpds");
   std::string model((std::istreambuf_iterator<char>(modelIn)), {});
   const std::string include = "include \"switches.vpds\"\n";
@@ -176,8 +180,9 @@ std::string OverlayDialogType1Folder(const vlmtest::TempDir& folder) {
 // overlay fields that count are those of the model's overlay dialog.
 TEST_F(PrintedJob, BlackOnlyGradientsFollowTheModelsOverlayDialog) {
   const std::string body = "page\ngradient h 100 100 1100 300 #000000 #FFFFFF\n";
-  vlmtest::TempDir type1;
-  const std::string type1Folder = OverlayDialogType1Folder(type1);
+  vlmtest::TempDir type1, type2;
+  const std::string type1Folder = BlackOnlyFolder(type1, true);
+  const std::string type2Folder = BlackOnlyFolder(type2, false);
   struct Row {
     const char* name;
     bool type1;
@@ -194,7 +199,7 @@ TEST_F(PrintedJob, BlackOnlyGradientsFollowTheModelsOverlayDialog) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::set<int> levels = GreyLevelsOfFirstImage(
-        Print(row.settings, body, row.type1 ? type1Folder : std::string(VLM_TEST_DRIVER_DIR)));
+        Print(row.settings, body, row.type1 ? type1Folder : type2Folder));
     if (row.binary) {
       // The ramp's lighter end may stay below white: all black then.
       ASSERT_FALSE(levels.empty());

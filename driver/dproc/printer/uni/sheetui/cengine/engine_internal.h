@@ -111,6 +111,14 @@ std::recursive_mutex& EngineLock();
 // The state kept in `slot` (made on first use); null for no slot.
 SheetEngineState* SheetStateIn(SheetEngineState** slot);
 
+// ---- values the model does not offer (unoffered_values.cpp) ------------------------------------
+// A refresh run puts back the sheet's choices that hold a value the model
+// does not offer; the text that tells the user, empty when none changed.
+std::u16string SettleUnofferedChoices(Run& run);
+// A job's settings likewise, every field; a debugger note names them. True
+// when a field changed.
+bool SettleJobUnofferedValues(OEMDEV* block);
+
 // ---- texts ---------------------------------------------------------------------------------
 std::u16string PoolText(MessagePool pool, DWORD number);  // escapes converted
 void AppendLine(std::u16string& text, const std::u16string& line, size_t capacity);

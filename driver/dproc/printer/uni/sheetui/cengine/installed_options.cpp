@@ -2,7 +2,8 @@
 // any sheet: whatever record a job prints with (the user's preferences, the
 // printer's defaults, an application's own), a setting that needs an option
 // the printer lacks is put back as a sheet's rules would put it back, before
-// the job says anything to the printer.
+// the job says anything to the printer; so is a value the model does not
+// offer at all (unoffered_values.cpp).
 #include <cstring>
 #include <vector>
 
@@ -40,9 +41,12 @@ VLM_EXPORT BOOL Prc_ApplyInstalledOptions(OEMDEV* block, const DevOption* devOpt
         });
     }
   } giveBack{builtForTheJob};
+  // A value no list of the model offers goes back to the model's default
+  // first, so the rules judge the settings the job prints with.
+  const bool settled = SettleJobUnofferedValues(block);
   Run run;
   LoadRunRules(run);
-  if (!run.items || run.ruleCount <= 0) return FALSE;
+  if (!run.items || run.ruleCount <= 0) return settled;
   run.rulesTakingPart = RulesOnInstalledOptions(run);
   SheetEngineState state;
   run.state = &state;
@@ -67,7 +71,7 @@ VLM_EXPORT BOOL Prc_ApplyInstalledOptions(OEMDEV* block, const DevOption* devOpt
   }
   if (!sheetItems.empty())
     std::memcpy(static_cast<void*>(run.items), sheetItems.data(), sheetItems.size() * sizeof(SettingItem));
-  return std::memcmp(&before, block, sizeof before) != 0;
+  return settled || std::memcmp(&before, block, sizeof before) != 0;
 } catch (...) {
   return ExportFailure(FALSE);
 }

@@ -446,15 +446,16 @@ void ForRange(Run& run, int range, F f) {
 // (a refresh forces without asking). What the printer's installed options
 // took away is told once, as settings a host cannot print are (the first-page
 // notices), in the rules' own words and under the same switch as every
-// announcement; the model's other rules stay silent on a refresh.
-void TellSettledOnOpening(Run& run, const std::vector<LONG>& stood) {
-  if (run.printerSheet || !run.sheet.engineState || run.state->openingSettled) return;
-  run.state->openingSettled = true;
+// announcement; the model's other rules stay silent on a refresh. Choices
+// the model does not offer, which any refresh puts back (`settled`), are
+// told in the same box.
+void TellSettledOnOpening(Run& run, const std::vector<LONG>& stood, std::u16string text) {
+  const bool opening = !run.printerSheet && run.sheet.engineState && !run.state->openingSettled;
+  if (opening) run.state->openingSettled = true;
   if (run.changeFlag || !run.displayConstMsg) return;
-  std::u16string text;
   std::vector<LONG> told;
   for (LONG i : stood) {
-    if (!TestsInstalledOption(run, i)) continue;
+    if (!opening || !TestsInstalledOption(run, i)) continue;
     const ConstraintRule& rule = run.rules[i];
     for (int a = 0; a < rule.actionCount; ++a) {
       const ConstraintAction& action = rule.actions[a];
@@ -512,9 +513,12 @@ LONG RunConstraintRules(Run& run) {
       ShowConstraintWarning(run, run.conflictText);
       return CST_RESULT_REFUSED;
     }
-  } else {
+  }
+  std::u16string settled;
+  if (!run.changeFlag) {
     ApplyFixSettings(run);
     ResetBookletNupMarks(run);
+    settled = SettleUnofferedChoices(run);
   }
 
   bool composed = CollectForcedChanges(run);
@@ -540,7 +544,7 @@ LONG RunConstraintRules(Run& run) {
     return CST_RESULT_NO;
   }
 
-  TellSettledOnOpening(run, ApplyForcedValues(run));
+  TellSettledOnOpening(run, ApplyForcedValues(run), std::move(settled));
 
   if (!finishing.empty()) ApplyChangeList(run, finishing);
   std::vector<ChangeRecord> others;

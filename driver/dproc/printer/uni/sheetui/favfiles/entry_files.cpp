@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/device_description.h"
 #include "model/option_lists.h"
@@ -37,14 +38,6 @@ bool Narrow(const WCHAR* key, std::string* out) {
   return true;
 }
 
-// Whether an integer read from the text fits the field it goes to.
-bool FitsField(LONG value, const OemDevField& f) {
-  const int bits = int(f.size) * 8;
-  if (bits >= 32) return true;
-  if (f.kind == OemDevKind::Signed) return value >= -(1L << (bits - 1)) && value < (1L << (bits - 1));
-  return value >= 0 && value < (1L << bits);
-}
-
 bool TextRefused(const std::string& key, const WCHAR* text) {
   bool quoteRefused = false;
   for (const char* k : kJobHeaderTexts) quoteRefused |= key == k;
@@ -53,10 +46,6 @@ bool TextRefused(const std::string& key, const WCHAR* text) {
     if (quoteRefused && *text == u'"') return true;
   }
   return false;
-}
-
-bool ValueRefused(const std::string& key, LONG value) {
-  return !OemDev_ValueOffered(GetDeviceDescription(), key.c_str(), value);
 }
 
 }  // namespace
@@ -106,26 +95,45 @@ BOOL EasySet_FindRefusedSetting(const SettingFile* doc, LPWSTR key, DWORD capaci
   const SettingSection* section = doc->first;
   while (section && lstrcmpW(section->name, kOemDevSectionName) != 0) section = section->next;
   if (!section) return FALSE;
+  // The numbers are judged in the record they make together (a resolution
+  // in dots follows the resolution chosen), over the model's defaults.
+  const OfferedModel model = OfferedModelOfLibrary();
+  OEMDEV scratch{};
+  if (model.defaults) scratch = *model.defaults;
+  struct Number {
+    const SettingLine* line;
+    std::string name;
+    LONG value;
+  };
+  std::vector<Number> numbers;
   std::string name;
+  auto refuse = [&](const SettingLine* line) {
+    if (key && capacity) lstrcpynW(key, line->key, int(capacity));
+    return TRUE;
+  };
   for (const SettingLine* line = section->first; line; line = line->next) {
     if (line->kind != kSettingLineEntry || !line->value || !line->value[0] || !Narrow(line->key, &name)) continue;
     OemDevField field;
     if (!OemDevFindField(name.c_str(), &field) || !field.carried) continue;
-    bool refused = false;
     if (field.kind == OemDevKind::WideText || field.kind == OemDevKind::AnsiText) {
       WCHAR text[1024] = {};
       SettingFile_ReadString(doc, kOemDevSectionName, line->key, text, 1024);
-      refused = TextRefused(name, text);
+      if (TextRefused(name, text)) return refuse(line);
     } else if (field.kind == OemDevKind::Signed || field.kind == OemDevKind::Unsigned) {
+      // A number the field cannot hold as written ("12abc", beyond its width).
       LONG value = 0;
-      SettingFile_ReadInt(doc, kOemDevSectionName, line->key, &value);
-      refused = !FitsField(value, field) || ValueRefused(name, value);
-    }
-    if (refused) {
-      if (key && capacity) lstrcpynW(key, line->key, int(capacity));
-      return TRUE;
+      if (!SettingFile_ReadFieldInt(doc, kOemDevSectionName, line->key, field.size, field.kind == OemDevKind::Signed,
+                                    &value))
+        return refuse(line);
+      OemDevWriteInt(scratch, field, value);
+      numbers.push_back({line, name, value});
     }
   }
+  for (const Number& n : numbers)
+    if (!OemDev_ValueOffered(model, &scratch, n.name.c_str(), n.value)) {
+      OemDev_NoteRefusedValue(model, &scratch, n.name.c_str(), n.value);
+      return refuse(n.line);
+    }
   return FALSE;
 }
 

@@ -28,6 +28,7 @@
 #include "state/state.h"
 #include "stores/localize/localize.h"
 #include "stores/localize/tables.h"
+#include "stores/settings/doc_defaults.h"
 
 extern "C" BOOL Prc_ApplyInstalledOptions(OEMDEV* block, const DevOption* devOption);
 
@@ -504,7 +505,8 @@ TEST(UiStartupState, SettingItemsAreBuiltOnTheirFirstRead) {
 TEST(UiStartupState, AJobsSettlingGivesTheItemTableBack) {
   DriverFolder folder({"VLMDRVXD.VPD", "VLMDRVX_.VPD"});
   Attached lib(folder);
-  OEMDEV block{};
+  // The model's own defaults: nothing in them to settle.
+  OEMDEV block = *GetDocumentTemplate();
   DevOption options{};
   ASSERT_TRUE(SettingItemsPending());
   EXPECT_FALSE(Prc_ApplyInstalledOptions(&block, &options));

@@ -19,6 +19,7 @@
 #include "records/oemdev_values.h"
 #include "stores/settings/opened_printer.h"
 #include "stores/settings/settings.h"
+#include "stores/setfile/offered_values.h"
 #include "state/state.h"
 #include "exports/export_guard.h"
 
@@ -146,6 +147,10 @@ VLM_EXPORT void Prc_MergeDMode(DEVMODEW* target, OEMDEV* block, DWORD passThroug
     // The public field follows through Prc_UpdateCmnDModeArea below.
     if (fields & DM_COLLATE) dmmerge::MergeCollate(d, in.dmCollate);
   }
+  // The resolution in dots follows the resolution chosen, as the sheet's
+  // list sets it: a record that sets only the choice prints at it, and the
+  // job header and the stream agree.
+  OemDev_FollowResolution(desc, &d);
   dmode::NormBindingEdge(*desc, d);
   dmode::NormPageLayout(d);
   dmode::NormBookletOrder(d);

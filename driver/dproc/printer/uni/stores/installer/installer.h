@@ -55,9 +55,9 @@ LONG CommitPrinterDevMode(DEVMODEW* devmode, HANDLE printer, BOOL alsoGlobal);
 LONG CheckSettingFileMatch(const EasySetParts* parts, HANDLE printer);
 // 7 when the settings `read` from a file choose, in a field where they
 // differ from the `stored` ones, a value the model does not offer there (a
-// paper or output paper outside the printer's paper list, or a value
-// OemDev_ValueOffered refuses), with a note naming the key and the value;
-// else 0. `parts` gives the printer-wide options and, for an administrator,
+// paper or output paper outside the printer's paper list, or any value
+// OemDev_ValueOffered refuses), with a note naming the key, the value and
+// what the field may hold; else 0. `parts` gives the printer-wide options and, for an administrator,
 // the custom papers the file brings.
 LONG CheckImportedChoices(HANDLE printer, BOOL admin, const OEMDEV& stored, const OEMDEV& read,
                           const EasySetParts& parts);

@@ -16,6 +16,8 @@
 #include "records/find_oemdev.h"
 #include "records/oemdev.h"
 #include "stores/setfile/easyset_parts.h"
+#include "stores/setfile/offered_values.h"
+#include "state/state.h"
 #include "stores/settings/settings.h"
 #include "model/switches.h"
 #include "stores/mytab/mytab_store.h"
@@ -277,6 +279,8 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) try {
   if (LONG rc = ReadSettingFile(filePath, p.printer, parts.get(), &doc, &fault)) return rc;
   if (LONG rc = CheckSettingFileMatch(parts.get(), p.printer)) return rc;
   if (LONG rc = CheckImportedChoices(p.printer, p.admin, *p.block, *parts->oemdev, *parts)) return fault.Fail(rc);
+  // A resolution the file chooses brings its dots along, as the sheet's list does.
+  OemDev_FollowResolution(GetDeviceDescription(), parts->oemdev);
 
   std::memcpy(p.block, working.data(), kOemDevSize);
   DWORD forms = 0, sharedWatermarks = 0;
@@ -325,6 +329,7 @@ LONG SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR filePath) try {
   if (LONG rc = ReadSettingFile(filePath, p.printer, parts.get(), &doc, &fault)) return rc;
   if (LONG rc = CheckSettingFileMatch(parts.get(), p.printer)) return rc;
   if (LONG rc = CheckImportedChoices(p.printer, TRUE, *p.block, *block, *parts)) return fault.Fail(rc);
+  OemDev_FollowResolution(GetDeviceDescription(), block);
 
   auto store = [&](const char16_t* name, DWORD type, const void* data, DWORD size) {
     std::u16string n(name);

@@ -286,6 +286,18 @@ int64_t ParseWideNumber(LPCWSTR s) {
   return negative ? -value : value;
 }
 
+// Whether the value is a whole number and nothing else: blanks, a sign,
+// digits, blanks. "12abc" is no number, though the reader above takes 12.
+bool IsWholeNumber(LPCWSTR s) {
+  auto blank = [](WCHAR c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+  while (blank(*s)) ++s;
+  if (*s == u'+' || *s == u'-') ++s;
+  if (*s < u'0' || *s > u'9') return false;
+  while (*s >= u'0' && *s <= u'9') ++s;
+  while (blank(*s)) ++s;
+  return *s == 0;
+}
+
 // The same clamped to the 32-bit range.
 LONG ParseInt(LPCWSTR s) {
   const int64_t value = ParseWideNumber(s);
@@ -783,6 +795,19 @@ BOOL SettingFile_ReadFieldInt(const SettingFile* doc, LPCWSTR section, LPCWSTR k
     return FALSE;
   }
   if (!SettingFile_GetValue(doc, section, key, u"0", text, 64)) return FALSE;
+  if (!IsWholeNumber(text)) {
+    // The text as the file gives it when it is short, plain ASCII.
+    WCHAR shown[24] = {u'='};
+    size_t n = 1;
+    bool plain = true;
+    for (LPCWSTR c = text; *c && plain; ++c) {
+      plain = *c >= 0x20 && *c < 0x7F && n < 23;
+      if (plain) shown[n++] = *c;
+    }
+    NoteRefusedValue(section, key, plain ? shown : u" (not a whole number)");
+    SetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+  }
   const int64_t value = ParseWideNumber(text);
   // A four-byte unsigned field is written as its signed form; its unsigned
   // decimal reads the same.

@@ -128,7 +128,9 @@ BOOL SettingFile_WriteAnsiString(SettingFile* doc, LPCWSTR section, LPCWSTR key,
 BOOL SettingFile_ReadAnsiString(const SettingFile* doc, LPCWSTR section, LPCWSTR key, LPSTR buffer, DWORD capacity);
 
 // The readers of the section exchangers: a value is taken only when its
-// field holds it as the file gives it, never cut to fit. An integer for a
+// field holds it as the file gives it, never cut to fit. An integer that is
+// not a whole number and nothing else ("12abc") fails like one beyond its
+// field. An integer for a
 // field of `bytes` bytes (1, 2 or 4), signed or not, beyond that field's
 // range or a text longer than capacity - 1 characters (capacity at most
 // 1,024) fails with ERROR_INVALID_DATA, an ANSI text whose converted form

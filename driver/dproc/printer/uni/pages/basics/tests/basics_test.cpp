@@ -398,7 +398,9 @@ TEST_F(BasicsPage, ReadOnlySheetRefusesEveryChange) {
 }
 
 // Settings another driver left (values outside every list and range) show
-// without harm, and leaving the page asks for what cannot stand.
+// without harm: the choices no list offers go back to the model's defaults
+// when the page opens, and leaving the page asks for the numbers the user
+// types and for what the lists do not judge.
 TEST_F(BasicsPage, ForeignSettingsShowWithoutHarm) {
   d().nOrientation = 9;
   d().nPaperSize = -7;
@@ -408,12 +410,13 @@ TEST_F(BasicsPage, ForeignSettingsShowWithoutHarm) {
   d().nOutputMethod = 250;
   d().nScale = -5;
   d().bScaleAuto = 0;
-  const SHORT defaultPaper = Sheet_GetDefaultOEMDEV(s().context())->nPaperSize;
+  const OEMDEV defaults = *Sheet_GetDefaultOEMDEV(s().context());
   Open();
-  EXPECT_EQ(d().nPaperSize, defaultPaper);
-  EXPECT_EQ(SelectedId(ctl::kInTray), -1);
+  EXPECT_EQ(d().nPaperSize, defaults.nPaperSize);
+  EXPECT_EQ(d().nOrientation, defaults.nOrientation);
+  EXPECT_TRUE(Checked(ctl::kPortrait)) << "an orientation of 9 is the model's portrait";
+  EXPECT_EQ(SelectedId(ctl::kInTray), defaults.nDefaultSource);
   EXPECT_EQ(SelectedId(ctl::kOutputMethod), -1);
-  EXPECT_FALSE(Checked(ctl::kPortrait) || Checked(ctl::kLandscape)) << "an orientation of 9 leaves the radios alone";
   EXPECT_FALSE(s().Leave()) << "zoom -5 is no zoom";
   s().Type(ctl::kZoomEdit, u"100");
   EXPECT_FALSE(s().Leave()) << "no copies";
@@ -421,7 +424,6 @@ TEST_F(BasicsPage, ForeignSettingsShowWithoutHarm) {
   EXPECT_FALSE(s().Leave()) << "no output method";
   s().Select(ctl::kOutputMethod, ItemText(ctl::kOutputMethod, 1).c_str());
   EXPECT_TRUE(s().Leave());
-  EXPECT_EQ(d().nOrientation, 1);
 }
 
 // The OHP question of a model that interleaves transparencies: uncollated

@@ -201,9 +201,9 @@ TEST_F(FinishingPage, DivisionCountIsTakenAsTypedAndCheckedOnLeaving) {
   EXPECT_EQ(pagetest::Boxes().size(), 1u);
 }
 
-// Settings another driver left: a list that names no row keeps the page
-// with the focus on it while the user can choose; a list or a count the user
-// cannot reach (its feature is off) takes the default when the page is left.
+// Settings another driver left (ids no row carries) go back to the model's
+// defaults when the page opens, said once by the names the user knows; the
+// page is left without a word of its own.
 TEST_F(FinishingPage, ForeignSettingsShowWithoutHarm) {
   d().bStaple = 1;
   d().nStapleMode = 99;
@@ -211,17 +211,19 @@ TEST_F(FinishingPage, ForeignSettingsShowWithoutHarm) {
   d().nFoldingMode = 77;
   d().bPageLoop = 0;
   d().nPageLoopNum = -5;
+  const OEMDEV defaults = *Sheet_GetDefaultOEMDEV(s().context());
   s().Open();
-  EXPECT_EQ(SelectedId(ctl::kStapleMode), -1);
-  EXPECT_EQ(SelectedId(ctl::kFoldMode), -1);
-  EXPECT_FALSE(s().Leave());
-  EXPECT_EQ(GetFocus(), s().item(ctl::kStapleMode));
-  s().Select(ctl::kStapleMode, u"Top left");
+  EXPECT_EQ(d().nStapleMode, defaults.nStapleMode);
+  EXPECT_EQ(d().nFoldingMode, defaults.nFoldingMode);
+  EXPECT_EQ(SelectedId(ctl::kStapleMode), defaults.nStapleMode);
+  EXPECT_EQ(SelectedId(ctl::kFoldMode), defaults.nFoldingMode);
+  const auto told = pagetest::Boxes();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].find(u"Staple"), std::u16string::npos) << vlmtest::U8(told[0]);
+  EXPECT_NE(told[0].find(u"Fold"), std::u16string::npos) << vlmtest::U8(told[0]);
   EXPECT_TRUE(s().Leave());
-  const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(s().context());
-  EXPECT_EQ(d().nFoldingMode, defaults->nFoldingMode);
-  EXPECT_EQ(d().nPageLoopNum, defaults->nPageLoopNum);
-  EXPECT_TRUE(pagetest::Boxes().empty());
+  EXPECT_EQ(d().nPageLoopNum, defaults.nPageLoopNum);
+  EXPECT_EQ(pagetest::Boxes().size(), 1u);
 }
 
 // With the left edge bound, stapling at the top right is marked on the

@@ -500,29 +500,25 @@ TEST_F(LayoutPage, ReadOnlySheetAndEarlyCommandsChangeNothing) {
   EXPECT_TRUE(s().changed().empty());
 }
 
-// Settings another driver left show without harm; the page cannot be left
-// until the lists name real choices.
+// Settings another driver left: an N-up, duplex and binding no row carries
+// go back to the model's defaults when the page opens (a trapped page would
+// keep the user on it without a word), and a chapter list without its
+// terminator is read within its field.
 TEST_F(LayoutPage, ForeignSettingsShowWithoutHarm) {
   d().bNup = 1;
   d().nNup = 42;
   d().nDuplex = 200;
   d().nBinding = 99;
   std::memset(d().szChapterPage, 0x41, sizeof d().szChapterPage);  // no terminator
+  const OEMDEV defaults = *Sheet_GetDefaultOEMDEV(s().context());
   Open();
-  EXPECT_EQ(SelectedId(ctl::kNupList), -1);
-  EXPECT_EQ(SelectedId(ctl::kDoubleSidesList), -1);
-  EXPECT_TRUE(Ids(ctl::kBindingEdgeList).empty()) << "no printed sheet for an unknown N-up";
-  EXPECT_FALSE(Enabled(ctl::kBindingEdgeList));
-  EXPECT_LE(GetWindowTextLengthW(s().item(ctl::kChapterPages)), 511) << "read within the field";
-  EXPECT_FALSE(s().Leave());
-  EXPECT_EQ(GetFocus(), s().item(ctl::kNupList));
-  Choose(ctl::kNupList, 1);
+  EXPECT_EQ(d().nNup, defaults.nNup);
+  EXPECT_EQ(d().nDuplex, defaults.nDuplex);
+  EXPECT_EQ(SelectedId(ctl::kNupList), defaults.nNup);
+  EXPECT_EQ(SelectedId(ctl::kDoubleSidesList), defaults.nDuplex);
   EXPECT_FALSE(Ids(ctl::kBindingEdgeList).empty());
-  EXPECT_TRUE(Enabled(ctl::kBindingEdgeList));
   EXPECT_NE(SelectedId(ctl::kBindingEdgeList), -1) << "an unknown edge gives way to one of the list";
-  EXPECT_FALSE(s().Leave());
-  EXPECT_EQ(GetFocus(), s().item(ctl::kDoubleSidesList));
-  Choose(ctl::kDoubleSidesList, 1);
+  EXPECT_LE(GetWindowTextLengthW(s().item(ctl::kChapterPages)), 511) << "read within the field";
   EXPECT_TRUE(s().Leave());
 }
 

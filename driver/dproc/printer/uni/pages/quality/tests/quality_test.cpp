@@ -237,7 +237,9 @@ TEST(QualityMonoPage, ModelSwitchesDecideWhatIsShown) {
     q.sheet.Open();
     EXPECT_FALSE(q.Visible(ctl::kTonerSave));
     EXPECT_TRUE(q.sheet.Leave());
-    EXPECT_EQ(q.d().bTonerSave, 1) << "a hidden box is not read";
+    // A feature the model hides keeps the model's default: the stored
+    // choice no box shows is settled when the sheet opens.
+    EXPECT_EQ(q.d().bTonerSave, 0) << "a hidden box's setting";
   }
 }
 
@@ -343,20 +345,27 @@ TEST(QualityMonoPage, ReadOnlySheetRefusesEveryChange) {
   EXPECT_TRUE(q.sheet.changed().empty());
 }
 
-// Settings another driver left (ids no row carries) select nothing and are
-// kept until the user chooses.
+// Settings another driver left: a resolution and a pattern no row carries go
+// back to the model's defaults when the page opens (the resolution in dots
+// with the resolution); a colour matching the lists do not judge selects
+// nothing and is kept until the user chooses.
 TEST(QualityMonoPage, ForeignValuesSelectNothing) {
   QualitySheet q;
   q.d().byResolution = 77;
+  q.d().nResoH = q.d().nResoV = 77;
   q.d().nColorPattern = 9;
   q.d().nColorMatch = 200;
+  const OEMDEV defaults = *Sheet_GetDefaultOEMDEV(q.sheet.context());
   q.sheet.Open();
-  EXPECT_EQ(q.Selected(ctl::kResolution), -1);
-  EXPECT_EQ(q.Selected(ctl::kPattern), -1);
+  EXPECT_EQ(q.d().byResolution, defaults.byResolution);
+  EXPECT_EQ(q.d().nResoH, defaults.nResoH);
+  EXPECT_EQ(q.d().nResoV, defaults.nResoV);
+  EXPECT_EQ(q.d().nColorPattern, defaults.nColorPattern);
+  EXPECT_EQ(q.Selected(ctl::kResolution), defaults.byResolution);
+  EXPECT_EQ(q.Selected(ctl::kPattern), defaults.nColorPattern);
   EXPECT_EQ(q.Selected(ctl::kColorMatch), -1);
   EXPECT_TRUE(q.sheet.Leave());
-  EXPECT_EQ(q.d().byResolution, 77);
-  EXPECT_EQ(q.d().nColorPattern, 9);
+  EXPECT_EQ(q.d().nColorMatch, 200);
 }
 
 // In a plug-in host's sheet a resolution change reaches the host's public

@@ -18,6 +18,7 @@
 #include "sheetui/favfiles/favfiles.h"
 #include "sheetui/pagekit/tests/page_rig.h"
 #include "stores/setfile/setting_file.h"
+#include "stores/settings/doc_defaults.h"
 #include "uikit/msgbox/msgbox.h"
 
 namespace {
@@ -59,7 +60,8 @@ class FavFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     printer_ = lib_.AddPrinter(u"P1");
-    OemDevLoadBuiltInDefaults(block_);
+    // The model's document defaults: what a sheet of this printer saves.
+    block_ = *GetDocumentTemplate();
     block_.nCopies = 3;
     const BYTE restore[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     entry_ = EasySet_CreateFromSheet(u"Draft copies", u"two-sided", restore, 0, 1, 5, printer_, u"P1", &block_,
@@ -188,6 +190,12 @@ TEST_F(FavFiles, ImportRefusesValuesOutsideTheModelAndHostileTexts) {
       {"nOrientation=3", true},
       {"nNup=300", true},             // does not fit its byte
       {"nDuplex=99", true},           // not one of the model's duplex choices
+      {"nNup=6", true},               // no N-up of the list
+      {"nOutputMode=1", true},        // Face up before it had its own id
+      {"bNup=7", true},               // a check box is 0 or 1
+      {"bTrim=1", true},              // a feature the model hides
+      {"nCopies=12abc", true},        // no number
+      {"nResoH=-1", true},            // not the dots of the resolution chosen
       {"nScale=5000", true},
       {"szChapterPage=\"1-3,5\"", false},
       {"szChapterPage=\"1-3\\\"5\"", true},  // a quote would end the job header's value

@@ -161,7 +161,7 @@ TEST_F(Installer, ImportOnAnotherPrinterReproducesTheBlock) {
   ASSERT_NE(Block(source), nullptr);
   reinterpret_cast<DEVMODEW*>(source.data())->dmCopies = 7;
   SetField(Block(source), "nCopies", 7);
-  SetField(Block(source), "bStopBlankPaper", 1);
+  SetField(Block(source), "bRotate180", 1);
   SetField(Block(source), "WmkInfo.crColor", 0x123456);
   SetCurrent(u"Source", source);
   source = Current(u"Source");

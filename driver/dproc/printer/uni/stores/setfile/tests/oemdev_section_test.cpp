@@ -211,7 +211,10 @@ TEST_F(OemDevSection, WidthAndSign) {
       {"ColorAdjustMFP.MatchAll.nBrightness", "255", false, 0},
       {"sizInUserDefPaperIN.cx", "-2147483648", true, INT32_MIN},
       {"sizInUserDefPaperIN.cx", "99999999999", false, 0},
-      {"bPaperOption1", "7abc", true, 7},
+      // A number followed by anything else is no number ("12abc" is not 12).
+      {"bPaperOption1", "7abc", false, 0},
+      {"nCopies", "12 3", false, 0},
+      {"nCopies", " 12 ", true, 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.text);
