@@ -182,6 +182,34 @@ expect("${print_with}" "nOverlay_Switch_op 2\n")
 expect("${print_with}" "nFormListPos 0\n")
 expect_pages_over_form(created 0)
 
+# Overlay Information's Cancel puts everything back: the chosen form deleted
+# (answered Yes), or another form imported, then Cancel there and Cancel of
+# the sheet; or deleted, OK there and Cancel of the sheet. The list and every
+# file stay as they were, the next sheet lists the form chosen, and the next
+# job prints over it. (The import comes from the folder the capture used, so
+# the remembered start folder stays too.)
+file(WRITE ${WORK}/delete-cancel.txt
+     "tab Overlay\nclick ctl::kOverlayDeviceInfoButton\nselect ctl::kOverlayFormList created.VFO (Created)\n"
+     "answer yes\nclick ctl::kOvlInfoDelete\npicture overlay-information-deleted\ncancel\ncancel\n")
+file(WRITE ${WORK}/delete-ok.txt
+     "tab Overlay\nclick ctl::kOverlayDeviceInfoButton\nanswer yes\nclick ctl::kOvlInfoDelete\nok\ncancel\n")
+file(WRITE ${WORK}/import-cancel.txt
+     "tab Overlay\nclick ctl::kOverlayDeviceInfoButton\nclick ctl::kOvlInfoImport\nfile ${WORK}/forms/letterhead.VFO\n"
+     "cancel\ncancel\n")
+foreach(script delete-cancel delete-ok import-cancel)
+  expect_cancel_keeps_root(created --script ${WORK}/${script}.txt --shots ${WORK}/shots)
+endforeach()
+file(WRITE ${WORK}/look-list.txt "tab Overlay\npicture overlay-group-kept\nok\n")
+run(created kept --script ${WORK}/look-list.txt --shots ${WORK}/shots)
+expect_not("${kept}" "nOverlay_Switch_op")
+expect_not("${kept}" "nFormListPos")
+file(READ ${WORK}/shots/overlay-group-kept.controls kept_controls)
+string(REGEX MATCHALL "\n1326\t\\+item\t[^\n]*" kept_items "\n${kept_controls}")
+if(NOT kept_items STREQUAL "\n1326\t+item\tcreated.VFO (Created)\tselected")
+  fail("the form list after the cancels: ${kept_items}")
+endif()
+expect_pages_over_form(created 0)
+
 # Default: the group back to the model's settings.
 file(WRITE ${WORK}/default.txt "tab Overlay\nclick ctl::kDefaultButton\npicture overlay-group-default\nok\n")
 run(stored defaulted --script ${WORK}/default.txt --shots ${WORK}/shots)
@@ -215,4 +243,5 @@ if(nt4)
   expect("${later}" "message warning ok: No overlay form is registered.")
 endif()
 
-expect_pictures(${WORK}/shots overlay-group overlay-information overlay-group-imported overlay-group-default)
+expect_pictures(${WORK}/shots overlay-group overlay-information overlay-group-imported overlay-group-default
+                overlay-information-deleted overlay-group-kept)

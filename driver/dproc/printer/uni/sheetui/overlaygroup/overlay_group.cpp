@@ -31,6 +31,7 @@
 #include "stores/localize/builders.h"
 #include "stores/overlay/form_lists.h"
 #include "stores/sheet/sheet.h"
+#include "stores/sheetcache/sheet_lists.h"
 #include "stores/uiquery/ui_query.h"
 #include "uikit/cliptest/cliptest.h"
 #include "uikit/msgbox/msgbox.h"
@@ -123,27 +124,25 @@ bool TwoPageHost(const OEMDEV& d) {
   return d.bEnable2p && ((type == 2 && d.nOverlay_Switch_op == kModeHostPrint) || (type == 1 && d.bOverlay));
 }
 
-// The names that key the per-user lists.
-struct Names {
-  WCHAR printer[261] = {}, driver[261] = {};
-};
-bool NamesOf(const PageCtx& c, Names& n) {
-  return GetPrinterNames(Sheet_GetPrinter(c.page), n.printer, 261, n.driver, 261) != FALSE;
+// The sheet's form list: the copy the Overlay Information dialog changes and
+// the sheet's OK stores. Null when the sheet holds the other kind.
+const FormFileList* SheetHostForms(const PageCtx& c) {
+  void* list = GetSheetFormList(c.page);
+  const UIWorkAreaNative* native = Sheet_GetWorkAreaNative(c.page);
+  return list && native && native->formListIsHost ? static_cast<const FormFileList*>(list) : nullptr;
+}
+DevFormList* SheetDeviceForms(const PageCtx& c) {
+  void* list = GetSheetFormList(c.page);
+  const UIWorkAreaNative* native = Sheet_GetWorkAreaNative(c.page);
+  return list && native && !native->formListIsHost ? static_cast<DevFormList*>(list) : nullptr;
 }
 
 // The forms the settings' indexes count: with shared forms, the shared
-// folder's first.
+// folder's first (as the last scan of the folder found them).
 std::vector<FormItem> HostForms(const PageCtx& c) {
   std::vector<FormItem> forms;
-  Names n;
-  if (!NamesOf(c, n)) return forms;
-  FormFileList* list = FormList_Load(RegistryVendorName, n.printer, n.driver);
-  if (!list) return forms;
-  DevOption* option = Sheet_GetDevOption(c.page);
-  const bool folder = Shares() && IsOvlSharedFolderOn(option);
-  const FormFileNode* chains[2] = {folder && IsOvlSharedFolderReadable(option) ? FormList_GetFirstShared(list)
-                                                                               : nullptr,
-                                   FormList_GetFirst(list)};
+  const FormFileList* list = SheetHostForms(c);
+  const FormFileNode* chains[2] = {FormList_GetFirstShared(list), FormList_GetFirst(list)};
   for (int chain = 0; chain < 2; ++chain)
     for (const FormFileNode* f = chains[chain]; f && forms.size() < kMaxOverlayForms; f = f->next) {
       FormItem item;
@@ -153,18 +152,19 @@ std::vector<FormItem> HostForms(const PageCtx& c) {
       item.shared = chain == 0;
       forms.push_back(item);
     }
-  // The list keeps what the shared folder holds; a sheet whose caller may
-  // change nothing stores nothing.
-  if (folder && Sheet_IsEditable(c.page)) FormList_Save(list);
-  FormList_Free(list);
   return forms;
+}
+
+// The shared folder scanned again, where the model and the printer use one.
+void RescanSharedForms(const PageCtx& c) {
+  if (Type() == 0) return;
+  if (FormFileList* list = const_cast<FormFileList*>(SheetHostForms(c)))
+    FormList_RescanShared(list, Sheet_GetDevOption(c.page));
 }
 
 std::vector<FormItem> DeviceForms(const PageCtx& c) {
   std::vector<FormItem> forms;
-  Names n;
-  if (!NamesOf(c, n)) return forms;
-  DevFormList* list = DevFormList_Load(RegistryVendorName, n.printer, n.driver);
+  const DevFormList* list = SheetDeviceForms(c);
   if (!list) return forms;
   for (const DevFormNode* f = DevFormList_GetFirst(list); f && forms.size() < kMaxOverlayForms; f = f->next) {
     if (!f->registered) continue;
@@ -178,7 +178,6 @@ std::vector<FormItem> DeviceForms(const PageCtx& c) {
     item.form = int(forms.size());
     forms.push_back(item);
   }
-  DevFormList_Free(list);
   return forms;
 }
 
@@ -305,14 +304,9 @@ void StoreDeviceChoice(PageCtx& c, int index) {
   std::memset(d.szOvlFname_PS, 0, sizeof d.szOvlFname_PS);
   if (index >= 0 && size_t(index) < s.items.size()) {
     lstrcpynW(d.szOvlFname_PS, s.items[size_t(index)].path.c_str(), 41);
-    Names n;
-    if (NamesOf(c, n))
-      if (DevFormList* list = DevFormList_Load(RegistryVendorName, n.printer, n.driver)) {
-        int k = 0;
-        for (const DevFormNode* f = DevFormList_GetFirst(list); f; f = f->next)
-          if (f->registered && k++ == index) d.dwOvlSrcType = DWORD(f->location);
-        DevFormList_Free(list);
-      }
+    int k = 0;
+    for (const DevFormNode* f = DevFormList_GetFirst(SheetDeviceForms(c)); f; f = f->next)
+      if (f->registered && k++ == index) d.dwOvlSrcType = DWORD(f->location);
   } else if (const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(c.page)) {
     d.dwOvlSrcType = defaults->dwOvlSrcType;
   }
@@ -436,6 +430,7 @@ void OverlayGroup_Init(PageCtx& c) {
   // overlay. No form chosen yet counts as one gone, so that the position
   // names the form the list shows chosen once forms are there.
   if (type != 0) {
+    RescanSharedForms(c);
     const std::vector<FormItem> forms = HostForms(c);
     bool changed = false;
     auto check = [&](SHORT& index) {
@@ -489,8 +484,9 @@ void OverlayGroup_Init(PageCtx& c) {
 }
 
 void OverlayGroup_Prepare(PageCtx& c) {
-  DevOption* option = Sheet_GetDevOption(c.page);
-  if (Shares() && IsOvlSharedFolderOn(option)) CheckOvlSharedFolder(option);
+  // What the shared folder holds now: the fill that follows keeps the chosen
+  // form by its file wherever the folder lists it.
+  RescanSharedForms(c);
 }
 
 void OverlayGroup_Fill(PageCtx& c) {

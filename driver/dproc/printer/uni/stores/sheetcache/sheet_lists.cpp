@@ -48,6 +48,13 @@ bool Open(const PROPSHEETPAGEW* page, Cache& c, bool withNames) {
   return true;
 }
 
+LONG FormListCount(const FormFileList* list) {
+  LONG n = 0;
+  for (const FormFileNode* chain : {FormList_GetFirstShared(list), FormList_GetFirst(list)})
+    for (const FormFileNode* node = chain; node; node = node->next) ++n;
+  return n;
+}
+
 // Host form files ("SoftOverlay", "SoftAndPrinter2Overlay"), else device forms.
 bool HostForms() {
   const DeviceDescription* desc = GetDeviceDescription();
@@ -204,8 +211,24 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
       FormFileList* list = FormList_Load(maker, c.printerName, c.driverName);
       c.native->pFormList = list;
       c.native->formListIsHost = true;
-      // An overlay that names no registered form any more is switched off.
-      if (list && !FormList_GetFirst(list) && d && d->bOverlay) {
+      // The shared folder's forms as the folder holds them now; the stored
+      // positions count them first, so a chosen form is found again by the
+      // file the stored list names for its position.
+      SHORT* const chosen[2] = {d ? &d->nFormListPos : nullptr, d && d->bEnable2p ? &d->nFormListPos2p : nullptr};
+      WCHAR paths[2][520] = {};
+      for (int i = 0; i < 2; ++i)
+        if (chosen[i] && !FormList_ReadStoredPath(list, *chosen[i], paths[i], 520)) paths[i][0] = 0;
+      FormList_RescanShared(list, Sheet_GetDevOption(page));
+      for (int i = 0; i < 2; ++i) {
+        if (!chosen[i] || !paths[i][0]) continue;
+        // A form the list no longer holds names a position past its end,
+        // which the Stamp page corrects and tells the sheet of.
+        const FormFileNode* node = FormList_FindListedPath(list, paths[i]);
+        const LONG at = node ? FormList_IndexOf(list, node) : FormListCount(list);
+        if (at >= 0 && at <= 0x7FFF) *chosen[i] = SHORT(at);
+      }
+      // An overlay that names no form any more is switched off.
+      if (list && !FormList_GetFirst(list) && !FormList_GetFirstShared(list) && d && d->bOverlay) {
         d->bOverlay = 0;
         if (d->nOverlay_Switch_op == 2) d->nOverlay_Switch_op = 0;
       }
@@ -268,6 +291,13 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
     if (const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(page)) d->nCSE_CopyProtectOp = defaults->nCSE_CopyProtectOp;
   }
   return GetFixSetting(c.printer, &c.work->FixSetting);
+}
+
+void* GetSheetFormList(const PROPSHEETPAGEW* page) {
+  UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
+  if (!native) return nullptr;
+  if (!native->pFormList) LoadSheetLists(page);
+  return native->pFormList;
 }
 
 BOOL SaveSheetLists(const PROPSHEETPAGEW* page) {
