@@ -117,17 +117,25 @@ bool SameWatermark(const WatermarkRecord& a, const WatermarkRecord& b) {
 // job reads them, without the records the watermark check refuses and their
 // rows. The settings' list position is a row of the whole stored order (a
 // job that never met a sheet reads it so); it becomes the same watermark's
-// row of the sheet's order. A position on a refused record switches the
-// watermark off: it prints nothing, and the Stamp page says why.
+// row of the sheet's order. A chosen watermark is looked for where the
+// lists hold it now, as a job looks for it: one the lists no longer hold,
+// or a refused record, switches the watermark off (it prints nothing), and
+// the Stamp page says why.
 void LoadWatermarkLists(Cache& c, OEMDEV* d) {
   auto lists = std::make_unique<StoredWatermarks>();
   ReadStoredWatermarks(c.printer, RegistryVendorName, c.printerName, c.driverName, lists.get());
   if (d && !c.native->pWmkOrder) {
-    const LONG row = SoundWatermarkRow(*lists, d->wWmkListPos);
+    LONG stored = d->wWmkListPos;
+    if (d->bWmk && lists->listed) {
+      WatermarkRecord current;
+      std::memcpy(&current, &d->WmkInfo, sizeof current);
+      stored = FindChosenWatermarkRow(*lists, current, d->wWmkListPos);
+    }
+    const LONG row = stored >= 0 ? SoundWatermarkRow(*lists, DWORD(stored)) : -1;
     if (row >= 0) {
       d->wWmkListPos = WORD(row);
     } else {
-      c.native->wmkChosenDamaged = c.native->wmkChosenDamaged || d->bWmk != 0;
+      if (d->bWmk) (stored < 0 ? c.native->wmkChosenGone : c.native->wmkChosenDamaged) = true;
       d->bWmk = 0;
       d->wWmkListPos = 0;
     }
