@@ -464,6 +464,16 @@ void OverlayGroup_Init(PageCtx& c) {
     pair(ctl::kOverlayCheck, ctl::kOverlayDeviceInfoButton);
     Show(c, ctl::kOverlayDeviceInfoButton, IsControlAvailable(c.page, ctl::kOverlayDeviceInfoButton) != FALSE);
     Show(c, ctl::kOverlayInfoButton, IsControlAvailable(c.page, ctl::kOverlayInfoButton) != FALSE);
+    // The mode list stands in for the overlay switch: its information button
+    // goes under the form list it belongs to, where the other one would be.
+    HWND info = Item(c, ctl::kOverlayDeviceInfoButton), other = Item(c, ctl::kOverlayInfoButton);
+    auto shown = [](HWND w) { return (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; };
+    if (info && other && shown(info) && !shown(other)) {
+      RECT r{};
+      GetWindowRect(other, &r);
+      MapWindowPoints(nullptr, c.window, reinterpret_cast<POINT*>(&r), 2);
+      SetWindowPos(info, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
   } else {
     pair(ctl::kOverlayModeStopIcon, ctl::kOverlayModeLabel);
     pair(ctl::kOverlayModeList, ctl::kOverlayChosenText);
