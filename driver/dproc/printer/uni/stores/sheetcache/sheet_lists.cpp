@@ -532,6 +532,24 @@ void Sheet_SyncWmkListPos(const PROPSHEETPAGEW* page, OEMDEV* d) {
         return;
       }
     }
+    // Settings (a favourite, an imported file) whose watermark the lists no
+    // longer hold print none, as a job with them does; the Stamp page says so.
+    bool listed = false;
+    for (DWORD i = 0; i < c.work->nWmkOrder && !listed; ++i) {
+      DWORD listCount = 0;
+      const WatermarkRecord* list = ListOfRow(c, order[i], &listCount);
+      for (DWORD r = 0; list && r < listCount && !listed; ++r)
+        if (WMOrder_IsSameWatermark(&order[i], &list[r]) && IsChosenWatermark(list[r], current)) {
+          listed = true;
+          p = i;
+        }
+    }
+    if (!listed && c.work->nWmkOrder != 0) {
+      d->bWmk = 0;
+      d->wWmkListPos = 0;
+      c.native->wmkChosenGone = true;
+      return;
+    }
   }
   if (c.work->nWmkOrder == 0) return;
   if (p >= c.work->nWmkOrder) p = 0;
