@@ -83,6 +83,13 @@ form_items(shared-listed items)
 if(NOT items STREQUAL "letterhead.VFO (Letterhead)\tselected;memo.VFO (Memo)\tunselected")
   fail("the form list: ${items}")
 endif()
+# The user's stored list counts the share's forms first.
+execute_process(COMMAND ${SQLITE3} -readonly ${WORK}/root/registry.db
+                        "select hex(data) from reg_values where name = 'SharedFormCount'"
+                OUTPUT_VARIABLE shared_count)
+if(NOT shared_count STREQUAL "01000000\n")
+  fail("SharedFormCount: ${shared_count}")
+endif()
 pages_over_a_form(root letterhead)
 if(letterhead STREQUAL memo)
   fail("the job prints the user's own form, not the share's: ${letterhead}")
