@@ -710,6 +710,13 @@ HANDLE CreateFreshFile(const std::u16string& folder, LPCWSTR prefix, DWORD acces
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
       return INVALID_HANDLE_VALUE;
+    // Denied a name no file holds: the folder takes no new file, whatever
+    // the name.
+    if (error == ERROR_ACCESS_DENIED && GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        GetLastError() == ERROR_FILE_NOT_FOUND) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
     n = n == 0xFFFF ? 1 : n + 1;
   } while (n != start);
   SetLastError(ERROR_FILE_EXISTS);

@@ -468,6 +468,8 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
       // (later notes are what followed from it).
       const std::vector<std::string> notes = DriverNotes(notesFrom);
       if (code == ERROR_PRINT_CANCELLED && !notes.empty()) *error += ": " + notes.front();
+      // A job the driver failed at its end: the driver's last word is why.
+      if (code != ERROR_PRINT_CANCELLED && !notes.empty()) *error += ": " + notes.back();
       ok = false;
     }
   }

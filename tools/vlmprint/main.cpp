@@ -43,7 +43,8 @@ const char kUsage[] =
     "      --playback           spool the job as EMF: the spooler prints the pages\n"
     "                           on a device context of its own, in the same job\n"
     "      --form-save PATH     a job captured as an overlay form is saved as PATH\n"
-    "                           (the answer a user gives the save dialog)\n"
+    "                           (the answer a user gives the save dialog; a path\n"
+    "                           \\\\SERVER\\SHARE\\... names a share of the system root's network)\n"
     "      --form-name NAME     the form name the user types in that dialog\n"
     "      --sysroot DIR        the system root (default: $VLM_SYSROOT)\n"
     "  -d, --driver DIR         the driver folder (default: the build's); the\n"
@@ -290,8 +291,13 @@ int Run(int argc, char** argv) {
   }
   if (!answers.empty()) vlmprint::InstallAnswers(&answers);
   if (!formSave.empty()) {
+    // A network path names a share of the system root's simulated network as
+    // it stands; any other path is a file of this machine.
+    const bool network = formSave.size() > 2 && (formSave[0] == '\\' || formSave[0] == '/') &&
+                         formSave[1] == formSave[0];
     std::u16string path;
-    if (!vlmprint::Utf8ToUtf16(std::filesystem::absolute(formSave, ec).string(), &path)) return Usage("bad --form-save");
+    if (!vlmprint::Utf8ToUtf16(network ? formSave : std::filesystem::absolute(formSave, ec).string(), &path))
+      return Usage("bad --form-save");
     VlmQueueFileDialogAnswer(path.c_str());
     if (!formName.name.empty()) VlmSetModalScript(TypeFormName, &formName);
   }

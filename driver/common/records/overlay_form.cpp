@@ -88,3 +88,26 @@ BOOL Form_ListIniFile(LPWSTR path, DWORD capacity) {
   std::memcpy(path + n, kName, sizeof kName);
   return TRUE;
 }
+
+BOOL Form_LiesInFolder(LPCWSTR path, LPCWSTR folder) {
+  if (!path || !folder || !folder[0]) return FALSE;
+  auto separator = [](WCHAR c) { return c == u'\\' || c == u'/'; };
+  auto upper = [](WCHAR c) {
+    CharUpperBuffW(&c, 1);
+    return c;
+  };
+  size_t n = 0;
+  while (folder[n]) ++n;
+  while (n > 0 && separator(folder[n - 1])) --n;
+  if (n == 0) return FALSE;
+  for (size_t i = 0; i < n; ++i) {
+    if (!path[i]) return FALSE;
+    if (separator(folder[i]) ? !separator(path[i]) : upper(folder[i]) != upper(path[i])) return FALSE;
+  }
+  if (!separator(path[n])) return FALSE;
+  LPCWSTR name = path + n + 1;
+  if (!name[0]) return FALSE;
+  for (LPCWSTR c = name; *c; ++c)
+    if (separator(*c)) return FALSE;
+  return !(name[0] == u'.' && (name[1] == 0 || (name[1] == u'.' && name[2] == 0)));
+}

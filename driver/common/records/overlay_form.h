@@ -55,6 +55,12 @@ inline bool Form_IsNetworkPath(LPCWSTR path) {
   return (path[0] == u'\\' && path[1] == u'\\') || (path[0] == u'/' && path[1] == u'/');
 }
 
+// 1 when `path` names a file right inside `folder` (ignoring letter case and
+// which separator each writer used, with or without the folder's trailing
+// separator): a form the administrator's shared overlay folder holds. A
+// path that climbs out of the folder or into a subfolder lies elsewhere.
+BOOL Form_LiesInFolder(LPCWSTR path, LPCWSTR folder);
+
 // Windows NT 4.0 keeps a printer's host form list ("FormCount", "Form%d",
 // "SharedFormCount", "FormInitialDir") in the printer's section (its name as
 // it stands) of ZURERU.INI in the Windows folder instead of the per-user key.

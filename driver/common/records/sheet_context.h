@@ -394,10 +394,12 @@ struct UIWorkAreaNative {
   // Which of the two form lists pFormList holds: decided by the model when the
   // list is made, so the free never depends on the model still being loaded.
   bool formListIsHost;
-  // The settings chose a stored watermark that the watermark check refuses:
-  // the sheet switched the watermark off when it loaded its lists, and the
+  // The settings chose a stored watermark that the watermark check refuses,
+  // or one no list holds any more (deleted, or its list cut short): the
+  // sheet switched the watermark off when it loaded its lists, and the
   // Stamp page tells the user so once.
   bool wmkChosenDamaged;
+  bool wmkChosenGone;
 };
 
 struct PropSheetData;

@@ -104,6 +104,20 @@ bool TileCentres(LONG width, LONG height, LONG posX, LONG posY, LONG dx, LONG dy
   return true;
 }
 
+SIZE FrameHalfExtents(LONG textWidth, LONG textHeight) {
+  const LONG rx = LONG(0.75 * textWidth), ry = LONG(0.75 * textHeight);
+  return SIZE{std::max(rx, ry), ry};
+}
+
+LONG FramePenWidth(LONG dpi, LONG points) { return LONG(std::lround(dpi * 0.00167 * points)); }
+
+SIZE TileSteps(LONG textWidth, LONG textHeight, bool framed, LONG framePen, const Turn& turn, LONG dpiX, LONG dpiY) {
+  const LONG w = framed ? LONG(0.75 * (textWidth + framePen / 2)) : textWidth / 2;
+  const LONG v = framed ? LONG(0.75 * (textHeight + framePen / 2)) : textHeight / 2;
+  const SIZE span = RotatedSpan(w, v, turn);
+  return SIZE{span.cx + 2 * LONG(std::lround(0.167 * dpiX)), span.cy + 2 * LONG(std::lround(0.167 * dpiY))};
+}
+
 std::vector<POINT> EllipseFrame(POINT centre, LONG a, LONG b, const DegreeTable& table, const Turn& turn) {
   std::vector<POINT> points;
   points.reserve(361);

@@ -57,6 +57,19 @@ SIZE RotatedSpan(LONG halfWidth, LONG halfHeight, const Turn& turn);
 constexpr size_t kMaxTiles = 4096;
 bool TileCentres(LONG width, LONG height, LONG posX, LONG posY, LONG dx, LONG dy, std::vector<POINT>* centres);
 
+// The printed frame around one copy of a text `textWidth` wide in a cell
+// `textHeight` high: half its length along the text, 0.75 x the width (at
+// least 0.75 x the height), and half its height, 0.75 x the height. The
+// preview draws the same frame, so that it shows what prints.
+SIZE FrameHalfExtents(LONG textWidth, LONG textHeight);
+// The frame's pen at `dpi` dots per inch for a watermark of `points`:
+// round(dpi x 0.00167 x points), about an eighth of the size.
+LONG FramePenWidth(LONG dpi, LONG points);
+// The steps between tiled copies at dpiX x dpiY: the turned tile (with a
+// frame, 0.75 x the text and half the pen each way) plus about a sixth of an
+// inch of gap on either side.
+SIZE TileSteps(LONG textWidth, LONG textHeight, bool framed, LONG framePen, const Turn& turn, LONG dpiX, LONG dpiY);
+
 // The ellipse frame: 361 points (a cos p, b sin p) for p = 0..360 degrees,
 // turned about the centre.
 std::vector<POINT> EllipseFrame(POINT centre, LONG a, LONG b, const DegreeTable& table, const Turn& turn);

@@ -164,16 +164,27 @@ DWORD BuildWatermarkOrder(HKEY orderKey, const WatermarkRecord* shared, DWORD sh
 void ReadStoredWatermarks(HANDLE printer, LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName,
                           StoredWatermarks* out) {
   std::memset(out, 0, sizeof *out);
-  if (!ReadSharedWatermarkValues(printer, out->shared, kMaxSharedWatermarks, &out->sharedCount))
+  // A list whose count is stored but whose records cannot be read whole
+  // (one cut short or missing) reads as empty, yet it is there.
+  DWORD type = 0, stored = 0, needed = 0;
+  if (!ReadSharedWatermarkValues(printer, out->shared, kMaxSharedWatermarks, &out->sharedCount)) {
     out->sharedCount = 0;
+    out->listed = printer && GetPrinterDataW(printer, const_cast<LPWSTR>(kCount), &type,
+                                             reinterpret_cast<LPBYTE>(&stored), sizeof stored,
+                                             &needed) == ERROR_SUCCESS && stored != 0;
+  }
   if (HKEY key = OpenWatermarkUserKey(maker, printerName, driverName, false, false)) {
-    if (!ReadUserWatermarkValues(key, out->user, kMaxUserWatermarks, &out->userCount)) out->userCount = 0;
+    if (!ReadUserWatermarkValues(key, out->user, kMaxUserWatermarks, &out->userCount)) {
+      out->userCount = 0;
+      out->listed = out->listed || (ReadUserBinary(key, kCount, &stored, sizeof stored) && stored != 0);
+    }
     RegCloseKey(key);
   }
   HKEY orderKey = OpenWatermarkUserKey(maker, printerName, driverName, true, false);
   out->orderCount = BuildWatermarkOrder(orderKey, out->shared, out->sharedCount, out->user, out->userCount,
                                         out->order, kMaxWatermarkOrder);
   if (orderKey) RegCloseKey(orderKey);
+  out->listed = out->listed || out->orderCount != 0;
   for (DWORD row = 0; row < out->orderCount; ++row) {
     const WatermarkRecord* record = StoredWatermarkOfRow(*out, row);
     out->rowFault[row] = record ? CheckWatermarkRecord(*record) : WatermarkFault::None;
@@ -204,4 +215,43 @@ void DropDamagedStoredWatermarks(StoredWatermarks* lists) {
   lists->orderCount = kept;
   lists->sharedCount = DropDamagedWatermarks(lists->shared, lists->sharedCount, u"shared");
   lists->userCount = DropDamagedWatermarks(lists->user, lists->userCount, u"personal");
+}
+
+namespace {
+
+// A text field of a packed record, unit by unit up to its terminator or its end.
+bool SameText(const WCHAR* a, const WCHAR* b, size_t units) {
+  for (size_t i = 0; i < units; ++i) {
+    WCHAR x, y;
+    std::memcpy(&x, reinterpret_cast<const BYTE*>(a) + 2 * i, 2);
+    std::memcpy(&y, reinterpret_cast<const BYTE*>(b) + 2 * i, 2);
+    if (x != y) return false;
+    if (x == 0) return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsChosenWatermark(const WatermarkRecord& record, const WatermarkRecord& chosen) {
+  const bool sameName = SameText(record.szWmkTitle, chosen.szWmkTitle, 32);
+  if (chosen.szKey[0]) return strncmp(chosen.szKey, record.szKey, sizeof chosen.szKey - 1) == 0;
+  if (!record.szKey[0]) return sameName;
+  return sameName && SameText(record.szWmkStr, chosen.szWmkStr, 129);
+}
+
+LONG FindChosenWatermarkRow(const StoredWatermarks& lists, const WatermarkRecord& chosen, DWORD position) {
+  if (const WatermarkRecord* at = StoredWatermarkOfRow(lists, position); at && IsChosenWatermark(*at, chosen))
+    return static_cast<LONG>(position);
+  for (DWORD row = 0; row < lists.orderCount; ++row)
+    if (const WatermarkRecord* r = StoredWatermarkOfRow(lists, row); r && IsChosenWatermark(*r, chosen))
+      return static_cast<LONG>(row);
+  return -1;
+}
+
+void NoteWatermarkGone(LPCWSTR what, LPCWSTR outcome) {
+  WCHAR note[256];
+  const LPCWSTR parts[2] = {what ? what : u"", outcome ? outcome : u""};
+  VlmSubstituteW(note, 256, u"%s is no longer in the watermark list and %s.\n", parts, 2);
+  OutputDebugStringW(note);
 }

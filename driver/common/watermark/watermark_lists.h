@@ -65,6 +65,11 @@ struct StoredWatermarks {
   DWORD orderCount;
   // What the check says of the record each row names.
   WatermarkFault rowFault[kMaxWatermarkOrder];
+  // The lists offer watermarks, or one that should could not be read whole
+  // (a record cut short or missing): settings then take their watermark
+  // from the lists, and one no list holds is gone. Lists stored empty offer
+  // nothing, and a job prints the watermark its own settings carry.
+  bool listed;
 };
 
 // Reads the three lists of the printer (its handle and name) for the
@@ -79,3 +84,18 @@ const WatermarkRecord* StoredWatermarkOfRow(const StoredWatermarks& lists, DWORD
 LONG SoundWatermarkRow(const StoredWatermarks& lists, DWORD row);
 // Leaves out the records the check refuses, with their notes, and their rows.
 void DropDamagedStoredWatermarks(StoredWatermarks* lists);
+
+// Whether `record` is the watermark `chosen` (the settings' current
+// watermark) names: the same key; without a key in `chosen`, the same name
+// among records without a key, or the same name and text (a built-in
+// watermark as an older build stored it, before settings kept the key).
+bool IsChosenWatermark(const WatermarkRecord& record, const WatermarkRecord& chosen);
+// The row of the order holding the watermark `chosen` names: `position`
+// when its record is that watermark, else the first row whose record is
+// (the watermark moved when another was deleted or the order changed); -1
+// when no list holds it any more (deleted, or its list cut short). The
+// lists as read, refused records included.
+LONG FindChosenWatermarkRow(const StoredWatermarks& lists, const WatermarkRecord& chosen, DWORD position);
+// Tells a debugger that the chosen watermark is no longer listed and what
+// came of it: "<what> is no longer in the watermark list and <outcome>.".
+void NoteWatermarkGone(LPCWSTR what, LPCWSTR outcome);

@@ -46,22 +46,20 @@ struct Drawing {
     } else if (!Text(start.x, start.y)) {
       return false;
     }
-    const LONG rx = LONG(0.75 * extent.cx), ry = LONG(0.75 * tm.tmHeight), a = std::max(rx, ry);
+    const SIZE half = stamp::FrameHalfExtents(extent.cx, tm.tmHeight);
     if (page.wmk->wFrame == 2)
-      return canvas.Frame(stamp::EllipseFrame(centre, a, ry, stamp::RoundedDegrees(), turn), colour, framePen);
-    if (page.wmk->wFrame == 3) return canvas.Frame(stamp::BoxFrame(centre, a, ry, turn), colour, framePen);
+      return canvas.Frame(stamp::EllipseFrame(centre, half.cx, half.cy, stamp::RoundedDegrees(), turn), colour,
+                          framePen);
+    if (page.wmk->wFrame == 3) return canvas.Frame(stamp::BoxFrame(centre, half.cx, half.cy, turn), colour, framePen);
     return true;
   }
 
   bool UdcDrawTiledStamps(std::string* note) {
     const bool framed = page.wmk->wFrame == 2 || page.wmk->wFrame == 3;
-    const LONG w = framed ? LONG(0.75 * (extent.cx + framePen / 2)) : extent.cx / 2;
-    const LONG v = framed ? LONG(0.75 * (tm.tmHeight + framePen / 2)) : tm.tmHeight / 2;
-    const SIZE span = stamp::RotatedSpan(w, v, turn);
-    const LONG dy = span.cy + 2 * LONG(std::lround(0.167 * page.resoV));
-    const LONG dx = span.cx + 2 * LONG(std::lround(0.167 * page.resoH));
+    const SIZE step = stamp::TileSteps(extent.cx, tm.tmHeight, framed, framePen, turn, page.resoH, page.resoV);
     std::vector<POINT> centres;
-    if (!stamp::TileCentres(page.width, page.height, page.wmk->ptWmkPos.x, page.wmk->ptWmkPos.y, dx, dy, &centres)) {
+    if (!stamp::TileCentres(page.width, page.height, page.wmk->ptWmkPos.x, page.wmk->ptWmkPos.y, step.cx, step.cy,
+                            &centres)) {
       *note = "watermark not drawn: its tiles do not fit the page";
       return false;
     }
@@ -147,7 +145,7 @@ BOOL DrawPageStampOn(StampCanvas& canvas, const StampPage& page, std::string* no
   canvas.SetAlignment((oldAlign & ~UINT(TA_CENTER | TA_BASELINE)) | TA_LEFT | TA_BASELINE);
 
   Drawing d{canvas, page, w.szWmkStr, length, colour, outline, {}, {}, stamp::TurnOf(stamp::RoundedDegrees(), w.nAngle),
-            int(std::lround(page.resoH * 0.00167 * w.wSize))};
+            int(stamp::FramePenWidth(page.resoH, w.wSize))};
   bool ok = canvas.Metrics(&d.tm) && canvas.Extent(w.szWmkStr, length, &d.extent);
   if (!ok) {
     *note = "watermark not drawn: its text could not be measured";

@@ -4,6 +4,7 @@
 // next job printed and read back. The sheet and the job read the lists alike:
 // the position the settings store names the same watermark in both, and a
 // chosen watermark that is damaged prints nothing, said once on the page.
+#include <dialog_ids.h>
 #include <gtest/gtest.h>
 
 #include <vlmplat/windows.h>
@@ -16,6 +17,7 @@
 #include "host.h"
 #include "jobfile.h"
 #include "props_run.h"
+#include "testsupport/window_controls.h"
 #include "testsupport/pclxl_reader.h"
 #include "testsupport/sysroot.h"
 #include "watermark/watermark_lists.h"
@@ -23,6 +25,7 @@
 namespace {
 
 constexpr char kDamagedMessage[] = "The watermark chosen for these settings is damaged";
+constexpr char kGoneMessage[] = "The watermark chosen for these settings is no longer in the watermark list";
 
 // Adds the personal watermark NAME printing TEXT in Watermark Setting.
 std::string AddPersonal(const std::string& name, const std::string& text) {
@@ -41,8 +44,8 @@ class DamagedWatermark : public ::testing::Test {
   void SetUp() override { options_.driverFolder = VLM_TEST_DRIVER_DIR; }
 
   // Runs the user's actions on the printing preferences; vlmprops' output.
-  std::string Props(const std::string& script) {
-    return vlmtest::RunVlmprops(root_.path(), dir_.file("script.txt"), script);
+  std::string Props(const std::string& script, const std::string& options = "") {
+    return vlmtest::RunVlmprops(root_.path(), dir_.file("script.txt"), script, options);
   }
 
   // Changes the stored shared record `number` in the printer's data.
@@ -96,6 +99,22 @@ class DamagedWatermark : public ::testing::Test {
     }
     bytes.resize(read ? size : 0);
     return bytes;
+  }
+
+  // Cuts the stored shared record `number` to `bytes`.
+  void CutShared(int number, DWORD bytes) {
+    HANDLE printer = nullptr;
+    PRINTER_DEFAULTSW all{nullptr, nullptr, PRINTER_ALL_ACCESS};
+    std::u16string name = options_.printer;
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, &all));
+    std::u16string value = u"WaterMark" + vlmtest::U16(std::to_string(number));
+    WatermarkRecord r{};
+    DWORD type = 0, needed = 0;
+    ASSERT_EQ(GetPrinterDataW(printer, value.data(), &type, reinterpret_cast<BYTE*>(&r), sizeof r, &needed),
+              DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(SetPrinterDataW(printer, value.data(), REG_BINARY, reinterpret_cast<BYTE*>(&r), bytes),
+              DWORD(ERROR_SUCCESS));
+    ClosePrinter(printer);
   }
 
   // The texts a one-page job prints (its Text operators' TextData), blanks
@@ -219,6 +238,82 @@ TEST_F(DamagedWatermark, AChosenDamagedOnePrintsNothing) {
   const std::string again = Props("tab Overlay\nclick ctl::kWatermarkCheck\nok\n");
   EXPECT_EQ(again.find(kDamagedMessage), std::string::npos) << again;
   EXPECT_EQ(PrintedTexts(), Texts{"CONFIDENTIAL"});
+}
+
+// A shared watermark the user chose, then deleted by the administrator
+// (from an application's document sheet, which leaves the user's
+// preferences as they were) or cut short in the printer's data: the job
+// prints no watermark, never the one that moved into its place in the list;
+// the user's sheet shows Watermark off, says so once, and OK stores it off.
+class ChangedUnderTheUser : public DamagedWatermark {
+ protected:
+  void ChooseBoard() {
+    const std::string chosen = Props(
+        "tab Overlay\nclick ctl::kWatermarkCheck\nclick ctl::kWatermarkEditButton\nclick ctl::kWmkNewAdd\n"
+        "type ctl::kWmkName Board\ntype ctl::kWmkText BOARD ONLY\nok\nselect ctl::kWatermarkList Board\nok\n");
+    ASSERT_NE(chosen.find("WmkInfo.szWmkTitle \"Board\"\n"), std::string::npos) << chosen;
+    ASSERT_EQ(PrintedTexts(), Texts{"BOARD ONLY"});
+  }
+  void ExpectSwitchedOffAndToldOnce() {
+    EXPECT_EQ(PrintedTexts(), Texts{});
+    const std::string shots = dir_.file("shots");
+    const std::string shown = Props("tab Overlay\npicture stamp\ntab Basics\ntab Overlay\nok\n", "--shots " + shots);
+    EXPECT_NE(shown.find("result ok\n"), std::string::npos) << shown;
+    EXPECT_EQ(Count(shown, kGoneMessage), 1u) << shown;
+    EXPECT_EQ(Count(shown, kDamagedMessage), 0u) << shown;
+    EXPECT_NE(shown.find("bWmk 0\n"), std::string::npos) << shown;
+    std::string error;
+    bool pictured = false;
+    for (const vlmtest::ShownWindow& w : vlmtest::ReadShownWindows(shots, &error))
+      for (const vlmtest::ShownControl& c : w.controls)
+        if (w.file.find("/stamp.controls") != std::string::npos && c.id == ctl::kWatermarkCheck) {
+          pictured = true;
+          EXPECT_EQ(c.check, "unchecked") << "the sheet shows the watermark off, as the job prints";
+        }
+    EXPECT_TRUE(pictured) << error;
+    EXPECT_EQ(PrintedTexts(), Texts{});
+    // Opened again, nothing more is said: the stored settings agree.
+    const std::string again = Props("tab Overlay\nok\n");
+    EXPECT_EQ(again.find(kGoneMessage), std::string::npos) << again;
+  }
+};
+
+TEST_F(ChangedUnderTheUser, TheAdministratorDeletesTheChosenSharedWatermark) {
+  ChooseBoard();
+  const std::string deleted = Props(
+      "tab Overlay\nclick ctl::kWatermarkEditButton\nselect ctl::kWmkList Board\nanswer yes\n"
+      "click ctl::kWmkDelete\nok\nok\n",
+      "--sheet document");
+  ASSERT_NE(deleted.find("result ok\n"), std::string::npos) << deleted;
+  ExpectSwitchedOffAndToldOnce();
+}
+
+// Another watermark deleted before the chosen one moves it up the list:
+// the job and the sheet still find it, and nothing is said.
+TEST_F(ChangedUnderTheUser, TheChosenOneMovesUpWhenAnotherIsDeleted) {
+  const std::string minutes =
+      Props("tab Overlay\nclick ctl::kWatermarkCheck\nclick ctl::kWatermarkEditButton\nclick ctl::kWmkNewAdd\n"
+            "type ctl::kWmkName Minutes\ntype ctl::kWmkText MINUTES\nok\nclick ctl::kWatermarkCheck\nok\n");
+  ASSERT_NE(minutes.find("result ok\n"), std::string::npos) << minutes;
+  ChooseBoard();
+  const std::string deleted = Props(
+      "tab Overlay\nclick ctl::kWatermarkEditButton\nselect ctl::kWmkList Minutes\nanswer yes\n"
+      "click ctl::kWmkDelete\nok\nok\n",
+      "--sheet document");
+  ASSERT_NE(deleted.find("result ok\n"), std::string::npos) << deleted;
+  EXPECT_EQ(PrintedTexts(), Texts{"BOARD ONLY"});
+  const std::string shown = Props("tab Overlay\nok\n");
+  EXPECT_EQ(shown.find(kGoneMessage), std::string::npos) << shown;
+  EXPECT_NE(shown.find("wWmkListPos 2\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("bWmk 0\n"), std::string::npos) << shown;
+  EXPECT_EQ(PrintedTexts(), Texts{"BOARD ONLY"});
+}
+
+TEST_F(ChangedUnderTheUser, TheChosenSharedRecordIsCutShort) {
+  ChooseBoard();
+  // "Board" is the third shared record, after the model's two.
+  CutShared(3, sizeof(WatermarkRecord) - 100);
+  ExpectSwitchedOffAndToldOnce();
 }
 
 }  // namespace

@@ -120,6 +120,21 @@ expect("${chosen}" "nOverlay_Switch_op 2\n")
 expect("${chosen}" "nFormListPos 1\n")
 expect_ini_list(stored SharedFormCount=0 FormCount=2 Form2=${WORK}/forms/memo.VFO)
 expect_pages_over_form(stored 1)
+# The group's Information button stands right under the form list it opens.
+file(READ ${WORK}/shots/overlay-group.controls group)
+set(place "\tshown\t[a-z]+\t([0-9]+),([0-9]+),([0-9]+),([0-9]+)\t")
+if(NOT group MATCHES "\n1326\tListBox\t[^\t]*${place}")
+  fail("no form list:\n${group}")
+endif()
+set(list_left ${CMAKE_MATCH_1})
+set(list_bottom ${CMAKE_MATCH_4})
+if(NOT group MATCHES "\n3107\tButton\t[^\t]*${place}")
+  fail("no Information button:\n${group}")
+endif()
+math(EXPR gap "${CMAKE_MATCH_2} - ${list_bottom}")
+if(NOT CMAKE_MATCH_1 EQUAL list_left OR gap LESS 0 OR gap GREATER 12)
+  fail("the Information button stands at ${CMAKE_MATCH_1},${CMAKE_MATCH_2}, the list ends at ${list_left},${list_bottom}")
+endif()
 
 # Opened again, the page finds the stored choice and changes nothing.
 file(WRITE ${WORK}/look.txt "tab Overlay\nok\n")
@@ -182,6 +197,34 @@ expect("${print_with}" "nOverlay_Switch_op 2\n")
 expect("${print_with}" "nFormListPos 0\n")
 expect_pages_over_form(created 0)
 
+# Overlay Information's Cancel puts everything back: the chosen form deleted
+# (answered Yes), or another form imported, then Cancel there and Cancel of
+# the sheet; or deleted, OK there and Cancel of the sheet. The list and every
+# file stay as they were, the next sheet lists the form chosen, and the next
+# job prints over it. (The import comes from the folder the capture used, so
+# the remembered start folder stays too.)
+file(WRITE ${WORK}/delete-cancel.txt
+     "tab Overlay\nclick ctl::kOverlayDeviceInfoButton\nselect ctl::kOverlayFormList created.VFO (Created)\n"
+     "answer yes\nclick ctl::kOvlInfoDelete\npicture overlay-information-deleted\ncancel\ncancel\n")
+file(WRITE ${WORK}/delete-ok.txt
+     "tab Overlay\nclick ctl::kOverlayDeviceInfoButton\nanswer yes\nclick ctl::kOvlInfoDelete\nok\ncancel\n")
+file(WRITE ${WORK}/import-cancel.txt
+     "tab Overlay\nclick ctl::kOverlayDeviceInfoButton\nclick ctl::kOvlInfoImport\nfile ${WORK}/forms/letterhead.VFO\n"
+     "cancel\ncancel\n")
+foreach(script delete-cancel delete-ok import-cancel)
+  expect_cancel_keeps_root(created --script ${WORK}/${script}.txt --shots ${WORK}/shots)
+endforeach()
+file(WRITE ${WORK}/look-list.txt "tab Overlay\npicture overlay-group-kept\nok\n")
+run(created kept --script ${WORK}/look-list.txt --shots ${WORK}/shots)
+expect_not("${kept}" "nOverlay_Switch_op")
+expect_not("${kept}" "nFormListPos")
+file(READ ${WORK}/shots/overlay-group-kept.controls kept_controls)
+string(REGEX MATCHALL "\n1326\t\\+item\t[^\n]*" kept_items "\n${kept_controls}")
+if(NOT kept_items STREQUAL "\n1326\t+item\tcreated.VFO (Created)\tselected")
+  fail("the form list after the cancels: ${kept_items}")
+endif()
+expect_pages_over_form(created 0)
+
 # Default: the group back to the model's settings.
 file(WRITE ${WORK}/default.txt "tab Overlay\nclick ctl::kDefaultButton\npicture overlay-group-default\nok\n")
 run(stored defaulted --script ${WORK}/default.txt --shots ${WORK}/shots)
@@ -215,4 +258,5 @@ if(nt4)
   expect("${later}" "message warning ok: No overlay form is registered.")
 endif()
 
-expect_pictures(${WORK}/shots overlay-group overlay-information overlay-group-imported overlay-group-default)
+expect_pictures(${WORK}/shots overlay-group overlay-information overlay-group-imported overlay-group-default
+                overlay-information-deleted overlay-group-kept)

@@ -5,10 +5,12 @@
 // window's controls (NAME.controls), which these tests read: the model's
 // texts as shown, not the templates' own.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -71,6 +73,9 @@ const Opening kPreferences[] = {
     {"tab Finish\ntab Cover Page\ntab Overlay\nclick ctl::kWatermarkCheck", ctl::kWatermarkEditButton, "",
      "watermark", "cancel"},
     {"click ctl::kCopyProtectCheck", ctl::kCopyProtectSetting, "", "copy-protect", "cancel"},
+    // Password copy without a password opens Copy Security with its two tabs.
+    {"", 0, "select ctl::kCopyProtectType Password copy", "copy-security",
+     "tab 1\npicture copy-security-details\ncancel\nselect ctl::kCopyProtectType Copy guard"},
     {"click ctl::kDateTimeCheck", ctl::kDateTimeSetting, "", "date-time", "cancel"},
     {"click ctl::kHeaderFooterCheck", ctl::kHeaderFooterSetting, "", "header-footer", ""},
     {"", ctl::kHFShareNumberButton, "", "share-number", "cancel\ncancel"},
@@ -396,6 +401,148 @@ TEST_F(SampleModelTexts, TextsReadOneWay) {
     for (const auto& n : punching) names += " \"" + U8(n) + "\"";
     return "the paper's punching is called" + names;
   }();
+}
+
+// No text a user is shown is a key of the description data ("CSE_Type",
+// "CSE_TextSize_Normal"): every caption, label, item and tab title is a name.
+TEST_F(SampleModelTexts, NoTextIsADescriptionKey) {
+  auto key = [](const std::u16string& t) {
+    auto word = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); };
+    bool underscore = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == u'_' && i > 0 && i + 1 < t.size() && word(t[i - 1]) && word(t[i + 1])) underscore = true;
+      else if (!word(t[i]) && t[i] != u'_') return false;
+    }
+    return underscore;
+  };
+  size_t texts = 0;
+  for (const ShownWindow& w : Windows()) {
+    for (const ShownControl& c : w.controls) {
+      if (!c.shown) continue;
+      ++texts;
+      EXPECT_FALSE(key(c.text)) << Where(w, c);
+      for (const auto& item : c.items) EXPECT_FALSE(key(item.text)) << Where(w, c) << ": the " << item.kind << " \"" << U8(item.text) << "\"";
+    }
+    EXPECT_FALSE(key(w.caption)) << w.file;
+  }
+  EXPECT_GT(texts, 500u);
+}
+
+// The dialogs' font as the window system makes it for their templates (9
+// points "MS Shell Dlg" at 96 dpi).
+struct DialogFont {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HFONT font = CreateFontW(-MulDiv(9, 96, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, u"MS Shell Dlg");
+  HGDIOBJ old = SelectObject(dc, font);
+  ~DialogFont() {
+    SelectObject(dc, old);
+    DeleteObject(font);
+    DeleteDC(dc);
+  }
+  // The height `text` takes in a `width` wide box with the format `fmt`.
+  LONG Height(const std::u16string& text, LONG width, UINT fmt) {
+    RECT r{0, 0, width, 0};
+    DrawTextW(dc, text.c_str(), int(text.size()), &r, fmt | DT_CALCRECT);
+    return r.bottom - r.top;
+  }
+  LONG Width(std::u16string text) {
+    text.erase(std::remove(text.begin(), text.end(), u'&'), text.end());
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), int(text.size()), &size);
+    return size.cx;
+  }
+};
+
+// Every label, check box and button shows its whole text in its place: a
+// label that wraps has the lines for it, a check box's text fits beside its
+// box, a button's inside it.
+TEST_F(SampleModelTexts, TextsAreWhole) {
+  DialogFont f;
+  size_t measured = 0;
+  for (const ShownWindow& w : Windows())
+    for (const ShownControl& c : w.controls) {
+      if (!c.shown || c.text.find_first_not_of(u' ') == std::u16string::npos) continue;
+      const LONG width = c.rect.right - c.rect.left, height = c.rect.bottom - c.rect.top;
+      if (TextStatic(c)) {
+        const DWORD kind = c.style & SS_TYPEMASK;
+        UINT fmt = DT_EXPANDTABS | (c.style & SS_NOPREFIX ? DT_NOPREFIX : 0);
+        if (kind != SS_LEFTNOWORDWRAP) fmt |= DT_WORDBREAK;
+        ++measured;
+        if (kind == SS_LEFTNOWORDWRAP || (c.style & SS_ENDELLIPSIS)) continue;
+        EXPECT_LE(f.Height(c.text, width, fmt), height) << Where(w, c) << ": the text needs more lines than it has";
+        continue;
+      }
+      if (!Is(c, u"Button")) continue;
+      const DWORD type = c.style & BS_TYPEMASK;
+      const bool box = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON ||
+                       type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
+      const bool push = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON;
+      if ((!box && !push) || (c.style & BS_MULTILINE)) continue;
+      ++measured;
+      EXPECT_LE(f.Width(c.text) + (box ? 13 + 4 : 2), width) << Where(w, c) << ": the text is wider than its control";
+    }
+  EXPECT_GT(measured, 300u);
+}
+
+// A window's picture beside its controls (NAME.png beside NAME.controls).
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  explicit Picture(const std::string& controls) {
+    const std::string path = controls.substr(0, controls.size() - std::strlen(".controls")) + ".png";
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return;
+    image.format = PNG_FORMAT_RGB;
+    rgb.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+      rgb.clear();
+      return;
+    }
+    width = int(image.width);
+    height = int(image.height);
+  }
+  COLORREF At(LONG x, LONG y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return CLR_INVALID;
+    const unsigned char* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+    return RGB(p[0], p[1], p[2]);
+  }
+};
+
+// A closed drop-down list shows its choice across the middle of its field:
+// one of the normal height, or, where its rows carry a picture, a taller one
+// with its picture beside the text, never a tall box with its text at the
+// top. Read from the pictures: what the field shows besides its colour
+// reaches above and below its middle row.
+TEST_F(SampleModelTexts, DropDownListsShowTheirChoiceCentred) {
+  size_t tall = 0;
+  for (const ShownWindow& w : Windows()) {
+    std::unique_ptr<Picture> picture;
+    for (const ShownControl& c : w.controls) {
+      if (!c.shown || !Is(c, u"ComboBox") || c.rect.bottom - c.rect.top <= 24) continue;
+      if (!picture) picture = std::make_unique<Picture>(w.file);
+      ASSERT_GT(picture->width, 0) << w.file << ": no picture";
+      ++tall;
+      // The field inside its border, left of the arrow button.
+      const LONG left = c.rect.left + 3, right = c.rect.right - 20, top = c.rect.top + 3, bottom = c.rect.bottom - 3;
+      const COLORREF field = picture->At(right - 1, bottom - 1);
+      LONG first = -1, last = -1;
+      for (LONG y = top; y < bottom; ++y)
+        for (LONG x = left; x < right; ++x)
+          if (picture->At(x, y) != field) {
+            if (first < 0) first = y;
+            last = y;
+            break;
+          }
+      if (first < 0) continue;  // an empty choice
+      const LONG middle = (top + bottom) / 2;
+      EXPECT_TRUE(first < middle && last > middle) << Where(w, c) << ": its choice stands at rows "
+                                                   << first - c.rect.top << "-" << last - c.rect.top << " of "
+                                                   << c.rect.bottom - c.rect.top;
+    }
+  }
+  EXPECT_GT(tall, 5u);
 }
 
 }  // namespace

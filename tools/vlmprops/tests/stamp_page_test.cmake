@@ -52,6 +52,24 @@ expect("${builtin}" "wWmkListPos 1\n")
 print_job(fresh ${WORK}/one-page.job dump)
 expect("${dump}" "TextData=\"DRAFT\"")
 
+# A fresh document's watermark is the list's first row: switched on by an
+# application (the job's own settings) or ticked on the page, one record,
+# printed alike (over the page, as the model's row says).
+file(WRITE ${WORK}/tick.txt "tab Overlay\nclick ctl::kWatermarkCheck\nok\n")
+run(ticked ticked --script ${WORK}/tick.txt)
+expect("${ticked}" "bWmk 1\n")
+expect_not("${ticked}" "WmkInfo")
+print_job(ticked ${WORK}/one-page.job ticked_dump)
+print_job(switched ${WORK}/one-page.job switched_dump -s bWmk=1)
+foreach(dump ticked_dump switched_dump)
+  string(REGEX REPLACE "[^\n]*(DRIVERJOBID|JOBDATE|JOBTIME)[^\n]*\n" "" ${dump} "${${dump}}")
+endforeach()
+if(NOT ticked_dump STREQUAL switched_dump)
+  fail("the watermark ticked on the page and switched on by the job print apart:\n${ticked_dump}\n---\n${switched_dump}")
+endif()
+expect("${switched_dump}" "SetROP ROP3=252\n")
+expect("${switched_dump}" "TextData=\"CONFIDENTIAL\"")
+
 # The built-in "Draft" confirmed as shipped in Watermark Setting: OK takes
 # it without a word.
 file(WRITE ${WORK}/draft.txt "tab Overlay\nclick ctl::kWatermarkCheck\nselect ctl::kWatermarkList Draft\n"

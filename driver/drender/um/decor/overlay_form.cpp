@@ -275,7 +275,13 @@ BOOL Form_LoadIntoStore(CorePDEV* pdev, PageStore* store, LONG position) {
   WCHAR path[MAX_PATH] = {};
   if (!Form_ReadRegistry(RegistryVendorName, pdev->printerName, static_cast<DWORD>(position) + 1, path, MAX_PATH))
     return FALSE;
-  if (path[0] == 0 || Form_IsNetworkPath(path)) return FALSE;
+  if (path[0] == 0) return FALSE;
+  // A network path is opened only inside the shared overlay folder the
+  // administrator set for the printer, never where a user's list points.
+  const DevOption& option = pdev->job.devDMode.devOption;
+  WCHAR shared[kDevOptionSharedFolderUnits + 1];
+  DevOptionGetSharedFolder(option, shared);
+  if (Form_IsNetworkPath(path) && !(option.OverlayShared != 0 && Form_LiesInFolder(path, shared))) return FALSE;
   OverlayFormHeader header;
   if (!Form_ReadHeader(path, &header)) return FALSE;
   Store_Clear(store, TRUE);
@@ -324,8 +330,48 @@ BOOL Form_GetFileName(FormFileDlgParams* request) {
   return result;
 }
 
+namespace {
+
+// What the system said when a form could not be written where the user
+// chose, in the words a user reads.
+std::u16string WriteCause(DWORD error) {
+  switch (error) {
+    case ERROR_ACCESS_DENIED: return u"writing there is not allowed";
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_FILE_NOT_FOUND: return u"the folder does not exist";
+    case 53: return u"the computer of the network path was not found";  // ERROR_BAD_NETPATH
+    case 67: return u"the network share was not found";                 // ERROR_BAD_NET_NAME
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return u"the disk is full";
+    default: {
+      WCHAR text[32];
+      VlmFormatW(text, 32, u"error %u", unsigned(error));
+      return text;
+    }
+  }
+}
+
+// Tells the debugger output (which a host shows) why the captured form is
+// not there; the job then fails with it.
+void NoteFormNotSaved(LPCWSTR path, const std::u16string& cause) {
+  WCHAR note[MAX_PATH + 200];
+  const LPCWSTR parts[2] = {path, cause.c_str()};
+  VlmSubstituteW(note, MAX_PATH + 200, u"The overlay form could not be saved as %s: %s; the job is not printed.\n",
+                 parts, 2);
+  OutputDebugStringW(note);
+}
+
+}  // namespace
+
 BOOL Form_SaveOverlayForm(CorePDEV* pdev, const RecordedForm& data) {
   if (!pdev) return FALSE;
+  // A page that drew nothing makes no form: nobody is asked for a name, and
+  // the job prints as it stands.
+  if (!data.store || data.length == 0) {
+    OutputDebugStringW(u"The captured page draws nothing; no overlay form is saved.\n");
+    SetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+  }
   const OEMDEV& oem = CoreOemDev(pdev);
   const DevOption& dev = pdev->job.devDMode.devOption;
   WCHAR driver[MAX_PATH] = {};
@@ -349,11 +395,18 @@ BOOL Form_SaveOverlayForm(CorePDEV* pdev, const RecordedForm& data) {
   Form_BuildHeader(request.formName, oem.sizOutPaper.cx, oem.sizOutPaper.cy, oem.nColorMode,
                    Nup_GetSheetOrientation(pdev, oem.nOrientation), oem.nResoH, &header);
   if (!Form_CreateFile(request.path, header, data)) {
+    NoteFormNotSaved(request.path, WriteCause(GetLastError()));
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }
+  // A form saved into the shared folder is listed by the folder's scan, as
+  // every form there is, whichever mode made it.
+  WCHAR folder[kDevOptionSharedFolderUnits + 1];
+  DevOptionGetSharedFolder(dev, folder);
+  const BOOL shared = request.sharedOnly || (dev.OverlayShared != 0 && Form_LiesInFolder(request.path, folder));
   if (!Form_WriteRegistry(RegistryVendorName, pdev->printerName, request.path,
-                          static_cast<DWORD>(lstrlenW(request.path)), request.sharedOnly)) {
+                          static_cast<DWORD>(lstrlenW(request.path)), shared)) {
+    NoteFormNotSaved(request.path, u"the form list could not be stored");
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }

@@ -49,6 +49,7 @@ enum class JobWatermark { None, Found, Damaged };
 JobWatermark Core_SelectWatermark(CorePDEV* pdev, FullDMode* dm, OemWmkInfo* out);
 void Core_FreeWatermarkList(CorePDEV* pdev);
 // Replaces the job's watermark by the listed one when its name or text
-// differs; a watermark the check refuses (the listed one, or the job's own)
-// switches the job's watermark off, with a note to the debugger output.
+// differs; a watermark the check refuses (the listed one, or the job's own),
+// and one the printer's lists no longer hold, switches the job's watermark
+// off, with a note to the debugger output.
 void Core_RefreshJobWatermark(CorePDEV* pdev, FullDMode* dm);

@@ -83,7 +83,32 @@ void Core_RefreshJobWatermark(CorePDEV* p, FullDMode* dm) {
   OEMDEV& o = dm->oemdev;
   bool changed = false;
   JobWatermark chosen = JobWatermark::None;
-  if (lists != nullptr && lists->orderCount != 0) {
+  if (o.bWmk && lists != nullptr && lists->listed) {
+    // The watermark the settings chose, wherever the lists now hold it: one
+    // no list holds any more (deleted, or its list cut short) prints
+    // nothing, never the watermark that took its place in the list.
+    WatermarkRecord current;
+    std::memcpy(&current, &o.WmkInfo, sizeof current);
+    const LONG row = FindChosenWatermarkRow(*lists, current, o.wWmkListPos);
+    if (row < 0) {
+      NoteWatermarkGone(u"The job's watermark", u"is not printed");
+      o.bWmk = 0;
+      changed = true;
+    } else {
+      changed = o.wWmkListPos != WORD(row);
+      o.wWmkListPos = WORD(row);
+      chosen = lists->rowFault[row] != WatermarkFault::None ? JobWatermark::Damaged : JobWatermark::Found;
+      const WatermarkRecord* record = StoredWatermarkOfRow(*lists, DWORD(row));
+      // The job's watermark follows the list when the listed record changed,
+      // and a built-in one an older build stored without its key becomes
+      // the listed record whole.
+      if (chosen == JobWatermark::Found && record &&
+          (!SameTitleAndText(*record, o.WmkInfo) || (!o.WmkInfo.szKey[0] && record->szKey[0]))) {
+        std::memcpy(&o.WmkInfo, record, sizeof *record);
+        changed = true;
+      }
+    }
+  } else if (lists != nullptr && lists->orderCount != 0) {
     const WORD before = o.wWmkListPos;
     OemWmkInfo found;
     chosen = Core_SelectWatermark(p, dm, &found);

@@ -7,15 +7,18 @@
 #include "records/oemdev.h"
 
 // A job captured for form creation becomes a form file of its first page.
-// Only the user's cancel drops the job; when the form cannot be made (no
-// desktop to ask on, no dialog library, a write failure) the captured job
-// prints, so no work is lost. 1 when nothing is left to print.
-BOOL Job_SaveCapturedForm(CorePDEV* pdev) {
+// Saved, or the user's cancel: nothing is left to print. A form the user
+// named that could not be written there (or listed) fails the job, whose
+// cause the save noted. When no form could be asked for (no desktop to ask
+// on, no dialog library) the captured job prints, so no work is lost.
+CapturedForm Job_SaveCapturedForm(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
-  if (!Job_IsFormCapture(pdev) || job->pageLost || job->pageCount == 0) return FALSE;
+  if (!Job_IsFormCapture(pdev) || job->pageLost || job->pageCount == 0) return CapturedForm::Print;
   const StoredPage& page = job->pages[0];
-  if (job->calls->saveOverlayForm(pdev, RecordedForm{page.store, page.start, page.length})) return TRUE;
-  return GetLastError() == ERROR_CANCELLED;
+  if (job->calls->saveOverlayForm(pdev, RecordedForm{page.store, page.start, page.length})) return CapturedForm::Done;
+  const DWORD error = GetLastError();
+  if (error == ERROR_CANCELLED) return CapturedForm::Done;
+  return error == ERROR_WRITE_FAULT ? CapturedForm::Failed : CapturedForm::Print;
 }
 
 SHORT Job_EndSession(CorePDEV* pdev) {
@@ -42,7 +45,9 @@ SHORT Job_EndSession(CorePDEV* pdev) {
   if (job->recording && job->jobStore && job->pageBuffer && !pdev->jobDeclined) {
     if (!Job_RecordBlock(pdev, 2)) job->pageLost = 1;
     job->recording = 0;  // the replay goes to the spooler
-    if (!Job_SaveCapturedForm(pdev) && (job->pageLost || !Job_ReplayStoredPages(pdev))) {
+    const CapturedForm form = Job_SaveCapturedForm(pdev);
+    if (form == CapturedForm::Failed ||
+        (form == CapturedForm::Print && (job->pageLost || !Job_ReplayStoredPages(pdev)))) {
       // Part of the job never reached the spooler: the job fails rather
       // than print short.
       job->replayFailed = 1;

@@ -194,9 +194,10 @@ BOOL Job_RecordPage(CorePDEV* pdev, DWORD pageNumber);
 
 // ---- job end (job_end.cpp) -------------------------------------------------------------
 SHORT Job_EndSession(CorePDEV* pdev);
-// Saves a job recorded for form creation; 1 when it is done with (saved or
-// cancelled by the user), 0 when the job is to print.
-BOOL Job_SaveCapturedForm(CorePDEV* pdev);
+// Saves a job recorded for form creation. What became of a job captured as a form: saved (or the user cancelled),
+// to be printed as it stands, or failed (the form could not be stored).
+enum class CapturedForm { Done, Print, Failed };
+CapturedForm Job_SaveCapturedForm(CorePDEV* pdev);
 
 // ---- replay (replay.cpp) ----------------------------------------------------------------
 // Replays a recorded job: the head, the copy sets of the pages with their

@@ -397,7 +397,7 @@ TEST_F(OverlayFormJob, TransparenciesAndTheirInterleaveCopiesCarryTheForm) {
   }
 }
 
-TEST_F(OverlayFormJob, OnlyTheUsersCancelDropsACapture) {
+TEST_F(OverlayFormJob, ACaptureThatIsNotSavedPrintsOnlyWhenNobodyWasAsked) {
   // Cancelled: nothing is printed and no file is made.
   VlmQueueFileDialogAnswer(nullptr);
   EXPECT_TRUE(PrintBytes("set nOverlay_Switch_op 1\n", 2).empty());
@@ -406,9 +406,19 @@ TEST_F(OverlayFormJob, OnlyTheUsersCancelDropsACapture) {
   VlmSetInteractiveHost(FALSE);
   EXPECT_EQ(PageCount(Print("set nOverlay_Switch_op 1\n", 2)), 2u);
   VlmSetInteractiveHost(TRUE);
-  // The form cannot be written: the job prints too.
-  VlmQueueFileDialogAnswer(vlmtest::U16(dir_.file("missing/folder.VFO")).c_str());
-  EXPECT_EQ(PageCount(Print("set nOverlay_Switch_op 1\n", 2)), 2u);
+  // The form cannot be written where the user chose: the job fails saying
+  // why, and nothing prints as if the form were saved.
+  const std::string missing = dir_.file("missing/folder.VFO");
+  VlmQueueFileDialogAnswer(vlmtest::U16(missing).c_str());
+  vlmprint::JobFile job;
+  std::string error;
+  ASSERT_TRUE(vlmprint::ParseJobFile("set nOverlay_Switch_op 1\npage\nrect 1000 100 1100 150\n", &job, &error))
+      << error;
+  vlmprint::JobResult result;
+  EXPECT_FALSE(vlmprint::PrintJob(options_, job, &result, &error));
+  EXPECT_NE(error.find("could not be saved as " + missing + ": the folder does not exist"), std::string::npos)
+      << error;
+  EXPECT_TRUE(result.bytes.empty());
 }
 
 TEST_F(OverlayFormJob, ABrokenFormRefusesTheJobAtItsStart) {

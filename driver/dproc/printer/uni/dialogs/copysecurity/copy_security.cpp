@@ -227,18 +227,47 @@ BOOL PageMessage(const PopupCtx& c, UINT message, WPARAM, LPARAM lParam, INT_PTR
   return TRUE;
 }
 
+// The lists whose rows carry a picture: 32 pixels high in the dropped list.
+bool PictureList(int id) { return id == ctl::kCSTextAngleList || id == ctl::kCSPlacementList || id == ctl::kCSEffectList; }
+
+// The closed field keeps the height the window system gives it (as the
+// other drop-down lists): only the dropped rows grow for their pictures.
 BOOL PageMeasure(MEASUREITEMSTRUCT* m) {
-  const int c = int(m->CtlID);
-  m->itemHeight = c == ctl::kCSTextAngleList || c == ctl::kCSPlacementList || c == ctl::kCSEffectList ? 32 : 16;
+  if (m->itemID == UINT(-1)) return TRUE;
+  m->itemHeight = PictureList(int(m->CtlID)) ? 32 : 16;
   return TRUE;
 }
 
+// A row's picture: a cell of the image library's strips, by the row's id.
+struct RowPicture {
+  UINT image = 0;
+  int row = 0;
+  int size = 0;
+};
+RowPicture PictureOf(int id, LONG rowId) {
+  constexpr UINT kAngleStrip = 11100, kPlacementStrip = 11104, kEffectStrip = 11106;
+  if (id == ctl::kCSTextAngleList) return {kAngleStrip, rowId == 0 ? 2 : rowId == 1 ? 1 : 0, 32};
+  if (id == ctl::kCSPlacementList) return {kPlacementStrip, rowId == 1 ? 1 : 0, 32};
+  if (id == ctl::kCSEffectList) return {kEffectStrip, rowId == 1 ? 1 : 0, 16};
+  return {};
+}
+
+// The dropped rows with their pictures; the closed field shows the choice's
+// name, centred in it.
 BOOL PageDraw(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
   if (item->itemID == UINT(-1) || !item->itemData) return TRUE;
   WCHAR text[64] = {};
   ComboGetLBText(c.dialog, int(item->CtlID), int(item->itemID), text, 64);
   DrawItemBackground(item, 0);
-  DrawIconListItem(item, 0, text);
+  const OptionRecord* row = PopupKit_ItemRow(item);
+  const RowPicture picture = PictureOf(int(item->CtlID), row ? OptionRowHead(row).id : -1);
+  constexpr UINT kNoIconColumn = 0xFFFF;
+  if (picture.image && !(item->itemState & ODS_COMBOBOXEDIT))
+    DrawBitmapListItem(item, kNoIconColumn, picture.image, picture.image + 1, picture.row, text, picture.size,
+                       picture.size);
+  else
+    DrawCentredItemText(item, text);
+  if (item->itemState & ODS_FOCUS) DrawItemFocusRect(item, 0);
   return TRUE;
 }
 

@@ -27,6 +27,7 @@
 #include "uikit/mdlib/model_calls.h"
 #include "uikit/msgbox/msgbox.h"
 #include "uikit/numtext/numtext.h"
+#include "stores/sheetcache/sheet_lists.h"
 #include "uikit/uictl/listview_rows.h"
 #include "uikit/uictl/uictl.h"
 
@@ -46,7 +47,7 @@ struct Manager {
 };
 
 DevFormList* SheetList(const Manager& m) {
-  return static_cast<DevFormList*>(OverlaySheetFormList(m.page));
+  return static_cast<DevFormList*>(GetSheetFormList(m.page));
 }
 
 HWND View(HWND w, int id) { return GetDlgItem(w, id); }

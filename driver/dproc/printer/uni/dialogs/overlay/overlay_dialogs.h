@@ -12,8 +12,3 @@ struct PROPSHEETPAGEW;
 
 INT_PTR Prc_OverlayInfoDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 INT_PTR Prc_OverlayFormMgrDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-
-// The sheet's overlay form list (a FormFileList for host form models, a
-// DevFormList for device form models), loaded when the sheet has none yet;
-// null when it cannot be had.
-void* OverlaySheetFormList(const PROPSHEETPAGEW* page);

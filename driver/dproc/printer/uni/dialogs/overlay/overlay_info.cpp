@@ -44,9 +44,20 @@ constexpr int kRowHeight = 16;
 constexpr UINT kSharedIconImage = 482, kSharedIconMask = 483;
 constexpr LONG kFirstPage = 3, kAllPage = 2;
 
-// What Cancel puts back: the settings as the dialog found them.
+// What Cancel puts back: the settings and the sheet's form list as the
+// dialog found them. Imports and deletions change the sheet's list only;
+// the sheet's OK stores it, so nothing the user cancels is stored.
 struct Opened {
   OEMDEV saved;
+  FormFileList* files = nullptr;
+  DevFormList* device = nullptr;
+  Opened() = default;
+  Opened(const Opened&) = delete;
+  Opened& operator=(const Opened&) = delete;
+  ~Opened() {
+    FormList_Free(files);
+    DevFormList_Free(device);
+  }
 };
 
 // One message's view of the dialog and its sheet.
@@ -447,24 +458,21 @@ void Refresh(const Info& d) {
 // ---- opening ------------------------------------------------------------------------------------
 
 // A chosen host form whose file went away or became unusable while the
-// dialog was closed falls back to the first registered form, or to none.
+// dialog was closed falls back to the first form, or to none. The sheet's
+// list is what the sheet stores at OK, so the choice is checked there.
 void CheckChosenForm(const Info& d) {
   FormFileList* files = d.files();
-  WCHAR path[MAX_PATH] = {};
+  const FormFileNode* chosen = FormList_NodeAt(files, d.o->nFormListPos);
   BYTE header[kFormFileHeaderSize];
-  const bool usable = d.o->nFormListPos >= 0 && ReadListedFormPath(Sheet_GetPrinter(d.page), d.o->nFormListPos, path) &&
-                      ReadFormFileHeader(path, header);
-  if (!usable) {
-    const OEMDEV before = *d.o;
-    if (!FormList_GetFirst(files)) {
-      d.o->bOverlay = 0;
-      d.o->nFormListPos = -1;
-    } else {
-      d.o->nFormListPos = 0;
-    }
-    if (std::memcmp(&before, d.o, sizeof before) != 0) NotifyChanged(d);
+  if (chosen && ReadFormFileHeader(chosen->path, header)) return;
+  const OEMDEV before = *d.o;
+  if (!FormList_GetFirst(files) && !FormList_GetFirstShared(files)) {
+    d.o->bOverlay = 0;
+    d.o->nFormListPos = -1;
+  } else {
+    d.o->nFormListPos = 0;
   }
-  FormList_Save(files);
+  if (std::memcmp(&before, d.o, sizeof before) != 0) NotifyChanged(d);
 }
 
 void SetInfoTabStop(const Info& d) {
@@ -497,9 +505,11 @@ BOOL OnInit(const PopupCtx& c) {
   CreateToolWnd(w);
   StoreStopIconRectExp(w);
   d.work->bFormListChanged = 0;
-  OverlaySheetFormList(d.page);
+  GetSheetFormList(d.page);
   if (!Get(w, &d)) return TRUE;
   SetInfoTabStop(d);
+  opened->files = FormList_CopyChains(d.files());
+  opened->device = DevFormList_CopyNodes(d.device());
   if (d.host) {
     CheckChosenForm(d);
     d.native->pSelFormFront = FormList_NodeAt(d.files(), d.o->nFormListPos);
@@ -599,7 +609,7 @@ void OnImport(const Info& d) {
   }
   if (!GetFormFileName(&request)) return;
   d.work->bFormListChanged = 1;
-  if (FormFileNode* known = FormList_FindPath(files, request.path)) {
+  if (FormFileNode* known = FormList_FindListedPath(files, request.path)) {
     SelectNode(d, ctl::kOverlayFormList, known);
     StoreSelections(d);
     d.native->pSelFormFront = known;
@@ -613,7 +623,6 @@ void OnImport(const Info& d) {
     if (d.twoPage) StoreSelections(d);
     RefreshInfo(d);
   }
-  FormList_Save(files);
   NotifyChanged(d);
   Refresh(d);
 }
@@ -649,13 +658,8 @@ void OnDelete(const Info& d) {
   if (d.native->pSelFormBack == node) d.native->pSelFormBack = nullptr;
   ListBoxDeleteString(d.w, ctl::kOverlayFormList, int(row));
   if (d.twoPage) ListBoxDeleteString(d.w, ctl::kOvlInfoFormList2p, int(row));
-  if (d.host) {
-    FormList_RemoveFile(d.files(), static_cast<FormFileNode*>(node));
-    FormList_Save(d.files());
-  } else {
-    DevFormList_Remove(d.device(), static_cast<DevFormNode*>(node));
-    DevFormList_Save(d.device());
-  }
+  if (d.host) FormList_RemoveFile(d.files(), static_cast<FormFileNode*>(node));
+  else DevFormList_Remove(d.device(), static_cast<DevFormNode*>(node));
   if (RowCount(d) > 0) {
     ListBoxSetCurSel(d.w, ctl::kOverlayFormList, 0);
     if (d.twoPage) {
@@ -690,10 +694,10 @@ void OnDownloadManager(const Info& d) {
 
 void OnManage(const Info& d) {
   if (Popup_OverlayFormMgrDlg(d.w, reinterpret_cast<LPARAM>(d.page)) != IDOK) return;
+  d.work->bFormListChanged = 1;
   d.native->pSelFormFront = ChosenDeviceForm(d);
   FillLists(d);
   FillPages(d);
-  DevFormList_Save(d.device());
   NotifyChanged(d);
   Refresh(d);
 }
@@ -708,20 +712,22 @@ bool OnOk(const Info& d) {
   return true;
 }
 
-// Forms imported or deleted are gone or there whatever the user answers
-// now, and the choice of form follows them; only the print settings go back.
+// Everything goes back: the settings, and the sheet's form list with the
+// forms imported or deleted here (none of it was stored).
 void OnCancel(const Info& d) {
-  const Opened* opened = PopupKit_State<Opened>(d.w);
+  Opened* opened = PopupKit_State<Opened>(d.w);
   if (!opened) return;
-  const OEMDEV& saved = opened->saved;
+  *d.o = opened->saved;
   if (d.work->bFormListChanged) {
-    d.o->nOverlay = saved.nOverlay;
-    d.o->nFormLaying = saved.nFormLaying;
-    d.o->bEnable2p = saved.bEnable2p;
-    EndDialog(d.w, IDOK);
-    return;
+    if (d.host && opened->files) FormList_RestoreChains(d.files(), opened->files);
+    if (!d.host && opened->device) DevFormList_RestoreNodes(d.device(), opened->device);
+    opened->files = nullptr;
+    opened->device = nullptr;
+    d.work->bFormListChanged = 0;
   }
-  *d.o = saved;
+  d.native->pSelFormFront = d.host ? static_cast<void*>(FormList_NodeAt(d.files(), d.o->nFormListPos))
+                                   : static_cast<void*>(ChosenDeviceForm(d));
+  d.native->pSelFormBack = d.twoPage ? FormList_NodeAt(d.files(), d.o->nFormListPos2p) : nullptr;
   EndDialog(d.w, IDCANCEL);
 }
 
@@ -845,13 +851,6 @@ constexpr PopupDef Def(WORD libraryId) {
 constexpr PopupDef kHostDef = Def(kHostHookId), kDeviceDef = Def(kDeviceHookId);
 
 }  // namespace
-
-void* OverlaySheetFormList(const PROPSHEETPAGEW* page) {
-  UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
-  if (!native) return nullptr;
-  if (!native->pFormList) LoadSheetLists(page);
-  return native->pFormList;
-}
 
 INT_PTR Prc_OverlayInfoDlgProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
   return RunPopupProc(GetDlgItem(w, ctl::kOvlInfoManage) ? kDeviceDef : kHostDef, w, message, wParam, lParam);

@@ -58,6 +58,8 @@ LONG SizeOf(const CustomPaperEntry& e, const Dim& x) { return x.length ? e.lengt
 LONG MinOf(const State& s, const Dim& x) { return x.length ? s.min.length : s.min.width; }
 LONG MaxOf(const State& s, const Dim& x) { return x.length ? s.max.length : s.max.width; }
 bool Inch(const CustomPaperEntry& e) { return e.unit == 1; }
+// The unit a new paper is edited in when none is chosen to copy from.
+BYTE NewPaperUnit() { return IsUserMeasureInch() ? 1 : 0; }
 int InchDecimals(const State& s) { return s.fine ? 3 : 2; }
 
 // A size as the edit and the row show it, in the entry's unit.
@@ -153,11 +155,15 @@ void ShowEntry(HWND dialog, State& s) {
   s.showing = true;
   if (s.selected < 0) {
     for (int id : {ctl::kCustomName, ctl::kCustomWidth, ctl::kCustomLength}) SetDlgItemTextW(dialog, id, u"");
-    // With nothing chosen the labels still give the model's range.
+    // With nothing chosen the labels still give the model's range, in the
+    // unit (ticked, greyed) that the next paper added is edited in.
+    const bool inch = NewPaperUnit() == 1;
+    sizedlg::Check(dialog, ctl::kUnitMm, !inch);
+    sizedlg::Check(dialog, ctl::kUnitInch, inch);
     for (const Dim& x : {kWidth, kLength}) {
       std::u16string a, b;
-      RangeTexts(s, x, false, &a, &b);
-      ShowRange(dialog, x, false, a, b);
+      RangeTexts(s, x, inch, &a, &b);
+      ShowRange(dialog, x, inch, a, b);
     }
     s.showing = false;
     return;
@@ -247,6 +253,11 @@ bool Validate(HWND dialog, State& s) {
       const LONG b = inch ? InchLimitMax(high, s.fine) : s.fine ? high : WholeMm(high);
       sizedlg::RangeWarning(dialog, x.length ? (inch ? 15 : 14) : (inch ? 17 : 16), sizedlg::Fixed(a, d),
                             sizedlg::Fixed(b, d), x.edit);
+      // The fields show again what the entry holds (the range's limit for a
+      // size beyond it), as its row does.
+      s.showing = true;
+      for (const Dim& y : {kWidth, kLength}) SetDlgItemTextW(dialog, y.edit, Shown(s, e, y).c_str());
+      s.showing = false;
       return fail(x.edit);
     }
   }
@@ -382,7 +393,7 @@ void OnAdd(HWND dialog, State& s) {
     e.printableTop = m[1] * 100;
     e.printableRight = e.width - m[2] * 100;
     e.printableBottom = e.length - m[3] * 100;
-    e.unit = IsUserMeasureInch() ? 1 : 0;
+    e.unit = NewPaperUnit();
   }
   std::memset(e.name, 0, sizeof e.name);
   e.paperId = CustomPaper_LowestFreeId(s.rows);

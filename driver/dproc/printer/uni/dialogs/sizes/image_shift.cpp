@@ -74,7 +74,9 @@ void ShowAll(const PopupCtx& c, sizedlg::Edits& e) {
   for (const Field& x : kFields) {
     SetDlgItemTextW(c.dialog, x.unit, inch ? u"inch" : u"mm");
     sizedlg::LimitField(c, kScale, x.f);
-    if (!Skipped(c, x)) sizedlg::ShowField(c, e, kScale, x.f);
+    // The back side of one-sided printing shows its (unread) values greyed,
+    // written as the front's.
+    sizedlg::ShowField(c, e, kScale, x.f);
   }
 }
 

@@ -50,8 +50,9 @@ namespace {
 
 constexpr FieldRef kWholeSettings{0, WORD(sizeof(OEMDEV))};
 constexpr int kSettingGap = 5;  // pixels between "Copy Protect" and its moved button
-// "The watermark chosen for these settings is damaged ..."
-constexpr LONG kDamagedWatermarkText = 252;
+// "The watermark chosen for these settings is damaged ...", "... is no
+// longer in the list ..."
+constexpr LONG kDamagedWatermarkText = 252, kGoneWatermarkText = 253;
 
 const DeviceDescription* Desc() { return GetDeviceDescription(); }
 bool Present(HWND w, int id) { return PageKit_Present(w, id); }
@@ -115,12 +116,15 @@ void ResyncWatermarkList(PageCtx& c) {
 
 // Once per sheet, where the watermark shows (a My Tab that hosts other
 // controls of the page stays silent): the settings chose a stored watermark
-// that cannot print, and the sheet switched it off as it loaded its lists.
-void TellDamagedWatermark(PageCtx& c) {
+// that cannot print, or one the lists no longer hold, and the sheet
+// switched it off as it loaded its lists.
+void TellLostWatermark(PageCtx& c) {
   UIWorkAreaNative* native = Sheet_GetWorkAreaNative(c.page);
-  if (!native || !native->wmkChosenDamaged || !Present(c.window, ctl::kWatermarkCheck)) return;
-  native->wmkChosenDamaged = false;
-  PoolMessageBox(c.window, 7, kDamagedWatermarkText, 0, MB_OK | MB_ICONWARNING, 0, 0);
+  if (!native || !(native->wmkChosenDamaged || native->wmkChosenGone) || !Present(c.window, ctl::kWatermarkCheck))
+    return;
+  const LONG text = native->wmkChosenDamaged ? kDamagedWatermarkText : kGoneWatermarkText;
+  native->wmkChosenDamaged = native->wmkChosenGone = false;
+  PoolMessageBox(c.window, 7, text, 0, MB_OK | MB_ICONWARNING, 0, 0);
 }
 
 void RefreshPreviewRecord(PageCtx& c) { WatermarkSheet_Refresh(c.page, *c.oemdev, c.oemdev->WmkInfo); }
@@ -261,7 +265,7 @@ void Fill(PageCtx& c) {
   PageKit_SetCheck(w, ctl::kPageNumberCheck, d.DateTimePageNo.bPageNo != 0);
   PageKit_SetCheck(w, ctl::kNumberingCheck, PageKit_ReadField(d, FieldOf(ctl::kNumberingCheck)) != 0);
   PageKit_SetCheck(w, ctl::kHeaderFooterCheck, d.bHeadFooter != 0);
-  TellDamagedWatermark(c);
+  TellLostWatermark(c);
 }
 
 void Update(PageCtx& c) {
@@ -631,7 +635,9 @@ BOOL Stamp_ResyncWatermark(const PROPSHEETPAGEW* page, OEMDEV* d) {
   if (d->wWmkListPos >= lists.orderCount) return changed;
   const WatermarkRecord* record = FindOrderedWatermark(lists, lists.order[d->wWmkListPos]);
   if (!record) return changed;
-  if (!Wmk_SameTitleAndText(*record, d->WmkInfo)) {
+  // A built-in watermark an older build stored without its key becomes the
+  // listed record whole, as a job takes it.
+  if (!Wmk_SameTitleAndText(*record, d->WmkInfo) || (!d->WmkInfo.szKey[0] && record->szKey[0])) {
     std::memcpy(&d->WmkInfo, record, sizeof(WatermarkRecord));
     changed = TRUE;
   }

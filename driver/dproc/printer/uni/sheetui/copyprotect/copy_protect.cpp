@@ -136,7 +136,12 @@ void CopyProtect_DrawTypeItem(HWND, const DRAWITEMSTRUCT* item) {
     if (row && item->itemData != ULONG_PTR(CB_ERR)) {
       WCHAR text[96];
       OptionRowText(&row->head, text, 96);
-      DrawBitmapListItem32(item, kTypePictures, kTypePictureMask, CopyProtectTypePicture(&row->head), text);
+      // A field too low for the picture (a dialog's list of normal height)
+      // shows the name alone rather than a cut picture.
+      if (item->rcItem.bottom - item->rcItem.top < kTypeItemHeight)
+        DrawCentredItemText(item, text);
+      else
+        DrawBitmapListItem32(item, kTypePictures, kTypePictureMask, CopyProtectTypePicture(&row->head), text);
     }
   }
   if (!real || (item->itemAction & ODA_FOCUS) ||

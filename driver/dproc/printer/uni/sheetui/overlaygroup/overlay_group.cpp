@@ -31,6 +31,7 @@
 #include "stores/localize/builders.h"
 #include "stores/overlay/form_lists.h"
 #include "stores/sheet/sheet.h"
+#include "stores/sheetcache/sheet_lists.h"
 #include "stores/uiquery/ui_query.h"
 #include "uikit/cliptest/cliptest.h"
 #include "uikit/msgbox/msgbox.h"
@@ -125,27 +126,25 @@ bool TwoPageHost(const OEMDEV& d) {
   return d.bEnable2p && ((type == 2 && d.nOverlay_Switch_op == kModeHostPrint) || (type == 1 && d.bOverlay));
 }
 
-// The names that key the per-user lists.
-struct Names {
-  WCHAR printer[261] = {}, driver[261] = {};
-};
-bool NamesOf(const PageCtx& c, Names& n) {
-  return GetPrinterNames(Sheet_GetPrinter(c.page), n.printer, 261, n.driver, 261) != FALSE;
+// The sheet's form list: the copy the Overlay Information dialog changes and
+// the sheet's OK stores. Null when the sheet holds the other kind.
+const FormFileList* SheetHostForms(const PageCtx& c) {
+  void* list = GetSheetFormList(c.page);
+  const UIWorkAreaNative* native = Sheet_GetWorkAreaNative(c.page);
+  return list && native && native->formListIsHost ? static_cast<const FormFileList*>(list) : nullptr;
+}
+DevFormList* SheetDeviceForms(const PageCtx& c) {
+  void* list = GetSheetFormList(c.page);
+  const UIWorkAreaNative* native = Sheet_GetWorkAreaNative(c.page);
+  return list && native && !native->formListIsHost ? static_cast<DevFormList*>(list) : nullptr;
 }
 
 // The forms the settings' indexes count: with shared forms, the shared
-// folder's first.
+// folder's first (as the last scan of the folder found them).
 std::vector<FormItem> HostForms(const PageCtx& c) {
   std::vector<FormItem> forms;
-  Names n;
-  if (!NamesOf(c, n)) return forms;
-  FormFileList* list = FormList_Load(RegistryVendorName, n.printer, n.driver);
-  if (!list) return forms;
-  DevOption* option = Sheet_GetDevOption(c.page);
-  const bool folder = Shares() && IsOvlSharedFolderOn(option);
-  const FormFileNode* chains[2] = {folder && IsOvlSharedFolderReadable(option) ? FormList_GetFirstShared(list)
-                                                                               : nullptr,
-                                   FormList_GetFirst(list)};
+  const FormFileList* list = SheetHostForms(c);
+  const FormFileNode* chains[2] = {FormList_GetFirstShared(list), FormList_GetFirst(list)};
   for (int chain = 0; chain < 2; ++chain)
     for (const FormFileNode* f = chains[chain]; f && forms.size() < kMaxOverlayForms; f = f->next) {
       FormItem item;
@@ -155,18 +154,19 @@ std::vector<FormItem> HostForms(const PageCtx& c) {
       item.shared = chain == 0;
       forms.push_back(item);
     }
-  // The list keeps what the shared folder holds; a sheet whose caller may
-  // change nothing stores nothing.
-  if (folder && Sheet_IsEditable(c.page)) FormList_Save(list);
-  FormList_Free(list);
   return forms;
+}
+
+// The shared folder scanned again, where the model and the printer use one.
+void RescanSharedForms(const PageCtx& c) {
+  if (Type() == 0) return;
+  if (FormFileList* list = const_cast<FormFileList*>(SheetHostForms(c)))
+    FormList_RescanShared(list, Sheet_GetDevOption(c.page));
 }
 
 std::vector<FormItem> DeviceForms(const PageCtx& c) {
   std::vector<FormItem> forms;
-  Names n;
-  if (!NamesOf(c, n)) return forms;
-  DevFormList* list = DevFormList_Load(RegistryVendorName, n.printer, n.driver);
+  const DevFormList* list = SheetDeviceForms(c);
   if (!list) return forms;
   for (const DevFormNode* f = DevFormList_GetFirst(list); f && forms.size() < kMaxOverlayForms; f = f->next) {
     if (!f->registered) continue;
@@ -180,7 +180,6 @@ std::vector<FormItem> DeviceForms(const PageCtx& c) {
     item.form = int(forms.size());
     forms.push_back(item);
   }
-  DevFormList_Free(list);
   return forms;
 }
 
@@ -307,14 +306,9 @@ void StoreDeviceChoice(PageCtx& c, int index) {
   std::memset(d.szOvlFname_PS, 0, sizeof d.szOvlFname_PS);
   if (index >= 0 && size_t(index) < s.items.size()) {
     lstrcpynW(d.szOvlFname_PS, s.items[size_t(index)].path.c_str(), 41);
-    Names n;
-    if (NamesOf(c, n))
-      if (DevFormList* list = DevFormList_Load(RegistryVendorName, n.printer, n.driver)) {
-        int k = 0;
-        for (const DevFormNode* f = DevFormList_GetFirst(list); f; f = f->next)
-          if (f->registered && k++ == index) d.dwOvlSrcType = DWORD(f->location);
-        DevFormList_Free(list);
-      }
+    int k = 0;
+    for (const DevFormNode* f = DevFormList_GetFirst(SheetDeviceForms(c)); f; f = f->next)
+      if (f->registered && k++ == index) d.dwOvlSrcType = DWORD(f->location);
   } else if (const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(c.page)) {
     d.dwOvlSrcType = defaults->dwOvlSrcType;
   }
@@ -438,6 +432,7 @@ void OverlayGroup_Init(PageCtx& c) {
   // overlay. No form chosen yet counts as one gone, so that the position
   // names the form the list shows chosen once forms are there.
   if (type != 0) {
+    RescanSharedForms(c);
     const std::vector<FormItem> forms = HostForms(c);
     bool changed = false;
     auto check = [&](SHORT& index) {
@@ -471,6 +466,16 @@ void OverlayGroup_Init(PageCtx& c) {
     pair(ctl::kOverlayCheck, ctl::kOverlayDeviceInfoButton);
     Show(c, ctl::kOverlayDeviceInfoButton, IsControlAvailable(c.page, ctl::kOverlayDeviceInfoButton) != FALSE);
     Show(c, ctl::kOverlayInfoButton, IsControlAvailable(c.page, ctl::kOverlayInfoButton) != FALSE);
+    // The mode list stands in for the overlay switch: its information button
+    // goes under the form list it belongs to, where the other one would be.
+    HWND info = Item(c, ctl::kOverlayDeviceInfoButton), other = Item(c, ctl::kOverlayInfoButton);
+    auto shown = [](HWND w) { return (GetWindowLongW(w, GWL_STYLE) & WS_VISIBLE) != 0; };
+    if (info && other && shown(info) && !shown(other)) {
+      RECT r{};
+      GetWindowRect(other, &r);
+      MapWindowPoints(nullptr, c.window, reinterpret_cast<POINT*>(&r), 2);
+      SetWindowPos(info, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
   } else {
     pair(ctl::kOverlayModeStopIcon, ctl::kOverlayModeLabel);
     pair(ctl::kOverlayModeList, ctl::kOverlayChosenText);
@@ -491,8 +496,9 @@ void OverlayGroup_Init(PageCtx& c) {
 }
 
 void OverlayGroup_Prepare(PageCtx& c) {
-  DevOption* option = Sheet_GetDevOption(c.page);
-  if (Shares() && IsOvlSharedFolderOn(option)) CheckOvlSharedFolder(option);
+  // What the shared folder holds now: the fill that follows keeps the chosen
+  // form by its file wherever the folder lists it.
+  RescanSharedForms(c);
 }
 
 void OverlayGroup_Fill(PageCtx& c) {

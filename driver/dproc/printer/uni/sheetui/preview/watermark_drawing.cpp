@@ -15,10 +15,8 @@ namespace {
 
 // TrueType fonts only (OUT_TT_ONLY_PRECIS).
 constexpr BYTE kTrueTypeOnly = 7;
-// The page keeps this margin (points) free of the watermark.
-constexpr LONG kPreviewMargin = 10;
-constexpr LONG kCirclePen = 10;
-constexpr double kFrameFactor = 0.65;
+// The preview's logical space is the page in points: 72 to the inch.
+constexpr LONG kPointsPerInch = 72;
 
 size_t TextLength(const WCHAR* text, size_t capacity) {
   size_t n = 0;
@@ -34,8 +32,6 @@ void CopyText(WCHAR* to, size_t capacity, const WCHAR* from, size_t fromCapacity
 }
 
 stamp::Turn TurnOf(LONG angle) { return stamp::TurnOf(stamp::TruncatedDegrees(), angle); }
-
-LONG Scaled(LONG v) { return LONG(v * kFrameFactor); }
 
 }  // namespace
 
@@ -146,6 +142,8 @@ void RotateWatermarkPoint(LONG centreX, LONG centreY, LONG angle, LONG x, LONG y
 }
 
 // ---- geometry -----------------------------------------------------------------------------------
+// The copies, frames and tiles as the page prints them (in points): the
+// preview shows what prints.
 
 namespace {
 
@@ -153,9 +151,10 @@ WatermarkCopy CopyAt(POINT centre, const WatermarkLayoutInput& in, const stamp::
   WatermarkCopy copy;
   copy.centre = centre;
   copy.textAt = stamp::Rotate(centre, turn, POINT{centre.x - in.textWidth / 2, centre.y - in.textHeight / 2});
-  const LONG a = std::max(Scaled(in.textWidth), Scaled(in.textHeight)), b = Scaled(in.textHeight);
-  if (in.mark->wFrame == 2) copy.frame = stamp::EllipseFrame(centre, a, b, stamp::TruncatedDegrees(), turn);
-  if (in.mark->wFrame == 3) copy.frame = stamp::BoxFrame(centre, a, b, turn);
+  const SIZE half = stamp::FrameHalfExtents(in.textWidth, in.textHeight);
+  if (in.mark->wFrame == 2)
+    copy.frame = stamp::EllipseFrame(centre, half.cx, half.cy, stamp::TruncatedDegrees(), turn);
+  if (in.mark->wFrame == 3) copy.frame = stamp::BoxFrame(centre, half.cx, half.cy, turn);
   return copy;
 }
 
@@ -170,18 +169,35 @@ BOOL LayOutWatermark(const WatermarkLayoutInput& in, std::vector<WatermarkCopy>*
     return TRUE;
   }
   const bool framed = w.wFrame == 2 || w.wFrame == 3;
-  const LONG z = w.wSize;
-  const LONG hw = framed ? Scaled(in.textWidth + z / 2) : in.textWidth / 2;
-  const LONG hh = framed ? Scaled(in.textHeight + z / 2) : in.textHeight / 2;
-  const SIZE span = stamp::RotatedSpan(hw, hh, turn);
+  const SIZE step = stamp::TileSteps(in.textWidth, in.textHeight, framed, WatermarkFramePen(w.wSize), turn,
+                                     kPointsPerInch, kPointsPerInch);
   std::vector<POINT> centres;
-  if (!stamp::TileCentres(in.pageWidth, in.pageHeight, w.ptWmkPos.x, w.ptWmkPos.y, span.cx + 20, span.cy + 20, &centres))
+  if (!stamp::TileCentres(in.pageWidth, in.pageHeight, w.ptWmkPos.x, w.ptWmkPos.y, step.cx, step.cy, &centres))
     return FALSE;
   for (const POINT& c : centres) copies->push_back(CopyAt(c, in, turn));
   return TRUE;
 }
 
-LONG WatermarkFramePen(LONG frame, LONG textHeight) { return frame == 2 ? kCirclePen : textHeight / 16; }
+LONG WatermarkFramePen(LONG size) { return stamp::FramePenWidth(kPointsPerInch, size); }
+
+RECT WatermarkPrintableArea(const OEMDEV& o, LONG pageWidth, LONG pageHeight) {
+  auto points = [](LONG tenthMm) {
+    return tenthMm > 0 ? stamp::HundredthInchToPoints(stamp::TenthMmToHundredthInch(tenthMm)) : 0;
+  };
+  const LONG left = points(o.rcMargin.left), top = points(o.rcMargin.top), right = points(o.rcMargin.right),
+             bottom = points(o.rcMargin.bottom);
+  // A landscape page's margins turn with it, as the job lays the page on
+  // the paper.
+  RECT r{left, top, pageWidth - right, pageHeight - bottom};
+  if (o.nOrientation != 1)
+    r = o.bOrient270 ? RECT{top, right, pageWidth - bottom, pageHeight - left}
+                     : RECT{bottom, left, pageWidth - top, pageHeight - right};
+  r.left = std::clamp(r.left, LONG(0), pageWidth);
+  r.top = std::clamp(r.top, LONG(0), pageHeight);
+  r.right = std::clamp(r.right, r.left, pageWidth);
+  r.bottom = std::clamp(r.bottom, r.top, pageHeight);
+  return r;
+}
 
 COLORREF WatermarkPreviewColor(const WatermarkRecord& mark, BYTE colorMode) {
   COLORREF c = mark.crColor & 0xFFFFFF;
@@ -258,7 +274,7 @@ void DrawWatermarkText(HDC dc, const WatermarkDrawing& drawing, const OEMDEV& o,
   std::vector<WatermarkCopy> copies;
   if (GetTextExtentPoint32W(dc, w.szWmkStr, int(length), &extent) && GetTextMetricsW(dc, &tm) &&
       LayOutWatermark(WatermarkLayoutInput{pageWidth, pageHeight, extent.cx, tm.tmHeight, &w}, &copies)) {
-    const LONG pen = WatermarkFramePen(w.wFrame, tm.tmHeight);
+    const LONG pen = WatermarkFramePen(w.wSize);
     for (const WatermarkCopy& c : copies) {
       ExtTextOutW(dc, c.textAt.x, c.textAt.y, 0, nullptr, w.szWmkStr, UINT(length), nullptr);
       if (!c.frame.empty()) DrawPolyline(dc, c.frame, pen, colour);
@@ -333,8 +349,13 @@ BOOL DrawWatermarkPreview(WatermarkDrawing* drawing, HWND dialog, int controlId,
     SetWindowExtEx(memory, pageWidth, pageHeight, nullptr);
     SetViewportExtEx(memory, page.right - page.left, page.bottom - page.top, nullptr);
     SetViewportOrgEx(memory, page.left, page.top, nullptr);
-    IntersectClipRect(memory, kPreviewMargin, kPreviewMargin, pageWidth - kPreviewMargin, pageHeight - kPreviewMargin);
-    DrawWatermarkText(memory, *drawing, *oemdev, pageWidth, pageHeight);
+    // The watermark is placed on, and cut at, the part of the page that
+    // prints, as the job draws it.
+    const RECT printable = WatermarkPrintableArea(*oemdev, pageWidth, pageHeight);
+    SetWindowOrgEx(memory, -printable.left, -printable.top, nullptr);
+    const LONG printWidth = printable.right - printable.left, printHeight = printable.bottom - printable.top;
+    IntersectClipRect(memory, 0, 0, printWidth, printHeight);
+    DrawWatermarkText(memory, *drawing, *oemdev, printWidth, printHeight);
     RestoreDC(memory, saved);  // the mapping and the clip go with it
   }
 

@@ -76,9 +76,11 @@ struct WatermarkLayoutInput {
 // laid (no step, or too many copies).
 BOOL LayOutWatermark(const WatermarkLayoutInput& in, std::vector<WatermarkCopy>* copies);
 
-// The frame's pen: 10 units for the circle, one sixteenth of the font's
-// height for the box.
-LONG WatermarkFramePen(LONG frame, LONG textHeight);
+// The frame's pen in points for a watermark of `size` points, as it prints.
+LONG WatermarkFramePen(LONG size);
+// Where the page prints, in points of a pageWidth x pageHeight page: inside
+// the paper's margins (turned with the page), clipped to the page.
+RECT WatermarkPrintableArea(const OEMDEV& oemdev, LONG pageWidth, LONG pageHeight);
 // The text colour the preview draws with.
 COLORREF WatermarkPreviewColor(const WatermarkRecord& mark, BYTE colorMode);
 // The 256 palette entries of an 8-bit screen: the first 253 system entries,

@@ -141,6 +141,14 @@ void FillPools(DataFile* file, LocalizeState* st) {
   }
 }
 
+// The lists of the copy-security editor (its strings are loaded with the
+// other copy-protect strings).
+void CopySecurityNames(DataFile* file) {
+  OptionNames(file, {"CSE_TextSize", "CSE_TextAngle", "CSE_CP_Color", "CSE_CP_Placement"});
+  LoadOptionFiltered(file, "CSE_CP_Pattern", "CSE_CP_Pattern", FALSE);
+  OptionNames(file, {"CSE_CP_Effect"});
+}
+
 void CopyProtectSteps(DataFile* file, const DeviceDescription* desc, LocalizeState* st) {
   bool driver = desc->CopyProtect == oemval::kCopyProtectDriver;
   bool type2 = desc->CopyProtect == oemval::kCopyProtectType2;
@@ -154,6 +162,8 @@ void CopyProtectSteps(DataFile* file, const DeviceDescription* desc, LocalizeSta
       CopyRows(builtIn, t);
     }
     LoadOptionFiltered(file, "CPDE_String", "CPE_String", FALSE);
+    LoadOptionNames(file, "CSE_String", "CSE_String");
+    CopyRows("CSE_String", "CSE_String.Saved");
     if (st->documentTemplate)
       CopyWideCut(st->documentTemplate->szCPFontName, 32, GetWatermarkTables().newTemplate.szFontName);
     LoadOptionNames(file, "CPDE_TextSize", "CPE_TextSize");
@@ -163,8 +173,10 @@ void CopyProtectSteps(DataFile* file, const DeviceDescription* desc, LocalizeSta
     LoadOptionFiltered(file, "CPDE_Pattern", "CPE_CP_Pattern", FALSE);
     LoadOptionNames(file, "CPDE_Color", "CPE_CP_Color");
     // The Stamp page lists the protection types on these models too; without
-    // their names the list would show its keywords.
+    // their names the list would show its keywords. Password copy opens the
+    // copy-security editor, whose lists show names too.
     LoadOptionFiltered(file, "CopyProtect_op", "CopyProtect_op", FALSE);
+    CopySecurityNames(file);
     return;
   }
   if (type2)
@@ -179,9 +191,7 @@ void CopyProtectSteps(DataFile* file, const DeviceDescription* desc, LocalizeSta
   LoadOptionFiltered(file, "CPE_CP_Pattern", "CPE_CP_Pattern", FALSE);
   OptionNames(file, {"CPE_CP_Color", "CPE_SS_Placement", "CPE_SS_Color"});
   LoadOptionFiltered(file, "CopyProtect_op", "CopyProtect_op", FALSE);
-  OptionNames(file, {"CSE_TextSize", "CSE_TextAngle", "CSE_CP_Color", "CSE_CP_Placement"});
-  LoadOptionFiltered(file, "CSE_CP_Pattern", "CSE_CP_Pattern", FALSE);
-  OptionNames(file, {"CSE_CP_Effect"});
+  CopySecurityNames(file);
 }
 
 // What the display texts' steps read of the model record.
@@ -244,8 +254,10 @@ void FillDisplayTexts(DataFile* file, const DisplayChoices& c) {
   } else {
     LoadDispTable(file, "Dlg_CopyProtectEdit", "Dlg_CopyProtectEdit");
     LoadDispTable(file, "Dlg_CopyProtectEdit", "Dlg_CopyProtectEdit.2");
-    LoadDispTable(file, "Dlg_CopyProtect2Edit", "Dlg_CopyProtect2Edit");
   }
+  // Password copy opens the copy-security editor on every model that offers
+  // it, the driver's own copy protect among them.
+  LoadDispTable(file, "Dlg_CopyProtect2Edit", "Dlg_CopyProtect2Edit");
 
   for (const char* s : {"Dlg_CreateOzuReru", "Dlg_ImportOzuReru"}) {  // 23
     LoadDispTable(file, s, s);
@@ -272,10 +284,10 @@ void FillDisplayTexts(DataFile* file, const DisplayChoices& c) {
   if (GlobalText* g = FindGlobalText("DPE_PN_Preview_PageNum"))
     GetDispStringByKey(file, "DPE_PN_Preview", "DPE_PN_Preview_PageNum", g->text, g->units);
 
-  if (c.copyProtect != oemval::kCopyProtectDriver) {        // 29
+  if (c.copyProtect != oemval::kCopyProtectDriver)          // 29
     DispTables(file, {"Dlg_CPE_CP_ColorSetting", "Dlg_CPE_SS_ColorSetting"});
-    if (c.copyProtect == oemval::kCopyProtectType2) LoadDispTable(file, "Dlg_CSE_CP_ColorSetting", "Dlg_CSE_CP_ColorSetting");
-  }
+  if (c.copyProtect == oemval::kCopyProtectType2 || c.copyProtect == oemval::kCopyProtectDriver)
+    LoadDispTable(file, "Dlg_CSE_CP_ColorSetting", "Dlg_CSE_CP_ColorSetting");
 
   DispTables(file, {"Dlg_DistributionNumEdit", "Property_6"});  // 30
   if (c.colorAdjust) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/device_description.h"
+#include "records/devoption.h"
 #include "records/oemdev.h"
 #include "records/overlay_form.h"
 #include "spool/port_address.h"
@@ -513,6 +514,22 @@ FormFileNode* FormList_FindPath(const FormFileList* list, LPCWSTR path) {
   return nullptr;
 }
 
+FormFileNode* FormList_FindListedPath(const FormFileList* list, LPCWSTR path) {
+  for (FormFileNode* chain : {FormList_GetFirstShared(list), FormList_GetFirst(list)})
+    for (FormFileNode* node = chain; node && path; node = node->next)
+      if (SamePath(node->path, path)) return node;
+  return nullptr;
+}
+
+BOOL FormList_ReadStoredPath(const FormFileList* list, LONG index, LPWSTR path, DWORD units) {
+  if (!list || !path || units == 0) return FALSE;
+  path[0] = 0;
+  if (index < 0 || DWORD(index) >= kMaxStoredForms) return FALSE;
+  WCHAR name[32];
+  FormName(name, DWORD(index) + 1);
+  return FormStore_ReadText(&list->store, name, path, units) && path[0] != 0;
+}
+
 DWORD ScanFormFolder(FormFileList* list, LPCWSTR folder) {
   if (!list || !folder || !folder[0]) return 0;
   FormList_ClearShared(list);
@@ -534,6 +551,74 @@ DWORD ScanFormFolder(FormFileList* list, LPCWSTR folder) {
   } while (FindNextFileW(search, &found));
   FindClose(search);
   return added;
+}
+
+DWORD FormList_RescanShared(FormFileList* list, DevOption* option) {
+  if (!list) return 0;
+  if (Overlay_ModelSharesForms() && IsOvlSharedFolderOn(option)) {
+    CheckOvlSharedFolder(option);
+    if (IsOvlSharedFolderReadable(option)) {
+      WCHAR folder[kDevOptionSharedFolderUnits + 1];
+      DevOptionGetSharedFolder(*option, folder);
+      // A folder that lists nothing now lists no form.
+      FormList_ClearShared(list);
+      return ScanFormFolder(list, folder);
+    }
+  }
+  FormList_ClearShared(list);
+  return 0;
+}
+
+namespace {
+
+// A copy of a chain, linked in the same order; false when memory is short
+// (what was copied is freed).
+bool CopyChain(const FormFileNode* from, FormFileNode** first, FormFileNode** last) {
+  *first = *last = nullptr;
+  for (; from; from = from->next) {
+    const SIZE_T chars = static_cast<SIZE_T>(lstrlenW(from->path)) + 1;
+    auto* node = static_cast<FormFileNode*>(LocalAlloc(LPTR, sizeof(FormFileNode) + chars * sizeof(WCHAR)));
+    if (!node) {
+      FreeChain(*first);
+      *first = *last = nullptr;
+      return false;
+    }
+    node->path = reinterpret_cast<WCHAR*>(node + 1);
+    std::memcpy(node->path, from->path, chars * sizeof(WCHAR));
+    std::memcpy(node->header, from->header, sizeof node->header);
+    node->kind = from->kind;
+    node->prev = *last;
+    if (*last) (*last)->next = node;
+    else *first = node;
+    *last = node;
+  }
+  return true;
+}
+
+}  // namespace
+
+FormFileList* FormList_CopyChains(const FormFileList* list) {
+  if (!list) return nullptr;
+  auto* copy = static_cast<FormFileList*>(LocalAlloc(LPTR, sizeof(FormFileList)));
+  if (!copy) return nullptr;
+  if (!CopyChain(list->first, &copy->first, &copy->last) ||
+      !CopyChain(list->firstShared, &copy->firstShared, &copy->lastShared)) {
+    FormList_Free(copy);
+    return nullptr;
+  }
+  return copy;
+}
+
+void FormList_RestoreChains(FormFileList* list, FormFileList* copy) {
+  if (!list || !copy) return;
+  FreeChain(list->first);
+  FreeChain(list->firstShared);
+  list->first = copy->first;
+  list->last = copy->last;
+  list->firstShared = copy->firstShared;
+  list->lastShared = copy->lastShared;
+  copy->first = copy->last = copy->firstShared = copy->lastShared = nullptr;
+  FormList_Free(copy);
 }
 
 FormFileNode* FormList_NodeAt(const FormFileList* list, LONG index) {
@@ -574,6 +659,31 @@ void FormHeader_Name(const BYTE* header, LPWSTR out, DWORD units) {
 // ---- device forms -------------------------------------------------------------------------------
 
 DevFormNode* DevFormList_GetExtra(const DevFormList*) { return nullptr; }
+
+DevFormList* DevFormList_CopyNodes(const DevFormList* list) {
+  if (!list) return nullptr;
+  auto* copy = static_cast<DevFormList*>(LocalAlloc(LPTR, sizeof(DevFormList)));
+  if (!copy) return nullptr;
+  for (const DevFormNode* from = list->first; from; from = from->next) {
+    auto* node = static_cast<DevFormNode*>(LocalAlloc(LPTR, sizeof(DevFormNode)));
+    if (!node) {
+      DevFormList_Free(copy);
+      return nullptr;
+    }
+    *node = *from;
+    Link(copy, node, &DevFormList::first, &DevFormList::last);
+  }
+  return copy;
+}
+
+void DevFormList_RestoreNodes(DevFormList* list, DevFormList* copy) {
+  if (!list || !copy) return;
+  while (DevFormNode* node = list->first) DevFormList_Remove(list, node);
+  list->first = copy->first;
+  list->last = copy->last;
+  copy->first = copy->last = nullptr;
+  DevFormList_Free(copy);
+}
 
 void DevFormList_PruneDeviceOnly(DevFormList* list) {
   for (DevFormNode* node = DevFormList_GetFirst(list); node;) {

@@ -92,6 +92,17 @@ DWORD ScanFormFolder(FormFileList* list, LPCWSTR folder);
 void FormList_ClearShared(FormFileList* list);
 // Appends a shared-folder node (kind 1) for a valid form file; NULL otherwise.
 FormFileNode* FormList_AddSharedFile(FormFileList* list, LPCWSTR path);
+// The shared overlay folder as it now stands: when the model lists shared
+// forms and the printer's folder is switched on, the folder is checked (the
+// result kept in `option`) and, when it can be read, scanned; otherwise the
+// shared chain is emptied. The number of shared nodes.
+DWORD FormList_RescanShared(FormFileList* list, DevOption* option);
+// A copy of both chains of `list`, for putting them back later; the copy
+// holds no store. NULL when memory is short.
+FormFileList* FormList_CopyChains(const FormFileList* list);
+// Puts the chains of `copy` (from FormList_CopyChains) in place of those of
+// `list` and frees `copy`; `list` keeps its store.
+void FormList_RestoreChains(FormFileList* list, FormFileList* copy);
 // The node at list position `index` (the shared chain first, then the
 // registered one), or NULL.
 FormFileNode* FormList_NodeAt(const FormFileList* list, LONG index);
@@ -99,6 +110,11 @@ FormFileNode* FormList_NodeAt(const FormFileList* list, LONG index);
 LONG FormList_IndexOf(const FormFileList* list, const FormFileNode* node);
 // The registered node whose path equals `path` ignoring case, or NULL.
 FormFileNode* FormList_FindPath(const FormFileList* list, LPCWSTR path);
+// The node of either chain whose path equals `path` ignoring case, or NULL.
+FormFileNode* FormList_FindListedPath(const FormFileList* list, LPCWSTR path);
+// The path the list's store holds for list position `index` ("Form%d"
+// numbered index + 1), as the last save wrote it; FALSE when none is stored.
+BOOL FormList_ReadStoredPath(const FormFileList* list, LONG index, LPWSTR path, DWORD units);
 // The form name a header shows: the ANSI name (at most 64 bytes, converted
 // with the system code page), else the UTF-16 name of a version 2 header.
 void FormHeader_Name(const BYTE* header, LPWSTR out, DWORD units);
@@ -136,6 +152,10 @@ BOOL DevFormList_Remove(DevFormList* list, DevFormNode* node);
 void DevFormList_MergeDevice(DevFormList* list, LPCWSTR printerName);
 // Removes the nodes that are on the device but not registered.
 void DevFormList_PruneDeviceOnly(DevFormList* list);
+// A copy of the nodes of `list` without its key, and putting such a copy
+// back in place of the nodes (the copy freed), as for the host lists.
+DevFormList* DevFormList_CopyNodes(const DevFormList* list);
+void DevFormList_RestoreNodes(DevFormList* list, DevFormList* copy);
 // A second chain a device list never fills: always NULL.
 DevFormNode* DevFormList_GetExtra(const DevFormList* list);
 constexpr DWORD kMaxDeviceForms = 100;

@@ -334,6 +334,14 @@ void LoadWatermark(const Context& c) {
       if (e.keyOffset == 0 || !DataFile_ReadString(c.file, e.keyOffset, text) || !EqualsNoCase(text, key)) continue;
       t.wWmkListPos = static_cast<WORD>(i);
       if (!EqualsNoCase(key, "WM_None")) {
+        // A fresh document's watermark is the list's row whole: its key (by
+        // which the lists find it) and its switches too, so that a job that
+        // only switches the watermark on prints what the list offers.
+        std::memset(t.WmkInfo.szKey, 0, sizeof t.WmkInfo.szKey);
+        std::memcpy(t.WmkInfo.szKey, text, strnlen(text, sizeof t.WmkInfo.szKey - 1));
+        t.WmkInfo.bBkGrnd = e.background;
+        t.WmkInfo.bFstPg = e.firstPage;
+        t.WmkInfo.bMultiStamp = e.repeat;
         ReadWideInto(c.file, e.titleOffset, t.WmkInfo.szWmkTitle, 32);
         ReadWideInto(c.file, e.textOffset, t.WmkInfo.szWmkStr, 129);
         ReadWideInto(c.file, e.fontOffset, t.WmkInfo.szFontName, 32);

@@ -48,6 +48,13 @@ bool Open(const PROPSHEETPAGEW* page, Cache& c, bool withNames) {
   return true;
 }
 
+LONG FormListCount(const FormFileList* list) {
+  LONG n = 0;
+  for (const FormFileNode* chain : {FormList_GetFirstShared(list), FormList_GetFirst(list)})
+    for (const FormFileNode* node = chain; node; node = node->next) ++n;
+  return n;
+}
+
 // Host form files ("SoftOverlay", "SoftAndPrinter2Overlay"), else device forms.
 bool HostForms() {
   const DeviceDescription* desc = GetDeviceDescription();
@@ -110,17 +117,25 @@ bool SameWatermark(const WatermarkRecord& a, const WatermarkRecord& b) {
 // job reads them, without the records the watermark check refuses and their
 // rows. The settings' list position is a row of the whole stored order (a
 // job that never met a sheet reads it so); it becomes the same watermark's
-// row of the sheet's order. A position on a refused record switches the
-// watermark off: it prints nothing, and the Stamp page says why.
+// row of the sheet's order. A chosen watermark is looked for where the
+// lists hold it now, as a job looks for it: one the lists no longer hold,
+// or a refused record, switches the watermark off (it prints nothing), and
+// the Stamp page says why.
 void LoadWatermarkLists(Cache& c, OEMDEV* d) {
   auto lists = std::make_unique<StoredWatermarks>();
   ReadStoredWatermarks(c.printer, RegistryVendorName, c.printerName, c.driverName, lists.get());
   if (d && !c.native->pWmkOrder) {
-    const LONG row = SoundWatermarkRow(*lists, d->wWmkListPos);
+    LONG stored = d->wWmkListPos;
+    if (d->bWmk && lists->listed) {
+      WatermarkRecord current;
+      std::memcpy(&current, &d->WmkInfo, sizeof current);
+      stored = FindChosenWatermarkRow(*lists, current, d->wWmkListPos);
+    }
+    const LONG row = stored >= 0 ? SoundWatermarkRow(*lists, DWORD(stored)) : -1;
     if (row >= 0) {
       d->wWmkListPos = WORD(row);
     } else {
-      c.native->wmkChosenDamaged = c.native->wmkChosenDamaged || d->bWmk != 0;
+      if (d->bWmk) (stored < 0 ? c.native->wmkChosenGone : c.native->wmkChosenDamaged) = true;
       d->bWmk = 0;
       d->wWmkListPos = 0;
     }
@@ -204,8 +219,24 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
       FormFileList* list = FormList_Load(maker, c.printerName, c.driverName);
       c.native->pFormList = list;
       c.native->formListIsHost = true;
-      // An overlay that names no registered form any more is switched off.
-      if (list && !FormList_GetFirst(list) && d && d->bOverlay) {
+      // The shared folder's forms as the folder holds them now; the stored
+      // positions count them first, so a chosen form is found again by the
+      // file the stored list names for its position.
+      SHORT* const chosen[2] = {d ? &d->nFormListPos : nullptr, d && d->bEnable2p ? &d->nFormListPos2p : nullptr};
+      WCHAR paths[2][520] = {};
+      for (int i = 0; i < 2; ++i)
+        if (chosen[i] && !FormList_ReadStoredPath(list, *chosen[i], paths[i], 520)) paths[i][0] = 0;
+      FormList_RescanShared(list, Sheet_GetDevOption(page));
+      for (int i = 0; i < 2; ++i) {
+        if (!chosen[i] || !paths[i][0]) continue;
+        // A form the list no longer holds names a position past its end,
+        // which the Stamp page corrects and tells the sheet of.
+        const FormFileNode* node = FormList_FindListedPath(list, paths[i]);
+        const LONG at = node ? FormList_IndexOf(list, node) : FormListCount(list);
+        if (at >= 0 && at <= 0x7FFF) *chosen[i] = SHORT(at);
+      }
+      // An overlay that names no form any more is switched off.
+      if (list && !FormList_GetFirst(list) && !FormList_GetFirstShared(list) && d && d->bOverlay) {
         d->bOverlay = 0;
         if (d->nOverlay_Switch_op == 2) d->nOverlay_Switch_op = 0;
       }
@@ -268,6 +299,13 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
     if (const OEMDEV* defaults = Sheet_GetDefaultOEMDEV(page)) d->nCSE_CopyProtectOp = defaults->nCSE_CopyProtectOp;
   }
   return GetFixSetting(c.printer, &c.work->FixSetting);
+}
+
+void* GetSheetFormList(const PROPSHEETPAGEW* page) {
+  UIWorkAreaNative* native = Sheet_GetWorkAreaNative(page);
+  if (!native) return nullptr;
+  if (!native->pFormList) LoadSheetLists(page);
+  return native->pFormList;
 }
 
 BOOL SaveSheetLists(const PROPSHEETPAGEW* page) {
@@ -493,6 +531,24 @@ void Sheet_SyncWmkListPos(const PROPSHEETPAGEW* page, OEMDEV* d) {
         std::memcpy(&d->WmkInfo, &current, sizeof current);
         return;
       }
+    }
+    // Settings (a favourite, an imported file) whose watermark the lists no
+    // longer hold print none, as a job with them does; the Stamp page says so.
+    bool listed = false;
+    for (DWORD i = 0; i < c.work->nWmkOrder && !listed; ++i) {
+      DWORD listCount = 0;
+      const WatermarkRecord* list = ListOfRow(c, order[i], &listCount);
+      for (DWORD r = 0; list && r < listCount && !listed; ++r)
+        if (WMOrder_IsSameWatermark(&order[i], &list[r]) && IsChosenWatermark(list[r], current)) {
+          listed = true;
+          p = i;
+        }
+    }
+    if (!listed && c.work->nWmkOrder != 0) {
+      d->bWmk = 0;
+      d->wWmkListPos = 0;
+      c.native->wmkChosenGone = true;
+      return;
     }
   }
   if (c.work->nWmkOrder == 0) return;

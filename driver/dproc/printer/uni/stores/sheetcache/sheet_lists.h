@@ -23,6 +23,11 @@ constexpr DWORD kSheetFormEntrySize = 1040;
 // Loads what is not loaded yet and refreshes the per-sheet values; TRUE when
 // the printer's fixed-settings record was read whole.
 BOOL LoadSheetLists(const PROPSHEETPAGEW* page);
+// The sheet's overlay form list (a FormFileList of host form files, or a
+// DevFormList of device forms, by the model), loaded when it is not yet;
+// NULL when it cannot be. The pages and dialogs change this copy; only the
+// sheet's OK (SaveSheetLists) stores it.
+void* GetSheetFormList(const PROPSHEETPAGEW* page);
 // Writes the loaded lists back; TRUE when every write succeeded (the shared
 // watermarks of a user who may not write them aside). Stored watermark
 // records the watermark check refuses, which the sheet leaves out of its

@@ -75,6 +75,10 @@ BOOL DrawIconListItem2(const DRAWITEMSTRUCT* item, UINT iconId, LPCWSTR text) {
 
 void DrawIconListItem(const DRAWITEMSTRUCT* item, UINT iconId, LPCWSTR text) { DrawIconListItem2(item, iconId, text); }
 
+void DrawCentredItemText(const DRAWITEMSTRUCT* item, LPCWSTR text) {
+  if (item && text) DrawItemText(item, item->rcItem.left + 4, CentredTextTop(item, text), text);
+}
+
 void DrawBitmapListItem(const DRAWITEMSTRUCT* item, UINT iconId, UINT imageId, UINT maskId, int row, LPCWSTR text,
                         int size, int sourceWidth) {
   if (!item) return;

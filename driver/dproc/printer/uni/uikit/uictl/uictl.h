@@ -73,6 +73,9 @@ void InvalidateWindow(HWND window);
 // ---- owner-drawn items ----------------------------------------------------------------------------
 // A system icon (0: none) at the item height, then the text.
 void DrawIconListItem(const DRAWITEMSTRUCT* item, UINT iconId, LPCWSTR text);
+// The text alone, a little in from the left and centred in the item's height
+// (a drop-down list's field showing the choice without its picture).
+void DrawCentredItemText(const DRAWITEMSTRUCT* item, LPCWSTR text);
 // The same; the text output's result (1 without text).
 BOOL DrawIconListItem2(const DRAWITEMSTRUCT* item, UINT iconId, LPCWSTR text);
 // An icon column (iconId 0xFFFF: none; 0: kept empty), a picture of the image

@@ -139,8 +139,8 @@ class OverlayDialogs : public ::testing::Test {
 
 // Importing puts the form file into the list and chooses it, the second
 // form follows the first when none is chosen, importing a file that is
-// listed already only chooses it; OK stores the choice; the stored list
-// names the files in list order.
+// listed already only chooses it; OK takes the choice; the sheet's OK
+// stores the list, naming the files in list order.
 TEST_F(OverlayDialogs, ImportChoosesAndStoresForms) {
   Start();
   const std::string a = WriteForm(forms_, "invoice.VFO", "Invoice"), b = WriteForm(forms_, "letter.VFO", "");
@@ -177,6 +177,8 @@ TEST_F(OverlayDialogs, ImportChoosesAndStoresForms) {
   EXPECT_EQ(d().nFormListPos, 1);
   EXPECT_EQ(d().nFormListPos2p, 0);
   EXPECT_EQ(d().bEnable2p, 1);
+  EXPECT_EQ(Stored(u"Form1"), u"") << "stored only when the sheet's settings are";
+  ASSERT_TRUE(SaveSheetLists(sheet_->context()));
   EXPECT_EQ(Stored(u"FormCount"), u"2");
   EXPECT_EQ(Stored(u"Form1"), vlmtest::U16(a));
   EXPECT_EQ(Stored(u"Form2"), vlmtest::U16(b));
@@ -207,6 +209,7 @@ class OverlayDialogsOnOlderSystems : public OverlayDialogs {
                  VlmClickDlgItem(w, IDOK);
                }};
     EXPECT_EQ(Run(Popup_OverlayInfoDlg, s), IDOK);
+    SaveSheetLists(sheet_->context());
     ASSERT_EQ(VlmFileDialogCount(), 1u);
     VLM_FILEDIALOG_RECORD shown{};
     VlmGetFileDialog(0, &shown);
@@ -233,12 +236,12 @@ TEST_F(OverlayDialogsOnOlderSystems, Windows9xGetsTheTemplateInMemory) {
   Import(4, 10, VER_PLATFORM_WIN32_WINDOWS, false, OFN_ENABLETEMPLATEHANDLE);
 }
 
-// Cancel puts every byte back, unless a form was imported or deleted: then
-// the choice of form stays (the files are gone or there whatever the user
-// answers), only the print settings go back, and the dialog reports OK.
-TEST_F(OverlayDialogs, CancelAfterListChangesKeepsTheFormChoice) {
+// Cancel puts everything back, after an import or a delete as after any
+// other change: the settings, the sheet's list (what the sheet's OK would
+// store) and the stored list, which only the sheet's OK writes.
+TEST_F(OverlayDialogs, CancelPutsTheSettingsAndTheListBack) {
   Start();
-  const std::string a = WriteForm(forms_, "a.VFO", "A");
+  const std::string a = WriteForm(forms_, "a.VFO", "A"), b = WriteForm(forms_, "b.VFO", "B");
   const OEMDEV before = d();
   Script look;
   look.steps = {[](HWND w) {
@@ -248,17 +251,61 @@ TEST_F(OverlayDialogs, CancelAfterListChangesKeepsTheFormChoice) {
   EXPECT_EQ(Run(Popup_OverlayInfoDlg, look), IDCANCEL);
   EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
 
+  auto rows = [&] {
+    std::vector<std::u16string> paths;
+    const auto* list = static_cast<const FormFileList*>(GetSheetFormList(sheet_->context()));
+    for (const FormFileNode* n = FormList_GetFirst(list); n; n = n->next) paths.push_back(n->path);
+    return paths;
+  };
   Script import;
   import.steps = {[&](HWND w) {
     VlmQueueFileDialogAnswer(vlmtest::U16(a).c_str());
     VlmClickDlgItem(w, ctl::kOvlInfoImport);
     VlmSelectItem(GetDlgItem(w, ctl::kOvlInfoPlacement), 1);
+    EXPECT_EQ(Rows(w, ctl::kOverlayFormList), 1);
     VlmClickDlgItem(w, IDCANCEL);
   }};
-  EXPECT_EQ(Run(Popup_OverlayInfoDlg, import), IDOK);
-  EXPECT_EQ(d().nFormListPos, 0);
-  EXPECT_EQ(d().nFormLaying, before.nFormLaying);
-  EXPECT_EQ(d().nOverlay, before.nOverlay);
+  EXPECT_EQ(Run(Popup_OverlayInfoDlg, import), IDCANCEL);
+  EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
+  EXPECT_TRUE(rows().empty());
+
+  // Two forms kept (OK in the dialog and in the sheet); one deleted, then
+  // Cancel: both stay, chosen as before.
+  Script keep;
+  keep.steps = {[&](HWND w) {
+    for (const std::string& p : {a, b}) {
+      VlmQueueFileDialogAnswer(vlmtest::U16(p).c_str());
+      VlmClickDlgItem(w, ctl::kOvlInfoImport);
+    }
+    VlmClickDlgItem(w, IDOK);
+  }};
+  EXPECT_EQ(Run(Popup_OverlayInfoDlg, keep), IDOK);
+  ASSERT_TRUE(SaveSheetLists(sheet_->context()));
+  const OEMDEV kept = d();
+  ASSERT_EQ(kept.nFormListPos, 1);
+  Script del;
+  del.steps = {[&](HWND w) {
+    VlmQueueMessageBoxAnswer(IDYES);
+    VlmClickDlgItem(w, ctl::kOvlInfoDelete);
+    EXPECT_EQ(Rows(w, ctl::kOverlayFormList), 1);
+    VlmClickDlgItem(w, IDCANCEL);
+  }};
+  EXPECT_EQ(Run(Popup_OverlayInfoDlg, del), IDCANCEL);
+  EXPECT_EQ(std::memcmp(&kept, &d(), sizeof kept), 0);
+  EXPECT_EQ(rows(), (std::vector<std::u16string>{vlmtest::U16(a), vlmtest::U16(b)}));
+  EXPECT_EQ(Stored(u"Form2"), vlmtest::U16(b));
+  // Deleted and confirmed, the stored list keeps the form until the sheet's OK.
+  Script confirmed;
+  confirmed.steps = {[&](HWND w) {
+    VlmQueueMessageBoxAnswer(IDYES);
+    VlmClickDlgItem(w, ctl::kOvlInfoDelete);
+    VlmClickDlgItem(w, IDOK);
+  }};
+  EXPECT_EQ(Run(Popup_OverlayInfoDlg, confirmed), IDOK);
+  EXPECT_EQ(rows(), std::vector<std::u16string>{vlmtest::U16(a)});
+  EXPECT_EQ(Stored(u"FormCount"), u"2");
+  ASSERT_TRUE(SaveSheetLists(sheet_->context()));
+  EXPECT_EQ(Stored(u"FormCount"), u"1");
 }
 
 // A chosen form whose file went away falls back to the first form when the
@@ -276,6 +323,7 @@ TEST_F(OverlayDialogs, MissingFileFallsBackAndDeleteEmptiesTheList) {
     VlmClickDlgItem(w, IDOK);
   }};
   Run(Popup_OverlayInfoDlg, fill);
+  ASSERT_TRUE(SaveSheetLists(sheet_->context()));
   ASSERT_EQ(d().nFormListPos, 1);
   d().bOverlay = 1;
   std::filesystem::remove(b);
@@ -300,6 +348,7 @@ TEST_F(OverlayDialogs, MissingFileFallsBackAndDeleteEmptiesTheList) {
   EXPECT_EQ(Run(Popup_OverlayInfoDlg, del), IDOK);
   EXPECT_FALSE(sheet_->changed().empty()) << "the fallback is a change the sheet hears of";
   EXPECT_EQ(d().nFormListPos, -1);
+  ASSERT_TRUE(SaveSheetLists(sheet_->context()));
   EXPECT_EQ(Stored(u"FormCount"), u"0");
   EXPECT_EQ(pagetest::Boxes().size(), 2u);
 }
@@ -549,6 +598,8 @@ TEST_F(OverlayDialogs, DeviceFormsTakenFromTheDeviceAndEnteredByHand) {
   EXPECT_EQ(Run(Popup_OverlayInfoDlg, s), IDOK);
   EXPECT_EQ(std::u16string(d().szOvlFname_PS), u"NEWFORM");
   EXPECT_EQ(d().dwOvlSrcType, 1u);
+  EXPECT_EQ(Stored(u"FormCount"), u"") << "stored only when the sheet's settings are";
+  ASSERT_TRUE(SaveSheetLists(sheet_->context()));
   EXPECT_EQ(Stored(u"FormCount"), u"2");
   EXPECT_EQ(Stored(u"Form1"), u"LOGO,Company\\,logo,2");
   EXPECT_EQ(Stored(u"Form2"), u"NEWFORM,New form,1");
@@ -631,7 +682,7 @@ TEST_F(OverlayDialogs, FormManagerCancelRemoveAndNameRules) {
   }};
   EXPECT_EQ(Run(Popup_OverlayFormMgrDlg, s), IDCANCEL);
   EXPECT_EQ(std::memcmp(&before, &d(), sizeof before), 0);
-  auto* list = static_cast<DevFormList*>(sheet_->context() ? OverlaySheetFormList(sheet_->context()) : nullptr);
+  auto* list = static_cast<DevFormList*>(sheet_->context() ? GetSheetFormList(sheet_->context()) : nullptr);
   EXPECT_EQ(DevFormList_GetFirst(list), nullptr) << "forms only offered are not kept";
 }
 
@@ -652,7 +703,7 @@ TEST_F(OverlayDialogs, DeviceFormNamesFitTheirFieldsUnderCodePage932) {
     VlmClickDlgItem(w, IDOK);
   }};
   EXPECT_EQ(Run(Popup_OverlayFormMgrDlg, s), IDOK);
-  auto* list = static_cast<DevFormList*>(OverlaySheetFormList(sheet_->context()));
+  auto* list = static_cast<DevFormList*>(GetSheetFormList(sheet_->context()));
   const DevFormNode* node = DevFormList_GetFirst(list);
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(std::strlen(node->name), 39u) << "'a' and 19 whole characters of two bytes";

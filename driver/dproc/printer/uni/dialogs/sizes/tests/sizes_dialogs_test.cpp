@@ -28,6 +28,7 @@
 #include "sheetui/popupkit/popup_kit.h"
 #include "stores/sheet/sheet.h"
 #include "stores/inputrules/inputrules.h"
+#include "stores/uiquery/ui_query.h"
 
 namespace {
 
@@ -748,14 +749,18 @@ class CustomPapers : public SizeDialogs {
 // the default size, OK stores it and registers its form.
 TEST_F(CustomPapers, TheFirstPaperOfAnEmptyList) {
   Open();
-  bool nameEnabled = true, deleteEnabled = true, okWithoutName = true;
-  std::u16string widthRange, lengthRange;
+  bool nameEnabled = true, deleteEnabled = true, okWithoutName = true, inchTicked = false, inchAdded = false;
+  std::u16string widthRange, lengthRange, addedRange;
   const INT_PTR answer = Run(Popup_CustomPaperDlg, {[&](HWND w) {
     widthRange = Text(w, ctl::kCustomWidthRange);
     lengthRange = Text(w, ctl::kCustomLengthRange);
+    inchTicked = IsDlgButtonChecked(w, ctl::kUnitInch) == BST_CHECKED &&
+                 IsDlgButtonChecked(w, ctl::kUnitMm) == BST_UNCHECKED;
     nameEnabled = Enabled(w, ctl::kCustomName);
     deleteEnabled = Enabled(w, ctl::kCustomDelete);
     Click(w, ctl::kCustomAdd);
+    inchAdded = IsDlgButtonChecked(w, ctl::kUnitInch) == BST_CHECKED;
+    addedRange = Text(w, ctl::kCustomWidthRange);
     okWithoutName = Enabled(w, IDOK);
     Click(w, ctl::kUnitMm);
     Type(w, ctl::kCustomName, u"Postcard");
@@ -766,9 +771,15 @@ TEST_F(CustomPapers, TheFirstPaperOfAnEmptyList) {
   EXPECT_FALSE(nameEnabled);
   EXPECT_FALSE(deleteEnabled);
   EXPECT_FALSE(okWithoutName) << "a paper without a name cannot be stored";
-  // With nothing chosen the labels give the model's range, not the template's.
-  EXPECT_EQ(widthRange, u"mm [90.0...297.0]");
-  EXPECT_EQ(lengthRange, u"mm [127.0...1200.0]");
+  // With nothing chosen the labels give the model's range, not the
+  // template's, in the unit shown ticked that Add then edits in (the user's
+  // measurement system's).
+  const bool inch = IsUserMeasureInch() != FALSE;
+  EXPECT_EQ(widthRange, inch ? u"inch [3.544...11.692]" : u"mm [90.0...297.0]");
+  EXPECT_EQ(lengthRange, inch ? u"inch [5.000...47.244]" : u"mm [127.0...1200.0]");
+  EXPECT_EQ(inchTicked, inch);
+  EXPECT_EQ(inchAdded, inch);
+  EXPECT_EQ(addedRange, widthRange);
   EXPECT_EQ(answer, IDOK);
   const CustomPaperData stored = Stored();
   ASSERT_EQ(+stored.count, 1);

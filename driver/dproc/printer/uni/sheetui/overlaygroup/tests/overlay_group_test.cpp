@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "model/switches.h"
+#include "records/devoption.h"
 #include "pages/basics/basics_page.h"
 #include "sheetui/overlaygroup/overlay_group.h"
 #include "sheetui/overlaygroup/overlay_text.h"
@@ -22,6 +24,7 @@
 #include "sheetui/pagekit/tests/page_rig.h"
 #include "stores/devovl/devovl_table.h"
 #include "stores/overlay/form_lists.h"
+#include "stores/sheet/sheet.h"
 #include "testsupport/form_files.h"
 
 namespace {
@@ -238,6 +241,54 @@ TEST_F(OverlayGroup, VanishedFormFallsBackWhereverTheListLives) {
     printer_ = nullptr;
   }
   VlmResetSystemVersion();
+}
+
+// The printer's shared overlay folder is read again each time the page is
+// shown: a form placed in the share meanwhile is offered, one taken away is
+// not, and the chosen form stays chosen by its file.
+TEST_F(OverlayGroup, SharedFolderReadAgainWhenThePageIsShown) {
+  const std::string share = std::string(VlmGetSystemRoot()) + "/network/FileServer/Forms";
+  std::filesystem::create_directories(share);
+  auto place = [&](const char* file, const char* name) {
+    const std::vector<uint8_t> bytes = vlmtest::FormFileBytes(2, name);
+    std::ofstream(share + "/" + file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  };
+  auto rows = [&] {
+    std::vector<std::u16string> texts;
+    HWND list = sheet_->item(ctl::kOverlayFormList);
+    for (LRESULT i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) {
+      WCHAR text[300] = {};
+      SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(text));
+      texts.push_back(text);
+    }
+    return texts;
+  };
+  place("letterhead.VFO", "Letterhead");
+  Open(2, u"Office", [&](OEMDEV& d) {
+    d.nFormListPos = 0;
+    DevOption& option = sheet_->data().working.devDMode.devOption;
+    option.OverlayShared = 1;
+    DevOptionSetSharedFolder(option, u"\\\\FileServer\\Forms");
+  });
+  EXPECT_EQ(rows(), std::vector<std::u16string>{u"letterhead.VFO (Letterhead)"});
+  EXPECT_EQ(sheet_->oemdev().nFormListPos, 0);
+
+  place("notice.VFO", "Notice");
+  sheet_->Back(0);
+  sheet_->Back(1);
+  const std::vector<std::u16string> two = rows();
+  ASSERT_EQ(two.size(), 2u);
+  const LRESULT chosen = SendMessageW(sheet_->item(ctl::kOverlayFormList), LB_GETCURSEL, 0, 0);
+  ASSERT_GE(chosen, 0);
+  EXPECT_EQ(two[size_t(chosen)], u"letterhead.VFO (Letterhead)") << "the choice follows its file";
+  EXPECT_EQ(sheet_->oemdev().nFormListPos, SHORT(chosen));
+
+  std::filesystem::remove(share + "/notice.VFO");
+  sheet_->Back(0);
+  sheet_->Back(1);
+  EXPECT_EQ(rows(), std::vector<std::u16string>{u"letterhead.VFO (Letterhead)"});
+  EXPECT_EQ(sheet_->oemdev().nFormListPos, 0);
 }
 
 }  // namespace

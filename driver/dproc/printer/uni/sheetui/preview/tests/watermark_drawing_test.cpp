@@ -10,6 +10,12 @@
 
 inline bool operator==(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
 inline std::ostream& operator<<(std::ostream& os, const POINT& p) { return os << "(" << p.x << ", " << p.y << ")"; }
+inline bool operator==(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline std::ostream& operator<<(std::ostream& os, const RECT& r) {
+  return os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
 
 namespace {
 
@@ -135,33 +141,36 @@ TEST(WatermarkDrawing, SingleAndTiledCopies) {
   WatermarkRecord up = Mark(u"X", 48, 90, 3, 0);
   ASSERT_TRUE(LayOutWatermark(WatermarkLayoutInput{595, 841, 200, 50, &up}, &copies));
   EXPECT_EQ(copies[0].textAt, (POINT{297 - 25, 420 + 100}));
-  // Box: half-width max(0.65 x 200, 0.65 x 50) = 130, half-height 32, turned.
-  const std::vector<POINT> box = {{329, 550}, {329, 290}, {265, 290}, {265, 550}, {329, 550}};
+  // The frames as the page prints them: the box's half-width max(0.75 x
+  // 200, 0.75 x 50) = 150, half-height 37, turned; the pen 72 x 0.00167 x 48
+  // = 5.8 points, rounded.
+  const std::vector<POINT> box = {{334, 570}, {334, 270}, {260, 270}, {260, 570}, {334, 570}};
   EXPECT_EQ(copies[0].frame, box);
-  EXPECT_EQ(WatermarkFramePen(3, 50), 3);
-  EXPECT_EQ(WatermarkFramePen(2, 50), 10);
+  EXPECT_EQ(WatermarkFramePen(48), 6);
+  EXPECT_EQ(WatermarkFramePen(200), 24);
 
   WatermarkRecord ring = Mark(u"X", 48, 0, 2, 0);
   ASSERT_TRUE(LayOutWatermark(WatermarkLayoutInput{595, 841, 200, 50, &ring}, &copies));
   ASSERT_EQ(copies[0].frame.size(), 361u);
-  EXPECT_EQ(copies[0].frame[0], (POINT{297 + 130, 420}));
-  EXPECT_EQ(copies[0].frame[90], (POINT{297, 420 + 32}));
+  EXPECT_EQ(copies[0].frame[0], (POINT{297 + 150, 420}));
+  EXPECT_EQ(copies[0].frame[90], (POINT{297, 420 + 37}));
   EXPECT_EQ(copies[0].frame[360], copies[0].frame[0]);
 
   // Repeated: one copy sits exactly on the page centre at position 0, 0, and
-  // the grid steps by the turned tile plus 20.
+  // the grid steps by the turned tile plus a sixth of an inch each side (2 x
+  // 12 points), as the page prints them.
   WatermarkRecord tiled = Mark(u"X", 48, 0, 1, 1);
   ASSERT_TRUE(LayOutWatermark(WatermarkLayoutInput{595, 841, 200, 50, &tiled}, &copies));
   bool centred = false;
   for (const WatermarkCopy& c : copies) centred = centred || c.centre == POINT{297, 420};
   EXPECT_TRUE(centred);
   ASSERT_GE(copies.size(), 2u);
-  EXPECT_EQ(copies[1].centre.x - copies[0].centre.x, 220) << "200 wide + 20";
-  // Framed tiles take (t + z/2) x 0.65 each way: hw = 224 x 0.65 = 145,
-  // hh = 74 x 0.65 = 48, so the step is 2 x 145 + 20.
+  EXPECT_EQ(copies[1].centre.x - copies[0].centre.x, 224) << "200 wide + 24";
+  // Framed tiles take 0.75 x (t + pen / 2) each way: hw = 0.75 x 203 = 152,
+  // so the step is 2 x 152 + 24.
   WatermarkRecord framed = Mark(u"X", 48, 0, 3, 1);
   ASSERT_TRUE(LayOutWatermark(WatermarkLayoutInput{595, 841, 200, 50, &framed}, &copies));
-  EXPECT_EQ(copies[1].centre.x - copies[0].centre.x, 310);
+  EXPECT_EQ(copies[1].centre.x - copies[0].centre.x, 328);
   // Position 100 moves the grid by one whole step: the same centres.
   std::vector<WatermarkCopy> moved;
   framed.ptWmkPos = {100, -100};
@@ -278,6 +287,47 @@ TEST(WatermarkDrawing, PreviewPaintsThePageAndTheWatermark) {
   for (LONG y = page.top + 1; y < page.bottom - 1; ++y)
     for (LONG x = page.left + 1; x < page.right - 1; ++x)
       ASSERT_EQ(PreviewHost::At(p, x, y), RGB(255, 255, 255)) << x << "," << y;
+}
+
+// The preview places the watermark on the part of the page that prints and
+// cuts it there, as the job does: a tiled watermark over an A4 page with 25
+// mm margins leaves them white, in portrait and turned to landscape.
+TEST(WatermarkDrawing, PreviewCutsAtThePrintableEdge) {
+  OEMDEV o{};
+  o.rcMargin = {250, 100, 50, 0};
+  o.nOrientation = 1;
+  // 250 tenths of a mm are 98 hundredths of an inch, 70 points.
+  EXPECT_EQ(WatermarkPrintableArea(o, 595, 841), (RECT{70, 28, 595 - 14, 841}));
+  o.nOrientation = 2;
+  EXPECT_EQ(WatermarkPrintableArea(o, 841, 595), (RECT{0, 70, 841 - 28, 595 - 14}));
+  o.bOrient270 = 1;
+  EXPECT_EQ(WatermarkPrintableArea(o, 841, 595), (RECT{28, 14, 841, 595 - 70}));
+  o.rcMargin = {2000, 2000, 2000, 2000};
+  const RECT none = WatermarkPrintableArea(o, 841, 595);
+  EXPECT_TRUE(none.right >= none.left && none.bottom >= none.top && none.right <= 841) << "kept on the page";
+
+  PreviewHost h;
+  ASSERT_NE(h.control, nullptr);
+  h.oemdev.WmkInfo = Mark(u"CONFIDENTIAL", 24, 0, 3, 1);
+  h.oemdev.rcMargin = {250, 250, 250, 250};
+  for (const BYTE orientation : {BYTE(1), BYTE(2)}) {
+    h.oemdev.nOrientation = orientation;
+    WatermarkDrawing_SetPaper(h.drawing.d, orientation == 1, 2100, 2970);
+    CopyWatermarkDef(h.drawing.d, h.oemdev.WmkInfo);
+    const std::vector<BYTE> p = h.Pixels();
+    const RECT page = h.drawing.d->rcPreview;
+    const LONG margin = 70 * (page.right - page.left) / h.drawing.d->rcPaperPoint.right;  // pixels
+    int inside = 0, inMargin = 0;
+    for (LONG y = page.top + 1; y < page.bottom - 1; ++y)
+      for (LONG x = page.left + 1; x < page.right - 1; ++x) {
+        const bool ink = PreviewHost::At(p, x, y) == RGB(252, 125, 125);
+        const bool margins = x < page.left + margin || x >= page.right - margin || y < page.top + margin ||
+                             y >= page.bottom - margin;
+        (margins ? inMargin : inside) += ink;
+      }
+    EXPECT_GT(inside, 100) << int(orientation);
+    EXPECT_EQ(inMargin, 0) << int(orientation) << ": the margins print nothing";
+  }
 }
 
 }  // namespace

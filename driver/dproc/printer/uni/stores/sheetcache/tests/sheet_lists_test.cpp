@@ -345,6 +345,23 @@ TEST_F(SheetLists, StoredWatermarkFindsItsRow) {
   EXPECT_EQ(+d.wWmkListPos, 1);
   EXPECT_EQ(d.WmkInfo.bFstPg, 1) << "the stored watermark keeps its own switches";
 
+  // One the lists no longer hold is switched off, not replaced by the
+  // watermark at its position; one whose text changed in the list follows it.
+  d.WmkInfo = Wmk("S3", u"Gone");
+  d.wWmkListPos = 1;
+  Sheet_SyncWmkListPos(Page(), &d);
+  EXPECT_EQ(d.bWmk, 0);
+  EXPECT_TRUE(Sheet_GetWorkAreaNative(Page())->wmkChosenGone) << "the Stamp page tells the user";
+  Sheet_GetWorkAreaNative(Page())->wmkChosenGone = false;
+  d.bWmk = 1;
+  d.WmkInfo = shared[1];
+  std::memcpy(d.WmkInfo.szWmkStr, u"OLD TEXT", sizeof u"OLD TEXT");
+  d.wWmkListPos = 0;
+  Sheet_SyncWmkListPos(Page(), &d);
+  EXPECT_EQ(d.bWmk, 1);
+  EXPECT_EQ(+d.wWmkListPos, 1);
+  EXPECT_EQ(std::memcmp(d.WmkInfo.szWmkStr, shared[1].szWmkStr, sizeof d.WmkInfo.szWmkStr), 0);
+
   d.bWmk = 0;
   d.wWmkListPos = 7;
   Sheet_SyncWmkListPos(Page(), &d);
