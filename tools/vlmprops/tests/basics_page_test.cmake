@@ -40,7 +40,7 @@ file(WRITE ${WORK}/envelope-yes.txt
      "${landscape_first}answer yes\nselect ctl::kPaperSize Env #10 (4.125 x 9.5 in)\nok\n")
 file(WRITE ${WORK}/envelope-no.txt
      "${landscape_first}answer no\nselect ctl::kPaperSize Env #10 (4.125 x 9.5 in)\nok\n")
-set(turned "message question %s: Other settings change with this choice:  / Envelopes are printed in portrait orientation: the orientation is set to portrait.\n")
+set(turned "message question %s: Other settings change with this choice: / Envelopes are printed in portrait orientation: the orientation is set to portrait.\n")
 run(envelope-yes envelope_yes --script ${WORK}/envelope-yes.txt)
 string(REPLACE "%s" yes asked "${turned}")
 expect("${envelope_yes}" "${asked}" "orientation 1\npapersize 20\n")
