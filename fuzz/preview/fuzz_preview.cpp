@@ -51,13 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   OEMDEV& d = h.context.sheet->working.oemdev;
   OemDevLoadBuiltInDefaults(d);
   UIWorkArea& work = h.context.sheet->work;
-  std::memset(work.paperView, 0, sizeof work.paperView);
+  std::memset(work.PaperView, 0, sizeof work.PaperView);
   SetDeviceDescription(size > 0 && (data[0] & 1) ? h.model : nullptr);
   const uint8_t mask = size > 1 ? data[1] : 0;
   size_t at = 2;
   for (int i = 0; i < 18 && at + 8 <= size; ++i, at += 8) {
-    work.paperView[i].active = (mask >> (i % 8)) & 1;
-    std::memcpy(work.paperView[i].value, data + at, 8);
+    work.PaperView[i].active = (mask >> (i % 8)) & 1;
+    std::memcpy(work.PaperView[i].value, data + at, 8);
   }
   if (at < size) std::memcpy(&d, data + at, std::min(size - at, sizeof d));
   OEMDEV before;

@@ -52,7 +52,9 @@ static_assert(offsetof(DeviceFontNameBlock, name) == 6);
 #define DEVICE_FONT_ALT_NAME_AT 48
 
 // Type 260: the glyph set as stored. Each run's handle pointer is meaningless
-// on disk; readers rebuild a native FD_GLYPHSET run by run.
+// on disk; readers rebuild a native FD_GLYPHSET run by run. The fields are
+// those of Windows' FD_GLYPHSET and WCRUN, named as there (wcLow, cGlyphs,
+// the handle pointer phg).
 struct StoredGlyphSetHeader {
   DWORD cjThis;  // header and runs
   DWORD flAccel;

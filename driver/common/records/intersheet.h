@@ -38,8 +38,8 @@ struct InterSheetPage {
   LONG fgUseTabPaper;
   InterSheetTabText TabText;
   LONG nIndex;
-  WORD pageCount;
-  WORD invalid;            // 0 for a valid row
+  WORD wPageCount;
+  WORD wInvalid;           // 0 for a valid row
   BYTE reserved[2];
 };
 static_assert(sizeof(InterSheetPage) == 578);
@@ -52,8 +52,8 @@ static_assert(offsetof(InterSheetPage, TabText.szFontName) == 488);
 static_assert(offsetof(InterSheetPage, TabText.nStyle) == 552);
 static_assert(offsetof(InterSheetPage, TabText.nRealTabPos) == 560);
 static_assert(offsetof(InterSheetPage, nIndex) == 568);
-static_assert(offsetof(InterSheetPage, pageCount) == 572);
-static_assert(offsetof(InterSheetPage, invalid) == 574);
+static_assert(offsetof(InterSheetPage, wPageCount) == 572);
+static_assert(offsetof(InterSheetPage, wInvalid) == 574);
 
 // The list's tab paper (36 bytes, registry value "TabSettingData").
 struct InterSheetTabPaper {

@@ -178,6 +178,8 @@ struct OemColorAdjustEtc {
   int8_t nScreenSmooth;
 };
 
+// nMatchSettings and nMatchType keep their settings-file keys among the
+// record's PascalCase parts.
 struct OemColorAdjustMFP {
   BYTE nMatchSettings;
   BYTE nMatchType;

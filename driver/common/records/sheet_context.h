@@ -23,6 +23,13 @@
 // name through it only; only the accessors of the UI procedure library's
 // stores/sheet/sheet.h and SheetContextOEMDEV below know which form a
 // context has.
+//
+// Names. The work area is the design's record: its fields keep the design's
+// Hungarian names, and a field holding a record of its own is named after it
+// (CustomPaperData, InterimUI, FixSetting, ...). The other records are ours
+// and lowerCamel, but for the handles the design names: hPrinter, hModule,
+// hPage, and the common UI's hComPropSheet and pfnComPropSheet (with its
+// 32-bit place, pfnComPropSheetSlot).
 #pragma once
 
 #include <vlmplat/commctrl.h>
@@ -150,7 +157,7 @@ struct UIWorkArea {
   DWORD bSkipAcquire;                    // 304
   DWORD bDevUsb;                         // 308
   DWORD hUsbStatus;                      // 312
-  CustomPaperData customPaperData;       // 316: `CustomPaperData`
+  CustomPaperData CustomPaperData;       // 316
   DWORD pCustomPaperSaveSlot;            // 1,318
   DWORD pEasySetListSlot;                // 1,322
   DWORD hEasySetOwner;                   // 1,326: handle value
@@ -172,11 +179,11 @@ struct UIWorkArea {
     DWORD countA;
     DWORD listBSlot;
     DWORD countB;
-  } profileMgrLists[3];                  // 1,397
+  } ProfileMgrLists[3];                  // 1,397
   DWORD hProfileMgrChild;                // 1,445: handle value
   DWORD nDriverProfiles[3];              // 1,449
-  PrinterViewOverride printerView[5];    // 1,461: nDefaultSource, nOutBin, bCenterStapleFold, bFolding, nFoldingMode
-  PaperViewOverride paperView[18];       // 1,486
+  PrinterViewOverride PrinterView[5];    // 1,461: nDefaultSource, nOutBin, bCenterStapleFold, bFolding, nFoldingMode
+  PaperViewOverride PaperView[18];       // 1,486
   DWORD pInterSheetListsSlot[10];        // 1,648
   BYTE nCopyProtectEditMode;             // 1,688
   BYTE nNumberingEditMode;               // 1,689
@@ -186,7 +193,7 @@ struct UIWorkArea {
   DWORD bFormListChanged;                // 1,726
   DWORD pCbListTipSlot;                  // 1,730
   DWORD hListTipWnd;                     // 1,734: handle value
-  ScrollSubclassRow scrollRows[kScrollSubclassRows];  // 1,738
+  ScrollSubclassRow ScrollRows[kScrollSubclassRows];  // 1,738
   DWORD nScrollRows;                     // 2,122
   DWORD pMyTabSlot;                      // 2,126
   BYTE reserved2130[1262];
@@ -201,7 +208,7 @@ struct UIWorkArea {
   DWORD bDevOverlayAcquired;             // 7,892
   DWORD nDevOverlaySize;                 // 7,896
   DWORD pDevOverlaySlot;                 // 7,900
-  BYTE devOverlayRows[kDeviceOverlayRows][kDeviceOverlayRowSize];  // 7,904
+  BYTE byDevOverlayRows[kDeviceOverlayRows][kDeviceOverlayRowSize];  // 7,904
   DWORD nDevOverlaySide;                 // 65,904
   DWORD nDevOverlaySelected;             // 65,908
   DWORD pDevOverlaySortSlot;             // 65,912: 100-entry sort map
@@ -231,7 +238,7 @@ struct UIWorkArea {
   WORD nDevInfoPassSavedLen;             // 66,856
   DWORD bFrameRedraw;                    // 66,858
   DWORD bStartNoticesPosted;             // 66,862
-  BYTE popupContextSlot[kPopupContextSlot32];  // 66,866: the PopupContext lives in UIWorkAreaNative
+  BYTE byPopupContextSlot[kPopupContextSlot32];  // 66,866: the PopupContext lives in UIWorkAreaNative
   BYTE reserved66926[7662];
 };
 
@@ -369,9 +376,9 @@ struct UIWorkAreaNative {
   void* pEasySetList;
   void* pPaperSizeList;
   void* pOutPaperSizeList;
-  BYTE* UserProfileLists[3];
-  void* EditProfileLists[3];
-  void* DeviceProfileLists[3];
+  BYTE* pUserProfileLists[3];
+  void* pEditProfileLists[3];
+  void* pDeviceProfileLists[3];
   InterSheetList* pInterSheetLists[10];
   void* pCbListTip;
   WNDPROC scrollPrevProcs[kScrollSubclassRows];
@@ -382,7 +389,7 @@ struct UIWorkAreaNative {
   void* pDeviceSession;       // QapiComRecord
   void* pMyTabHelpIds;
   RECT* pMyTabGroupRects[7];
-  PopupContext popupContext;
+  PopupContext PopupContextRecord;
   // The page procedures' own state of this sheet (tooltips, latches, flags, the
   // constraint engine's state): made by the first page or popup that opens,
   // freed by the last that goes away (sheetui/pagekit).
@@ -393,13 +400,13 @@ struct UIWorkAreaNative {
   void* pStampLists;
   // Which of the two form lists pFormList holds: decided by the model when the
   // list is made, so the free never depends on the model still being loaded.
-  bool formListIsHost;
+  bool bFormListIsHost;
   // The settings chose a stored watermark that the watermark check refuses,
   // or one no list holds any more (deleted, or its list cut short): the
   // sheet switched the watermark off when it loaded its lists, and the
   // Stamp page tells the user so once.
-  bool wmkChosenDamaged;
-  bool wmkChosenGone;
+  bool bWmkChosenDamaged;
+  bool bWmkChosenGone;
 };
 
 struct PropSheetData;
@@ -479,7 +486,7 @@ static_assert(sizeof(UIWorkArea) == kUIWorkAreaSize);
 static_assert(std::is_standard_layout_v<UIWorkArea> && std::is_trivially_copyable_v<UIWorkArea>);
 static_assert(offsetof(UIWorkArea, crCustom) == 44);
 static_assert(offsetof(UIWorkArea, szDeviceHost) == 176);
-static_assert(offsetof(UIWorkArea, customPaperData) == 316);
+static_assert(offsetof(UIWorkArea, CustomPaperData) == 316);
 static_assert(offsetof(UIWorkArea, nExcelJobCtrl) == 1369);
 static_assert(offsetof(UIWorkArea, uUiFlags) == 1690);
 static_assert(offsetof(UIWorkArea, bMyTabEnabled) == 3392);
@@ -494,7 +501,7 @@ static_assert(offsetof(UIWorkArea, bUserAuthLoaded) == 66448);
 static_assert(offsetof(UIWorkArea, szDevInfoPassEnc) == 66484);
 static_assert(offsetof(UIWorkArea, nDevInfoPassEncLen) == 66558);
 static_assert(offsetof(UIWorkArea, szDevInfoPass) == 66564);
-static_assert(offsetof(UIWorkArea, popupContextSlot) == 66866);
+static_assert(offsetof(UIWorkArea, byPopupContextSlot) == 66866);
 
 static_assert(sizeof(PropSheetDataImage) == kPropSheetDataSize);
 static_assert(std::is_standard_layout_v<PropSheetDataImage> && std::is_trivially_copyable_v<PropSheetDataImage>);

@@ -147,7 +147,7 @@ void ParseLine(const std::string& line, Config& cfg) {
     cfg.overlays.push_back(record);
   } else if (key == "profile" && w.size() == 6 && ParseLong(w[1], &a) && a >= 0 && a < 3 && ParseLong(w[2], &b)) {
     ResidentProfileInfo r = {};
-    CopyText(r.szLocation, sizeof r.szLocation, w[3]);
+    CopyText(r.location, sizeof r.location, w[3]);
     CopyText(r.downloadName, sizeof r.downloadName, w[4]);
     CopyText(r.profileName, sizeof r.profileName, w[5]);
     r.kind = static_cast<DWORD>(b);

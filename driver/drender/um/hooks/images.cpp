@@ -286,7 +286,7 @@ struct RowImage {
   BYTE space = XL_SPACE_RGB;
   DWORD rawRow = 0, paddedRow = 0;
   BYTE *row = nullptr, *seed = nullptr, *packed = nullptr, *block = nullptr, *raw = nullptr;
-  BOOL byBlock = FALSE;  // delta-row: a block's rows are kept to choose its form when it is full
+  BOOL perBlock = FALSE;  // delta-row: a block's rows are kept to choose its form when it is full
   BlockWriter bw{nullptr, nullptr};
   SmallestBlocks sb{};
   BOOL painted = FALSE, marked = FALSE, ok = FALSE;
@@ -357,9 +357,9 @@ BOOL BeginRows(RowImage* m, DrawImageContext* c, const RECTL* clip, UINT bits, L
   m->seed = Take(c, m->paddedRow);
   m->packed = Take(c, blockCapacity);
   m->block = Take(c, blockCapacity);
-  m->byBlock = mode == XL_COMPRESS_DELTAROW;
-  m->raw = m->byBlock ? Take(c, DWORD64(m->paddedRow) * maxRows) : nullptr;
-  if (!m->row || !m->seed || !m->packed || !m->block || (m->byBlock && !m->raw)) return FALSE;
+  m->perBlock = mode == XL_COMPRESS_DELTAROW;
+  m->raw = m->perBlock ? Take(c, DWORD64(m->paddedRow) * maxRows) : nullptr;
+  if (!m->row || !m->seed || !m->packed || !m->block || (m->perBlock && !m->raw)) return FALSE;
 
   XLGfx* g = c->g;
   // A previous image's colour space in the cache may be the same; the image needs its own.
@@ -409,7 +409,7 @@ void AddRows(RowImage* m, SURFOBJ* so, LONG x, LONG y, LONG rows) {
       if (ink) MarkImage(c, &m->painted), m->marked = TRUE;
     }
 
-    if (m->byBlock) {
+    if (m->perBlock) {
       m->sb.Add(line);
       continue;
     }

@@ -92,7 +92,7 @@ BOOL Page_MeasureInkRatio(CorePDEV* p, PageSettings* lastPage) {
   if (!Page_PaintedListActive(p) || lastPage == nullptr) return TRUE;
   const float ratio = MeasureList(p);
   const OEMDEV& o = p->job.oemdev;
-  if (ratio >= 0.0f && !(o.bStopBlankPaper && p->blankMarks == 0)) lastPage->paintedFraction = ratio;
+  if (ratio >= 0.0f && !(o.bStopBlankPaper && p->blankMarks == 0)) lastPage->fPaintedFraction = ratio;
   Page_FreePaintedRects(p);
   // An unmeasured page would count as blank at the document's end.
   if (ratio < -1.5f) {

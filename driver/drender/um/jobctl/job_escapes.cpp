@@ -21,9 +21,9 @@ StoredPage* Job_LastStoredPage(CorePDEV* pdev) {
 void Job_SetTabMark(CorePDEV* pdev, DWORD index, BYTE value) {
   JobControl* job = pdev->native.job;
   if (job && index < job->pageCount)
-    job->pages[index].settings.tabPaperMark = value;
+    job->pages[index].settings.byTabPaperMark = value;
   else
-    pdev->pageSettings.tabPaperMark = value;
+    pdev->pageSettings.byTabPaperMark = value;
 }
 
 void Job_ApplyPageSettings(const PageSettings& ps, OEMDEV* oem) { PageSettings_ToOEMDEV(ps, oem); }

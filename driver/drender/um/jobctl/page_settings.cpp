@@ -101,8 +101,8 @@ void PageSettings_ToOEMDEV(const PageSettings& ps, OEMDEV* oem) {
 
 void Page_CaptureSettings(CorePDEV* pdev) {
   PageSettings_FromOEMDEV(CoreOemDev(pdev), &pdev->pageSettings);
-  pdev->pageSettings.jobStarted = pdev->jobStarted;
-  pdev->pageSettings.tabPaperMark = 255;
+  pdev->pageSettings.bJobStarted = pdev->jobStarted;
+  pdev->pageSettings.byTabPaperMark = 255;
 }
 
 void Page_ApplySettings(CorePDEV* pdev) { PageSettings_ToOEMDEV(pdev->pageSettings, &CoreOemDev(pdev)); }

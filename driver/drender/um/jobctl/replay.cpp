@@ -48,10 +48,10 @@ BOOL ReplaySingle(Replay& r, const StoredPage& page) {
   BOOL ok = Store_SendRange(r.pdev, page, r.scratch);
   Overlay_Apply(r.pdev, kFormOverPage);
   // Tab sheets carry their markers where the application marked them.
-  if (page.settings.tabPaperMark == 1) Job_WritePendingTabMarker(r.pdev);
+  if (page.settings.byTabPaperMark == 1) Job_WritePendingTabMarker(r.pdev);
   Page_WriteEndPage(r.pdev, r.pageCopies);
   Job_ResetPageState(r.pdev);
-  if (page.settings.tabPaperMark == 0) Job_WritePendingTabPostPage(r.pdev);
+  if (page.settings.byTabPaperMark == 0) Job_WritePendingTabPostPage(r.pdev);
   return ok;
 }
 

@@ -42,7 +42,7 @@ struct PageSettings {
   BYTE bWmk;                 // 42
   BYTE reserved43;
   SHORT wWmkListPos;         // 44
-  BYTE WmkInfo[449];         // 46: the current watermark record
+  BYTE WmkInfo[449];         // 46: the current watermark record (`WmkInfo`, a WatermarkRecord)
   BYTE bHeadFooter;          // 495
   BYTE bNumbering;           // 496
   BYTE nNumberingType;       // 497
@@ -59,9 +59,9 @@ struct PageSettings {
   BYTE reserved509;
   SHORT nPageStampStartPage; // 510
   SHORT nPageStampStartNum;  // 512
-  BYTE jobStarted;           // 514: job-started flag at capture
-  BYTE tabPaperMark;         // 515: 255 none, 1 needs "TABPROC", 0 needs "TABPROCPOST"
-  float paintedFraction;     // 516: 0.0 to 1.0
+  BYTE bJobStarted;          // 514: job-started flag at capture
+  BYTE byTabPaperMark;       // 515: 255 none, 1 needs "TABPROC", 0 needs "TABPROCPOST"
+  float fPaintedFraction;    // 516: 0.0 to 1.0
 };
 #pragma pack(pop)
 static_assert(sizeof(PageSettings) == 520);
@@ -72,8 +72,8 @@ static_assert(offsetof(PageSettings, WmkInfo) == 46);
 static_assert(offsetof(PageSettings, bHeadFooter) == 495);
 static_assert(offsetof(PageSettings, nNumberingStartNum) == 502);
 static_assert(offsetof(PageSettings, nPageStampStartNum) == 512);
-static_assert(offsetof(PageSettings, tabPaperMark) == 515);
-static_assert(offsetof(PageSettings, paintedFraction) == 516);
+static_assert(offsetof(PageSettings, byTabPaperMark) == 515);
+static_assert(offsetof(PageSettings, fPaintedFraction) == 516);
 
 // One entry of the block list or the page list. It holds a pointer, so on a
 // 64-bit build it is 544 bytes: kind 0, page number 4, store 8 (8 bytes),

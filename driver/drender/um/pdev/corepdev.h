@@ -32,6 +32,8 @@
 //   CurrentDownloadGlyphs             CoreNative::font.table (DownloadedFontTable), as named
 //   FontMemoryUsed, LastFontKey, LastFontName, CharBlockOpen
 //                                     CoreNative::font (XLFont), as named
+// The handles of the spooler and the graphics engine keep Windows' names:
+// hPrinter, hDev, hPalette, hSurface (and hFontModule).
 // printableWidthDots and printableHeightDots (27,712) are the printable area
 // in dots that GDIINFO reports, not a resolution.
 #pragma once

@@ -23,7 +23,7 @@ struct RasterContext {
   INT compressKind = -1;    // the job's compression mode: -1 (run length), 0, 1, 2 (JPEG), 3
   BYTE jpegQuality = 0;     // for kind 2
   BYTE jpegSampling = 0;    // for kind 2: 0, 1 or 2
-  INT nCompressMode = 0;    // the settings' own value (5: JPEG for every size)
+  INT nCompressMode = 0;    // OEMDEV nCompressMode as it stands (5: JPEG for every size)
   INT pdlClass = 2;         // the model's PCL XL protocol class ...
   INT pdlRevision = 0;      // ... and revision; delta-row needs 2.1
 };

@@ -24,6 +24,10 @@ struct DownloadFontEntry {
 constexpr WORD kDownloadedFontRecords = 20;
 constexpr WORD kDownloadedFontMax = 200;
 
+// The font services name DownloadFonts, DownloadFontCount, DownloadFontNext,
+// CurrentDownloadFont, CurrentDownloadGlyphs, FontMemoryUsed, LastFontKey,
+// LastFontName and CharBlockOpen, which keep those names (pdev/corepdev.h
+// says where each is kept); our own fields are lowerCamel.
 struct DownloadedFontTable {
   DownloadFontEntry* DownloadFonts;  // `capacity` rows
   WORD capacity;

@@ -104,12 +104,12 @@ struct ModelLibOverlayInfo {
 struct ResidentProfileInfo {
   char profileName[128];
   char downloadName[128];
-  char szLocation[32];  // the key of a Prof_Location row ("Prof_HDD"), or empty
+  char location[32];    // the key of a Prof_Location row ("Prof_HDD"), or empty
   DWORD kind;           // 6 RGB source, 10 CMYK
 };
 #pragma pack(pop)
 static_assert(sizeof(ResidentProfileInfo) == 292);
-static_assert(offsetof(ResidentProfileInfo, szLocation) == 256);
+static_assert(offsetof(ResidentProfileInfo, location) == 256);
 static_assert(offsetof(ResidentProfileInfo, kind) == 288);
 
 // Answer of MIB_ProfileRequest: three groups (RGB source, simulation,

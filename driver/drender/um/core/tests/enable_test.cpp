@@ -440,13 +440,13 @@ TEST_F(EnableTest, PaintedAreaMeasurement) {
     for (const RECTL& rect : r.rects) Page_AddPaintedRect(p, &rect, r.clip);
     if (r.memoryRanOut) p->native.paintedShort = TRUE;
     PageSettings page{};
-    page.paintedFraction = -1;
+    page.fPaintedFraction = -1;
     SetLastError(0);
     EXPECT_EQ(Page_MeasureInkRatio(p, r.withPage ? &page : nullptr), r.ok);
     if (!r.ok) {
       EXPECT_EQ(GetLastError(), DWORD(ERROR_NOT_ENOUGH_MEMORY));
     }
-    EXPECT_FLOAT_EQ(page.paintedFraction, r.stored);
+    EXPECT_FLOAT_EQ(page.fPaintedFraction, r.stored);
     EXPECT_EQ(p->native.paintedCount, r.listAfter);
     Disable(p);  // frees a list that was never measured
   }

@@ -213,7 +213,7 @@ TEST_F(PageStoreTest, PageRecords) {
   PageSettings settings{};
   settings.nPaperSize = 9;
   settings.nOrientation = 2;
-  settings.tabPaperMark = 255;
+  settings.byTabPaperMark = 255;
   StoredPage entry;
   std::memset(&entry, 0xCC, sizeof entry);
   Store_InitPageRecord(&entry, 5, buffer, &settings);

@@ -47,8 +47,8 @@ struct OptionRequest {
   ModelLibOptionEntry* pOptions;
   DWORD nTrays;
   ModelLibTrayRecord* pTrays;
-  DWORD authChanged;  // the device's authentication changed the sheet's options
-  DWORD keyAcquired;  // pKey holds what the device sent
+  DWORD bAuthChanged;  // the device's authentication changed the sheet's options
+  DWORD bKeyAcquired;  // pKey holds what the device sent
   PrinterEncryptionSetting* pKey;
 };
 // 0 when a block cannot be allocated (those made stay for OptionRequest_Free).

@@ -142,7 +142,7 @@ void AskDeviceApi(const ConfigureRun& r, const BidiModel& m, LPCSTR address, std
   if (!session.s) return;
   if (QAPI_SyncMiddleServer(session.s, r.record, r.printer, m, MidSvRefresh::Refresh)) {
     BOOL changed = FALSE;
-    r.request->authChanged = QAPI_ApplyAuthOptions(session.s, m, r.devOption, &changed);
+    r.request->bAuthChanged = QAPI_ApplyAuthOptions(session.s, m, r.devOption, &changed);
     if (r.authChanged) *r.authChanged = changed ? 1 : 0;
   }
   if (!m.desc || !m.desc->EncryptionKey) return;
@@ -161,7 +161,7 @@ void AskDeviceApi(const ConfigureRun& r, const BidiModel& m, LPCSTR address, std
   } else {
     fetched = QapiSession_GetEncryptionSetting(session.s, r.request->pKey);
   }
-  if (fetched) r.request->keyAcquired = 1;
+  if (fetched) r.request->bKeyAcquired = 1;
 }
 
 BOOL RunConfigure(const ConfigureRun& r) {
@@ -176,7 +176,7 @@ BOOL RunConfigure(const ConfigureRun& r) {
     CommProgress_Init(&progress, r.owner, name);
     r.work->bDevQueryable = 0;
     r.work->bDevAnswered = 0;
-    r.request->keyAcquired = 0;
+    r.request->bKeyAcquired = 0;
     memset(r.work->szDeviceHost, 0, sizeof r.work->szDeviceHost);
     char address[64] = {};
     BOOL onUsb = FALSE;

@@ -80,14 +80,14 @@ bool SameNoCase(LPCWSTR a, LPCWSTR b) { return lstrcmpiW(a, b) == 0; }
 struct Lists {
   UIWorkArea* work;
   UIWorkAreaNative* native;
-  ProfileEntry* edit(int k) { return static_cast<ProfileEntry*>(native->EditProfileLists[k]); }
+  ProfileEntry* edit(int k) { return static_cast<ProfileEntry*>(native->pEditProfileLists[k]); }
   // The work area is packed: its counts are read and written by value.
-  DWORD editCount(int k) const { return work->profileMgrLists[k].countA; }
-  void setEditCount(int k, DWORD n) { work->profileMgrLists[k].countA = n; }
-  ProfileEntry* device(int k) { return static_cast<ProfileEntry*>(native->DeviceProfileLists[k]); }
-  DWORD deviceCount(int k) const { return work->profileMgrLists[k].countB; }
-  void setDeviceCount(int k, DWORD n) { work->profileMgrLists[k].countB = n; }
-  ProfileEntry* user(int k) { return reinterpret_cast<ProfileEntry*>(native->UserProfileLists[k]); }
+  DWORD editCount(int k) const { return work->ProfileMgrLists[k].countA; }
+  void setEditCount(int k, DWORD n) { work->ProfileMgrLists[k].countA = n; }
+  ProfileEntry* device(int k) { return static_cast<ProfileEntry*>(native->pDeviceProfileLists[k]); }
+  DWORD deviceCount(int k) const { return work->ProfileMgrLists[k].countB; }
+  void setDeviceCount(int k, DWORD n) { work->ProfileMgrLists[k].countB = n; }
+  ProfileEntry* user(int k) { return reinterpret_cast<ProfileEntry*>(native->pUserProfileLists[k]); }
   DWORD userCount(int k) const { return work->UserProfileLists[k].count; }
   void setUserCount(int k, DWORD n) { work->UserProfileLists[k].count = n; }
 };
@@ -292,7 +292,7 @@ BOOL Apply(HWND page) {
                                              WriteResidentDestinationProfiles};
   for (int k = 0; k < kProfileListKinds; ++k) {
     if (!l.user(k)) {
-      l.native->UserProfileLists[k] = static_cast<BYTE*>(LocalAlloc(LPTR, kProfileListRows * kProfileEntrySize));
+      l.native->pUserProfileLists[k] = static_cast<BYTE*>(LocalAlloc(LPTR, kProfileListRows * kProfileEntrySize));
       if (!l.user(k)) continue;
     }
     const DWORD count = l.editCount(k) < kProfileListRows ? l.editCount(k) : kProfileListRows;
@@ -322,9 +322,9 @@ ModelLibProfileInfo* RequestResidentProfiles(HWND owner, PROPSHEETPAGEW* context
 
 void FreeRows(Lists& l) {
   for (int k = 0; k < kProfileListKinds; ++k) {
-    if (l.native->EditProfileLists[k]) LocalFree(l.native->EditProfileLists[k]);
-    if (l.native->DeviceProfileLists[k]) LocalFree(l.native->DeviceProfileLists[k]);
-    l.native->EditProfileLists[k] = l.native->DeviceProfileLists[k] = nullptr;
+    if (l.native->pEditProfileLists[k]) LocalFree(l.native->pEditProfileLists[k]);
+    if (l.native->pDeviceProfileLists[k]) LocalFree(l.native->pDeviceProfileLists[k]);
+    l.native->pEditProfileLists[k] = l.native->pDeviceProfileLists[k] = nullptr;
     l.setEditCount(k, 0);
     l.setDeviceCount(k, 0);
   }
@@ -350,9 +350,9 @@ void FetchDeviceProfiles(HWND page, Lists& l) {
   }
   if (!list) return;
   for (int k = 0; k < kProfileListKinds; ++k) {
-    if (l.native->DeviceProfileLists[k]) LocalFree(l.native->DeviceProfileLists[k]);
+    if (l.native->pDeviceProfileLists[k]) LocalFree(l.native->pDeviceProfileLists[k]);
     const ProfileRows rows = BuildDeviceProfileRows(*list, k, Locations());
-    l.native->DeviceProfileLists[k] = rows.rows;
+    l.native->pDeviceProfileLists[k] = rows.rows;
     l.setDeviceCount(k, rows.rows ? rows.count : 0);
   }
   // Each list goes back to the allocator that made it.
@@ -448,7 +448,7 @@ BOOL OnPageInit(const PopupCtx& c) {
     FreeRows(l);
     for (int k = 0; k < kProfileListKinds; ++k) {
       auto* rows = static_cast<ProfileEntry*>(LocalAlloc(LPTR, kProfileListRows * sizeof(ProfileEntry)));
-      l.native->EditProfileLists[k] = rows;
+      l.native->pEditProfileLists[k] = rows;
       const DWORD count = l.userCount(k) < kProfileListRows ? l.userCount(k) : kProfileListRows;
       if (rows && l.user(k)) std::memcpy(rows, l.user(k), count * sizeof(ProfileEntry));
       l.setEditCount(k, rows && l.user(k) ? count : 0);

@@ -103,7 +103,7 @@ void Enable(HWND dialog, int id, bool on) { EnableWindow(GetDlgItem(dialog, id),
 void SyncWorkingList(const State& s) {
   UIWorkArea* work = Sheet_GetWorkArea(s.page);
   if (!work) return;
-  work->customPaperData = CustomPaper_Record(s.rows);
+  work->CustomPaperData = CustomPaper_Record(s.rows);
 }
 
 LONG RunRules(HWND dialog, const State& s, int control) {
@@ -509,7 +509,7 @@ bool Ok(const PopupCtx& c) {
 void Cancel(const PopupCtx& c) {
   // The sheet's working list as it was: nothing of this visit stays.
   if (State* s = Of(c.dialog))
-    if (UIWorkArea* work = Sheet_GetWorkArea(s->page)) work->customPaperData = s->snapshot;
+    if (UIWorkArea* work = Sheet_GetWorkArea(s->page)) work->CustomPaperData = s->snapshot;
   EndDialog(c.dialog, IDCANCEL);
 }
 

@@ -53,7 +53,7 @@ constexpr DWORD kNameUnits = 32, kTextUnits = 129;
 struct Ctx {
   const PROPSHEETPAGEW* page = nullptr;
   OEMDEV* d = nullptr;
-  DWORD WmkShareFlags = 0;
+  DWORD wmkShareFlags = 0;
   bool mayShare = false;
   bool adding = false;
   bool filling = false;  // the dialog writes its own controls
@@ -180,7 +180,7 @@ void ShowValues(HWND dialog, Ctx& c) {
   PageKit_SetCheck(dialog, ctl::kWmkTransparent, r.bBkGrnd != 0);
   PageKit_SetCheck(dialog, ctl::kWmkFirstPageOnly, r.bFstPg != 0);
   PageKit_SetCheck(dialog, ctl::kWmkRepeat, r.bMultiStamp != 0);
-  PageKit_SetCheck(dialog, ctl::kWmkSharing, c.WmkShareFlags == kSharedFlag);
+  PageKit_SetCheck(dialog, ctl::kWmkSharing, c.wmkShareFlags == kSharedFlag);
   InvalidateWindow(GetDlgItem(dialog, ctl::kWmkSwatch));
   RefreshPreview(dialog, c);
 }
@@ -210,7 +210,7 @@ void UpdateStates(HWND dialog, Ctx& c) {
   WatermarkListState s{};
   s.empty = Count(dialog) == 0;
   s.mayShare = c.mayShare;
-  s.current = c.WmkShareFlags == kSharedFlag;
+  s.current = c.wmkShareFlags == kSharedFlag;
   s.builtIn = s.current && c.d->WmkInfo.szKey[0] != 0;
   Counts(dialog, &s.shared, &s.personal);
   s.position = c.d->wWmkListPos;
@@ -246,7 +246,7 @@ void LoadItem(HWND dialog, Ctx& c) {
   ItemText(dialog, c.d->wWmkListPos, typed);
   if (std::memcmp(&item->record, &c.d->WmkInfo, sizeof(WatermarkRecord)) != 0 && (typed[0] || c.adding))
     std::memcpy(&c.d->WmkInfo, &item->record, sizeof(WatermarkRecord));
-  c.WmkShareFlags = item->shared ? kSharedFlag : kPersonalFlag;
+  c.wmkShareFlags = item->shared ? kSharedFlag : kPersonalFlag;
   SendMessageW(List(dialog), LB_SETCURSEL, c.d->wWmkListPos, 0);
 }
 
@@ -347,7 +347,7 @@ bool CommitAndSwitch(HWND dialog, Ctx& c, DWORD next) {
   std::memcpy(c.d->WmkInfo.szWmkTitle, stored, sizeof stored);
   if (WatermarkItem* item = ItemAt(dialog, c.d->wWmkListPos)) {
     std::memcpy(&item->record, &c.d->WmkInfo, sizeof(WatermarkRecord));
-    item->shared = c.WmkShareFlags == kSharedFlag ? 1 : 0;
+    item->shared = c.wmkShareFlags == kSharedFlag ? 1 : 0;
   }
   // A name left empty while adding waits for OK, which asks for one.
   if (!FieldsValid(dialog) || ((typed[0] || !c.adding) && !RecordSound(dialog, c.d->WmkInfo))) {
@@ -357,7 +357,7 @@ bool CommitAndSwitch(HWND dialog, Ctx& c, DWORD next) {
   if (WatermarkItem* item = ItemAt(dialog, next)) {
     std::memcpy(&c.d->WmkInfo, &item->record, sizeof(WatermarkRecord));
     c.d->wWmkListPos = WORD(next);
-    c.WmkShareFlags = item->shared ? kSharedFlag : kPersonalFlag;
+    c.wmkShareFlags = item->shared ? kSharedFlag : kPersonalFlag;
   }
   return true;
 }
@@ -467,12 +467,12 @@ void Delete(HWND dialog, Ctx& c) {
   if (n == 0) {
     c.d->wWmkListPos = 0;
     c.d->WmkInfo = NewTemplate();
-    c.WmkShareFlags = kPersonalFlag;
+    c.wmkShareFlags = kPersonalFlag;
   } else {
     c.d->wWmkListPos = WORD(at < n ? at : n - 1);
     WatermarkItem* now = ItemAt(dialog, c.d->wWmkListPos);
     std::memcpy(&c.d->WmkInfo, &now->record, sizeof(WatermarkRecord));
-    c.WmkShareFlags = now->shared ? kSharedFlag : kPersonalFlag;
+    c.wmkShareFlags = now->shared ? kSharedFlag : kPersonalFlag;
     SendMessageW(List(dialog), LB_SETCURSEL, c.d->wWmkListPos, 0);
   }
   ShowValues(dialog, c);
@@ -491,7 +491,7 @@ void Default(HWND dialog, Ctx& c) {
   WatermarkStoredName(name, stored);
   std::memcpy(r.szWmkTitle, stored, sizeof stored);
   std::memcpy(r.szWmkStr, text, sizeof r.szWmkStr - sizeof(WCHAR));
-  if (c.WmkShareFlags == kSharedFlag)
+  if (c.wmkShareFlags == kSharedFlag)
     if (const OemWmkInfo* builtIn = FindBuiltinWatermark(c.d->WmkInfo.szKey)) std::memcpy(&r, builtIn, sizeof r);
   std::memcpy(&c.d->WmkInfo, &r, sizeof r);
   // The name of the item follows a built-in's.
@@ -662,14 +662,14 @@ void OnSwitch(HWND dialog, Ctx& c, int id) {
 
 void OnSharing(HWND dialog, Ctx& c) {
   WatermarkItem* item = ItemAt(dialog, c.d->wWmkListPos);
-  const DWORD oldFlags = c.WmkShareFlags;
+  const DWORD oldFlags = c.wmkShareFlags;
   const LONG oldShared = item ? item->shared : 0;
   const bool on = PageKit_Checked(dialog, ctl::kWmkSharing);
-  c.WmkShareFlags = on ? kSharedFlag : kPersonalFlag;
+  c.wmkShareFlags = on ? kSharedFlag : kPersonalFlag;
   if (item) item->shared = on ? 1 : 0;
   // The sharing flag lives in the dialog and its item, not in the settings.
   if (ConstraintRefused(Constraints(dialog, ctl::kWmkSharing))) {
-    c.WmkShareFlags = oldFlags;
+    c.wmkShareFlags = oldFlags;
     if (item) item->shared = oldShared;
   }
   InvalidateWindow(List(dialog));

@@ -99,8 +99,8 @@ void TakeServerPaperSize(PageCtx& c, LONG id) {
   } else if (IsCustomPaperId(id)) {
     const UIWorkArea* work = Sheet_GetWorkArea(c.page);
     if (!work) return;
-    for (int i = 0; i < CustomPaperCount(work->customPaperData); ++i) {
-      const CustomPaperEntry& e = work->customPaperData.entries[i];
+    for (int i = 0; i < CustomPaperCount(work->CustomPaperData); ++i) {
+      const CustomPaperEntry& e = work->CustomPaperData.entries[i];
       if (e.paperId == id) c.oemdev->sizServerPaper = {SHORT(e.width / 100), SHORT(e.length / 100)};
     }
   }

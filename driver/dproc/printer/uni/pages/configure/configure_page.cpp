@@ -274,7 +274,7 @@ void ApplyOptions(const Ctx& x, const OptionRequest& q) {
 // The key the device sent; true when the key part ran.
 bool ApplyKey(const Ctx& x, const OptionRequest& q) {
   bool ran = false, changed = false;
-  if (KeySwitch() && q.pKey && q.keyAcquired) {
+  if (KeySwitch() && q.pKey && q.bKeyAcquired) {
     ran = true;
     char kind[33] = {}, key[kKeyLimit + 1] = {};
     std::memcpy(kind, q.pKey->kind, strnlen(q.pKey->kind, 32));
@@ -292,7 +292,7 @@ bool ApplyKey(const Ctx& x, const OptionRequest& q) {
     SecureZero(current, sizeof current);
     SecureZero(key, sizeof key);
   }
-  if (q.authChanged || ran) {
+  if (q.bAuthChanged || ran) {
     if (changed) NotifySettingChanged(x.c.window, x.c.page);
     RefreshLists(x);
   } else {

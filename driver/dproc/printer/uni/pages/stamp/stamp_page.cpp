@@ -120,10 +120,10 @@ void ResyncWatermarkList(PageCtx& c) {
 // switched it off as it loaded its lists.
 void TellLostWatermark(PageCtx& c) {
   UIWorkAreaNative* native = Sheet_GetWorkAreaNative(c.page);
-  if (!native || !(native->wmkChosenDamaged || native->wmkChosenGone) || !Present(c.window, ctl::kWatermarkCheck))
+  if (!native || !(native->bWmkChosenDamaged || native->bWmkChosenGone) || !Present(c.window, ctl::kWatermarkCheck))
     return;
-  const LONG text = native->wmkChosenDamaged ? kDamagedWatermarkText : kGoneWatermarkText;
-  native->wmkChosenDamaged = native->wmkChosenGone = false;
+  const LONG text = native->bWmkChosenDamaged ? kDamagedWatermarkText : kGoneWatermarkText;
+  native->bWmkChosenDamaged = native->bWmkChosenGone = false;
   PoolMessageBox(c.window, 7, text, 0, MB_OK | MB_ICONWARNING, 0, 0);
 }
 

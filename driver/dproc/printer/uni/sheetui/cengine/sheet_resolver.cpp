@@ -54,7 +54,7 @@ BOOL ResolveSheetFromContext(HWND dialog, ConstraintSheet* out) {
     out->ruleFlags = reinterpret_cast<BYTE*>(&work->uUiFlags);
     out->excelJobControl = work->nExcelJobCtrl == 1;
     out->hasDeviceHostName = work->szDeviceHost[0] != 0;
-    out->customPaperCount = work->customPaperData.count;
+    out->customPaperCount = work->CustomPaperData.count;
     out->devicePasswordUsable = work->bDevInfoPassSet != 0;
     out->fixSettings = &work->FixSetting;
   }

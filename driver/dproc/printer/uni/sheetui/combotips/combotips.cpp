@@ -370,7 +370,7 @@ LRESULT ListTipProc(HWND combo, UINT message, WPARAM wParam, LPARAM lParam, int 
   if (!block) return 0;
   WNDPROC previous = nullptr;
   const LONG id = GetDlgCtrlID(combo);
-  for (CbListTipSlot* slot = block->pCbListTipSlots; slot->controlId != -1; ++slot)
+  for (CbListTipSlot* slot = block->slots; slot->controlId != -1; ++slot)
     if (slot->controlId == id) previous = slot->previous;
   if (!previous) return 0;
   if (message == WM_CTLCOLORLISTBOX) {
@@ -400,8 +400,8 @@ BOOL CbListTip_Alloc(UIWorkAreaNative* work, HWND dialog, DWORD count) {
   const SIZE_T bytes = sizeof(CbListTipBlock) + SIZE_T(count) * sizeof(CbListTipSlot);
   auto* block = static_cast<CbListTipBlock*>(GlobalAlloc(GPTR, bytes));
   if (!block) return FALSE;
-  block->nCbListTipSlots = count;
-  block->pCbListTipSlots[count].controlId = -1;
+  block->slotCount = count;
+  block->slots[count].controlId = -1;
   work->pCbListTip = block;
   return TRUE;
 }
@@ -410,8 +410,8 @@ BOOL CbListTip_Subclass(UIWorkAreaNative* work, HWND dialog, int comboId, int mo
   CbListTipBlock* block = BlockOf(work);
   HWND combo = dialog ? GetDlgItem(dialog, comboId) : nullptr;
   if (!block || !combo) return FALSE;
-  for (DWORD i = 0; i < block->nCbListTipSlots; ++i) {
-    CbListTipSlot& slot = block->pCbListTipSlots[i];
+  for (DWORD i = 0; i < block->slotCount; ++i) {
+    CbListTipSlot& slot = block->slots[i];
     if (slot.controlId != 0) continue;
     slot.controlId = comboId;
     slot.previous = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
@@ -432,8 +432,8 @@ void CbListTip_Unsubclass(UIWorkAreaNative* work, HWND dialog) {
   CbListTipBlock* block = BlockOf(work);
   if (!block) return;
   CbListTip_DestroyTip(work);
-  for (DWORD i = 0; i < block->nCbListTipSlots; ++i) {
-    const CbListTipSlot& slot = block->pCbListTipSlots[i];
+  for (DWORD i = 0; i < block->slotCount; ++i) {
+    const CbListTipSlot& slot = block->slots[i];
     HWND combo = slot.controlId > 0 && dialog ? GetDlgItem(dialog, slot.controlId) : nullptr;
     if (combo && slot.previous) SetWindowLongPtrW(combo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(slot.previous));
   }

@@ -50,9 +50,9 @@ struct CbListTipSlot {
   WNDPROC previous;
 };
 struct CbListTipBlock {
-  DWORD nCbListTipSlots;
+  DWORD slotCount;
   HWND tooltip;
-  CbListTipSlot pCbListTipSlots[1];  // nCbListTipSlots + 1
+  CbListTipSlot slots[1];  // slotCount + 1
 };
 
 // Reserves `count` slots (undoing an earlier subclassing first); FALSE when

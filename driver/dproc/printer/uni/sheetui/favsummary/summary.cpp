@@ -407,9 +407,9 @@ std::u16string FormHeaderName(const OverlayFormRow& form) {
 // A stored device form as the overlay dialogs know it.
 DevFormNode DeviceFormNode(const OverlayFormRow& form) {
   DevFormNode node{};
-  std::memcpy(node.name, form.device.szFname, sizeof node.name);
-  std::memcpy(node.displayName, form.device.szFormName, sizeof node.displayName);
-  node.location = LONG(form.device.dwSrcType);
+  std::memcpy(node.name, form.Device.szFname, sizeof node.name);
+  std::memcpy(node.displayName, form.Device.szFormName, sizeof node.displayName);
+  node.location = LONG(form.Device.dwSrcType);
   return node;
 }
 
@@ -551,9 +551,9 @@ void WatermarkRows(Rows& r, const EasySetParts& p) {
     } else {
       // Name, second text, and the form type's name from the model's list.
       const OverlayFormRow& form = p.forms[i];
-      row.label = Field(form.device.szFname);
-      row.value1 = Field(form.device.szFormName);
-      row.value2 = OverlayLocationName(LONG(form.device.dwSrcType));
+      row.label = Field(form.Device.szFname);
+      row.value1 = Field(form.Device.szFormName);
+      row.value2 = OverlayLocationName(LONG(form.Device.dwSrcType));
     }
     r.Add("", 1) = row;
   }

@@ -228,7 +228,7 @@ BOOL ComposeHintReason(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
       break;
     case tpl::kCustomPaper: {
       const std::u16string name = ItemText(dialog, ctl::kCustomName);
-      if (work && work->customPaperData.count > 0 && (name.empty() || IsAllBlanks(name.c_str(), int(name.size()))))
+      if (work && work->CustomPaperData.count > 0 && (name.empty() || IsAllBlanks(name.c_str(), int(name.size()))))
         add(291);
       break;
     }
@@ -249,7 +249,7 @@ BOOL ComposeHintReason(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
       if (!HintText(pool, 307).empty()) add(307);
       break;
     case 2225:
-      if (work && work->customPaperData.count < 10) add(290);
+      if (work && work->CustomPaperData.count < 10) add(290);
       break;
     case 2286:
       // Without a selected Driver row the name check passes: the empty edit is no reason.
@@ -260,7 +260,7 @@ BOOL ComposeHintReason(HWND dialog, const PROPSHEETPAGEW* page, DWORD dialogId, 
       break;
     case 2287: {
       bool any = false;
-      for (int i = 0; work && i < 3; ++i) any = any || work->profileMgrLists[i].countB > 0;
+      for (int i = 0; work && i < 3; ++i) any = any || work->ProfileMgrLists[i].countB > 0;
       add(any ? 262 : 261);
       break;
     }

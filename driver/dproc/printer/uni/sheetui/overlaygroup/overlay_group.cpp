@@ -131,12 +131,12 @@ bool TwoPageHost(const OEMDEV& d) {
 const FormFileList* SheetHostForms(const PageCtx& c) {
   void* list = GetSheetFormList(c.page);
   const UIWorkAreaNative* native = Sheet_GetWorkAreaNative(c.page);
-  return list && native && native->formListIsHost ? static_cast<const FormFileList*>(list) : nullptr;
+  return list && native && native->bFormListIsHost ? static_cast<const FormFileList*>(list) : nullptr;
 }
 DevFormList* SheetDeviceForms(const PageCtx& c) {
   void* list = GetSheetFormList(c.page);
   const UIWorkAreaNative* native = Sheet_GetWorkAreaNative(c.page);
-  return list && native && !native->formListIsHost ? static_cast<DevFormList*>(list) : nullptr;
+  return list && native && !native->bFormListIsHost ? static_cast<DevFormList*>(list) : nullptr;
 }
 
 // The forms the settings' indexes count: with shared forms, the shared

@@ -36,7 +36,7 @@ void SetPaperViewOverride(const PROPSHEETPAGEW* page, PaperView slot, bool activ
   const OEMDEV* d = Sheet_GetOEMDEV(page);
   const int i = int(slot);
   if (!work || !d || i < 0 || i >= 18) return;
-  PaperViewOverride& o = work->paperView[i];
+  PaperViewOverride& o = work->PaperView[i];
   std::memset(&o, 0, sizeof o);
   if (!active) return;
   o.active = 1;
@@ -56,8 +56,8 @@ void SetPrinterViewOverride(const PROPSHEETPAGEW* page, PrinterView slot, bool a
   const OEMDEV* d = Sheet_GetOEMDEV(page);
   const int i = int(slot);
   if (!work || !d || i < 0 || i >= 5) return;
-  work->printerView[i].active = active ? 1 : 0;
-  work->printerView[i].value = active ? ReadNamed(*d, kPrinterViewFields[i]) : 0;
+  work->PrinterView[i].active = active ? 1 : 0;
+  work->PrinterView[i].value = active ? ReadNamed(*d, kPrinterViewFields[i]) : 0;
 }
 
 SettingChange::SettingChange(OEMDEV* settings, HWND dialog, HWND hintOwner, int controlId)

@@ -43,12 +43,12 @@
 
 struct DevOption;
 
-// The override slots of the paper preview (UIWorkArea::paperView), in order.
+// The override slots of the paper preview (UIWorkArea::PaperView), in order.
 enum class PaperView : BYTE {
   Orientation, PaperSize, OutPaperSize, Nup, NupCount, Layout, LayoutMode, Duplex, Binding, Staple, StapleMode,
   Punch, PunchNum, InUserSizeMM, InUserSizeIN, OutUserSizeMM, OutUserSizeIN, PageLayout,
 };
-// The override slots of the printer picture (UIWorkArea::printerView).
+// The override slots of the printer picture (UIWorkArea::PrinterView).
 enum class PrinterView : BYTE { DefaultSource, OutBin, CenterStapleFold, Folding, FoldingMode };
 
 // Sets a slot to {active, the OEMDEV's value}, or clears it.

@@ -28,7 +28,7 @@ int FindRow(const UIWorkArea& work, HWND window, bool byPane) {
   const DWORD value = SheetHandleValue(window);
   const DWORD count = work.nScrollRows < kScrollSubclassRows ? work.nScrollRows : kScrollSubclassRows;
   for (DWORD i = 0; i < count; ++i)
-    if ((byPane ? work.scrollRows[i].paneWindow : work.scrollRows[i].pageWindow) == value) return int(i);
+    if ((byPane ? work.ScrollRows[i].paneWindow : work.ScrollRows[i].pageWindow) == value) return int(i);
   return -1;
 }
 
@@ -81,7 +81,7 @@ void PreviewPane_Subclass(int dialogId, HWND page, const PROPSHEETPAGEW* context
   const auto previous = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(pane, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PreviewPaneSubclassProc)));
   const DWORD row = work->nScrollRows++;
-  work->scrollRows[row] = {SheetHandleValue(page), SheetHandleValue(pane), row};
+  work->ScrollRows[row] = {SheetHandleValue(page), SheetHandleValue(pane), row};
   native->scrollPrevProcs[row] = previous;
 }
 
@@ -90,7 +90,7 @@ void PreviewPane_ResetScroll(HWND page, const PROPSHEETPAGEW* context) {
   if (!work) return;
   const int row = FindRow(*work, page, false);
   if (row < 0) return;
-  HWND pane = static_cast<HWND>(SheetHandle(work->scrollRows[row].paneWindow));
+  HWND pane = static_cast<HWND>(SheetHandle(work->ScrollRows[row].paneWindow));
   SCROLLINFO info{};
   info.cbSize = sizeof info;
   info.fMask = SIF_ALL;

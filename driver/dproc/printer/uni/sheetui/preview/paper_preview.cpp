@@ -48,7 +48,7 @@ void WriteSizeSlot(OEMDEV& d, const char* key, const BYTE value[8]) {
 
 void ApplyPaperViewOverrides(const UIWorkArea& work, OEMDEV& d) {
   for (int i = 0; i < 18; ++i) {
-    const PaperViewOverride& slot = work.paperView[i];
+    const PaperViewOverride& slot = work.PaperView[i];
     if (!slot.active) continue;
     if (i >= 13 && i <= 16) {
       WriteSizeSlot(d, kPaperViewKeys[i], slot.value);

@@ -21,7 +21,7 @@ namespace {
 void PutU32(PrinterViewInfo* b, size_t offset, DWORD v) { std::memcpy(b->bytes + offset, &v, 4); }
 
 LONG OverrideOr(const UIWorkArea* work, int slot, LONG value) {
-  if (work && work->printerView[slot].active) return work->printerView[slot].value;
+  if (work && work->PrinterView[slot].active) return work->PrinterView[slot].value;
   return value;
 }
 

@@ -151,7 +151,7 @@ std::u16string DevOvl_SlotName(LONG number) {
 
 DevOvlListRecord* DevOvlTable_Record(UIWorkArea* work, LONG number) {
   if (!work || number < 1 || number > kDevOvlSlots) return nullptr;
-  return reinterpret_cast<DevOvlListRecord*>(work->devOverlayRows[number - 1]);
+  return reinterpret_cast<DevOvlListRecord*>(work->byDevOverlayRows[number - 1]);
 }
 const DevOvlListRecord* DevOvlTable_Record(const UIWorkArea* work, LONG number) {
   return DevOvlTable_Record(const_cast<UIWorkArea*>(work), number);

@@ -134,7 +134,7 @@ bool ApplyForms(const InstallTarget& p, const EasySetParts* parts, DWORD* formCo
   if (!device) return false;
   while (DevFormNode* n = DevFormList_GetFirst(device)) DevFormList_Remove(device, n);
   for (DWORD i = 0; i < parts->formCount; ++i) {
-    const auto& row = parts->forms[i].device;
+    const auto& row = parts->forms[i].Device;
     char name[41] = {};
     std::memcpy(name, row.szFname, 40);
     DevFormNode* node = DevFormList_Add(device, name, static_cast<LONG>(row.dwSrcType));

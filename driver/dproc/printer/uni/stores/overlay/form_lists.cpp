@@ -203,9 +203,9 @@ BOOL Overlay_FormRows(const FormFileList* files, const DevFormList* device, BOOL
   for (const DevFormNode* d = DevFormList_GetFirst(device); d && n < total; d = d->next) {
     if (!d->registered) continue;
     OverlayFormRow& row = out[n++];
-    std::memcpy(row.device.szFname, d->name, 40);
-    std::memcpy(row.device.szFormName, d->displayName, 63);
-    row.device.dwSrcType = static_cast<DWORD>(d->location);
+    std::memcpy(row.Device.szFname, d->name, 40);
+    std::memcpy(row.Device.szFormName, d->displayName, 63);
+    row.Device.dwSrcType = static_cast<DWORD>(d->location);
   }
   *rows = out;
   *count = n;

@@ -182,7 +182,7 @@ struct OverlayFormRow {
       char szFname[41];
       char szFormName[64];
       DWORD dwSrcType;
-    } device;
+    } Device;
   };
 };
 #pragma pack(pop)

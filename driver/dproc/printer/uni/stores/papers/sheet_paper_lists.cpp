@@ -14,11 +14,11 @@ BOOL Sheet_BuildPaperLists(const PROPSHEETPAGEW* page) {
   if (work->bPaperListsBuilt) return TRUE;
   HANDLE printer = Sheet_GetPrinter(page);
   if (printer == INVALID_HANDLE_VALUE) printer = nullptr;
-  GetCustomPaperData(printer, &work->customPaperData);
+  GetCustomPaperData(printer, &work->CustomPaperData);
   // Custom papers belong to the documents of this system's own sheets; the
   // spooler's forms only when the printer offers them and the sheet is not
   // a plug-in's special context.
-  const CustomPaperData* custom = Sheet_IsPropSheetData(page) ? &work->customPaperData : nullptr;
+  const CustomPaperData* custom = Sheet_IsPropSheetData(page) ? &work->CustomPaperData : nullptr;
   const DevOption* devOption = Sheet_GetDevOption(page);
   const bool withForms = devOption && devOption->UseServerForm && Sheet_GetContextFlag(page) == 0 && printer;
   SpoolerFormList forms = withForms ? SpoolerFormList(printer) : SpoolerFormList();

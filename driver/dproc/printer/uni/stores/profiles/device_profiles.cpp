@@ -48,7 +48,7 @@ void Fill(ResidentProfileInfo& out, const ResidentProfileEntry& e, DWORD kind) {
   CopyField(out.profileName, sizeof out.profileName, e.name);
   CopyField(out.downloadName, sizeof out.downloadName, e.fileName);
   const char* key = LocationKey(e.storage);
-  std::memcpy(out.szLocation, key, std::strlen(key) + 1);
+  std::memcpy(out.location, key, std::strlen(key) + 1);
   out.kind = kind;
 }
 
@@ -114,8 +114,8 @@ ProfileRows BuildDeviceProfileRows(const ModelLibProfileInfo& list, int group, c
   if (!out.rows) return out;
   for (DWORD i = 0; i < count; ++i) {
     const ResidentProfileInfo& r = g.records[i];
-    char key[sizeof r.szLocation + 1] = {};
-    std::memcpy(key, r.szLocation, sizeof r.szLocation);
+    char key[sizeof r.location + 1] = {};
+    std::memcpy(key, r.location, sizeof r.location);
     if (!key[0]) continue;
     const OptionRecord* row = nullptr;
     for (int at = 0; !row && at < CountOptionRows(locations); ++at)

@@ -257,9 +257,9 @@ void XchgInterSheets(Xchg& x, EasySetParts* parts) {
 
 const Field kHostForm[] = {FIELD(OverlayFormRow, u"szPath", szPath, Text)};
 const Field kDeviceForm[] = {
-    FIELD(OverlayFormRow, u"szFname", device.szFname, Ansi),
-    FIELD(OverlayFormRow, u"szFormName", device.szFormName, Ansi),
-    FIELD(OverlayFormRow, u"dwSrcType", device.dwSrcType, I32),
+    FIELD(OverlayFormRow, u"szFname", Device.szFname, Ansi),
+    FIELD(OverlayFormRow, u"szFormName", Device.szFormName, Ansi),
+    FIELD(OverlayFormRow, u"dwSrcType", Device.dwSrcType, I32),
 };
 
 

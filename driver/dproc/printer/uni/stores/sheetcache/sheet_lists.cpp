@@ -135,7 +135,7 @@ void LoadWatermarkLists(Cache& c, OEMDEV* d) {
     if (row >= 0) {
       d->wWmkListPos = WORD(row);
     } else {
-      if (d->bWmk) (stored < 0 ? c.native->wmkChosenGone : c.native->wmkChosenDamaged) = true;
+      if (d->bWmk) (stored < 0 ? c.native->bWmkChosenGone : c.native->bWmkChosenDamaged) = true;
       d->bWmk = 0;
       d->wWmkListPos = 0;
     }
@@ -218,7 +218,7 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
     if (HostForms()) {
       FormFileList* list = FormList_Load(maker, c.printerName, c.driverName);
       c.native->pFormList = list;
-      c.native->formListIsHost = true;
+      c.native->bFormListIsHost = true;
       // The shared folder's forms as the folder holds them now; the stored
       // positions count them first, so a chosen form is found again by the
       // file the stored list names for its position.
@@ -257,9 +257,9 @@ BOOL LoadSheetLists(const PROPSHEETPAGEW* page) {
     InterSheetList_SetDefaults(c.native->pInterSheetLists[i], i + 1);
   }
   for (int k = 0; k < 3; ++k) {
-    if (c.native->UserProfileLists[k]) continue;
+    if (c.native->pUserProfileLists[k]) continue;
     DWORD count = 0;
-    kProfileReaders[k](c.printer, &c.native->UserProfileLists[k], &count);
+    kProfileReaders[k](c.printer, &c.native->pUserProfileLists[k], &count);
     c.work->UserProfileLists[k].count = count;
   }
 
@@ -330,8 +330,8 @@ BOOL SaveSheetLists(const PROPSHEETPAGEW* page) {
       ok &= SaveCurrentUserInterSheetList(maker, c.printerName, c.driverName, i + 1, c.native->pInterSheetLists[i]) !=
             FALSE;
   for (int k = 0; k < 3; ++k)
-    if (c.native->UserProfileLists[k])
-      kProfileWriters[k](c.printer, c.native->UserProfileLists[k], c.work->UserProfileLists[k].count);
+    if (c.native->pUserProfileLists[k])
+      kProfileWriters[k](c.printer, c.native->pUserProfileLists[k], c.work->UserProfileLists[k].count);
   // The user's credentials and output method live in the per-user store, where
   // the next job reads them; a sheet that never read the store leaves it alone
   // rather than overwrite it with what its settings happened to hold.
@@ -354,10 +354,10 @@ BOOL FreeSheetLists(const PROPSHEETPAGEW* page) {
   Cache c;
   if (!Open(page, c, false)) return FALSE;
   if (c.native->pFormList) {
-    if (c.native->formListIsHost) FormList_Free(static_cast<FormFileList*>(c.native->pFormList));
+    if (c.native->bFormListIsHost) FormList_Free(static_cast<FormFileList*>(c.native->pFormList));
     else DevFormList_Free(static_cast<DevFormList*>(c.native->pFormList));
     c.native->pFormList = nullptr;
-    c.native->formListIsHost = false;
+    c.native->bFormListIsHost = false;
   }
   // The chosen forms were nodes of that list.
   c.native->pSelFormFront = c.native->pSelFormBack = nullptr;
@@ -371,8 +371,8 @@ BOOL FreeSheetLists(const PROPSHEETPAGEW* page) {
     list = nullptr;
   }
   for (int k = 0; k < 3; ++k) {
-    if (c.native->UserProfileLists[k]) LocalFree(c.native->UserProfileLists[k]);
-    c.native->UserProfileLists[k] = nullptr;
+    if (c.native->pUserProfileLists[k]) LocalFree(c.native->pUserProfileLists[k]);
+    c.native->pUserProfileLists[k] = nullptr;
     c.work->UserProfileLists[k].count = 0;
   }
   return FALSE;
@@ -547,7 +547,7 @@ void Sheet_SyncWmkListPos(const PROPSHEETPAGEW* page, OEMDEV* d) {
     if (!listed && c.work->nWmkOrder != 0) {
       d->bWmk = 0;
       d->wWmkListPos = 0;
-      c.native->wmkChosenGone = true;
+      c.native->bWmkChosenGone = true;
       return;
     }
   }

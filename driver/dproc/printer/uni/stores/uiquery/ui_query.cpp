@@ -186,7 +186,7 @@ InterSheetList* LoadCurrentUserInterSheetList(LPCWSTR maker, LPCWSTR printerName
               ERROR_SUCCESS ||
           pageSize != sizeof page)
         break;
-      if (validOnly && page.invalid != 0) continue;
+      if (validOnly && page.wInvalid != 0) continue;
       pages[taken++] = page;
     }
     list->pages = pages;

@@ -683,9 +683,9 @@ TEST_F(BidiConfigure, AcquireAsksTheOptionsThenTheAuthenticationAndTheKey) {
   EXPECT_EQ(work_->bDevQueryable, 1u);
   EXPECT_EQ(work_->bDevAnswered, 1u);
   EXPECT_EQ(work_->szDeviceHost, sim_.Address("other"));
-  EXPECT_EQ(request_.authChanged, 1u);
+  EXPECT_EQ(request_.bAuthChanged, 1u);
   EXPECT_STREQ(Selected("DevUserAuthentication"), "DevUserAuthentic_Engin");
-  EXPECT_EQ(request_.keyAcquired, 1u);
+  EXPECT_EQ(request_.bKeyAcquired, 1u);
   EXPECT_STREQ(request_.pKey->key, "other-key");
   EXPECT_STREQ(Selected("OpFinisher"), "NoneOpFinisher") << "the page applies the answers, not the acquisition";
   EXPECT_EQ(Boxes(), "");

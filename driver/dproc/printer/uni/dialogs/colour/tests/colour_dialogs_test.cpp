@@ -204,11 +204,11 @@ TEST_F(ColourDialogs, DeviceListingIsSortedWithKindsAndLocations) {
   const ResidentProfileInfo& scan = sorted->groups[kProfilesRgb].records[0];
   EXPECT_STREQ(scan.profileName, "Scan");
   EXPECT_STREQ(scan.downloadName, "SCAN.ICC");
-  EXPECT_STREQ(scan.szLocation, "Prof_HDD");
+  EXPECT_STREQ(scan.location, "Prof_HDD");
   EXPECT_EQ(scan.kind, kProfileKindRgb);
   EXPECT_EQ(std::strlen(sorted->groups[kProfilesRgb].records[1].profileName), 64u);
-  EXPECT_STREQ(sorted->groups[kProfilesRgb].records[2].szLocation, "Prof_Memory");
-  EXPECT_STREQ(sorted->groups[kProfilesRgb].records[3].szLocation, "");
+  EXPECT_STREQ(sorted->groups[kProfilesRgb].records[2].location, "Prof_Memory");
+  EXPECT_STREQ(sorted->groups[kProfilesRgb].records[3].location, "");
   for (int k : {kProfilesSimulation, kProfilesDestination}) {
     EXPECT_STREQ(sorted->groups[k].records[0].downloadName, "PRESS.ICC");
     EXPECT_EQ(sorted->groups[k].records[0].kind, kProfileKindCmyk);

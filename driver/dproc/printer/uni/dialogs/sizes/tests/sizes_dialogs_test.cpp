@@ -827,7 +827,7 @@ TEST_F(CustomPapers, TheSheetsWorkingListFollowsTheRows) {
   for (WORD i = 0; i < 9; ++i) rows.push_back(Paper((u"P" + std::u16string(1, char16_t(u'0' + i))).c_str(), WORD(512 + i), 100000, 150000));
   Store(rows);
   Open();
-  const CustomPaperData& working = Sheet_GetWorkArea(sheet_->context())->customPaperData;
+  const CustomPaperData& working = Sheet_GetWorkArea(sheet_->context())->CustomPaperData;
   for (const int button : {IDCANCEL, IDOK}) {
     WORD afterAdd = 0, afterDelete = 0;
     EXPECT_EQ(Run(Popup_CustomPaperDlg, {[&](HWND w) {

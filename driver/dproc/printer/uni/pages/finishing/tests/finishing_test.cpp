@@ -87,9 +87,9 @@ class FinishingPage : public ::testing::Test {
   }
   bool Overrides() {
     const UIWorkArea& work = s().data().work;
-    for (const auto& slot : work.paperView)
+    for (const auto& slot : work.PaperView)
       if (slot.active) return true;
-    for (const auto& slot : work.printerView)
+    for (const auto& slot : work.PrinterView)
       if (slot.active) return true;
     return false;
   }

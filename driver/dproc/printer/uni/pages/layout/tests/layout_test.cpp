@@ -304,7 +304,7 @@ TEST_F(LayoutPage, ReportsOnlyRealChangesAndRefusalsLeaveNothing) {
     EXPECT_EQ(changed, c.changes) << c.what;
     EXPECT_EQ(!s().changed().empty(), c.changes) << c.what;
     EXPECT_EQ(d().byEasySetKind, c.changes ? 3 : 1) << c.what;
-    for (const auto& slot : s().data().work.paperView) EXPECT_FALSE(slot.active) << c.what;
+    for (const auto& slot : s().data().work.PaperView) EXPECT_FALSE(slot.active) << c.what;
     EXPECT_TRUE(pagetest::Boxes().empty()) << c.what;
   }
 }

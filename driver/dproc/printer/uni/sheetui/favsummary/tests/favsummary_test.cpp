@@ -399,11 +399,11 @@ TEST(FavSummary, DeviceOverlayRowsNameTheFormAndItsType) {
   LoadShowSettingTable();
   Entry e;
   std::vector<OverlayFormRow> forms(2);
-  std::strcpy(forms[0].device.szFname, "LOGO");
-  std::strcpy(forms[0].device.szFormName, "Letterhead");
-  forms[0].device.dwSrcType = 2;  // the sample's "On the printer"
-  std::strcpy(forms[1].device.szFname, "GRID");
-  forms[1].device.dwSrcType = 1;
+  std::strcpy(forms[0].Device.szFname, "LOGO");
+  std::strcpy(forms[0].Device.szFormName, "Letterhead");
+  forms[0].Device.dwSrcType = 2;  // the sample's "On the printer"
+  std::strcpy(forms[1].Device.szFname, "GRID");
+  forms[1].Device.dwSrcType = 1;
   e.parts.forms = forms.data();
   e.parts.formCount = 2;
   e.block.bOverlay = 1;

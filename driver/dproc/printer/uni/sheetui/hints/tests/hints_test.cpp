@@ -302,8 +302,8 @@ TEST_F(HintsTest, DialogReasons) {
       {"user setting, no flag", 131, [](OEMDEV&, UIWorkArea&) {}, true, u"text 50"},
       {"user paper in a plug-in", 151, [](OEMDEV&, UIWorkArea&) {}, false, u"text 13\r\ntext 306"},
       {"user paper in the own sheet", 151, [](OEMDEV&, UIWorkArea&) {}, true, u"text 306"},
-      {"custom paper list with room", 2225, [](OEMDEV&, UIWorkArea& w) { w.customPaperData.count = 9; }, true, u"text 290"},
-      {"custom paper list full", 2225, [](OEMDEV&, UIWorkArea& w) { w.customPaperData.count = 10; }, true, nullptr},
+      {"custom paper list with room", 2225, [](OEMDEV&, UIWorkArea& w) { w.CustomPaperData.count = 9; }, true, u"text 290"},
+      {"custom paper list full", 2225, [](OEMDEV&, UIWorkArea& w) { w.CustomPaperData.count = 10; }, true, nullptr},
       {"a dialog without rules", 999, [](OEMDEV&, UIWorkArea&) {}, true, nullptr},
   };
   for (const Case& c : cases) {

@@ -341,11 +341,11 @@ TEST(PreviewContent, IdsFollowTheTableAndTheFormula) {
 
 TEST_F(Preview, OverridesShowAndTheRecordComesBackByteForByte) {
   UIWorkArea& work = sheet.sheet->work;
-  work.paperView[0].active = 1;  // nOrientation
-  work.paperView[0].value[0] = 2;
-  work.paperView[13].active = 1;  // sizInUserDefPaperMM
+  work.PaperView[0].active = 1;  // nOrientation
+  work.PaperView[0].value[0] = 2;
+  work.PaperView[13].active = 1;  // sizInUserDefPaperMM
   const LONG size[2] = {1234, 2345};
-  std::memcpy(work.paperView[13].value, size, 8);
+  std::memcpy(work.PaperView[13].value, size, 8);
   OEMDEV before;
   std::memcpy(&before, &d, sizeof before);
   const std::string trace = Paint();

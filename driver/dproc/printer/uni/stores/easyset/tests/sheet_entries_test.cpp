@@ -166,9 +166,9 @@ TEST_F(SheetEntries, EntryFromASheetCarriesItsCachedLists) {
   EXPECT_EQ(vlmtest::U8(parts->interSheets[0]->pages[1].szPageNumber), "3-5");
   EXPECT_EQ(vlmtest::U8(parts->interSheets[1]->name), "PerPageList2");
   ASSERT_EQ(parts->formCount, 1u);
-  EXPECT_STREQ(parts->forms[0].device.szFname, "ABC");
-  EXPECT_STREQ(parts->forms[0].device.szFormName, "Invoice");
-  const DWORD location = parts->forms[0].device.dwSrcType;  // packed: read through a copy
+  EXPECT_STREQ(parts->forms[0].Device.szFname, "ABC");
+  EXPECT_STREQ(parts->forms[0].Device.szFormName, "Invoice");
+  const DWORD location = parts->forms[0].Device.dwSrcType;  // packed: read through a copy
   EXPECT_EQ(location, 2u);
   EasySetParts_Free(parts);
   EasySet_FreeRecord(r);

@@ -80,9 +80,9 @@ struct KnownParts {
 
     parts->forms = Rows<OverlayFormRow>(1);
     parts->formCount = 1;
-    strcpy(parts->forms[0].device.szFname, "FORM1");
-    strcpy(parts->forms[0].device.szFormName, "Letterhead");
-    parts->forms[0].device.dwSrcType = 3;
+    strcpy(parts->forms[0].Device.szFname, "FORM1");
+    strcpy(parts->forms[0].Device.szFormName, "Letterhead");
+    parts->forms[0].Device.dwSrcType = 3;
 
     parts->userWatermarks = Rows<WatermarkRecord>(1);
     parts->userWatermarkCount = 1;

@@ -171,7 +171,7 @@ TEST_F(SheetLists, LoadsOnceSavesAndFrees) {
   EXPECT_EQ(std::u16string(user[0].szFontName), u"Arial") << "a face that is not installed";
   EXPECT_EQ(+Work().nWmkOrder, 32u);
   for (InterSheetList* list : Native().pInterSheetLists) EXPECT_NE(list, nullptr);
-  ASSERT_NE(Native().UserProfileLists[0], nullptr);
+  ASSERT_NE(Native().pUserProfileLists[0], nullptr);
 
   // A second page finds the lists loaded and reads nothing again.
   ASSERT_TRUE(WriteSharedWatermarks(u"Office", shared.data(), 3));
@@ -180,7 +180,7 @@ TEST_F(SheetLists, LoadsOnceSavesAndFrees) {
 
   // Changes reach the stores on save, and come back after free and load.
   Native().pInterSheetLists[2]->TabPaper.nGap = 77;
-  BYTE* rgb = Native().UserProfileLists[0];
+  BYTE* rgb = Native().pUserProfileLists[0];
   std::memset(rgb, 0x41, kProfileEntrySize);
   Work().UserProfileLists[0].count = 1;
   EXPECT_TRUE(SaveSheetLists(Page()));
@@ -192,7 +192,7 @@ TEST_F(SheetLists, LoadsOnceSavesAndFrees) {
   EXPECT_EQ(+Work().nSharedWmks, 30u) << "the sheet's 30 were written back";
   EXPECT_EQ(+Native().pInterSheetLists[2]->TabPaper.nGap, 77);
   EXPECT_EQ(+Work().UserProfileLists[0].count, 1u);
-  EXPECT_EQ(Native().UserProfileLists[0][171], 0x41);
+  EXPECT_EQ(Native().pUserProfileLists[0][171], 0x41);
 }
 
 // The user's credentials: read from the per-user store into the sheet once,
@@ -351,8 +351,8 @@ TEST_F(SheetLists, StoredWatermarkFindsItsRow) {
   d.wWmkListPos = 1;
   Sheet_SyncWmkListPos(Page(), &d);
   EXPECT_EQ(d.bWmk, 0);
-  EXPECT_TRUE(Sheet_GetWorkAreaNative(Page())->wmkChosenGone) << "the Stamp page tells the user";
-  Sheet_GetWorkAreaNative(Page())->wmkChosenGone = false;
+  EXPECT_TRUE(Sheet_GetWorkAreaNative(Page())->bWmkChosenGone) << "the Stamp page tells the user";
+  Sheet_GetWorkAreaNative(Page())->bWmkChosenGone = false;
   d.bWmk = 1;
   d.WmkInfo = shared[1];
   std::memcpy(d.WmkInfo.szWmkStr, u"OLD TEXT", sizeof u"OLD TEXT");

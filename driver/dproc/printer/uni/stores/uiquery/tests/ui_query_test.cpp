@@ -126,13 +126,13 @@ class InterSheetStore : public UiQuery {
   }
   static InterSheetPage Page(WORD pageCount, WORD invalid) {
     InterSheetPage p = {};
-    p.pageCount = pageCount;
-    p.invalid = invalid;
+    p.wPageCount = pageCount;
+    p.wInvalid = invalid;
     return p;
   }
   static std::string Counts(const InterSheetList* list) {
     std::string s;
-    for (DWORD i = 0; i < list->count; ++i) s += std::to_string(list->pages[i].pageCount) + " ";
+    for (DWORD i = 0; i < list->count; ++i) s += std::to_string(list->pages[i].wPageCount) + " ";
     return s;
   }
 };
