@@ -392,7 +392,7 @@ void EditorInit(HWND dialog) {
   CopyProtect_FillTypeCombo(dialog, nullptr, ctl::kCSTypeList);
   CopyProtect_SelectType(dialog, page, ctl::kCSTypeList);
   if (!HasPasswordType())
-    for (int id : {ctl::kCSPasswordGroup, ctl::kCSPasswordLabel, ctl::kCSPasswordEdit, ctl::kCSPasswordRange})
+    for (int id : {ctl::kCSPasswordIcon, ctl::kCSPasswordLabel, ctl::kCSPasswordEdit, ctl::kCSPasswordRange})
       PopupEdit_Show(dialog, id, false);
   SendDlgItemMessageW(dialog, ctl::kCSPasswordEdit, EM_LIMITTEXT, kPasswordUnits, 0);
   PopupEdit_Refresh(dialog);

@@ -455,7 +455,7 @@ constexpr IconRule kIconRules[] = {
      if (!oemval::DriverMakesBooklets(c.m) && !c.run.sheet.isMonoDriver && c.d->nColorMode == oemval::kColorModeGrey) c.icon.Add(155);
      if (c.run.sheet.overlayForms <= 0) c.icon.Show(323);
    }},
-  {.icon = ctl::kCSPasswordGroup, .decide = [](IconCase& c) {
+  {.icon = ctl::kCSPasswordIcon, .decide = [](IconCase& c) {
      if (c.m->CopyProtect == oemval::kCopyProtectType2 &&
          c.d->nCSE_CopyProtectOp != oemval::kCopyProtectOpPasswordCopy) {
        c.row().shown = 1;

@@ -47,7 +47,7 @@ constexpr IconDef kIcons[STOP_ICON_TABLE_ROWS] = {
     A(1515), A(1518), A(1521), A(ctl::kIcmStopIcon), A(ctl::kEmailStopIcon), B(ctl::kEmailNotifyIcon),
     A(ctl::kConfigureIcon1), A(ctl::kConfigureIcon3), A(ctl::kCustomStopIcon), B(ctl::kFavLineSharingStopIcon),
     C(ctl::kFavImportStopIcon), B(2194), B(2192), B(2193), B(ctl::kCopyProtectIcon), B(ctl::kDateInfoIcon),
-    B(ctl::kPageNumInfoIcon), B(ctl::kNumberingEditGroup), B(3261), B(3176), B(ctl::kCSPasswordGroup), A(3187), A(3198),
+    B(ctl::kPageNumInfoIcon), B(ctl::kNumberingEditGroup), B(3261), B(3176), B(ctl::kCSPasswordIcon), A(3187), A(3198),
     B(3202), B(3205), B(3208), A(3213), A(3221), B(2340), A(ctl::kStapleIcon), A(ctl::kPunchIcon), A(ctl::kFoldIcon),
     A(ctl::kDivisionIcon), A(ctl::kOutTrayIcon), A(ctl::kOutputOrderIcon), A(ctl::kPaperArrangementIcon),
     A(ctl::kConsolidateIcon), B(ctl::kCenterStapleIcon), B(ctl::kCenterEraseIcon), B(ctl::kTrimIcon),
