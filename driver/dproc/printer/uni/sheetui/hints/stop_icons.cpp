@@ -125,6 +125,14 @@ void ApplyRow(HWND dialog, HWND control, StopIconRow& row, const DRAWITEMSTRUCT&
   DrawStopIconBitmap(nullptr, &item, row);
 }
 
+// Some templates give an icon's id to a group box or a label of their own;
+// only an owner-drawn button is ever an icon, so nothing else is moved away.
+bool IsIconControl(HWND control) {
+  WCHAR cls[16] = {};
+  if (GetClassNameW(control, cls, 16) <= 0 || lstrcmpiW(cls, u"Button") != 0) return false;
+  return (GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK) == BS_OWNERDRAW;
+}
+
 HWND RecreateRowToolWnd(HWND dialog, StopIconRow& row) {
   HWND control = GetDlgItem(dialog, int(row.iconId));
   if (!control) return nullptr;
@@ -174,7 +182,7 @@ void StoreStopIconRect(HWND dialog, StopIconRow* table) {
 void ReqDrawStopInfoIcon(HWND dialog, DWORD iconId, const DRAWITEMSTRUCT* item, StopIconRow* table) {
   if (!dialog || !table || !iconId) return;
   HWND control = GetDlgItem(dialog, int(iconId));
-  if (!control) return;
+  if (!control || !IsIconControl(control)) return;
   const DRAWITEMSTRUCT record = DrawRecordOf(control, int(iconId), item);
   // On My Tab the icon is a clone: it goes where My Tab laid the clone out,
   // not where the row's own page has it.

@@ -240,15 +240,20 @@ TEST(DateTimePageEditorNested, TheFormatDialogInsideKeepsTheEditorsPendingChange
 TEST(DateTimeEditorTypes, NumberingAndFullEditorsCheckTheirNumbers) {
   {
     PopupHost host(pagetest::SiblingModel({{"DateTimePage_DlgType = TYPE2", "DateTimePage_DlgType = TYPE4"}}));
+    RECT group{};
     EXPECT_EQ(host.Run(Popup_DateTimePageEditDlg,
                        {Click(ctl::kNumberingEditCheck), Click(ctl::kDateCheck), Click(ctl::kPageNumCheck),
                         Select(ctl::kNumberingEditDensityList, u"Dark"),
                         Select(ctl::kNumberingSizeList, u"Large"), Type(ctl::kNumberingStartEdit, u"0"),
                         Select(ctl::kDatePositionList, u"Top right"), Select(ctl::kPageNumPositionList, u"Bottom"),
+                        Look([&](HWND d) { GetWindowRect(GetDlgItem(d, ctl::kNumberingEditGroup), &group); }),
                         Picture("dialog-224-numbering-date-time-page"), Click(IDOK),
                         Type(ctl::kNumberingStartEdit, u"7"), Click(IDOK)}),
               IDOK);
     EXPECT_TRUE(ShownMessage("Enter a numbering start number"));
+    // Its id is also an icon's: the group box must keep its frame round the numbering.
+    EXPECT_GT(group.bottom - group.top, 40);
+    EXPECT_GT(group.right - group.left, 200);
     const OemDateTimePageNo& p = host.oemdev().DateTimePageNo;
     EXPECT_EQ(+p.bNumberingPRN, 1);
     EXPECT_EQ(+p.nNM_StartNumPRN, 7);
