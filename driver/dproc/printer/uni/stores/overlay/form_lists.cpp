@@ -306,6 +306,49 @@ void FormStore_Delete(const FormStore* store, LPCWSTR name) {
   }
 }
 
+namespace {
+
+// The registered forms' paths the store holds now, in stored order.
+std::vector<std::u16string> StoredPaths(const FormStore* store) {
+  std::vector<std::u16string> paths;
+  DWORD count = 0;
+  FormStore_ReadCount(store, kCount, &count);
+  if (count > kMaxStoredForms) count = kMaxStoredForms;
+  for (DWORD n = 1; n <= count; ++n) {
+    WCHAR name[32], path[520];
+    FormName(name, n);
+    if (!FormStore_ReadText(store, name, path, 520) || path[0] == 0) continue;
+    if (path[0] == u'\\' && path[1] == u'\\') continue;  // network paths are never opened
+    paths.emplace_back(path);
+  }
+  return paths;
+}
+
+bool ChainHolds(const FormFileNode* node, const std::u16string& path) {
+  for (; node; node = node->next)
+    if (lstrcmpiW(node->path, path.c_str()) == 0) return true;
+  return false;
+}
+
+// The list's record of what the store holds: its registered forms as saved.
+void RememberStored(FormFileList* list) {
+  FreeChain(list->stored);
+  list->stored = nullptr;
+  FormFileNode* last = nullptr;
+  for (const FormFileNode* from = list->first; from; from = from->next) {
+    const SIZE_T chars = static_cast<SIZE_T>(lstrlenW(from->path)) + 1;
+    auto* node = static_cast<FormFileNode*>(LocalAlloc(LPTR, sizeof(FormFileNode) + chars * sizeof(WCHAR)));
+    if (!node) return;  // short of memory the next save only writes its own list
+    node->path = reinterpret_cast<WCHAR*>(node + 1);
+    std::memcpy(node->path, from->path, chars * sizeof(WCHAR));
+    node->prev = last;
+    (last ? last->next : list->stored) = node;
+    last = node;
+  }
+}
+
+}  // namespace
+
 FormFileList* FormList_Load(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName) {
   auto* list = static_cast<FormFileList*>(LocalAlloc(LPTR, sizeof(FormFileList)));
   if (!list) return nullptr;
@@ -313,16 +356,8 @@ FormFileList* FormList_Load(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverNa
     LocalFree(list);
     return nullptr;
   }
-  DWORD count = 0;
-  FormStore_ReadCount(&list->store, kCount, &count);
-  if (count > kMaxStoredForms) count = kMaxStoredForms;
-  for (DWORD n = 1; n <= count; ++n) {
-    WCHAR name[32], path[520];
-    FormName(name, n);
-    if (!FormStore_ReadText(&list->store, name, path, 520) || path[0] == 0) continue;
-    if (path[0] == u'\\' && path[1] == u'\\') continue;  // network paths are never opened
-    FormList_AddFile(list, path);
-  }
+  for (const std::u16string& path : StoredPaths(&list->store)) FormList_AddFile(list, path.c_str());
+  RememberStored(list);
   return list;
 }
 
@@ -347,6 +382,11 @@ BOOL FormList_Save(FormFileList* list) {
   DWORD old = 0;
   FormStore_ReadCount(&list->store, kCount, &old);
   if (old > kMaxStoredForms) old = kMaxStoredForms;
+  // A form a job captured while this list was open is in the store but not
+  // in the list: it goes after the list's own forms, so the positions the
+  // list's user chose still name the same forms.
+  for (const std::u16string& path : StoredPaths(&list->store))
+    if (!ChainHolds(list->stored, path) && !ChainHolds(list->first, path)) FormList_AddFile(list, path.c_str());
   DWORD n = FormList_SaveShared(list);
   for (FormFileNode* node = list->first; node; node = node->next) {
     WCHAR name[32];
@@ -360,11 +400,14 @@ BOOL FormList_Save(FormFileList* list) {
     FormName(name, k);
     FormStore_Delete(&list->store, name);
   }
-  return store.Commit();
+  if (!store.Commit()) return FALSE;
+  RememberStored(list);
+  return TRUE;
 }
 
 void FormList_Free(FormFileList* list) {
   if (!list) return;
+  FreeChain(list->stored);
   FreeChain(list->first);
   FreeChain(list->firstShared);
   FormStore_Close(&list->store);

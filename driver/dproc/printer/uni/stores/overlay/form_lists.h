@@ -68,6 +68,10 @@ struct FormFileList {
   FormFileNode* last;
   FormFileNode* firstShared;
   FormFileNode* lastShared;
+  // The registered forms as the store held them when the list was read or
+  // last saved: a form another process (a job's capture) added since is
+  // kept by the next save rather than overwritten.
+  FormFileNode* stored;
 };
 
 // The registered forms in stored order: values that cannot be read or are
@@ -76,6 +80,8 @@ struct FormFileList {
 FormFileList* FormList_Load(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName);
 // The shared forms then the registered ones as "Form1"..., the counts, and
 // the removal of values past the new count; 0 at the first failed write.
+// Registered forms the store gained since the list was read are kept, after
+// the list's own.
 BOOL FormList_Save(FormFileList* list);
 DWORD FormList_SaveShared(FormFileList* list);
 void FormList_Free(FormFileList* list);

@@ -123,6 +123,41 @@ TEST_F(FormLists, HostListKeepsValidLocalFiles) {
   RegCloseKey(key);
 }
 
+// A sheet holds its list open while a job captures a form into the store:
+// the sheet's save keeps the captured form (after its own) and still drops
+// the one its user deleted.
+TEST_F(FormLists, ASaveKeepsWhatAnotherAddedMeanwhile) {
+  const std::u16string a = vlmtest::U16(FormFile(dir_, "A", 2)), b = vlmtest::U16(FormFile(dir_, "B", 2)),
+                       c = vlmtest::U16(FormFile(dir_, "C", 2)), d = vlmtest::U16(FormFile(dir_, "D", 2));
+  FormFileList* first = FormList_Load(kMaker, kPrinter, kDriver);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(FormList_AddFile(first, a.c_str()), nullptr);
+  ASSERT_NE(FormList_AddFile(first, b.c_str()), nullptr);
+  ASSERT_TRUE(FormList_Save(first));
+  FormList_Free(first);
+
+  FormFileList* sheet = FormList_Load(kMaker, kPrinter, kDriver);
+  ASSERT_NE(sheet, nullptr);
+  FormFileList* job = FormList_Load(kMaker, kPrinter, kDriver);
+  ASSERT_NE(job, nullptr);
+  ASSERT_NE(FormList_AddFile(job, c.c_str()), nullptr);
+  ASSERT_TRUE(FormList_Save(job));
+  FormList_Free(job);
+
+  ASSERT_TRUE(FormList_RemoveFile(sheet, FormList_GetFirst(sheet)));  // A
+  ASSERT_NE(FormList_AddFile(sheet, d.c_str()), nullptr);
+  ASSERT_TRUE(FormList_Save(sheet));
+  ASSERT_TRUE(FormList_Save(sheet)) << "a second save of the same list changes nothing";
+  FormList_Free(sheet);
+
+  FormFileList* now = FormList_Load(kMaker, kPrinter, kDriver);
+  ASSERT_NE(now, nullptr);
+  std::vector<std::u16string> paths;
+  for (FormFileNode* n = FormList_GetFirst(now); n; n = n->next) paths.push_back(n->path);
+  EXPECT_EQ(paths, (std::vector<std::u16string>{b, d, c}));
+  FormList_Free(now);
+}
+
 // On Windows NT 4.0 the host list lives in the printer's section of
 // ZURERU.INI in the Windows folder, with the same names; the registry is left
 // alone. Later systems keep it under the per-user key. Both drop what cannot
