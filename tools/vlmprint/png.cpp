@@ -886,6 +886,7 @@ struct PngRowReader::Impl {
   uint32_t chunkLeft = 0;  // of the current image data chunk
   uint32_t crc = 0;        // of the current chunk so far
   bool inflating = false, streamEnded = false;
+  bool dataEnded = false;  // the chunk after the image data was reached
   z_stream z{};
   const BYTE* inNext = nullptr;  // image data not yet taken by the inflater
   size_t inAvail = 0;
@@ -942,15 +943,16 @@ struct PngRowReader::Impl {
     return same;
   }
 
-  // The next piece of image data for the inflater; false with what is wrong
-  // when there is none (the image data ended).
+  // The next piece of image data for the inflater, none when the image data
+  // has ended (`dataEnded`, the last chunk's check value checked); false
+  // with what is wrong.
   bool NextInput(std::string* error) {
     while (chunkLeft == 0) {
       if (!CheckValue(crc)) return *error = "IDAT: CRC error", false;
-      if (!Want(kChunkHeader)) return *error = "Not enough image data", false;
+      if (!Want(kChunkHeader)) return dataEnded = true;
       const uint32_t length = BigEndian32(buffer.data() + at);
-      if (!TypeIs(buffer.data() + at + 4, "IDAT") || length > kMaxChunkLength)
-        return *error = "Not enough image data", false;
+      if (!TypeIs(buffer.data() + at + 4, "IDAT")) return dataEnded = true;
+      if (length > kMaxChunkLength) return *error = "IDAT: bad length", false;
       crc = uint32_t(libdeflate_crc32(0, buffer.data() + at + 4, 4));
       at += kChunkHeader;
       chunkLeft = length;
@@ -968,8 +970,9 @@ struct PngRowReader::Impl {
   // Exactly `count` bytes of inflated image data into `to`.
   bool Inflate(BYTE* to, size_t count, std::string* error, bool* shortage) {
     while (count > 0) {
-      if (streamEnded) return *error = "Not enough image data", false;
-      if (inAvail == 0 && !NextInput(error)) return false;
+      // An inflater may still hold bytes it made when its stream has ended.
+      if (inAvail == 0 && !streamEnded && !dataEnded && !NextInput(error)) return false;
+      const size_t given = inAvail;
       size_t left = count;
 #ifdef VLM_HAVE_ISAL
       if (fast) {
@@ -994,6 +997,7 @@ struct PngRowReader::Impl {
         else if (result == Z_MEM_ERROR) return *shortage = true, *error = "Out of memory", false;
         else if (result != Z_OK && result != Z_BUF_ERROR) return *error = z.msg ? z.msg : "IDAT: bad data", false;
       }
+      if (left == count && inAvail == given) return *error = "Not enough image data", false;
       to += count - left;
       count = left;
     }
@@ -1107,7 +1111,7 @@ bool PngRowReader::Finish(std::string* error) {
   // rows came from still has its check value checked, over what the
   // inflater did not take too.
   r.inAvail = 0;
-  if (!r.Skip(r.chunkLeft, &r.crc) || !r.CheckValue(r.crc)) {
+  if (!r.dataEnded && (!r.Skip(r.chunkLeft, &r.crc) || !r.CheckValue(r.crc))) {
     *error = "the PNG file is damaged (IDAT: CRC error)";
     return false;
   }
