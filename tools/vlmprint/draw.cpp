@@ -139,6 +139,55 @@ const PageDrawer::Image* PageDrawer::ImageFor(int index, std::string* error) {
   return &image;
 }
 
+bool PageDrawer::DrawBands(const JobImage& from, LONG x, LONG y, LONG w, LONG h, DWORD rop, bool* tried,
+                           std::string* error) {
+  *tried = false;
+  // Each band goes to the rows of the target its rows take in the whole
+  // image's stretch; a target of fewer rows than the image, or a mirrored
+  // one, is drawn from the whole image.
+  if (w <= 0 || h < from.height) return true;
+  PngRowReader reader;
+  std::string why;
+  bool shortage = false;
+  if (!reader.Open(from.path, from, &why, &shortage)) {
+    if (why.empty()) return true;
+    *error = "image " + from.name + ": " + why;
+    imageDamaged_ = !shortage;
+    return false;
+  }
+  *tried = true;
+  const LONG bandRows = std::clamp<LONG>(LONG(kBandBytes / size_t(from.stride)) / 4 * 4, 4, from.height);
+  BitmapBytes band;
+  try {
+    band.resize(size_t(from.stride) * size_t(bandRows) + 4);
+  } catch (const std::bad_alloc&) {
+    *error = "image " + from.name + ": not enough memory to decode the PNG file";
+    return false;
+  }
+  const WORD bits = WORD(VlmBitsOfFormat(from.format));
+  std::vector<COLORREF> colours;
+  if (bits == 8)
+    for (ULONG g = 0; g < 256; ++g) colours.push_back(g | g << 8 | g << 16);
+  for (LONG top = 0; top < from.height; top += bandRows) {
+    const LONG rows = std::min(bandRows, from.height - top);
+    if (!reader.Read(rows, band.data(), from.stride, &why) ||
+        (top + rows == from.height && !reader.Finish(&why))) {
+      *error = "image " + from.name + ": " + why;
+      imageDamaged_ = why.find("memory") == std::string::npos;
+      return false;
+    }
+    const LONG y0 = y + LONG((long long)top * h / from.height);
+    const LONG y1 = y + LONG((long long)(top + rows) * h / from.height);
+    const std::vector<BYTE> info = PackedDib(from.width, rows, bits, colours, nullptr, 0);
+    if (!StretchDIBits(dc_, x, y0, w, y1 - y0, 0, 0, from.width, rows, band.data(),
+                       reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, rop)) {
+      *error = CallFailed("StretchDIBits");
+      return false;
+    }
+  }
+  return true;
+}
+
 bool PageDrawer::DrawPage(const std::vector<DrawCommand>& commands, std::string* error) {
   State s(dc_);
   // GDI's defaults, whatever the DC held before the page.
@@ -325,6 +374,18 @@ bool PageDrawer::Draw(const DrawCommand& c, State& s, std::string* error) {
     case DrawOp::CopyBits:
     case DrawOp::Stretch:
     case DrawOp::StretchRop: {
+      const JobImage& job = source_->at(size_t(c.image));
+      if (job.streamed && !images_.at(size_t(c.image)).ready) {
+        const ULONG rop3 = c.op == DrawOp::CopyBits || c.op == DrawOp::Stretch ? 0xCC : c.rop3;
+        if (!needBrush(rop3)) return false;
+        const bool stretch = c.op == DrawOp::Stretch || c.op == DrawOp::StretchRop;
+        const LONG w = stretch ? p[2] - p[0] : job.width, h = stretch ? p[3] - p[1] : job.height;
+        if (stretch) SetStretchBltMode(dc_, int(c.mode));
+        fillColours();
+        bool tried = false;
+        if (!DrawBands(job, p[0], p[1], w, h, RopOf(rop3), &tried, error)) return false;
+        if (tried) return true;
+      }
       const Image* found = ImageFor(c.image, error);
       if (!found) return false;
       const Image& image = *found;

@@ -49,6 +49,12 @@ class PageDrawer {
   bool Draw(const DrawCommand& c, State& s, std::string* error);
   // The image of a drawing command, decoded on first use; null with "image NAME: what".
   const Image* ImageFor(int index, std::string* error);
+  // A streamed image drawn into (x, y, w, h) a band of rows at a time, each
+  // band's rows read from the file just before it is drawn. `tried` stays
+  // false (and nothing is drawn) when the image must be drawn whole instead.
+  bool DrawBands(const JobImage& from, LONG x, LONG y, LONG w, LONG h, DWORD rop, bool* tried, std::string* error);
+  // The bytes of a band's rows.
+  static constexpr size_t kBandBytes = size_t(1) << 20;
 
   HDC dc_;
   const std::vector<JobImage>* source_ = nullptr;

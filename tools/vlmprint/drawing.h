@@ -135,6 +135,7 @@ struct JobImage {
   BitmapBytes bits;  // empty until decoded
   std::vector<ULONG> palette;
   std::vector<BYTE> encoded;  // the file's bytes as LoadJobImages read them; empty: read when drawn
+  bool streamed = false;  // drawn once and large: its rows are read from the file a band at a time (PngRowReader)
 };
 
 // What the parser tracks between drawing lines of one page.
@@ -169,5 +170,42 @@ bool ReadPlainPng(const std::vector<BYTE>& bytes, JobImage* out);
 // images are read so): the file stays one that DecodePng reads, or
 // refuses, as it did.
 void JoinImageData(std::vector<BYTE>* bytes);
+
+// The first `count` bytes of a PNG file of at least `least` bytes (and no
+// more than a job's image may have), for its header: false when the file is
+// smaller, or not a regular file, or cannot be read (reading it whole then
+// tells why).
+bool ReadPngHead(const std::string& path, size_t least, size_t count, std::vector<BYTE>* head);
+
+// True when the header bytes of a PNG file say it is a plain 8-bit grey or
+// colour image, one PngRowReader may read.
+bool IsPlainHeader(const std::vector<BYTE>& head);
+
+// The rows of a plain 8-bit grey or colour image read from its file a band at
+// a time, the same pixels ReadPlainPng gives: a large image drawn once is
+// drawn in bands, and neither its file nor its whole bitmap is held.
+class PngRowReader {
+ public:
+  PngRowReader();
+  ~PngRowReader();
+  PngRowReader(const PngRowReader&) = delete;
+  PngRowReader& operator=(const PngRowReader&) = delete;
+  // Opens the file and checks its chunks up to the image data against what
+  // its header said (`expected`: size and format). False when the image
+  // cannot be read this way (then `*error` is empty: decode it whole) or
+  // with what is wrong.
+  bool Open(const std::string& path, const JobImage& expected, std::string* error, bool* shortage);
+  // The next `count` rows, top-down, into `to`, `stride` bytes apart (the
+  // bitmap's stride; 4 bytes to spare past the last row). False with what is
+  // wrong.
+  bool Read(LONG count, BYTE* to, LONG stride, std::string* error);
+  // After the last row: the rest of the image data is checked as libpng
+  // checks it. False with what is wrong.
+  bool Finish(std::string* error);
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
 
 }  // namespace vlmprint

@@ -243,9 +243,11 @@ bool MakeSettings(const HostOptions& options, const std::vector<Setting>& settin
 bool CheckOfferedSettings(const HostOptions& options, const std::vector<Setting>& settings, std::string* error,
                           bool* systemFault) {
   *systemFault = true;
+  // Loaded first, the UI library stays loaded while the settings are made:
+  // it is attached once, not once for each.
+  Module ui(options.driverFolder, "VLMDRVXU.DLL");
   std::vector<BYTE> record;
   if (!MakeSettings(options, {}, &record, error)) return false;
-  Module ui(options.driverFolder, "VLMDRVXU.DLL");
   auto check = ui.get() ? BindExport(ui.get(), vlmdrvxu::kPrc_CheckOfferedValue) : nullptr;
   if (!check) {
     *error = DriverError(options.driverFolder, "loading the UI library");

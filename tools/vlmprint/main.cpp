@@ -1,5 +1,7 @@
 // vlmprint: prints a job file through the driver and writes the spooled bytes
 // to a file (kUsage; tools/vlmprint/README.md).
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -338,6 +340,13 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Blocks of a quarter megabyte and more (the driver libraries' message
+  // pools, a photo's bands) come from the system and go back to it when
+  // freed. Left to itself the allocator raises that bound as such blocks are
+  // freed, and a library loaded again then takes its cleared pools from
+  // freed heap memory, clearing every page of them, where fresh pages are
+  // clear already and hold no memory until written.
+  mallopt(M_MMAP_THRESHOLD, 256 << 10);
   // Memory that runs out in the host itself (the job file, its images, the
   // platform's own tables) fails the job with its one line, as any failed
   // job does; the output file is not written.

@@ -4,9 +4,18 @@
 // with alpha, composited onto white; the fourth byte is unused). Plain 8-bit
 // grey and colour images, nearly every photo, are read by code of their own
 // that gives the same pixels sooner (see ReadPlainImage).
+#include <dlfcn.h>
 #include <emmintrin.h>
+#include <fcntl.h>
 #include <libdeflate.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+#if __has_include(<isa-l/igzip_lib.h>)
+#include <isa-l/igzip_lib.h>
+#define VLM_HAVE_ISAL 1
+#endif
 
 #include <algorithm>
 #include <csetjmp>
@@ -30,6 +39,10 @@ constexpr size_t kIhdrEnd = 33;
 constexpr LONG kMaxSide = 30000;
 constexpr unsigned long long kMaxPixels = 64ull << 20;
 constexpr size_t kMaxPngFile = size_t(64) << 20;
+// A file of this size or more, drawn once, is read when drawn, a band at a
+// time; its header is read from its first bytes.
+constexpr size_t kStreamedFileBytes = size_t(4) << 20;
+constexpr size_t kHeadBytes = size_t(64) << 10;
 
 LONG Stride(LONG width, int bits) { return static_cast<LONG>(((static_cast<long long>(width) * bits + 31) / 32) * 4); }
 
@@ -806,6 +819,306 @@ bool DecodePngFile(const std::string& path, JobImage* out, std::string* error, b
   return DecodePng(bytes, out, error, shortage);
 }
 
+bool ReadPngHead(const std::string& path, size_t least, size_t count, std::vector<BYTE>* head) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && size_t(st.st_size) >= least &&
+            size_t(st.st_size) <= kMaxPngFile;
+  if (ok) {
+    head->resize(count);
+    size_t got = 0;
+    while (got < count) {
+      const ssize_t n = read(fd, head->data() + got, count - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += size_t(n);
+    }
+    head->resize(got);
+    ok = got == count;
+  }
+  close(fd);
+  return ok;
+}
+
+bool IsPlainHeader(const std::vector<BYTE>& head) {
+  return head.size() >= kIhdrEnd && png_sig_cmp(head.data(), 0, 8) == 0 && TypeIs(&head[12], "IHDR") &&
+         head[kIhdrBitDepth] == 8 &&
+         (head[kIhdrColorType] == PNG_COLOR_TYPE_GRAY || head[kIhdrColorType] == PNG_COLOR_TYPE_RGB) &&
+         head[26] == 0 && head[27] == 0 && head[28] == 0;
+}
+
+namespace {
+
+#ifdef VLM_HAVE_ISAL
+// The streaming inflater of the storage acceleration library, which takes a
+// photo's image data in about half zlib's time. It is loaded when a band is
+// first read, so that a job without such an image maps none of it; without
+// it zlib inflates.
+struct FastInflater {
+  void (*init)(inflate_state*) = nullptr;
+  int (*run)(inflate_state*) = nullptr;
+};
+const FastInflater& TheFastInflater() {
+  static const FastInflater found = [] {
+    FastInflater f;
+    if (void* lib = dlopen("libisal.so.2", RTLD_NOW | RTLD_LOCAL)) {
+      f.init = reinterpret_cast<void (*)(inflate_state*)>(dlsym(lib, "isal_inflate_init"));
+      f.run = reinterpret_cast<int (*)(inflate_state*)>(dlsym(lib, "isal_inflate"));
+      if (!f.init || !f.run) f = FastInflater{};
+    }
+    return f;
+  }();
+  return found;
+}
+#endif
+
+}  // namespace
+
+// The file is read a piece at a time into a buffer of its own; the image
+// data goes through a streaming inflater as it comes, with each chunk's
+// check value checked.
+struct PngRowReader::Impl {
+  static constexpr size_t kBufferBytes = size_t(256) << 10;
+  int fd = -1;
+  std::vector<BYTE> buffer = std::vector<BYTE>(kBufferBytes);
+  size_t at = 0, end = 0;  // the bytes read and not yet taken
+  uint32_t chunkLeft = 0;  // of the current image data chunk
+  uint32_t crc = 0;        // of the current chunk so far
+  bool inflating = false, streamEnded = false;
+  bool dataEnded = false;  // the chunk after the image data was reached
+  z_stream z{};
+  const BYTE* inNext = nullptr;  // image data not yet taken by the inflater
+  size_t inAvail = 0;
+#ifdef VLM_HAVE_ISAL
+  std::unique_ptr<inflate_state> fast;  // the fast inflater's state, when it runs
+#endif
+  LONG width = 0, height = 0, rowsRead = 0;
+  bool colour = false;
+  size_t rowBytes = 0;
+  std::vector<BYTE> raw;    // a band's filtered rows
+  std::vector<BYTE> prior;  // the row above the next one (zeros above the first)
+
+  ~Impl() {
+    if (fd >= 0) close(fd);
+    if (inflating) inflateEnd(&z);
+  }
+
+  // At least `n` bytes (at most the buffer's size) ready at `at`; false at
+  // the file's end or on a failed read.
+  bool Want(size_t n) {
+    if (end - at >= n) return true;
+    std::memmove(buffer.data(), buffer.data() + at, end - at);
+    end -= at;
+    at = 0;
+    while (end < n) {
+      const ssize_t got = read(fd, buffer.data() + end, buffer.size() - end);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      end += size_t(got);
+    }
+    return true;
+  }
+
+  // Takes `length` bytes of a chunk's data, adding them to its check value;
+  // the first `keep` of them (at most 4) go to `kept`.
+  bool Skip(uint32_t length, uint32_t* check, BYTE* kept = nullptr, size_t keep = 0) {
+    while (length > 0) {
+      if (!Want(1)) return false;
+      const size_t n = std::min<size_t>(length, end - at);
+      if (kept && keep > 0) std::memcpy(kept, buffer.data() + at, std::min(n, keep));
+      keep = 0;
+      *check = uint32_t(libdeflate_crc32(*check, buffer.data() + at, n));
+      at += n;
+      length -= uint32_t(n);
+    }
+    return true;
+  }
+
+  // A chunk's check value, against the one computed.
+  bool CheckValue(uint32_t check) {
+    if (!Want(kChunkTrailer)) return false;
+    const bool same = BigEndian32(buffer.data() + at) == check;
+    at += kChunkTrailer;
+    return same;
+  }
+
+  // The next piece of image data for the inflater, none when the image data
+  // has ended (`dataEnded`, the last chunk's check value checked); false
+  // with what is wrong.
+  bool NextInput(std::string* error) {
+    while (chunkLeft == 0) {
+      if (!CheckValue(crc)) return *error = "IDAT: CRC error", false;
+      if (!Want(kChunkHeader)) return dataEnded = true;
+      const uint32_t length = BigEndian32(buffer.data() + at);
+      if (!TypeIs(buffer.data() + at + 4, "IDAT")) return dataEnded = true;
+      if (length > kMaxChunkLength) return *error = "IDAT: bad length", false;
+      crc = uint32_t(libdeflate_crc32(0, buffer.data() + at + 4, 4));
+      at += kChunkHeader;
+      chunkLeft = length;
+    }
+    if (!Want(1)) return *error = "Not enough image data", false;
+    const size_t n = std::min<size_t>(chunkLeft, end - at);
+    crc = uint32_t(libdeflate_crc32(crc, buffer.data() + at, n));
+    inNext = buffer.data() + at;
+    inAvail = n;
+    at += n;
+    chunkLeft -= uint32_t(n);
+    return true;
+  }
+
+  // Exactly `count` bytes of inflated image data into `to`.
+  bool Inflate(BYTE* to, size_t count, std::string* error, bool* shortage) {
+    while (count > 0) {
+      // An inflater may still hold bytes it made when its stream has ended.
+      if (inAvail == 0 && !streamEnded && !dataEnded && !NextInput(error)) return false;
+      const size_t given = inAvail;
+      size_t left = count;
+#ifdef VLM_HAVE_ISAL
+      if (fast) {
+        fast->next_in = const_cast<BYTE*>(inNext);
+        fast->avail_in = uint32_t(inAvail);
+        fast->next_out = to;
+        fast->avail_out = uint32_t(count);
+        const int result = TheFastInflater().run(fast.get());
+        inNext = fast->next_in, inAvail = fast->avail_in, left = fast->avail_out;
+        if (result < 0) return *error = "IDAT: invalid data", false;
+        streamEnded = fast->block_state == ISAL_BLOCK_FINISH;
+      } else
+#endif
+      {
+        z.next_in = const_cast<BYTE*>(inNext);
+        z.avail_in = uInt(inAvail);
+        z.next_out = to;
+        z.avail_out = uInt(count);
+        const int result = inflate(&z, Z_NO_FLUSH);
+        inNext = z.next_in, inAvail = z.avail_in, left = z.avail_out;
+        if (result == Z_STREAM_END) streamEnded = true;
+        else if (result == Z_MEM_ERROR) return *shortage = true, *error = "Out of memory", false;
+        else if (result != Z_OK && result != Z_BUF_ERROR) return *error = z.msg ? z.msg : "IDAT: bad data", false;
+      }
+      if (left == count && inAvail == given) return *error = "Not enough image data", false;
+      to += count - left;
+      count = left;
+    }
+    return true;
+  }
+};
+
+PngRowReader::PngRowReader() : impl_(new Impl) {}
+PngRowReader::~PngRowReader() { delete impl_; }
+
+bool PngRowReader::Open(const std::string& path, const JobImage& expected, std::string* error, bool* shortage) {
+  Impl& r = *impl_;
+  error->clear();
+  if (shortage) *shortage = false;
+  r.fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (r.fd < 0 || !r.Want(kIhdrEnd)) return false;
+  std::vector<BYTE> head(r.buffer.begin(), r.buffer.begin() + kIhdrEnd);
+  if (!IsPlainHeader(head) || BigEndian32(&head[8]) != 13 ||
+      libdeflate_crc32(0, &head[12], 17) != BigEndian32(&head[kIhdrEnd - kChunkTrailer]))
+    return false;
+  r.width = LONG(BigEndian32(&head[16]));
+  r.height = LONG(BigEndian32(&head[20]));
+  r.colour = head[kIhdrColorType] == PNG_COLOR_TYPE_RGB;
+  if (r.width != expected.width || r.height != expected.height ||
+      expected.format != (r.colour ? ULONG(BMF_24BPP) : ULONG(BMF_8BPP)))
+    return false;
+  r.at = kIhdrEnd;
+  // The chunks before the image data: only those that change no pixel.
+  for (;;) {
+    if (!r.Want(kChunkHeader)) return false;
+    const uint32_t length = BigEndian32(r.buffer.data() + r.at);
+    BYTE type[4];
+    std::memcpy(type, r.buffer.data() + r.at + 4, 4);
+    if (length > kMaxChunkLength) return false;
+    uint32_t check = uint32_t(libdeflate_crc32(0, type, 4));
+    r.at += kChunkHeader;
+    if (TypeIs(type, "IDAT")) {
+      r.chunkLeft = length;
+      r.crc = check;
+      break;
+    }
+    BYTE data[4] = {};
+    if (!r.Skip(length, &check, data, 4) || !r.CheckValue(check) || !ChangesNoPixel(type, data, length)) return false;
+  }
+  r.rowBytes = size_t(r.width) * (r.colour ? 3 : 1);
+  r.prior.assign(r.rowBytes + 4, 0);
+#ifdef VLM_HAVE_ISAL
+  if (TheFastInflater().run) {
+    try {
+      r.fast = std::make_unique<inflate_state>();
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    TheFastInflater().init(r.fast.get());
+    r.fast->crc_flag = ISAL_ZLIB;
+    return true;
+  }
+#endif
+  if (inflateInit(&r.z) != Z_OK) return false;
+  r.inflating = true;
+  return true;
+}
+
+bool PngRowReader::Read(LONG count, BYTE* to, LONG stride, std::string* error) {
+  Impl& r = *impl_;
+  bool shortage = false;
+  if (count <= 0 || count > r.height - r.rowsRead) return *error = "rows past the image", false;
+  const size_t filtered = r.rowBytes + 1;
+  try {
+    if (r.raw.size() < filtered * size_t(count) + 4) r.raw.resize(filtered * size_t(count) + 4);
+  } catch (const std::bad_alloc&) {
+    return *error = "not enough memory to decode the PNG file", false;
+  }
+  if (!r.Inflate(r.raw.data(), filtered * size_t(count), error, &shortage)) {
+    if (!shortage) *error = "the PNG file is damaged (" + *error + ")";
+    else *error = "not enough memory to decode the PNG file";
+    return false;
+  }
+  const size_t width = size_t(r.width);
+  for (LONG y = 0; y < count; ++y) {
+    const BYTE* from = r.raw.data() + size_t(y) * filtered;
+    BYTE* row = to + size_t(y) * size_t(stride);
+    const BYTE* prior = y == 0 ? r.prior.data() : row - stride;
+    const auto paethFrom = [&](LONG k) { return y + k < count && from[size_t(k) * filtered] == 4; };
+    if (r.colour && paethFrom(0) && paethFrom(1) && paethFrom(2) && paethFrom(3)) {
+      const BYTE* quadFrom[4];
+      BYTE* quadTo[4];
+      for (size_t k = 0; k < 4; ++k) quadFrom[k] = from + k * filtered + 1, quadTo[k] = row + k * size_t(stride);
+      UnfilterPaethQuad(quadFrom, quadTo, prior, width);
+      y += 3;
+    } else if (r.colour && paethFrom(0) && paethFrom(1)) {
+      UnfilterPaethPair(from + 1, from + filtered + 1, row, row + stride, prior, width);
+      ++y;
+    } else if (!Unfilter(from[0], from + 1, row, prior, width, r.colour)) {
+      *error = "the PNG file is damaged (bad adaptive filter value)";
+      return false;
+    }
+  }
+  // The padding of each row is zero, as a bitmap's is.
+  if (size_t(stride) > r.rowBytes)
+    for (LONG y = 0; y < count; ++y) std::memset(to + size_t(y) * size_t(stride) + r.rowBytes, 0, size_t(stride) - r.rowBytes);
+  std::memcpy(r.prior.data(), to + size_t(count - 1) * size_t(stride), r.rowBytes);
+  r.rowsRead += count;
+  return true;
+}
+
+bool PngRowReader::Finish(std::string* error) {
+  Impl& r = *impl_;
+  // What follows the rows in the image data is not read: libpng only warns
+  // of data too many or a stream that ends badly there. The chunk the last
+  // rows came from still has its check value checked, over what the
+  // inflater did not take too.
+  r.inAvail = 0;
+  if (!r.dataEnded && (!r.Skip(r.chunkLeft, &r.crc) || !r.CheckValue(r.crc))) {
+    *error = "the PNG file is damaged (IDAT: CRC error)";
+    return false;
+  }
+  r.chunkLeft = 0;
+  return true;
+}
+
 bool LoadJobImages(JobFile* job, const std::string& folder, std::string* error, bool* shortage) {
   namespace fs = std::filesystem;
   if (shortage) *shortage = false;
@@ -814,18 +1127,28 @@ bool LoadJobImages(JobFile* job, const std::string& folder, std::string* error, 
   // as long as all those kept stay within what a job may hold decoded; a file
   // past that is read again when drawn.
   unsigned long long kept = 0;
+  // How many times each image is drawn: a large photo drawn once is read
+  // from its file a band at a time when drawn (PngRowReader), and only its
+  // header is read here.
+  std::vector<unsigned long long> uses(job->images.size(), 0);
+  for (const JobStep& step : job->steps)
+    for (const DrawCommand& c : step.drawing)
+      if (c.image >= 0 && size_t(c.image) < uses.size()) uses[size_t(c.image)] += step.pages;
   for (JobImage& image : job->images) {
     std::string path = image.file;
     if (!path.empty() && path[0] != '/' && !folder.empty()) path = folder + "/" + path;
     std::vector<BYTE> bytes;
     std::string why;
     int cause = 0;
-    if (!toolio::ReadInputFile(path, kMaxPngFile, &bytes, &why, &cause)) {
+    image.streamed = uses[size_t(&image - job->images.data())] == 1 &&
+                     ReadPngHead(path, kStreamedFileBytes, kHeadBytes, &bytes) && IsPlainHeader(bytes) &&
+                     ReadPngHeader(bytes, &image, &why, nullptr);
+    if (!image.streamed && !toolio::ReadInputFile(path, kMaxPngFile, &bytes, &why, &cause)) {
       *error = "line " + std::to_string(image.line) + ": image " + image.name + ": " + why;
       if (shortage) *shortage = toolio::IsShortage(cause);
       return false;
     }
-    if (!ReadPngHeader(bytes, &image, &why, shortage)) {
+    if (!image.streamed && !ReadPngHeader(bytes, &image, &why, shortage)) {
       *error = "line " + std::to_string(image.line) + ": image " + image.name + ": " + why + ": " + image.file;
       return false;
     }
@@ -836,12 +1159,15 @@ bool LoadJobImages(JobFile* job, const std::string& folder, std::string* error, 
     for (size_t i = 0; i + 1 < identities.size() && image.sameFileAs < 0; ++i)
       if (identities[i] == identities.back()) image.sameFileAs = int(i);
     image.encoded.clear();
-    if (image.sameFileAs < 0 && kept + bytes.size() <= kMaxDecodedImageBytes) {
+    if (!image.streamed && image.sameFileAs < 0 && kept + bytes.size() <= kMaxDecodedImageBytes) {
       kept += bytes.size();
       JoinImageData(&bytes);
       image.encoded.swap(bytes);
     }
   }
+  // An image whose file another image names too is decoded whole, once.
+  for (JobImage& image : job->images)
+    if (image.sameFileAs >= 0) image.streamed = job->images[size_t(image.sameFileAs)].streamed = false;
   // What the drawn images take decoded, each file once.
   std::vector<bool> drawn(job->images.size(), false);
   for (const JobStep& step : job->steps)

@@ -661,6 +661,136 @@ TEST(PngImages, OtherFilesAreLeftToLibpng) {
 // Only an image's header is read before printing; the rest of a damaged file
 // is found when the page draws it. The job is then refused as bad input with
 // the image's fault, and no output file is left.
+// A plain image read from its file a band at a time gives the rows of the
+// whole bitmap, whatever the bands' heights and however the image data is
+// split; a damaged chunk fails the read, and a file that is not plain is left
+// to the whole decoder.
+TEST(PngImages, RowReaderGivesTheBitmapBandByBand) {
+  vlmtest::TempDir dir;
+  const std::string file = dir.file("bands.png");
+  auto write = [&](const std::vector<BYTE>& png) {
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  };
+  for (bool colour : {false, true})
+    for (int width : {1, 5, 64})
+      for (size_t piece : {size_t(7), size_t(1) << 20})
+        for (LONG band : {1, 3, 4, 9, 40}) {
+          SCOPED_TRACE(std::string(colour ? "colour " : "grey ") + std::to_string(width) + " wide, pieces of " +
+                       std::to_string(piece) + ", bands of " + std::to_string(band));
+          PlainSpec spec;
+          spec.colour = colour, spec.width = width, spec.height = 23, spec.piece = piece;
+          spec.filters = {4, 4, 4, 4, 4, 1, 4, 4, 2, 0, 3, 4};
+          spec.seed = unsigned(width + band);
+          const std::vector<BYTE> png = PlainPng(spec);
+          write(png);
+          vlmprint::JobImage whole;
+          ASSERT_TRUE(vlmprint::ReadPlainPng(png, &whole));
+          vlmprint::PngRowReader reader;
+          std::string error;
+          bool shortage = false;
+          ASSERT_TRUE(reader.Open(file, whole, &error, &shortage)) << error;
+          std::vector<BYTE> rows(whole.bits.size() + size_t(whole.stride) * size_t(band) + 4, 0xEE);
+          for (LONG top = 0; top < whole.height; top += band) {
+            const LONG count = std::min(band, whole.height - top);
+            ASSERT_TRUE(reader.Read(count, rows.data() + size_t(top) * size_t(whole.stride), whole.stride, &error))
+                << error;
+          }
+          EXPECT_TRUE(reader.Finish(&error)) << error;
+          rows.resize(whole.bits.size());
+          EXPECT_TRUE(std::equal(rows.begin(), rows.end(), whole.bits.begin()));
+        }
+
+  PlainSpec spec;
+  spec.width = 40, spec.height = 30, spec.piece = 64;
+  std::vector<BYTE> png = PlainPng(spec);
+  vlmprint::JobImage whole;
+  ASSERT_TRUE(vlmprint::ReadPlainPng(png, &whole));
+  // A byte of the last image data chunk changed: its check value fails once
+  // its rows are read.
+  size_t last = 0;
+  for (size_t at = 8; at + 8 <= png.size();) {
+    const size_t length = size_t(png[at]) << 24 | size_t(png[at + 1]) << 16 | size_t(png[at + 2]) << 8 | png[at + 3];
+    if (std::memcmp(&png[at + 4], "IDAT", 4) == 0) last = at;
+    at += 12 + length;
+  }
+  std::vector<BYTE> damaged = png;
+  damaged[last + 8 + 2] ^= 0x01;
+  write(damaged);
+  {
+    vlmprint::PngRowReader reader;
+    std::string error;
+    bool shortage = false;
+    ASSERT_TRUE(reader.Open(file, whole, &error, &shortage)) << error;
+    std::vector<BYTE> rows(whole.bits.size() + 4);
+    const bool read = reader.Read(whole.height, rows.data(), whole.stride, &error) && reader.Finish(&error);
+    EXPECT_FALSE(read);
+    EXPECT_NE(error.find("the PNG file is damaged"), std::string::npos) << error;
+    EXPECT_FALSE(shortage);
+  }
+  // A chunk before the image data that may change pixels: not plain.
+  spec.before = {Chunk("gAMA", {0, 0, 0x9C, 0x40})};
+  write(PlainPng(spec));
+  {
+    vlmprint::PngRowReader reader;
+    std::string error = "x";
+    bool shortage = false;
+    EXPECT_FALSE(reader.Open(file, whole, &error, &shortage));
+    EXPECT_EQ(error, "");
+  }
+}
+
+// A large photo drawn once is read from its file when drawn, a band at a
+// time, and LoadJobImages keeps none of its bytes; drawn twice it is
+// decoded whole once. The bands cover the target's rows one after the other.
+TEST(JobImages, LargePhotoDrawnOnceIsReadInBands) {
+  vlmtest::TempDir dir;
+  PlainSpec spec;
+  spec.width = 1200, spec.height = 1300, spec.piece = 65536, spec.filters = {0, 1, 4};
+  const std::vector<BYTE> png = PlainPng(spec);
+  ASSERT_GE(png.size(), size_t(4) << 20);
+  std::ofstream(dir.file("photo.png"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  for (int pages : {1, 2}) {
+    SCOPED_TRACE(std::to_string(pages) + " page(s)");
+    JobFile job;
+    std::string error;
+    ASSERT_TRUE(ParseJobFile("image p photo.png\npage " + std::to_string(pages) +
+                                 "\nstretch p 100 200 3100 4200 coloroncolor\n",
+                             &job, &error))
+        << error;
+    ASSERT_TRUE(vlmprint::LoadJobImages(&job, dir.path(), &error)) << error;
+    EXPECT_EQ(job.images[0].streamed, pages == 1);
+    EXPECT_EQ(job.images[0].encoded.empty(), pages == 1);
+    EXPECT_EQ(job.images[0].width, 1200);
+    EXPECT_EQ(job.images[0].format, ULONG(BMF_24BPP));
+    vlmprint::HostOptions options;
+    options.driverFolder = VLM_TEST_DRIVER_DIR;
+    const std::string root = dir.file("root");
+    std::filesystem::create_directories(root);
+    ASSERT_TRUE(VlmSetSystemRoot(root.c_str()));
+    ASSERT_TRUE(vlmprint::EnsurePrinter(options, &error)) << error;
+    vlmprint::JobResult result;
+    ASSERT_TRUE(vlmprint::PrintJob(options, job, &result, &error)) << error;
+    pxl::Job stream = vlmtest::ReadJob(std::vector<uint8_t>(result.bytes.begin(), result.bytes.end()));
+    // Each image's rows and the rows of the target they fill.
+    int64_t sourceRows = 0, targetRows = 0, images = 0;
+    for (const pxl::Op& op : stream.ops)
+      if (std::string(pxl::OperatorName(op.opcode)) == "BeginImage") {
+        ++images;
+        const pxl::Attribute* height = op.Find(0x6B);
+        const pxl::Attribute* size = op.Find(0x67);
+        ASSERT_TRUE(height && size && size->value.ints.size() == 2);
+        sourceRows += height->value.ints.at(0);
+        EXPECT_EQ(size->value.ints[0], 3000);
+        targetRows += size->value.ints[1];
+      }
+    EXPECT_EQ(sourceRows, 1300 * pages);
+    EXPECT_EQ(targetRows, 4000 * pages);
+    if (pages == 1) EXPECT_GT(images, 1);
+    else EXPECT_EQ(images, 2);
+  }
+}
+
 TEST(PngImages, DamagedImageFoundWhileDrawingRefusesTheJob) {
   const std::vector<BYTE> good = GreyPng(Deflated(16));
   std::vector<BYTE> zlib = Deflated(16);
