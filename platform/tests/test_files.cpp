@@ -410,14 +410,6 @@ TEST(Files, TemporaryFileBesideATarget) {
   TempSysRoot root;
   TempDir dir;
   WriteAll(dir.file("victim"), "precious");
-  // Links at every name a process of this id tries first within the next
-  // second (the first number is the tick count and the process id mixed).
-  const DWORD first = GetTickCount();
-  for (DWORD tick = first; tick < first + 1000; ++tick) {
-    char name[16];
-    std::snprintf(name, sizeof name, "vsf%X.tmp", unsigned((tick ^ GetCurrentProcessId()) & 0xFFFF));
-    symlink(dir.file("victim").c_str(), dir.file(name).c_str());
-  }
   WCHAR name[MAX_PATH];
   HANDLE h = VlmCreateTempFileBesideW(U16(dir.file("target.vsf")).c_str(), u"vsfx", name);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -426,13 +418,14 @@ TEST(Files, TemporaryFileBesideATarget) {
   char host[4096];
   ASSERT_TRUE(VlmHostPath(name, host, sizeof host));
   const std::string made = host;
-  EXPECT_EQ(made.rfind(dir.file("vsf"), 0), 0u) << made;
+  EXPECT_EQ(made.rfind(dir.file("vsf~"), 0), 0u) << made;
+  EXPECT_EQ(made.size(), dir.file("vsf~").size() + 16 + 4) << made;
   struct stat st;
   ASSERT_EQ(lstat(made.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   // Held: no sweep takes it, however old it looks.
   ASSERT_TRUE(vlmtest::Backdate(made, 7200));
-  EXPECT_EQ(VlmRemoveStaleFiles(dir.path().c_str(), "vsf", ".tmp", 1, 4), 0u);
+  EXPECT_EQ(VlmRemoveStaleTempFiles(dir.path().c_str(), "vsf"), 0u);
   ASSERT_TRUE(CloseHandle(h));
   ASSERT_TRUE(MoveFileExW(name, U16(dir.file("target.vsf")).c_str(), MOVEFILE_REPLACE_EXISTING));
   EXPECT_EQ(ReadAll(dir.file("target.vsf")), "new");
@@ -496,6 +489,42 @@ TEST(Files, StaleTemporaryFilesAreRemoved) {
   close(held);
   EXPECT_EQ(VlmRemoveStaleFiles(dir.path().c_str(), "ini", ".tmp", 1, 4), 1u);  // let go: it is stale now
   EXPECT_EQ(VlmRemoveStaleFiles(dir.file("missing").c_str(), "ini", ".tmp", 1, 4), 0u);
+}
+
+// The first write of a kind to a folder removes what killed writers of that
+// kind left there: only names of the platform's own temporary shape. A
+// user's file of a near name stays, however old.
+TEST(Files, SweepTakesOnlyTheTemporaryFilesTheWritersMade) {
+  TempSysRoot root;
+  TempDir dir;
+  const struct {
+    const char* name;
+    bool removed;
+  } entries[] = {
+      {"vsf~0123456789abcdef.tmp", true},   // what a killed export left
+      {"vsf1.tmp", false},                  // the user's own files
+      {"vsfNOTE.tmp", false},
+      {"vsf1A2B.tmp", false},
+      {"vsf~0123456789ABCDEF.tmp", false},  // not of the shape: the digits are lowercase
+      {"vsf~0123456789abcde.tmp", false},
+      {"vsf~0123456789abcdef0.tmp", false},
+      {"vsf~0123456789abcdeg.tmp", false},
+      {"vsf-0123456789abcdef.tmp", false},
+      {"ini~0123456789abcdef.tmp", false},  // another kind
+  };
+  for (const auto& e : entries) {
+    WriteAll(dir.file(e.name), "mine");
+    ASSERT_TRUE(vlmtest::Backdate(dir.file(e.name), 7200));
+  }
+  WCHAR name[MAX_PATH];
+  HANDLE h = VlmCreateTempFileBesideW(U16(dir.file("export.vsf")).c_str(), u"vsf", name);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(CloseHandle(h));
+  ASSERT_TRUE(DeleteFileW(name));
+  for (const auto& e : entries) {
+    struct stat st;
+    EXPECT_EQ(lstat(dir.file(e.name).c_str(), &st) != 0, e.removed) << e.name;
+  }
 }
 
 TEST(Files, DirectorySearch) {
