@@ -28,10 +28,10 @@ VLMPLAT_API int VlmCreateTempFileIn(const char* folder, const char* lead, char* 
 // process's user last written an hour ago or earlier and held locked (flock)
 // by no writer; a link is never followed. Returns how many were removed.
 VLMPLAT_API DWORD VlmRemoveStaleTempFiles(const char* folder, const char* lead);
-// Removes files of another shape a killed writer left (a name that only this
-// program's own writers ever gave a file) in the host folder `folder` (UTF-8): the
-// files named `prefix`, a middle of `minMiddle` to `maxMiddle` letters and
-// digits, then `suffix`, each a regular file of the process's user last
+// Removes files of another shape a killed writer left in the host folder
+// `folder` (UTF-8), for names only this program's writers give a file (an
+// earlier build's exact name, say): the files named `prefix`, a middle of
+// `minMiddle` to `maxMiddle` letters and digits, then `suffix`, each a regular file of the process's user last
 // written an hour ago or earlier and held locked (flock) by no writer; a link
 // is never followed. Returns how many were removed.
 VLMPLAT_API DWORD VlmRemoveStaleFiles(const char* folder, const char* prefix, const char* suffix, DWORD minMiddle,
