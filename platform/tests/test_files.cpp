@@ -449,18 +449,18 @@ TEST(Files, StaleTemporaryFilesAreRemoved) {
     bool removed;
   };
   const Entry entries[] = {
-      {"ini1.tmp", Entry::File, 3600, false, false, true},
-      {"iniFFFF.tmp", Entry::File, 86400, false, false, true},
-      {"ini2.tmp", Entry::File, 60, false, false, false},            // fresh: a writer may be at it
-      {"ini3.tmp", Entry::File, 86400, false, true, false},          // held by a live writer
-      {"ini4.tmp", Entry::Link, 86400, false, false, false},         // a link is never followed nor removed
-      {"ini5.tmp", Entry::Folder, 86400, false, false, false},
-      {"ini6.tmp", Entry::File, 86400, true, false, false},          // another user's
-      {"ini12345.tmp", Entry::File, 86400, false, false, false},     // longer than the kind's names
-      {"ini.tmp", Entry::File, 86400, false, false, false},
-      {"ini-7.tmp", Entry::File, 86400, false, false, false},
-      {"vsf1.tmp", Entry::File, 86400, false, false, false},         // another kind
-      {"ini1.tmp.keep", Entry::File, 86400, false, false, false},
+      {"ini~0000000000000001.tmp", Entry::File, 3600, false, false, true},
+      {"ini~00000000deadbeef.tmp", Entry::File, 86400, false, false, true},
+      {"ini~0000000000000002.tmp", Entry::File, 60, false, false, false},     // fresh: a writer may be at it
+      {"ini~0000000000000003.tmp", Entry::File, 86400, false, true, false},   // held by a live writer
+      {"ini~0000000000000004.tmp", Entry::Link, 86400, false, false, false},  // a link is never followed nor removed
+      {"ini~0000000000000005.tmp", Entry::Folder, 86400, false, false, false},
+      {"ini~0000000000000006.tmp", Entry::File, 86400, true, false, false},   // another user's
+      {"ini~00000000000000007.tmp", Entry::File, 86400, false, false, false},  // longer than the kind's names
+      {"ini1.tmp", Entry::File, 86400, false, false, false},                  // a user's own name
+      {"ini~.tmp", Entry::File, 86400, false, false, false},
+      {"vsf~0000000000000001.tmp", Entry::File, 86400, false, false, false},  // another kind
+      {"ini~0000000000000001.tmp.keep", Entry::File, 86400, false, false, false},
   };
   WriteAll(dir.file("victim"), "precious");
   int held = -1;
@@ -480,15 +480,15 @@ TEST(Files, StaleTemporaryFilesAreRemoved) {
     }
     ASSERT_TRUE(vlmtest::Backdate(path, long(e.age)));
   }
-  EXPECT_EQ(VlmRemoveStaleFiles(dir.path().c_str(), "ini", ".tmp", 1, 4), 2u);
+  EXPECT_EQ(VlmRemoveStaleTempFiles(dir.path().c_str(), "ini"), 2u);
   for (const Entry& e : entries) {
     struct stat st;
     EXPECT_EQ(lstat(dir.file(e.name).c_str(), &st) != 0, e.removed) << e.name;
   }
   EXPECT_EQ(ReadAll(dir.file("victim")), "precious");
   close(held);
-  EXPECT_EQ(VlmRemoveStaleFiles(dir.path().c_str(), "ini", ".tmp", 1, 4), 1u);  // let go: it is stale now
-  EXPECT_EQ(VlmRemoveStaleFiles(dir.file("missing").c_str(), "ini", ".tmp", 1, 4), 0u);
+  EXPECT_EQ(VlmRemoveStaleTempFiles(dir.path().c_str(), "ini"), 1u);  // let go: it is stale now
+  EXPECT_EQ(VlmRemoveStaleTempFiles(dir.file("missing").c_str(), "ini"), 0u);
 }
 
 // The first write of a kind to a folder removes what killed writers of that
