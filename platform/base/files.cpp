@@ -759,16 +759,37 @@ HANDLE VlmCreateTempFileBesideW(LPCWSTR target, LPCWSTR prefix, LPWSTR name) try
   if (!ResolveOrFail(target, &host)) return INVALID_HANDLE_VALUE;
   std::string folder = host.substr(0, host.find_last_of('/'));
   if (folder.empty()) folder = "/";
-  const std::u16string pre = prefix ? std::u16string(prefix).substr(0, 3) : std::u16string();
-  RemoveStaleFilesOnce(folder, ToUtf8(pre), ".tmp", 1, 4);
-  UINT n = 0;
-  HANDLE h = CreateFreshFile(WindowsPath(folder), prefix, GENERIC_READ | GENERIC_WRITE, name, &n);
-  if (h == INVALID_HANDLE_VALUE) return h;
-  // Held while it is written, so that no other process takes it for one a
-  // killed writer left.
-  if (auto file = Files().handles.Get(h)) flock(file->fd, LOCK_EX | LOCK_NB);
-  SetLastError(ERROR_SUCCESS);
-  return h;
+  const std::string lead = ToUtf8(prefix ? std::u16string(prefix).substr(0, 3) : std::u16string());
+  RemoveStaleTempFilesOnce(folder, lead);
+  const std::u16string windowsFolder = WindowsPath(folder);
+  // A random name is taken only by a file planted there by chance: a few
+  // tries are plenty.
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::u16string path = JoinWindows(windowsFolder, FromUtf8(TempFileName(lead)));
+    if (!EmitName(path, name)) return INVALID_HANDLE_VALUE;
+    // CREATE_NEW never opens an existing file nor follows a link.
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      // Held while it is written, so that no other process takes it for one
+      // a killed writer left.
+      if (auto file = Files().handles.Get(h)) flock(file->fd, LOCK_EX | LOCK_NB);
+      SetLastError(ERROR_SUCCESS);
+      return h;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION)
+      return INVALID_HANDLE_VALUE;
+    // Denied a name no file holds: the folder takes no new file, whatever
+    // the name.
+    if (error == ERROR_ACCESS_DENIED && GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        GetLastError() == ERROR_FILE_NOT_FOUND) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return INVALID_HANDLE_VALUE;
 } catch (...) {
   return CallFailed<HANDLE>(INVALID_HANDLE_VALUE);
 }

@@ -163,6 +163,17 @@ DWORD RemoveStaleFiles(const std::string& folder, const std::string& prefix, con
 // The same, once per process for each folder and name pattern.
 void RemoveStaleFilesOnce(const std::string& folder, const std::string& prefix, const std::string& suffix,
                           size_t minMiddle, size_t maxMiddle);
+// The platform's temporary files are named "<lead>~<16 hex digits>.tmp" (the
+// digits lowercase and random), a shape no user gives a file, so that a
+// sweep for them takes nothing else.
+constexpr size_t kTempDigits = 16;
+// A fresh temporary name of `lead` (the name only, without a folder).
+std::string TempFileName(const std::string& lead);
+// RemoveStaleFiles for the temporary files of `lead`: only names of that
+// exact shape.
+DWORD RemoveStaleTempFiles(const std::string& folder, const std::string& lead);
+// The same, once per process for each folder and lead.
+void RemoveStaleTempFilesOnce(const std::string& folder, const std::string& lead);
 
 // ---- system root ------------------------------------------------------------------
 // The host folder of the current system root (created on first use).

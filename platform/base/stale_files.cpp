@@ -2,18 +2,23 @@
 // temporary name beside its target and renamed onto it when whole, so a
 // process killed in between leaves the temporary file. The next process that
 // writes there removes such files of its own kind once they are old and no
-// writer holds them.
+// writer holds them. Only names of the one shape the platform gives its
+// temporary files are taken ("<lead>~<16 hex digits>.tmp"): a user names no
+// file so, while "vsf1.tmp" or ".out.prn.backup" may well be the user's.
 #include "base/internal.h"
 
 #include <vlmplat/tempfile.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <random>
 #include <set>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +41,22 @@ bool Matches(const char* name, const std::string& prefix, const std::string& suf
   return true;
 }
 
+constexpr char kTempMark = '~';
+constexpr char kTempSuffix[] = ".tmp";
+
+// Whether `name` is "<lead>~<kTempDigits lowercase hex digits>.tmp".
+bool IsTempName(const char* name, const std::string& lead) {
+  const std::string n = name;
+  const size_t suffix = sizeof kTempSuffix - 1;
+  if (n.size() != lead.size() + 1 + kTempDigits + suffix || n.compare(0, lead.size(), lead) != 0 ||
+      n[lead.size()] != kTempMark || n.compare(n.size() - suffix, suffix, kTempSuffix) != 0)
+    return false;
+  for (size_t i = lead.size() + 1; i < lead.size() + 1 + kTempDigits; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(n[i])) || std::isupper(static_cast<unsigned char>(n[i])))
+      return false;
+  return true;
+}
+
 // Removes the entry when it is still a stale file of this user that nobody
 // holds: a regular file (never a link, a folder or a device), owned by the
 // process's user, last written long ago, and not locked by a live writer.
@@ -54,6 +75,46 @@ bool RemoveIfStale(int folder, const char* name, time_t now) {
 }
 
 }  // namespace
+
+std::string TempFileName(const std::string& lead) {
+  // Unpredictable, so that nobody can plant a link at the name beforehand.
+  uint64_t bits = 0;
+  if (getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+    static std::mutex mu;
+    static std::mt19937_64 fallback(std::random_device{}() ^ (uint64_t(getpid()) << 32) ^ uint64_t(time(nullptr)));
+    std::lock_guard<std::mutex> lock(mu);
+    bits = fallback();
+  }
+  char digits[kTempDigits + 1];
+  snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(bits));
+  return lead + kTempMark + digits + kTempSuffix;
+}
+
+DWORD RemoveStaleTempFiles(const std::string& folder, const std::string& lead) {
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  DIR* dir = fdopendir(fd);
+  if (!dir) {
+    close(fd);
+    return 0;
+  }
+  const time_t now = time(nullptr);
+  DWORD removed = 0;
+  while (const dirent* e = readdir(dir))
+    if (IsTempName(e->d_name, lead) && RemoveIfStale(fd, e->d_name, now)) ++removed;
+  closedir(dir);
+  return removed;
+}
+
+void RemoveStaleTempFilesOnce(const std::string& folder, const std::string& lead) {
+  static std::mutex mu;
+  static auto* swept = new std::set<std::string>;  // never destroyed: writes may run from other statics' destructors
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    if (!swept->insert(folder + '\0' + lead).second) return;
+  }
+  RemoveStaleTempFiles(folder, lead);
+}
 
 DWORD RemoveStaleFiles(const std::string& folder, const std::string& prefix, const std::string& suffix,
                        size_t minMiddle, size_t maxMiddle) {
@@ -93,4 +154,41 @@ DWORD VlmRemoveStaleFiles(const char* folder, const char* prefix, const char* su
   return RemoveStaleFiles(folder, prefix ? prefix : "", suffix ? suffix : "", minMiddle, maxMiddle);
 } catch (...) {
   return CallFailed<DWORD>(0);
+}
+
+DWORD VlmRemoveStaleTempFiles(const char* folder, const char* lead) try {
+  if (!folder || !lead) return 0;
+  return RemoveStaleTempFiles(folder, lead);
+} catch (...) {
+  return CallFailed<DWORD>(0);
+}
+
+int VlmCreateTempFileIn(const char* folder, const char* lead, char* path, DWORD size) try {
+  if (!folder || !lead || !path || size == 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  RemoveStaleTempFiles(folder, lead);
+  const std::string base = std::string(*folder ? folder : ".") + "/";
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::string name = base + TempFileName(lead);
+    if (name.size() + 1 > size) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    // O_EXCL: never an existing file, never through a link planted there.
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return -1;
+    // Held while it is written, however long that takes, so that no other
+    // process takes it for a leftover.
+    flock(fd, LOCK_EX | LOCK_NB);
+    memcpy(path, name.c_str(), name.size() + 1);
+    return fd;
+  }
+  errno = EEXIST;
+  return -1;
+} catch (...) {
+  errno = ENOMEM;
+  return -1;
 }

@@ -18,8 +18,13 @@ struct JobSnapshot {
   SYSTEMTIME submitted{};
 };
 
-// A copy of job `id` of the current system root; false when there is none.
+// A copy of job `id` of the current system root that this process spools;
+// false when there is none.
 bool SnapshotJob(DWORD id, JobSnapshot* out);
+// A copy of job `id` that another process of the system root spools while
+// that process lives (its state spooling, its pages not counted and its
+// document not named); false when there is none.
+bool SnapshotJobElsewhere(DWORD id, JobSnapshot* out);
 
 // The spooler's playback of a job spooled as EMF: a handle of the job's
 // printer takes part in job `id` while it is still spooling, as the

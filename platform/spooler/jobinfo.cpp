@@ -100,7 +100,7 @@ BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size
   *needed = 0;
   JobSnapshot job;
   // A job of another printer is not this printer's job; an aborted or printed job is gone.
-  if (!SnapshotJob(jobId, &job) || job.printerId != row.id || job.state == VLM_JOB_ABORTED ||
+  if ((!SnapshotJob(jobId, &job) && !SnapshotJobElsewhere(jobId, &job)) || job.printerId != row.id || job.state == VLM_JOB_ABORTED ||
       job.state == VLM_JOB_PRINTED)
     return Fail(ERROR_INVALID_PARAMETER);
   const DWORD need = Layout(level, job, row, nullptr);

@@ -4,17 +4,30 @@
 // printer's port prints a completed job (VlmPrintJob), which deletes its spool
 // file. Job ids come from a counter in the system root's database, so that
 // the spool files other jobs left behind are never searched.
+//
+// A job lives as long as the process that spools it: that process holds its
+// spool file locked (flock) until the file goes. What a killed process left
+// (its spool files, which hold the job's header and document, and its row in
+// the database) is removed by the first job of a later process, inside the
+// transaction that numbers that job, so that no live job is mistaken for a
+// dead one. The database row of a job tells other processes its printer and
+// owner while it lives (GetJobW of another process's job); its document's
+// name stays in its process.
 #include "spooler/spooler_internal.h"
 #include "spooler/job_table.h"
 
 #include <vlmplat/security.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <memory>
+#include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -28,6 +41,7 @@ struct Job {
   DWORD pages = 0;
   DWORD bytes = 0;
   int fd = -1;
+  int hold = -1;            // keeps the spool file locked until it goes
   std::string host;
   DWORD writeError = 0;     // the first failed write's error, and its cause
   std::string writeDetail;
@@ -75,8 +89,10 @@ BOOL Fail(DWORD error) {
 void SyncGeneration(JobState& js) {
   uint64_t g = RootGeneration();
   if (g == js.generation) return;
-  for (auto& [id, job] : js.jobs)
+  for (auto& [id, job] : js.jobs) {
     if (job.fd >= 0) ::close(job.fd);
+    if (job.hold >= 0) ::close(job.hold);
+  }
   js.jobs.clear();
   js.active.clear();
   js.joined.clear();
@@ -95,12 +111,19 @@ Job* ActiveJob(JobState& js, HANDLE printer) {
   return &js.jobs[it->second];
 }
 
+// Removes a job's spool file and lets go of it.
+void RemoveSpoolFile(Job& job) {
+  ::unlink(job.host.c_str());
+  if (job.hold >= 0) ::close(job.hold);
+  job.hold = -1;
+}
+
 // Cancels a job that is spooling: its bytes go; the handles that write it
 // find out at their next call.
 void CancelJob(Job& job) {
   if (job.fd >= 0) ::close(job.fd);
   job.fd = -1;
-  ::unlink(job.host.c_str());
+  RemoveSpoolFile(job);
   job.cancelled = true;
   job.state = VLM_JOB_ABORTED;
 }
@@ -117,17 +140,86 @@ BOOL FailWithCause(const std::string& what, int cause) {
   return Fail(ErrorFromErrno(cause));
 }
 
+// Whether `name` is a spool file's: a job id of five to ten digits and ".SPL".
+bool IsSpoolName(const char* name) {
+  const size_t n = std::strlen(name);
+  if (n < 5 + 4 || n > 10 + 4 || std::strcmp(name + n - 4, ".SPL") != 0) return false;
+  for (size_t i = 0; i < n - 4; ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+// Removes the spool file `name` of `folder` when no live job holds it: a
+// regular file of this user (a link is never followed) that nobody holds
+// locked.
+void RemoveIfDead(int folder, const char* name) {
+  struct stat st;
+  if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return;
+  const int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return;
+  struct stat opened;
+  if (fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
+      flock(fd, LOCK_EX | LOCK_NB) == 0)
+    unlinkat(folder, name, 0);
+  close(fd);
+}
+
+// What killed jobs left: the spool files no live job holds, once per process
+// and folder, and the rows of jobs whose spool file is gone. Runs inside the
+// transaction that numbers a new job: a job's file is made and locked, and
+// its row written, inside such a transaction too, so none is taken while it
+// is being made.
+bool RemoveDeadJobs(DbSession& s, const std::string& folder) {
+  static std::mutex mu;
+  static auto* swept = new std::set<std::string>;  // never destroyed: jobs may start from other statics' destructors
+  bool sweep = false;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    sweep = swept->insert(folder).second;
+  }
+  if (sweep) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr) {
+      while (const dirent* e = readdir(dir))
+        if (IsSpoolName(e->d_name)) RemoveIfDead(fd, e->d_name);
+      closedir(dir);
+    } else if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+  std::vector<int64_t> gone;
+  {
+    Stmt rows(s.db(), "SELECT id FROM spool_jobs");
+    while (rows.Row()) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/%05u.SPL", static_cast<unsigned>(rows.Int(0)));
+      struct stat st;
+      if (lstat((folder + name).c_str(), &st) != 0 && errno == ENOENT) gone.push_back(rows.Int(0));
+    }
+  }
+  for (int64_t id : gone) {
+    Stmt drop(s.db(), "DELETE FROM spool_jobs WHERE id = ?");
+    if (!drop.Bind(1, id).Run()) return false;
+  }
+  return true;
+}
+
 // Takes the next job id of the system root and creates its spool file, in one
 // transaction of the database so that processes printing on the same root
 // never take the same id. A file already there under a new id (left by an
 // earlier system that numbered jobs otherwise) is skipped once, and the
-// counter moves past it. 0 with the error set on failure.
-DWORD NewSpoolFile(const std::string& folder, int* fd, std::string* host) {
+// counter moves past it. The file is held locked for the job's life and the
+// job's row (from `job`) written in the same transaction. 0 with the error
+// set on failure.
+DWORD NewSpoolFile(const std::string& folder, const Job& job, int* fd, std::string* host) {
   DbSession s;
   if (!s.db() || !s.Begin()) return Fail(ERROR_CANTWRITE);
   Stmt table(s.db(),
              "CREATE TABLE IF NOT EXISTS spool_counter (id INTEGER PRIMARY KEY CHECK (id = 1), next INTEGER NOT NULL)");
-  if (!table.Run()) {
+  Stmt jobs(s.db(),
+            "CREATE TABLE IF NOT EXISTS spool_jobs (id INTEGER PRIMARY KEY, printer INTEGER NOT NULL, owner TEXT, "
+            "machine TEXT, datatype TEXT, submitted BLOB)");
+  if (!table.Run() || !jobs.Run() || !RemoveDeadJobs(s, folder)) {
     s.Rollback();
     return Fail(ERROR_CANTWRITE);
   }
@@ -150,8 +242,20 @@ DWORD NewSpoolFile(const std::string& folder, int* fd, std::string* host) {
     s.Rollback();
     return Fail(ERROR_CANTWRITE);
   }
+  flock(*fd, LOCK_EX | LOCK_NB);
   Stmt write(s.db(), "INSERT OR REPLACE INTO spool_counter (id, next) VALUES (1, ?)");
-  if (!write.Bind(1, int64_t(id) + 1 > 0xFFFFFFFFll ? 1 : int64_t(id) + 1).Run() || !s.Commit()) {
+  Stmt row(s.db(),
+           "INSERT OR REPLACE INTO spool_jobs (id, printer, owner, machine, datatype, submitted) "
+           "VALUES (?, ?, ?, ?, ?, ?)");
+  if (!write.Bind(1, int64_t(id) + 1 > 0xFFFFFFFFll ? 1 : int64_t(id) + 1).Run() ||
+      !row.Bind(1, int64_t(id))
+           .Bind(2, job.printerId)
+           .Bind(3, job.owner)
+           .Bind(4, job.machine)
+           .Bind(5, job.datatype)
+           .BindBlob(6, &job.submitted, sizeof job.submitted)
+           .Run() ||
+      !s.Commit()) {
     ::close(*fd);
     ::unlink(host->c_str());
     *fd = -1;
@@ -193,9 +297,16 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
     SyncGeneration(js);
     if (js.active.count(printer)) return Fail(ERROR_INVALID_PRINTER_STATE);
   }
+  Job job;
+  job.printerId = row.id;
+  job.owner = owner;
+  job.machine = machine;
+  if (doc->pDocName) job.document = doc->pDocName;
+  job.datatype = doc->pDatatype ? doc->pDatatype : u"RAW";
+  job.submitted = submitted;
   int fd = -1;
   std::string host;
-  const DWORD id = NewSpoolFile(folder, &fd, &host);
+  const DWORD id = NewSpoolFile(folder, job, &fd, &host);
   if (id == 0) return 0;
   std::lock_guard<std::mutex> lock(js.mu);
   SyncGeneration(js);
@@ -205,16 +316,12 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE docInfo) {
     ::unlink(host.c_str());
     return Fail(ERROR_INVALID_PRINTER_STATE);
   }
-  Job job;
   job.id = id;
   job.fd = fd;
+  // The lock is the open file's: it stays while this copy is open, after
+  // the job's writing end is closed.
+  job.hold = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
   job.host = host;
-  job.printerId = row.id;
-  job.owner = owner;
-  job.machine = machine;
-  if (doc->pDocName) job.document = doc->pDocName;
-  job.datatype = doc->pDatatype ? doc->pDatatype : u"RAW";
-  job.submitted = submitted;
   js.jobs[id] = job;
   js.active[printer] = id;
   SetLastError(ERROR_SUCCESS);
@@ -334,7 +441,7 @@ BOOL AbortPrinter(HANDLE printer) {
     return TRUE;
   }
   CloseJob(js, printer, job, VLM_JOB_ABORTED);
-  ::unlink(job->host.c_str());
+  RemoveSpoolFile(*job);
   return TRUE;
 }
 
@@ -405,7 +512,7 @@ BOOL VlmPrintJob(DWORD jobId, VlmPortWrite port, void* context) {
   if (ok) {
     // A printed job leaves the queue and its spool file goes, as the spooler's do.
     it->second.state = VLM_JOB_PRINTED;
-    ::unlink(host.c_str());
+    RemoveSpoolFile(it->second);
   }
   return ok;
 }
@@ -456,6 +563,46 @@ bool SnapshotJob(DWORD id, JobSnapshot* out) {
   out->document = j.document;
   out->datatype = j.datatype;
   out->submitted = j.submitted;
+  return true;
+}
+
+bool SnapshotJobElsewhere(DWORD id, JobSnapshot* out) {
+  {
+    JobState& js = Jobs();
+    std::lock_guard<std::mutex> lock(js.mu);
+    SyncGeneration(js);
+    if (js.jobs.count(id)) return false;  // this process's own: SnapshotJob knows it
+  }
+  DbSession s;
+  if (!s.db()) return false;
+  {
+    Stmt exists(s.db(), "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'spool_jobs'");
+    if (!exists.Row()) return false;
+  }
+  Stmt row(s.db(), "SELECT printer, owner, machine, datatype, submitted FROM spool_jobs WHERE id = ?");
+  if (!row.Bind(1, int64_t(id)).Row()) return false;
+  // Alive while its process holds its spool file.
+  char name[32];
+  std::snprintf(name, sizeof name, "/%05u.SPL", id);
+  const int fd = ::open((SystemRoot() + "/Spool" + name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  const bool held = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  const bool sized = fstat(fd, &st) == 0;
+  ::close(fd);
+  if (!held || !sized) return false;
+  out->id = id;
+  out->printerId = row.Int(0);
+  out->state = VLM_JOB_SPOOLING;
+  out->pages = 0;
+  out->bytes = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : static_cast<DWORD>(st.st_size);
+  out->owner = row.Text(1);
+  out->machine = row.Text(2);
+  out->document.clear();  // the document's name stays with its process
+  out->datatype = row.Text(3);
+  const std::string submitted = row.Blob(4);
+  out->submitted = {};
+  if (submitted.size() == sizeof out->submitted) std::memcpy(&out->submitted, submitted.data(), submitted.size());
   return true;
 }
 

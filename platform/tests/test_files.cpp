@@ -410,14 +410,6 @@ TEST(Files, TemporaryFileBesideATarget) {
   TempSysRoot root;
   TempDir dir;
   WriteAll(dir.file("victim"), "precious");
-  // Links at every name a process of this id tries first within the next
-  // second (the first number is the tick count and the process id mixed).
-  const DWORD first = GetTickCount();
-  for (DWORD tick = first; tick < first + 1000; ++tick) {
-    char name[16];
-    std::snprintf(name, sizeof name, "vsf%X.tmp", unsigned((tick ^ GetCurrentProcessId()) & 0xFFFF));
-    symlink(dir.file("victim").c_str(), dir.file(name).c_str());
-  }
   WCHAR name[MAX_PATH];
   HANDLE h = VlmCreateTempFileBesideW(U16(dir.file("target.vsf")).c_str(), u"vsfx", name);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -426,13 +418,14 @@ TEST(Files, TemporaryFileBesideATarget) {
   char host[4096];
   ASSERT_TRUE(VlmHostPath(name, host, sizeof host));
   const std::string made = host;
-  EXPECT_EQ(made.rfind(dir.file("vsf"), 0), 0u) << made;
+  EXPECT_EQ(made.rfind(dir.file("vsf~"), 0), 0u) << made;
+  EXPECT_EQ(made.size(), dir.file("vsf~").size() + 16 + 4) << made;
   struct stat st;
   ASSERT_EQ(lstat(made.c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
   // Held: no sweep takes it, however old it looks.
   ASSERT_TRUE(vlmtest::Backdate(made, 7200));
-  EXPECT_EQ(VlmRemoveStaleFiles(dir.path().c_str(), "vsf", ".tmp", 1, 4), 0u);
+  EXPECT_EQ(VlmRemoveStaleTempFiles(dir.path().c_str(), "vsf"), 0u);
   ASSERT_TRUE(CloseHandle(h));
   ASSERT_TRUE(MoveFileExW(name, U16(dir.file("target.vsf")).c_str(), MOVEFILE_REPLACE_EXISTING));
   EXPECT_EQ(ReadAll(dir.file("target.vsf")), "new");
@@ -456,18 +449,18 @@ TEST(Files, StaleTemporaryFilesAreRemoved) {
     bool removed;
   };
   const Entry entries[] = {
-      {"ini1.tmp", Entry::File, 3600, false, false, true},
-      {"iniFFFF.tmp", Entry::File, 86400, false, false, true},
-      {"ini2.tmp", Entry::File, 60, false, false, false},            // fresh: a writer may be at it
-      {"ini3.tmp", Entry::File, 86400, false, true, false},          // held by a live writer
-      {"ini4.tmp", Entry::Link, 86400, false, false, false},         // a link is never followed nor removed
-      {"ini5.tmp", Entry::Folder, 86400, false, false, false},
-      {"ini6.tmp", Entry::File, 86400, true, false, false},          // another user's
-      {"ini12345.tmp", Entry::File, 86400, false, false, false},     // longer than the kind's names
-      {"ini.tmp", Entry::File, 86400, false, false, false},
-      {"ini-7.tmp", Entry::File, 86400, false, false, false},
-      {"vsf1.tmp", Entry::File, 86400, false, false, false},         // another kind
-      {"ini1.tmp.keep", Entry::File, 86400, false, false, false},
+      {"ini~0000000000000001.tmp", Entry::File, 3600, false, false, true},
+      {"ini~00000000deadbeef.tmp", Entry::File, 86400, false, false, true},
+      {"ini~0000000000000002.tmp", Entry::File, 60, false, false, false},     // fresh: a writer may be at it
+      {"ini~0000000000000003.tmp", Entry::File, 86400, false, true, false},   // held by a live writer
+      {"ini~0000000000000004.tmp", Entry::Link, 86400, false, false, false},  // a link is never followed nor removed
+      {"ini~0000000000000005.tmp", Entry::Folder, 86400, false, false, false},
+      {"ini~0000000000000006.tmp", Entry::File, 86400, true, false, false},   // another user's
+      {"ini~00000000000000007.tmp", Entry::File, 86400, false, false, false},  // longer than the kind's names
+      {"ini1.tmp", Entry::File, 86400, false, false, false},                  // a user's own name
+      {"ini~.tmp", Entry::File, 86400, false, false, false},
+      {"vsf~0000000000000001.tmp", Entry::File, 86400, false, false, false},  // another kind
+      {"ini~0000000000000001.tmp.keep", Entry::File, 86400, false, false, false},
   };
   WriteAll(dir.file("victim"), "precious");
   int held = -1;
@@ -487,15 +480,51 @@ TEST(Files, StaleTemporaryFilesAreRemoved) {
     }
     ASSERT_TRUE(vlmtest::Backdate(path, long(e.age)));
   }
-  EXPECT_EQ(VlmRemoveStaleFiles(dir.path().c_str(), "ini", ".tmp", 1, 4), 2u);
+  EXPECT_EQ(VlmRemoveStaleTempFiles(dir.path().c_str(), "ini"), 2u);
   for (const Entry& e : entries) {
     struct stat st;
     EXPECT_EQ(lstat(dir.file(e.name).c_str(), &st) != 0, e.removed) << e.name;
   }
   EXPECT_EQ(ReadAll(dir.file("victim")), "precious");
   close(held);
-  EXPECT_EQ(VlmRemoveStaleFiles(dir.path().c_str(), "ini", ".tmp", 1, 4), 1u);  // let go: it is stale now
-  EXPECT_EQ(VlmRemoveStaleFiles(dir.file("missing").c_str(), "ini", ".tmp", 1, 4), 0u);
+  EXPECT_EQ(VlmRemoveStaleTempFiles(dir.path().c_str(), "ini"), 1u);  // let go: it is stale now
+  EXPECT_EQ(VlmRemoveStaleTempFiles(dir.file("missing").c_str(), "ini"), 0u);
+}
+
+// The first write of a kind to a folder removes what killed writers of that
+// kind left there: only names of the platform's own temporary shape. A
+// user's file of a near name stays, however old.
+TEST(Files, SweepTakesOnlyTheTemporaryFilesTheWritersMade) {
+  TempSysRoot root;
+  TempDir dir;
+  const struct {
+    const char* name;
+    bool removed;
+  } entries[] = {
+      {"vsf~0123456789abcdef.tmp", true},   // what a killed export left
+      {"vsf1.tmp", false},                  // the user's own files
+      {"vsfNOTE.tmp", false},
+      {"vsf1A2B.tmp", false},
+      {"vsf~0123456789ABCDEF.tmp", false},  // not of the shape: the digits are lowercase
+      {"vsf~0123456789abcde.tmp", false},
+      {"vsf~0123456789abcdef0.tmp", false},
+      {"vsf~0123456789abcdeg.tmp", false},
+      {"vsf-0123456789abcdef.tmp", false},
+      {"ini~0123456789abcdef.tmp", false},  // another kind
+  };
+  for (const auto& e : entries) {
+    WriteAll(dir.file(e.name), "mine");
+    ASSERT_TRUE(vlmtest::Backdate(dir.file(e.name), 7200));
+  }
+  WCHAR name[MAX_PATH];
+  HANDLE h = VlmCreateTempFileBesideW(U16(dir.file("export.vsf")).c_str(), u"vsf", name);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(CloseHandle(h));
+  ASSERT_TRUE(DeleteFileW(name));
+  for (const auto& e : entries) {
+    struct stat st;
+    EXPECT_EQ(lstat(dir.file(e.name).c_str(), &st) != 0, e.removed) << e.name;
+  }
 }
 
 TEST(Files, DirectorySearch) {

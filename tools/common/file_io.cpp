@@ -8,7 +8,6 @@
 #include <cstring>
 #include <new>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,17 +139,14 @@ bool AtomicOutput::Open(const std::string& path, std::string* error) {
     *error = "cannot write " + path + ": not a regular file";
     return false;
   }
-  // What an earlier run killed while it wrote this output left behind.
-  VlmRemoveStaleFiles(FolderOf(path).c_str(), ("." + NameOf(path) + ".").c_str(), "", 6, 6);
-  std::string temp = FolderOf(path) + "/." + NameOf(path) + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  // Named after the target; the platform removes what an earlier run killed
+  // while it wrote this output left behind, and holds the new one locked.
+  char temp[4096];
+  const int fd = VlmCreateTempFileIn(FolderOf(path).c_str(), ("." + NameOf(path) + ".").c_str(), temp, sizeof temp);
   if (fd < 0) {
     *error = "cannot write " + path + ": " + ErrnoText(errno);
     return false;
   }
-  // Held while this run writes it, however long the job takes, so that no
-  // other run takes it for a leftover.
-  flock(fd, LOCK_EX | LOCK_NB);
   fd_ = fd;
   path_ = path;
   temp_ = temp;

@@ -46,11 +46,11 @@ void ResizeLarge(Buffer* buffer, size_t size) {
   buffer->resize(size);
 }
 
-// An output file in the making: bytes go to "<folder>/.<name>.XXXXXX" until
-// Commit renames it onto the target. Destroying it uncommitted deletes the
-// temporary file and leaves the target as it was. The temporary file is held
-// locked while it is written; Open first removes those of the target that a
-// killed run left (VlmRemoveStaleFiles).
+// An output file in the making: bytes go to "<folder>/.<name>.~<16 hex
+// digits>.tmp" until Commit renames it onto the target. Destroying it
+// uncommitted deletes the temporary file and leaves the target as it was. The
+// temporary file is held locked while it is written; Open first removes those
+// of the target that a killed run left (VlmCreateTempFileIn).
 class AtomicOutput {
  public:
   AtomicOutput() = default;

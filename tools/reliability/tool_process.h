@@ -110,6 +110,9 @@ class Process {
     return Wait(30);
   }
 
+  // The child's process id, for a test that stops and resumes it.
+  pid_t pid() const { return pid_; }
+
   static std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -157,7 +157,9 @@ bool UdcJobFromOtherComputer(HANDLE printer, DWORD jobId);
 // The authentication of the DC's spooler job kept for its later DCs, per
 // user and per job, enciphered with the key file's keys; read back and
 // deciphered by UdcRestoreJobAuth, removed by UdcDeleteJobAuth when the job
-// ends. Each finds the job through the core's record of the DC.
+// ends. Each finds the job through the core's record of the DC. Saving also
+// removes the values of the printer's jobs the spooler no longer knows
+// (jobs killed before their end).
 BOOL UdcSaveJobAuth(HANDLE printer, HDC dc);
 // An escape to the rendering core presented with the DC's secret (taken when
 // the DC was made); 0 when the DC has none.

@@ -6,7 +6,9 @@
 // entries for the middle server's login, so both are kept only enciphered
 // with the key file's keys (AES, the key set's default row); without a
 // readable key file nothing of them is kept. The values go when the job's
-// document ends.
+// document ends or is aborted; those of a job whose process was killed first
+// go when a later job of the printer keeps its own, once the spooler no
+// longer knows that job.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -105,6 +107,36 @@ LONG UserAuthenticationOption(const DevOption& option) {
   return LONG(option.OptionIndex[row->index]);
 }
 
+// Removes the kept values of the jobs the spooler no longer knows: what
+// jobs killed before their document ended left, sealed authentication
+// included. Another job that still prints keeps its own.
+void RemoveEndedJobKeys(HANDLE printer, DWORD ownJobId) {
+  std::u16string path;
+  HKEY jobs = nullptr;
+  if (!JobsPath(printer, &path) || OpenThreadUserRegKey(FALSE, path.c_str(), &jobs) != ERROR_SUCCESS) return;
+  std::vector<std::u16string> ended;
+  WCHAR name[16];
+  for (DWORD i = 0;; ++i) {
+    DWORD size = 16;
+    const LONG rc = RegEnumKeyExW(jobs, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_MORE_DATA) continue;  // no name of ours is that long
+    if (rc != ERROR_SUCCESS) break;
+    uint64_t number = 0;
+    bool digits = size > 0 && size <= 10;
+    for (DWORD c = 0; digits && c < size; ++c) {
+      digits = name[c] >= u'0' && name[c] <= u'9';
+      number = number * 10 + uint64_t(name[c] - u'0');
+    }
+    if (!digits || number == 0 || number > 0xFFFFFFFFu || number == ownJobId) continue;
+    const DWORD jobId = DWORD(number);
+    DWORD needed = 0;
+    if (!GetJobW(printer, jobId, 1, nullptr, 0, &needed) && GetLastError() == ERROR_INVALID_PARAMETER)
+      ended.emplace_back(name, size);
+  }
+  for (const std::u16string& key : ended) RegDeleteKeyW(jobs, key.c_str());
+  RegCloseKey(jobs);
+}
+
 }  // namespace
 
 BOOL UdcSaveJobAuth(HANDLE printer, HDC dc) {
@@ -119,10 +151,12 @@ BOOL UdcSaveJobAuth(HANDLE printer, HDC dc) {
   // context of the job finds all of them or none, and the job syncs the
   // store once for them.
   StoreTransaction together;
+  RemoveEndedJobKeys(printer, core.U32(CoreCopyOffsets::kJobId));
   HKEY key = nullptr;
   if (!fetched || !OpenJobKey(printer, core.U32(CoreCopyOffsets::kJobId), TRUE, &key)) {
     SecureZero(&oem, sizeof oem);
     SecureZero(copy.data(), copy.size());
+    if (together.open()) together.Commit();
     return FALSE;
   }
   BYTE record[kUserAuthSize];

@@ -122,4 +122,26 @@ TEST(AtomicOutput, FailedWriteLeavesNothing) {
   EXPECT_TRUE(Names(dir.path()).empty());
 }
 
+// The next job to an output removes only what a killed run left of it: a
+// file of the platform's temporary shape, old and held by no one. Files of
+// the user's own beside the output stay, however old and however near the
+// name.
+TEST(AtomicOutput, RemovesOnlyItsOwnLeftovers) {
+  vlmtest::TempDir dir;
+  const std::string target = dir.file("out.prn");
+  const std::vector<std::string> users = {".out.prn.backup", ".out.prn.before", ".out.prn.abc123",
+                                          ".out.prn.~0123456789ABCDEF.tmp", ".out.prn.~0123456789abcdef.tmp.keep"};
+  const std::string leftover = ".out.prn.~0123456789abcdef.tmp";
+  for (const std::string& name : users) std::ofstream(dir.file(name)) << "mine";
+  std::ofstream(dir.file(leftover)) << "half a job";
+  for (const std::string& name : Names(dir.path())) ASSERT_TRUE(vlmtest::Backdate(dir.file(name), 7200)) << name;
+  std::string error;
+  ASSERT_TRUE(toolio::WriteOutputFile(target, "job", 3, &error)) << error;
+  EXPECT_EQ(Slurp(target), "job");
+  for (const std::string& name : users) EXPECT_EQ(Slurp(dir.file(name)), "mine") << name;
+  struct stat st;
+  EXPECT_NE(lstat(dir.file(leftover).c_str(), &st), 0) << "the killed run's file stays";
+  EXPECT_EQ(Names(dir.path()).size(), users.size() + 1);
+}
+
 }  // namespace

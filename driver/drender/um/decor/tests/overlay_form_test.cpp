@@ -199,7 +199,7 @@ TEST(OverlayForm, PlantedLinksAreNeverWrittenThrough) {
     ASSERT_EQ(symlink(dir.file("notes.txt").c_str(), (shared + "/X.VFO").c_str()), 0);
     // Left by killed captures: the temporary copy of this build and of the
     // builds that wrote "<form>.partial".
-    for (const char* left : {"vfo1A2B.tmp", "Y.VFO.partial"}) {
+    for (const char* left : {"vfo~0123456789abcdef.tmp", "Y.VFO.partial"}) {
       WriteAll(shared + "/" + left, precious);
       ASSERT_TRUE(vlmtest::Backdate(shared + "/" + left, 7200));
     }
