@@ -40,6 +40,8 @@ const char* ShortageOf(DWORD code) {
     case ERROR_OUTOFMEMORY: return "not enough memory";
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL: return "disk full";
+    // Not a shortage, but as plain a cause: the device failed the write.
+    case ERROR_IO_DEVICE: return "I/O error";
     default: return "";
   }
 }

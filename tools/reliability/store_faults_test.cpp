@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -151,12 +152,26 @@ class StoreFaults : public ::testing::Test {
   struct Writes {
     size_t total = 0;
     std::vector<std::pair<size_t, size_t>> commits;
+
+    static std::vector<size_t> Range(size_t first, size_t last) {
+      std::vector<size_t> nths;
+      for (size_t n = first; n <= last; ++n) nths.push_back(n);
+      return nths;
+    }
+    // Every `stride`-th write of first..last, and the last.
+    static std::vector<size_t> Stride(size_t first, size_t last, size_t stride) {
+      std::vector<size_t> nths;
+      for (size_t n = first; n <= last; n += stride) nths.push_back(n);
+      if (!nths.empty() && nths.back() != last) nths.push_back(last);
+      return nths;
+    }
   };
   Writes Count(const std::string& prepared, const std::vector<std::string>& tool) {
     const std::string root = dir_.file("counted" + std::to_string(runs_)), report = root + ".writes";
     CopyRoot(prepared, root);
     ChildSetup setup;
     setup.environment = {{"VLM_WRITE_FAULT", "count"}, {"VLM_WRITE_FAULT_REPORT", report}};
+    setup.environment.insert(setup.environment.end(), environment_.begin(), environment_.end());
     const Result r = Run(tool, root, setup);
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     Writes w;
@@ -178,11 +193,20 @@ class StoreFaults : public ::testing::Test {
   // "EIO"), several at once.
   std::vector<FaultRun> Sweep(const std::string& prepared, const std::vector<std::string>& tool,
                               const std::string& action, size_t first, size_t last) {
+    return Sweep(prepared, [&tool](const std::string&) { return tool; }, action, Writes::Range(first, last));
+  }
+  // The same at the writes `nths`, with the tool's command line made for
+  // each run's root (a file the tool writes beside it, for one).
+  std::vector<FaultRun> Sweep(const std::string& prepared,
+                              const std::function<std::vector<std::string>(const std::string&)>& toolFor,
+                              const std::string& action, const std::vector<size_t>& nths) {
+    const std::string sweep = std::to_string(sweeps_++);
     std::vector<FaultRun> runs;
-    for (size_t from = first; from <= last; from += kParallel) {
+    for (size_t from = 0; from < nths.size(); from += kParallel) {
       std::vector<std::unique_ptr<Process>> batch;
-      for (size_t nth = from; nth <= last && nth < from + kParallel; ++nth) {
-        const std::string name = action + "-" + std::to_string(nth);
+      for (size_t at = from; at < nths.size() && at < from + kParallel; ++at) {
+        const size_t nth = nths[at];
+        const std::string name = action + "-" + std::to_string(nth) + (sweep == "0" ? "" : "." + sweep);
         FaultRun run;
         run.nth = nth;
         run.root = dir_.file(name);
@@ -190,14 +214,15 @@ class StoreFaults : public ::testing::Test {
         runs.push_back(run);
         ChildSetup setup;
         setup.environment = {{"VLM_WRITE_FAULT", std::to_string(nth) + ":" + action},
-                             {"VLM_WRITE_FAULT_REPORT", dir_.file(name + ".fired")},
+                             {"VLM_WRITE_FAULT_REPORT", run.root + ".fired"},
                              {"ASAN_OPTIONS", "detect_leaks=0"}};
-        batch.push_back(std::make_unique<Process>(tool, run.root, dir_.file(name), setup));
+        setup.environment.insert(setup.environment.end(), environment_.begin(), environment_.end());
+        batch.push_back(std::make_unique<Process>(toolFor(run.root), run.root, run.root + ".run", setup));
       }
       for (size_t i = 0; i < batch.size(); ++i) {
         FaultRun& run = runs[runs.size() - batch.size() + i];
         run.result = batch[i]->Wait(120);
-        run.fired = !Slurp(dir_.file(action + "-" + std::to_string(run.nth) + ".fired")).empty();
+        run.fired = !Slurp(run.root + ".fired").empty();
         EXPECT_TRUE(run.fired) << action << " at write " << run.nth << " never came";
       }
     }
@@ -231,17 +256,20 @@ class StoreFaults : public ::testing::Test {
     ASSERT_NE(fresh, old);
 
     // (Each failed write of the database names the same way, whatever its
-    // cause: the platform's own tests try EIO at every write.)
+    // cause: the platform's own tests try EIO at every write, so here a
+    // stride of them is enough.)
     const struct {
       const char* action;
       const char* cause;
-    } faults[] = {{"kill", ""}, {"ENOSPC", "disk full"}};
+      size_t stride;
+    } faults[] = {{"kill", "", 1}, {"ENOSPC", "disk full", 1}, {"EIO", "I/O error", 5}};
     // Every write of the tool, from the first it makes.
     const Writes writes = Count(root_, tool);
     ASSERT_EQ(writes.commits.size(), 1u) << "not one transaction";
     ASSERT_GE(writes.commits[0].second - writes.commits[0].first, 2u) << "too few writes were counted";
     for (const auto& f : faults) {
-      const std::vector<FaultRun> runs = Sweep(root_, tool, f.action, 1, writes.total);
+      const std::vector<FaultRun> runs = Sweep(root_, [&tool](const std::string&) { return tool; }, f.action,
+                                               Writes::Stride(1, writes.total, f.stride));
       size_t failed = 0;
       for (const FaultRun& run : runs) {
         SCOPED_TRACE(std::string(f.action) + " at write " + std::to_string(run.nth));
@@ -270,6 +298,9 @@ class StoreFaults : public ::testing::Test {
   std::string root_;
   std::string base_;
   int runs_ = 0;
+  int sweeps_ = 0;
+  // Set for every tool the counts and sweeps run.
+  std::vector<std::pair<std::string, std::string>> environment_;
 };
 
 // A settings import, and a deletion of a favourite (its list and the order
@@ -285,6 +316,161 @@ TEST_F(StoreFaults, AFavouritesDeletionIsWholeOrAbsentAtEveryWrite) {
   Prepare();
   ASSERT_EQ(Run(Settings({"favourites", "P", "save", "Kept"}), root_).status, 0);
   ExpectWholeOrAbsentAtEveryWrite(Settings({"favourites", "P", "delete", "Kept"}), "deleted");
+}
+
+// A favourite imported from a settings file: the entry and the order that
+// lists it are one transaction, whole or absent at every write; a failed
+// import can be made again.
+TEST_F(StoreFaults, AFavouriteImportIsWholeOrAbsentAtEveryWrite) {
+  Prepare();
+  ASSERT_EQ(Run(Settings({"favourites", "P", "save", "Kept"}), root_).status, 0);
+  ASSERT_EQ(Run(Settings({"favourites", "P", "export", "Kept", dir_.file("fav1.vsf")}), root_).status, 0);
+  ExpectWholeOrAbsentAtEveryWrite(Settings({"favourites", "P", "import", dir_.file("fav1.vsf"), "imp"}), "imported");
+}
+
+// A favourite's save writes what it changes: the writes of a save late in
+// a series are about those of the second, not every entry of the list again
+// (which made the twelfth write seven times what the second did).
+TEST_F(StoreFaults, AFavouriteSaveWritesWhatChanged) {
+  mkdir(root_.c_str(), 0700);
+  std::vector<size_t> writes;
+  for (int i = 1; i <= 12; ++i) {
+    const std::string report = dir_.file("save" + std::to_string(i) + ".writes");
+    ChildSetup setup;
+    setup.environment = {{"VLM_WRITE_FAULT", "count"}, {"VLM_WRITE_FAULT_REPORT", report}};
+    const Result r = Run(Settings({"favourites", "P", "save", "F" + std::to_string(i)}), root_, setup);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string text = Slurp(report);
+    const size_t at = text.rfind("writes ");
+    ASSERT_NE(at, std::string::npos) << text;
+    writes.push_back(std::stoul(text.substr(at + 7)));
+  }
+  // (A save that folds the log into the database writes more; the median
+  // of the last five passes over it.)
+  std::vector<size_t> late(writes.end() - 5, writes.end());
+  std::sort(late.begin(), late.end());
+  std::string all;
+  for (size_t w : writes) all += " " + std::to_string(w);
+  EXPECT_LE(late[2], writes[1] * 3) << "the saves wrote" << all;
+}
+
+// A form capture (the form file and its place in the user's list), failing
+// or killed at each write from the job's end on: a capture reported done has
+// its file whole and listed; one that failed says why, lists nothing and
+// leaves no file; a kill leaves the list as it was or with the whole form,
+// never naming a file that is not there. In the user's registry key and in
+// the profile file of Windows NT 4.0.
+TEST_F(StoreFaults, AFormCaptureIsWholeOrAbsentAtEveryWrite) {
+  Write(dir_.file("form.job"), "document Form\npage 1\nrect 100 100 2000 2000\n");
+  // The tool for a root: its form `file` beside the root, its output in the
+  // root.
+  auto capture = [this](const std::string& root, const std::string& file) {
+    return std::vector<std::string>{kVlmPrint, "--driver", VLM_TEST_DRIVER_DIR, "-s", "nOverlay_Switch_op=1",
+                                    "--form-save", root + "-form/" + file, "--form-name", "B", "-o",
+                                    root + "/p.prn", dir_.file("form.job")};
+  };
+  // The form list of a root (the user's "Form..." values, or those lines of
+  // the profile file), with its form folder named alike for every root (the
+  // registry holds the path as UTF-16 in hexadecimal). What a killed job
+  // leaves of itself is another store's, and the folder the file dialog
+  // opens on next is the dialog's own, stored when the user chose the name.
+  auto hex16 = [](const std::string& text) {
+    std::string hex;
+    for (char ch : text) {
+      char unit[5];
+      std::snprintf(unit, sizeof unit, "%02X00", static_cast<unsigned char>(ch));
+      hex += unit;
+    }
+    return hex;
+  };
+  std::string prepared;
+  auto stored = [&hex16, &prepared](const std::string& root) {
+    std::string dump = Dump(root);
+    for (const std::string& folder : {root + "-form/", prepared + "-form/"})
+      for (const auto& [from, to] :
+           {std::pair(folder, std::string("FORMS/")), std::pair(hex16(folder), hex16("FORMS/"))})
+        for (size_t at = dump.find(from); at != std::string::npos; at = dump.find(from, at + to.size()))
+          dump.replace(at, from.size(), to);
+    std::istringstream lines(dump);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("Form") != std::string::npos && line.find("FormInitialDir") == std::string::npos)
+        kept += line + "\n";
+    return kept;
+  };
+  auto lists = [&hex16](const std::string& dump, const std::string& file) {
+    return dump.find("FORMS/" + file) != std::string::npos || dump.find(hex16("FORMS/" + file)) != std::string::npos;
+  };
+  for (const bool nt4 : {false, true}) {
+    SCOPED_TRACE(nt4 ? "NT 4.0" : "registry");
+    environment_.clear();
+    if (nt4) environment_ = {{"VLM_SYSTEM_VERSION", "4.0"}};
+    ChildSetup setup;
+    setup.environment = environment_;
+    // A root whose list holds one form, captured as the user does.
+    prepared = dir_.file(nt4 ? "prepared-nt4" : "prepared");
+    mkdir(prepared.c_str(), 0700);
+    mkdir((prepared + "-form").c_str(), 0700);
+    Result r = Run(capture(prepared, "a.VFO"), prepared, setup);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string old = stored(prepared);
+    ASSERT_TRUE(lists(old, "a.VFO")) << old;
+    const std::string reference = dir_.file(nt4 ? "reference-nt4" : "reference");
+    CopyRoot(prepared, reference);
+    mkdir((reference + "-form").c_str(), 0700);
+    auto next = [&](const std::string& root) { return capture(root, "c.VFO"); };
+    r = Run(next(reference), reference, setup);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string fresh = stored(reference);
+    ASSERT_TRUE(lists(fresh, "c.VFO")) << fresh;
+    const std::string form = Slurp(reference + "-form/c.VFO");
+    ASSERT_FALSE(form.empty());
+
+    // The capture's writes: the form file's just before its list's commit.
+    const std::string counted = dir_.file(nt4 ? "counted-nt4" : "counted-reg");
+    CopyRoot(prepared, counted);
+    mkdir((counted + "-form").c_str(), 0700);
+    const Writes writes = Count(prepared, next(counted));
+    ASSERT_FALSE(writes.commits.empty());
+    const size_t first = writes.commits.back().first > 4 ? writes.commits.back().first - 4 : 1;
+    const struct {
+      const char* action;
+      const char* cause;
+      size_t stride;
+    } faults[] = {{"kill", "", 1}, {"ENOSPC", "disk full", 1}, {"EIO", "I/O error", 3}};
+    for (const auto& f : faults) {
+      auto tool = [&](const std::string& root) {
+        mkdir((root + "-form").c_str(), 0700);
+        return next(root);
+      };
+      size_t failed = 0;
+      for (const FaultRun& run : Sweep(prepared, tool, f.action, Writes::Stride(first, writes.total, f.stride))) {
+        SCOPED_TRACE(std::string(f.action) + " at write " + std::to_string(run.nth));
+        const std::string now = stored(run.root), file = run.root + "-form/c.VFO";
+        const bool there = fs::exists(file);
+        if (std::string(f.action) == "kill") {
+          EXPECT_TRUE(now == old || now == fresh) << "a mixed store:\n" << now << "old:\n" << old << "new:\n" << fresh;
+          if (now == fresh) {
+            EXPECT_EQ(Slurp(file), form) << "a listed form not whole";
+          }
+          if (there) {
+            EXPECT_EQ(Slurp(file), form) << "a form file not whole";
+          }
+        } else if (run.result.status == 0) {
+          EXPECT_EQ(now, fresh) << "reported done without the form listed";
+          EXPECT_EQ(Slurp(file), form) << "reported done without the form whole";
+        } else {
+          ++failed;
+          EXPECT_EQ(now, old) << "a failed capture changed the list";
+          EXPECT_FALSE(there) << "a failed capture left its file";
+          EXPECT_NE(run.result.err.find(f.cause), std::string::npos) << run.result.err;
+        }
+      }
+      if (std::string(f.action) != "kill") {
+        EXPECT_GT(failed, 0u) << f.action << ": no write failed it";
+      }
+    }
+  }
 }
 
 // The sheet's OK that adds a personal watermark and chooses it, killed at

@@ -346,8 +346,7 @@ int SaveEntry(EasySetList* list, std::u16string name, const std::string& printer
 // Adds a settings file as a personal entry, after the check the import
 // dialog makes (the version question answered by `acceptVersion`), named
 // `name` or, when empty, as the file names itself.
-int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& printerName, const WCHAR* driver,
-                const std::u16string& path, std::u16string name, bool acceptVersion) {
+int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& path, std::u16string name, bool acceptVersion) {
   if (NoRoomForPersonal(list)) return 1;
   EasySetHeader header;
   const bool read = EasySet_CheckFile(path.c_str(), &header) != FALSE;
@@ -371,12 +370,14 @@ int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& printer
     std::printf("refused (%d): %s\n", static_cast<int>(verdict), host::Narrow(text).c_str());
     return 1;
   }
-  if (!EasySet_Append(list, made, 1)) {
+  // The entry and the order that lists it are stored together or not at
+  // all; a failed store takes the entry off the list again.
+  EasySetStoreTarget target;
+  if (!EasySet_TargetOfPrinter(printer, &target)) {
     EasySet_FreeRecord(made);
-    return 1;
+    made = nullptr;
   }
-  const bool stored = EasySet_SavePersonal(list, RegistryVendorName, printerName.c_str(), driver) &&
-                      EasySet_SaveOrder(list, RegistryVendorName, printerName.c_str(), driver);
+  const bool stored = made && EasySet_AddEntry(list, made, 1, target);
   const DWORD error = GetLastError();
   std::printf("%s\n", stored ? "imported" : "the personal favourites could not be stored");
   if (!stored) ReportSystemFault(error);
@@ -410,8 +411,6 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion, StripCh
       return 1;
     }
   }
-  WCHAR driver[261] = {};
-  GetPrinterInfoDriverName(printer, driver, 261);
   EasySetList* list = EasySet_LoadPrinterList(printer, name.c_str(), RegistryVendorName);
   if (!list) {
     if (GetLastError() == ERROR_BUSY)
@@ -431,7 +430,7 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion, StripCh
     if (r && rc == 0) std::printf("exported\n");
     else if (r) std::printf("the file could not be written: %s\n", FileFault(GetLastError(), true).c_str());
   } else if (action == "import") {
-    rc = ImportEntry(list, printer, name, driver, entry, args.size() == 5 ? host::Wide(args[4]) : u"", acceptVersion);
+    rc = ImportEntry(list, printer, entry, args.size() == 5 ? host::Wide(args[4]) : u"", acceptVersion);
   } else if (action == "list") {
     // Each entry by the name the strip shows for it, which the commands take.
     for (EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r)) {

@@ -342,7 +342,8 @@ std::u16string WriteCause(DWORD error) {
     case 53: return u"the computer of the network path was not found";  // ERROR_BAD_NETPATH
     case 67: return u"the network share was not found";                 // ERROR_BAD_NET_NAME
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return u"the disk is full";
+    case ERROR_HANDLE_DISK_FULL: return u"disk full";
+    case ERROR_IO_DEVICE: return u"the device failed the write (an I/O error)";
     default: {
       WCHAR text[32];
       VlmFormatW(text, 32, u"error %u", unsigned(error));
@@ -351,12 +352,27 @@ std::u16string WriteCause(DWORD error) {
   }
 }
 
+// Why the form list could not be stored: the system's account of the
+// failed write (the store, and a full disk, a failing device or another
+// program holding it), or the error's own words.
+std::u16string ListCause(DWORD error) {
+  SetLastError(error);
+  char detail[512] = {};
+  WCHAR wide[512] = {};
+  std::u16string cause = u"the form list could not be stored (";
+  if (VlmGetLastErrorDetail(detail, sizeof detail) > 0 && MultiByteToWideChar(CP_UTF8, 0, detail, -1, wide, 512) > 0)
+    cause += wide;
+  else
+    cause += WriteCause(error);
+  return cause + u")";
+}
+
 // Tells the debugger output (which a host shows) why the captured form is
 // not there; the job then fails with it.
 void NoteFormNotSaved(LPCWSTR path, const std::u16string& cause) {
-  WCHAR note[MAX_PATH + 200];
+  WCHAR note[MAX_PATH + 800];
   const LPCWSTR parts[2] = {path, cause.c_str()};
-  VlmSubstituteW(note, MAX_PATH + 200, u"The overlay form could not be saved as %s: %s; the job is not printed.\n",
+  VlmSubstituteW(note, MAX_PATH + 800, u"The overlay form could not be saved as %s: %s; the job is not printed.\n",
                  parts, 2);
   OutputDebugStringW(note);
 }
@@ -394,19 +410,33 @@ BOOL Form_SaveOverlayForm(CorePDEV* pdev, const RecordedForm& data) {
   OverlayFormHeader header;
   Form_BuildHeader(request.formName, oem.sizOutPaper.cx, oem.sizOutPaper.cy, oem.nColorMode,
                    Nup_GetSheetOrientation(pdev, oem.nOrientation), oem.nResoH, &header);
-  if (!Form_CreateFile(request.path, header, data)) {
-    NoteFormNotSaved(request.path, WriteCause(GetLastError()));
-    SetLastError(ERROR_WRITE_FAULT);
-    return FALSE;
-  }
   // A form saved into the shared folder is listed by the folder's scan, as
   // every form there is, whichever mode made it.
   WCHAR folder[kDevOptionSharedFolderUnits + 1];
   DevOptionGetSharedFolder(dev, folder);
   const BOOL shared = request.sharedOnly || (dev.OverlayShared != 0 && Form_LiesInFolder(request.path, folder));
+  // The file and its place in the list are one capture: the file takes its
+  // name inside the list's store transaction, and a list that cannot be
+  // stored takes a file this capture made away again, so that a failed
+  // capture neither lists a form nor leaves one that no list names.
+  const bool existed = GetFileAttributesW(request.path) != INVALID_FILE_ATTRIBUTES;
+  StoreTransaction store;
+  if (!store.open()) {
+    NoteFormNotSaved(request.path, ListCause(GetLastError()));
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  if (!Form_CreateFile(request.path, header, data)) {
+    NoteFormNotSaved(request.path, WriteCause(GetLastError()));
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
   if (!Form_WriteRegistry(RegistryVendorName, pdev->printerName, request.path,
-                          static_cast<DWORD>(lstrlenW(request.path)), shared)) {
-    NoteFormNotSaved(request.path, u"the form list could not be stored");
+                          static_cast<DWORD>(lstrlenW(request.path)), shared) ||
+      !store.Commit()) {
+    const std::u16string cause = ListCause(GetLastError());
+    if (!existed) DeleteFileW(request.path);
+    NoteFormNotSaved(request.path, cause);
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }

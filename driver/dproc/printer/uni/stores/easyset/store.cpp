@@ -3,13 +3,14 @@
 // printer; both hold a blob in "EasySetData%04d" chunks of 16,384 bytes with
 // their number in "EasySetDataCnt".
 //
-// The chunks take several writes, and a write may stop between any two of
-// them. So the whole new blob is first written in one value,
-// "EasySetDataPending" ({"VLEJ", u32 size} + blob), which one write stores
-// whole or not at all; then the chunks, the count and the removal of stale
-// chunks follow, and the pending value goes last. A reader that finds a whole
-// pending value takes it: a write that stops before it reads as the old list,
-// one that stops after it as the new list, never as a mixture.
+// The chunks, the count and the removal of stale chunks are one store
+// transaction: a reader sees the old list or the new one, never a mixture,
+// whatever stops the write. Only values whose bytes change are written, so a
+// save that adds an entry at the end of the list rewrites its last chunk, not
+// every entry before it. Builds before this one first wrote the whole blob
+// in one value, "EasySetDataPending" ({"VLEJ", u32 size} + blob), and removed
+// it last; a whole pending value one of them left is still read as the list,
+// and the next write removes it.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "stores/easyset/easyset.h"
 #include "spool/spool.h"
+#include "spool/store_transaction.h"
 
 namespace {
 
@@ -118,22 +120,31 @@ std::vector<BYTE> ReadBlob(const ValueStore& store) {
   return blob;
 }
 
+// Whether `name` holds exactly these bytes of this type, so that writing
+// them again would change nothing.
+bool Holds(const ValueStore& store, const std::u16string& name, DWORD type, const void* data, DWORD size) {
+  std::vector<BYTE> value(size + 1);
+  DWORD storedType = 0, got = 0;
+  return store.Read(name, &storedType, value.data(), size + 1, &got) == ERROR_SUCCESS && storedType == type &&
+         got == size && (size == 0 || std::memcmp(value.data(), data, size) == 0);
+}
+
+DWORD WriteIfChanged(const ValueStore& store, const std::u16string& name, DWORD type, const void* data, DWORD size) {
+  return Holds(store, name, type, data, size) ? ERROR_SUCCESS : store.Write(name, type, data, size);
+}
+
 BOOL WriteBlob(const ValueStore& store, const BYTE* blob, DWORD size) {
   if (!blob && size) return FALSE;
   const DWORD count = (size + kEasySetChunkSize - 1) / kEasySetChunkSize;
   if (count > kEasySetMaxChunks) return FALSE;
-  std::vector<BYTE> pending(kPendingHead + size);
-  std::memcpy(pending.data(), kPendingMagic, 4);
-  std::memcpy(pending.data() + 4, &size, 4);
-  if (size) std::memcpy(pending.data() + kPendingHead, blob, size);
-  if (store.Write(kPendingName, REG_BINARY, pending.data(), static_cast<DWORD>(pending.size())) != ERROR_SUCCESS)
-    return FALSE;
+  StoreTransaction together;
+  if (!together.open()) return FALSE;
   for (DWORD n = 1; n <= count; ++n) {
     const DWORD at = (n - 1) * kEasySetChunkSize;
     const DWORD len = size - at < kEasySetChunkSize ? size - at : kEasySetChunkSize;
-    if (store.Write(ChunkName(n), REG_BINARY, blob + at, len) != ERROR_SUCCESS) return FALSE;
+    if (WriteIfChanged(store, ChunkName(n), REG_BINARY, blob + at, len) != ERROR_SUCCESS) return FALSE;
   }
-  if (store.Write(kCountName, REG_DWORD, &count, sizeof count) != ERROR_SUCCESS) return FALSE;
+  if (WriteIfChanged(store, kCountName, REG_DWORD, &count, sizeof count) != ERROR_SUCCESS) return FALSE;
   // The chunks past the count go up to the first that is not there; a
   // deletion that fails for another cause fails the write.
   for (DWORD n = count + 1; n <= kEasySetMaxChunks + 1; ++n) {
@@ -141,10 +152,10 @@ BOOL WriteBlob(const ValueStore& store, const BYTE* blob, DWORD size) {
     if (rc == ERROR_FILE_NOT_FOUND) break;
     if (rc != ERROR_SUCCESS) return FALSE;
   }
-  // Chunks and count now hold the same list; a pending value that stays
-  // behind only repeats it.
+  // An older build's pending value would be read before the chunks.
   const DWORD dropped = store.Delete(kPendingName);
   if (dropped != ERROR_SUCCESS && dropped != ERROR_FILE_NOT_FOUND) return FALSE;
+  if (!together.Commit()) return FALSE;
   SetLastError(ERROR_SUCCESS);
   return TRUE;
 }
@@ -314,14 +325,18 @@ BOOL EasySet_WriteOrder(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName, 
   if (!key) return FALSE;
   const ValueStore store(key);
   const DWORD count = table->count < kEasySetOrderRows ? table->count : kEasySetOrderRows;
-  BOOL ok = TRUE;
+  // The rows, the removals and the count together; a row that reads as it
+  // stands is not written again.
+  StoreTransaction together;
+  BOOL ok = together.open();
   for (DWORD n = 1; ok && n <= count; ++n) {
     const EasySetOrderRow& row = table->rows[n - 1];
     WCHAR name[32];
     lstrcpynW(name, row.name, 32);
     WCHAR text[kOrderTextChars];
     int length = wsprintfW(text, u"%d,%s", static_cast<int>(row.perUser), name);
-    ok = store.Write(OrderName(n), REG_SZ, text, static_cast<DWORD>((length + 1) * sizeof(WCHAR))) == ERROR_SUCCESS;
+    ok = WriteIfChanged(store, OrderName(n), REG_SZ, text, static_cast<DWORD>((length + 1) * sizeof(WCHAR))) ==
+         ERROR_SUCCESS;
   }
   if (ok) {
     for (DWORD n = count + 1; ok && n <= kOrderMaxNumber; ++n) {
@@ -329,8 +344,9 @@ BOOL EasySet_WriteOrder(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName, 
       if (rc == ERROR_FILE_NOT_FOUND) break;
       ok = rc == ERROR_SUCCESS;
     }
-    ok = ok && store.Write(kOrderCountName, REG_DWORD, &count, sizeof count) == ERROR_SUCCESS;
+    ok = ok && WriteIfChanged(store, kOrderCountName, REG_DWORD, &count, sizeof count) == ERROR_SUCCESS;
   }
+  ok = ok && together.Commit();
   RegCloseKey(key);
   return ok;
 }

@@ -79,8 +79,8 @@ void ReportStoreFault(HWND window, DWORD error) {
 }
 
 // The first page that receives PSN_APPLY saves the order and the cached
-// lists, on every apply, for the life of the sheet: the lists as one store
-// transaction, so that whatever stops the save leaves the stored lists as
+// lists, on every apply, for the life of the sheet: the order and the lists
+// as one store transaction, so that whatever stops the save leaves the stored lists as
 // they were, whole. False when they could not be stored: the user was told
 // why, and the sheet stays open. A sheet whose caller may change nothing
 // stores nothing: the user's lists as they stood would become records of
@@ -90,20 +90,26 @@ bool OnApply(HWND window, const PROPSHEETPAGEW* page) {
   if (!work || !Sheet_IsEditable(page)) return true;
   if (!work->hEasySetOwner) work->hEasySetOwner = SheetHandleValue(window);
   if (work->hEasySetOwner != SheetHandleValue(window)) return true;
-  // The favourites keep their own store, whole by itself, under their own lock.
-  if (const EasySetList* list = SheetList(page)) {
-    const HANDLE printer = Sheet_GetPrinter(page);
-    WCHAR maker[64] = {}, printerName[kNameUnits] = {}, driverName[kNameUnits] = {};
-    GetCompanyName(maker, 64);
-    GetPrinterNameText(printer, printerName, kNameUnits);
-    GetDriverNameText(printer, driverName, kNameUnits);
-    EasySet_SaveOrder(list, maker, printerName, driverName);
-  }
+  // The favourites' order goes with the lists: one store transaction, taken
+  // inside the favourites' lock as their other writers take it.
+  const EasySetList* list = SheetList(page);
+  const HANDLE printer = Sheet_GetPrinter(page);
+  WCHAR maker[64] = {}, printerName[kNameUnits] = {}, driverName[kNameUnits] = {};
+  GetCompanyName(maker, 64);
+  GetPrinterNameText(printer, printerName, kNameUnits);
+  GetDriverNameText(printer, driverName, kNameUnits);
   DWORD error = ERROR_SUCCESS;
   {
-    StoreTransaction store;
-    if (store.open() && SaveSheetLists(page) && store.Commit()) return true;
+    const HANDLE lock = list ? EasySet_LockStores(printerName, kEasySetStoreWaitMs) : nullptr;
+    bool stored = false;
+    if (!list || lock) {
+      StoreTransaction store;
+      stored = store.open() && (!list || EasySet_SaveOrder(list, maker, printerName, driverName)) &&
+               SaveSheetLists(page) && store.Commit();
+    }
     error = GetLastError();
+    EasySet_UnlockStores(lock);
+    if (stored) return true;
   }
   ReportStoreFault(window, error);
   return false;
