@@ -46,7 +46,10 @@ using Clock = std::chrono::steady_clock;
 // out the process's later writes fail at once while the hold lasts, instead
 // of each waiting its whole time again (a job makes many writes). A hold
 // ends for the process when it gets the lock, or when it has not met the
-// lock held for longer than a wait lasts.
+// lock held for kHoldForgottenMs (longer than any operation spends between
+// two of its writes, so that a slow job on a busy machine still counts its
+// waits as one).
+constexpr int kHoldForgottenMs = 60000;
 struct HolderWait {
   bool on = false;
   Clock::time_point since;  // the first wait for this hold
@@ -156,7 +159,7 @@ int WaitForHolder(void* state, int count) {
   HolderWait& w = s.holder;
   const Clock::time_point now = Clock::now();
   const auto limit = std::chrono::milliseconds(s.waitMs);
-  if (count == 0 && (!w.on || now - w.last > limit)) {
+  if (count == 0 && (!w.on || now - w.last > std::chrono::milliseconds(kHoldForgottenMs))) {
     w.on = true;
     w.since = now;
   }
@@ -499,7 +502,7 @@ int Stmt::Step() {
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
     RecordFault(sqlite3_db_handle(stmt_), rc);
     DoomGroup(State(), sqlite3_db_handle(stmt_), rc);
-  } else if (rc == SQLITE_DONE && !sqlite3_stmt_readonly(stmt_)) {
+  } else if (sqlite3_txn_state(sqlite3_db_handle(stmt_), "main") == SQLITE_TXN_WRITE) {
     HolderLetGo(State());
   }
   return rc;
