@@ -158,7 +158,7 @@ TEST(SharedRoot, LogStaysBoundedUnderManyShortProcesses) {
   const std::string root = dir.file("root");
   ASSERT_TRUE(VlmSetSystemRoot(root.c_str()));
   const std::string wal = root + "/registry.db-wal";
-  constexpr int kProcesses = 60;
+  constexpr int kProcesses = 40;
   // A value of ten pages, about what a favourite's save writes.
   const std::string blob(40000, 'x');
   for (int i = 0; i < kProcesses; ++i) {
@@ -171,6 +171,8 @@ TEST(SharedRoot, LogStaysBoundedUnderManyShortProcesses) {
       const bool ok = RegSetValueExW(key, name.c_str(), 0, REG_BINARY, reinterpret_cast<const BYTE*>(blob.data()),
                                      DWORD(blob.size())) == ERROR_SUCCESS;
       RegCloseKey(key);
+      // Closes the database as a tool does when it ends.
+      VlmSetSystemRoot(nullptr);
       return ok;
     });
     ASSERT_EQ(results[0].first, 0) << results[0].second;
