@@ -3,6 +3,7 @@
 // printer handle of the old root.
 #include "base/internal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -11,6 +12,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace vlmplat {
 namespace {
@@ -23,7 +26,7 @@ struct RootState {
   const std::string* current = nullptr;
   uint64_t generation = 1;
   uint64_t installedGeneration = 0;  // the root whose system folder has the system modules
-  uint64_t checkedGeneration = 0;    // the root whose owner and mode were checked
+  uint64_t checkedGeneration = 0;    // the root whose way and folder were checked
   std::string refused;               // why the current root cannot be used; empty when it can
 };
 
@@ -100,6 +103,68 @@ void InstallSystemModules(const std::string& root) {
   closedir(dir);
 }
 
+// Whether another user can put something in place of an entry of `folder`:
+// the folder is theirs, or others may write it (a sticky folder lets them
+// replace only their own entries, so there it is `entry` that must be ours).
+bool OthersCanReplace(const struct stat& folder, const struct stat& entry) {
+  const uid_t me = geteuid();
+  if (folder.st_uid != me && folder.st_uid != 0) return true;
+  if ((folder.st_mode & 022) == 0) return false;
+  return !(folder.st_mode & S_ISVTX) || (entry.st_uid != me && entry.st_uid != 0);
+}
+
+// The path to a root is followed as the kernel follows it, a component at a
+// time: a link on the way that another user could plant or point elsewhere
+// (one in a folder they can write) would hand them the choice of the folder
+// that is made private and filled with this user's settings. Returns why the
+// root is refused, or nothing. Only what exists is looked at: what is missing
+// is made later as a private folder.
+std::string UntrustedLinkOnTheWay(const std::string& root) {
+  std::deque<std::string> rest;
+  auto push = [&rest](const std::string& path, bool front) {
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i <= path.size()) {
+      const size_t j = std::min(path.find('/', i), path.size());
+      if (j > i) parts.push_back(path.substr(i, j - i));
+      i = j + 1;
+    }
+    if (front) rest.insert(rest.begin(), parts.begin(), parts.end());
+    else rest.insert(rest.end(), parts.begin(), parts.end());
+  };
+  push(root, false);
+  std::string resolved;  // "" is the file system's root
+  int links = 0;
+  while (!rest.empty()) {
+    const std::string part = rest.front();
+    rest.pop_front();
+    if (part == ".") continue;
+    if (part == "..") {
+      const size_t slash = resolved.find_last_of('/');
+      resolved.erase(slash == std::string::npos ? 0 : slash);
+      continue;
+    }
+    const std::string next = resolved + "/" + part;
+    struct stat entry, folder;
+    if (lstat(next.c_str(), &entry) != 0) return {};
+    if (!S_ISLNK(entry.st_mode)) {
+      resolved = next;
+      continue;
+    }
+    if (lstat(resolved.empty() ? "/" : resolved.c_str(), &folder) != 0) return {};
+    if (OthersCanReplace(folder, entry))
+      return "the system root " + root + ": permission denied (it is reached through the link " + next +
+             ", which another user can plant or change)";
+    char target[4096];
+    const ssize_t n = readlink(next.c_str(), target, sizeof target - 1);
+    if (n <= 0 || ++links > 40) return {};  // the later use names the fault
+    target[n] = 0;
+    if (target[0] == '/') resolved.clear();
+    push(target, true);
+  }
+  return {};
+}
+
 // The first entry below `folder` (itself included) that belongs to another
 // user, searched without following links; empty when there is none.
 std::string ForeignEntry(const std::string& folder, int depth = 0) {
@@ -123,10 +188,10 @@ std::string ForeignEntry(const std::string& folder, int depth = 0) {
 // A root holds every user's settings and stored passwords of one account:
 // only that account may reach into it. A root of this user that others may
 // enter is made private (0700) before anything in it is read, as long as
-// nothing in it belongs to anyone else (one others could write may have
-// taken their files meanwhile); a root of another user, one that holds
-// another user's files, or one that cannot be made private is refused.
-// Returns why it is refused, or nothing.
+// nothing in it, at any depth, belongs to anyone else (a folder inside that
+// others could write may have taken their files meanwhile); a root of
+// another user, one that holds another user's files, or one that cannot be
+// made private is refused. Returns why it is refused, or nothing.
 std::string CheckRootFolder(const std::string& root) {
   struct stat st;
   if (stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};  // the later use names what is missing
@@ -136,8 +201,7 @@ std::string CheckRootFolder(const std::string& root) {
   if ((st.st_mode & 077) == 0) return {};
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
-  const std::string foreign = (st.st_mode & 022) ? ForeignEntry(root) : std::string();
-  if (!foreign.empty())
+  if (const std::string foreign = ForeignEntry(root); !foreign.empty())
     return "the system root " + root + ": permission denied (its mode " + mode + " let another user put " + foreign +
            " in it)";
   if (chmod(root.c_str(), st.st_mode & 07700) != 0)
@@ -151,11 +215,17 @@ const std::string& CurrentLocked(RootState& s) {
     s.names.push_back(StripTrailingSlashes(DefaultRoot()));
     s.current = &s.names.back();
   }
-  // Made on use, so that choosing the default root creates nothing by itself.
-  MakeFolders(*s.current, 0700);
+  // Made on use, so that choosing the default root creates nothing by
+  // itself; never through a link another user controls.
   if (s.checkedGeneration != s.generation) {
     s.checkedGeneration = s.generation;
-    s.refused = CheckRootFolder(*s.current);
+    s.refused = UntrustedLinkOnTheWay(*s.current);
+    if (s.refused.empty()) {
+      MakeFolders(*s.current, 0700);
+      s.refused = CheckRootFolder(*s.current);
+    }
+  } else if (s.refused.empty()) {
+    MakeFolders(*s.current, 0700);
   }
   if (s.installedGeneration != s.generation && s.refused.empty()) {
     s.installedGeneration = s.generation;
@@ -208,6 +278,13 @@ BOOL VlmSetSystemRoot(const char* folder) {
     }
     next = std::string(abs) + "/" + next;
     free(abs);
+  }
+  if (folder && *folder) {
+    if (const std::string refused = UntrustedLinkOnTheWay(next); !refused.empty()) {
+      SetLastErrorDetail(refused);
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
   }
   if (folder && *folder && !MakeFolders(next, 0700)) {
     SetLastErrorDetail("the system root " + next + " cannot be created: " + FaultCause(errno));

@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <unordered_map>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,20 +32,42 @@ struct CachedStmt {
 namespace {
 
 // How long a statement waits for another process's transaction on the same
-// root before it fails as busy. Every transaction of the platform is short
-// (a printer, a key or a few values), so eight jobs printing at once on one
-// root wait far less than this.
+// root before it fails as busy (a store transaction waits as long as its
+// caller says). Every transaction of the platform is short (a printer, a key
+// or a few values), so eight jobs printing at once on one root wait far less
+// than this.
 constexpr int kBusyTimeoutMs = 5000;
+
+using Clock = std::chrono::steady_clock;
+
+// Another process's hold on the database's write lock, as this process meets
+// it. The waits of one process for one hold add up to no more than the
+// longest of them: each is counted from the first, so that once one has run
+// out the process's later writes fail at once while the hold lasts, instead
+// of each waiting its whole time again (a job makes many writes). A hold
+// ends for the process when it gets the lock, or when it has not met the
+// lock held for kHoldForgottenMs (longer than any operation spends between
+// two of its writes, so that a slow job on a busy machine still counts its
+// waits as one).
+constexpr int kHoldForgottenMs = 60000;
+struct HolderWait {
+  bool on = false;
+  Clock::time_point since;  // the first wait for this hold
+  Clock::time_point last;   // the last time the lock was found held
+  int waitedMs = 0;         // how long the process has waited for it
+};
 // Pages the write-ahead log collects before SQLite folds them into the
 // database: a print job appends about a dozen, and the next process to open
 // the root reads what the log holds.
 constexpr int kLogPages = 256;
 
+int HolderWaitedMs();
+
 // Why the database failed, when the cause lies in the system root (its file,
 // its disk, another process) rather than in the statement; empty otherwise.
-// `waitedMs`: how long a busy lock was waited for.
-std::string FaultText(const std::string& path, int rc, int systemErrno, const char* sqliteText,
-                      int waitedMs = kBusyTimeoutMs) {
+// A busy lock is named with how long the process waited for it.
+std::string FaultText(const std::string& path, int rc, int systemErrno, const char* sqliteText) {
+  const int waitedMs = HolderWaitedMs();
   std::string cause;
   switch (rc & 0xFF) {
     case SQLITE_BUSY:
@@ -116,12 +140,51 @@ struct DbState {
   bool groupDoomed = false;
   DWORD groupError = ERROR_SUCCESS;
   std::string groupDetail;
+  // How long the current statement may wait for another process's lock.
+  int waitMs = kBusyTimeoutMs;
+  HolderWait holder;
 };
 
 DbState& State() {
   static auto* s = new DbState;
   return *s;
 }
+
+int HolderWaitedMs() { return State().holder.waitedMs; }
+
+// The connection's busy handler, called under the state's lock while the
+// database's write lock (or the log's) is held by another process.
+int WaitForHolder(void* state, int count) {
+  DbState& s = *static_cast<DbState*>(state);
+  HolderWait& w = s.holder;
+  const Clock::time_point now = Clock::now();
+  const auto limit = std::chrono::milliseconds(s.waitMs);
+  if (count == 0 && (!w.on || now - w.last > std::chrono::milliseconds(kHoldForgottenMs))) {
+    w.on = true;
+    w.since = now;
+  }
+  const Clock::time_point deadline = w.since + limit;
+  auto waited = [&w](Clock::time_point at) {
+    w.last = at;
+    w.waitedMs = int(std::chrono::duration_cast<std::chrono::milliseconds>(at - w.since).count());
+  };
+  waited(now);
+  if (now >= deadline) return 0;
+  static const int kStepsMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  const auto step = std::chrono::milliseconds(kStepsMs[count < 11 ? count : 11]);
+  std::this_thread::sleep_for(std::min<Clock::duration>(step, deadline - now));
+  waited(Clock::now());
+  return 1;
+}
+
+// The process got the write lock: whatever held it has let go.
+void HolderLetGo(DbState& s) {
+  s.holder.on = false;
+  s.holder.waitedMs = 0;
+}
+
+// Puts the connection's waits in the process's count (WaitForHolder).
+void WaitForHolders(sqlite3* db) { sqlite3_busy_handler(db, WaitForHolder, &State()); }
 
 void EndGroup(DbState& s) {
   s.groupDepth = 0;
@@ -183,6 +246,24 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS staged_files (path TEXT NOT NULL PRIMARY KEY, data BLOB NOT NULL)",
 };
 
+// After each commit: a log that holds kLogPages pages or more is folded into
+// the database and emptied, by whichever process wrote past the limit. The
+// log is emptied, not merely folded: a process that opens the root after
+// the last one closed it rebuilds the log's index from the log's frames, and
+// would count every frame left in it as unfolded, append behind them and
+// fold them all again, so that the log of many short processes (every tool
+// run is one) would grow without bound. Nothing here waits: a fold that
+// finds another process reading or writing folds what it can and leaves the
+// rest to a later commit; one that fails (a full disk) leaves the log as it
+// is. Either way the commit it follows stands and is reported as made.
+int FoldLog(void*, sqlite3* db, const char* name, int pages) {
+  if (pages < kLogPages) return SQLITE_OK;
+  sqlite3_busy_handler(db, nullptr, nullptr);
+  sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  WaitForHolders(db);
+  return SQLITE_OK;
+}
+
 // Fails with the cause recorded; `db` is closed. (A database that could not
 // be opened has no file name yet: it is named by `path`.)
 sqlite3* OpenFailed(sqlite3* db, int rc, const std::string& path) {
@@ -235,6 +316,39 @@ bool HasSchema(sqlite3* db, int* rc) {
   return all;
 }
 
+// The lock of a new database's set-up: an exclusive lock (flock) of the
+// system root's folder, which the kernel drops when its process ends.
+class SetupLock {
+ public:
+  SetupLock() = default;
+  ~SetupLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  SetupLock(const SetupLock&) = delete;
+  SetupLock& operator=(const SetupLock&) = delete;
+  // Waits as a statement does; false with SQLite's code for the cause.
+  bool Take(const std::string& root, int* rc) {
+    fd_ = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) {
+      *rc = SQLITE_CANTOPEN;
+      return false;
+    }
+    for (int count = 0;; ++count) {
+      if (flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      if (!WaitForHolder(&State(), count)) {
+        *rc = SQLITE_BUSY;
+        return false;
+      }
+    }
+    *rc = SQLITE_CANTOPEN;
+    return false;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
 sqlite3* OpenLocked(DbState& s) {
   uint64_t gen = RootGeneration();
   if (s.db && s.generation == gen) return s.db;
@@ -248,10 +362,19 @@ sqlite3* OpenLocked(DbState& s) {
   // reported, never replaced by an empty one.
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
   if (rc != SQLITE_OK) return OpenFailed(db, rc, path);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  WaitForHolders(db);
   sqlite3_extended_result_codes(db, 1);
   bool ready = HasSchema(db, &rc);
   if (rc != SQLITE_OK) return OpenFailed(db, rc, path);
+  // A new database is set up by one process at a time: turning it to WAL
+  // takes its write lock from inside a read, which SQLite does not wait for,
+  // so two processes doing it at once would fail one of them as busy.
+  SetupLock setup;
+  if (!ready) {
+    if (!setup.Take(SystemRoot(), &rc)) return OpenFailed(db, rc, path);
+    ready = HasSchema(db, &rc);
+    if (rc != SQLITE_OK) return OpenFailed(db, rc, path);
+  }
   // WAL keeps every committed transaction whole across a crash; NORMAL
   // synchronisation never corrupts the file, it may only lose the last commits
   // on power loss.
@@ -268,9 +391,7 @@ sqlite3* OpenLocked(DbState& s) {
   int keepLog = 1;
   sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keepLog);
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  // A fold that fails (a full disk) leaves the log for a later commit; the
-  // commit it follows stands and is reported as made.
-  sqlite3_wal_autocheckpoint(db, kLogPages);
+  sqlite3_wal_hook(db, FoldLog, nullptr);
   if (!ready) {
     rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return OpenFailed(db, rc, path);
@@ -381,6 +502,8 @@ int Stmt::Step() {
   if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
     RecordFault(sqlite3_db_handle(stmt_), rc);
     DoomGroup(State(), sqlite3_db_handle(stmt_), rc);
+  } else if (sqlite3_txn_state(sqlite3_db_handle(stmt_), "main") == SQLITE_TXN_WRITE) {
+    HolderLetGo(State());
   }
   return rc;
 }
@@ -429,6 +552,7 @@ bool DbSession::Begin() {
   }
   int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) {
+    HolderLetGo(s);
     tx_ = Tx::Own;
     return true;
   }
@@ -518,13 +642,12 @@ BOOL VlmBeginStoreTransaction(DWORD milliseconds) try {
     return FALSE;
   }
   // The wait for another process's transaction is the caller's.
-  const int waitMs = milliseconds < 0x7FFFFFFF ? static_cast<int>(milliseconds) : 0x7FFFFFFF;
-  sqlite3_busy_timeout(db, waitMs);
+  s.waitMs = milliseconds < 0x7FFFFFFF ? static_cast<int>(milliseconds) : 0x7FFFFFFF;
   const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  s.waitMs = kBusyTimeoutMs;
   if (rc != SQLITE_OK)
-    return FailGroupCall(ErrorOfFault(db, rc),
-                         FaultText(DbPath(db), rc, sqlite3_system_errno(db), sqlite3_errstr(rc), waitMs));
+    return FailGroupCall(ErrorOfFault(db, rc), FaultText(DbPath(db), rc, sqlite3_system_errno(db), sqlite3_errstr(rc)));
+  HolderLetGo(s);
   s.groupOwner = me;
   s.groupDepth = 1;
   s.groupDoomed = false;

@@ -66,6 +66,11 @@ LSTATUS CurrentUserHive(DbSession& s, int64_t* id) {
   const std::u16string sid = ProcessUserSidText();
   if ((*id = FindChild(s.db(), kUsersId, sid)) != 0) return ERROR_SUCCESS;
   if (!s.Begin()) return ERROR_CANTWRITE;
+  // Another process may have made it since it was looked for.
+  if ((*id = FindChild(s.db(), kUsersId, sid)) != 0) {
+    s.Rollback();
+    return ERROR_SUCCESS;
+  }
   Stmt ins(s.db(), "INSERT INTO reg_keys(parent, name, folded, written) VALUES (?, ?, ?, ?)");
   if (!ins.Bind(1, kUsersId).Bind(2, sid).Bind(3, Fold(sid)).Bind(4, Now100ns()).Run()) {
     s.Rollback();
@@ -189,6 +194,20 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM a
   int64_t id;
   if (LSTATUS rc = Resolve(s, key, parts.empty() ? 0 : KEY_CREATE_SUB_KEY, &id)) return rc;
   bool created = false;
+  // A key that is there already is opened without the database's write
+  // lock, so that opening it never waits for another process's writes.
+  {
+    int64_t found = id;
+    {
+      ReadSnapshot snapshot(s);
+      for (const auto& part : parts)
+        if (found && !(found = FindChild(s.db(), found, part))) break;
+    }
+    if (found) {
+      if (disposition) *disposition = REG_OPENED_EXISTING_KEY;
+      return NewHandle(s, found, access, result);
+    }
+  }
   if (!s.Begin()) return ERROR_CANTWRITE;
   for (const auto& part : parts) {
     int64_t child = FindChild(s.db(), id, part);

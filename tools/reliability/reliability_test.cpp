@@ -469,8 +469,16 @@ TEST_F(Reliability, SystemRootFaultsNameTheDatabaseAndTheCause) {
         r);
 }
 
-// A database locked by another process is waited for 5 seconds: a lock let
-// go within that time costs only the wait; one held longer fails as busy.
+// The "(waited N ms)" of a busy cause, in seconds, or -1.
+double WaitedSeconds(const std::string& text) {
+  const size_t at = text.find("(waited ");
+  return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 8) / 1000.0;
+}
+
+// A database locked by another process is waited for: a lock let go within
+// the wait costs only the wait; one held longer fails as busy, naming the
+// time the job really waited. However many writes a job meets the lock
+// with, its waits add up to at most 10 seconds.
 TEST_F(Reliability, LockedDatabaseIsWaitedForThenReportedBusy) {
   Write(dir_.file("ok.job"), "page\n");
   ASSERT_EQ(Run(Print(dir_.file("ok.job"), dir_.file("first.prn"))).status, 0);
@@ -489,11 +497,25 @@ TEST_F(Reliability, LockedDatabaseIsWaitedForThenReportedBusy) {
   argv = {kVlmPrint, "-p", "Third", "-o", dir_.file("third.prn"), dir_.file("ok.job")};
   r = Run(argv);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(db);
-  Check({"database held by another process", {}, 1, {root_ + "/registry.db", "busy", "5000 ms"}}, r);
+  Check({"database held by another process", {}, 1, {root_ + "/registry.db", "busy", " ms)"}}, r);
   EXPECT_GE(r.seconds, 4.5);
-  EXPECT_LT(r.seconds, 30.0) << "the wait is bounded";
+  EXPECT_GE(WaitedSeconds(r.err), 4.5) << r.err;
+  EXPECT_LE(WaitedSeconds(r.err), 10.5) << r.err;
+  EXPECT_LE(WaitedSeconds(r.err), r.seconds) << r.err;
   EXPECT_FALSE(Exists(dir_.file("third.prn")));
+
+  // A job on a printer that is there meets the lock with many writes: it
+  // ends within the one bound, never after a wait for each.
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  r = Run(Print(dir_.file("ok.job"), dir_.file("fourth.prn")));
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  // Its start and its drawing take a few seconds under the sanitizers.
+  EXPECT_LE(r.seconds, 16.0) << r.err;
+  if (r.status != 0) {
+    EXPECT_GE(WaitedSeconds(r.err), 0.0) << r.err;
+    EXPECT_LE(WaitedSeconds(r.err), r.seconds) << r.err;
+  }
 }
 
 // A full disk under the system root fails the job with the root and the
@@ -915,6 +937,29 @@ TEST_F(Reliability, EightJobsAtOnceOnOneRootEachEqualTheJobAlone) {
     EXPECT_EQ(results[i].status, 0) << results[i].err;
     const std::string printed = dir_.file("at-once" + std::to_string(i) + ".prn");
     EXPECT_EQ(pjlread::MaskPerJobFields(vlmtest::ReadFileBytes(printed)), expected);
+  }
+}
+
+// Eight jobs started together on a new system root: the root, the printer
+// and its driver are set up once, by whichever comes first, and every job
+// prints, round after round (the platform's own test runs twenty rounds of
+// eight processes in a fraction of this time).
+TEST_F(Reliability, EightJobsAtOnceOnANewRootAllPrint) {
+  Write(dir_.file("one.job"), "page\n");
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string root = dir_.file("new" + std::to_string(round));
+    std::vector<std::unique_ptr<Process>> jobs;
+    for (int i = 0; i < 8; ++i)
+      jobs.push_back(std::make_unique<Process>(Print(dir_.file("one.job"), dir_.file("new.prn" + std::to_string(i))),
+                                               root, dir_.file("new" + std::to_string(i))));
+    int failed = 0;
+    for (auto& p : jobs) {
+      const Result r = p->Wait();
+      EXPECT_EQ(r.status, 0) << r.err;
+      failed += r.status != 0;
+    }
+    if (failed) break;
   }
 }
 

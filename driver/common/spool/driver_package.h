@@ -9,6 +9,7 @@
 #include <string>
 
 #include "exports/vlmdrvxc.h"
+#include "spool/store_transaction.h"
 
 // Installs (or refreshes) the driver `driverName` with the files of `folder`.
 inline BOOL InstallDriverPackage(LPCWSTR driverName, LPCWSTR folder) {
@@ -72,8 +73,15 @@ inline BOOL SendPrinterInitializeEvent(LPCWSTR printerName, LPCWSTR folder) {
 }
 
 // A printer added from the printers folder: the driver package, the printer,
-// then the initialisation event the spooler sends. A printer that another
-// host added first is left to that host's event.
+// then the initialisation event the spooler sends, as one store transaction.
+// Another host adding the same printer at the same moment (eight jobs on a
+// new system root) waits for it and finds the printer there, set up whole
+// (ERROR_PRINTER_ALREADY_EXISTS); none sees a printer its event has not set
+// up yet, and a failure midway leaves no printer.
 inline BOOL AddPrinterAsInstalled(const VlmPrinterSetup& setup, LPCWSTR folder) {
-  return AddPrinterWithDriverPackage(setup, folder) && SendPrinterInitializeEvent(setup.printerName, folder);
+  StoreTransaction store;
+  if (!store.open()) return FALSE;
+  if (!AddPrinterWithDriverPackage(setup, folder) || !SendPrinterInitializeEvent(setup.printerName, folder))
+    return FALSE;
+  return store.Commit();
 }
