@@ -56,6 +56,7 @@ std::string FaultCause(int err) {
     case EMFILE:
     case ENFILE: return "too many open files";
     case ENOMEM: return "not enough memory";
+    case EIO: return "I/O error";  // as the error code's own text says it
     default: return std::strerror(err);
   }
 }

@@ -891,14 +891,21 @@ TEST_F(Reliability, LeftoversOfKilledRunsAreRemovedByTheNextRun) {
     bool old;
     bool removed;
   } left[] = {
-      {out + "/.p2.prn.Ab3dE9", true, true},  {out + "/.p2.prn.Zz9999", false, false},
-      {out + "/.p3.prn.Ab3dE9", true, false}, {out + "/vfo1A2B.tmp", true, true},
-      {out + "/X.VFO.partial", true, true},   {out + "/vsf12.tmp", true, true},
-      {out + "/vsfAB.tmp", true, false},      {windows + "/ini3C.tmp", true, true},
+      {out + "/.p2.prn.~0123456789abcdef.tmp", true, true},
+      {out + "/.p2.prn.~fedcba9876543210.tmp", false, false},
+      {out + "/.p3.prn.~0123456789abcdef.tmp", true, false},
+      {out + "/vfo~00000000000000a1.tmp", true, true},
+      {out + "/X.VFO.partial", true, true},
+      {out + "/vsf~00000000000000b2.tmp", true, true},
+      {out + "/vsf~00000000000000c3.tmp", true, false},
+      {windows + "/ini~00000000000000d4.tmp", true, true},
       {out + "/notes.tmp", true, false},
+      // Names a user may give a file of their own are never taken.
+      {out + "/.p2.prn.backup", true, false},
+      {out + "/vsf1.tmp", true, false},
   };
   for (const auto& l : left) {
-    if (l.path == out + "/vsfAB.tmp") {
+    if (l.path == out + "/vsf~00000000000000c3.tmp") {
       ASSERT_EQ(symlink(dir_.file("victim").c_str(), l.path.c_str()), 0);  // a link: never followed nor removed
     } else {
       Write(l.path, "left");

@@ -203,9 +203,8 @@ TEST_F(Store, InterruptedSaveReadsAsOldOrNewList) {
       VlmSetPrinterDataFault(&fault);
       BOOL ok = EasySet_SaveShared(to->list, admin_);
       VlmSetPrinterDataFault(nullptr);
-      const std::string seen = LoadShared();
-      if (good == 0) EXPECT_EQ(seen, fromText);
-      else EXPECT_EQ(seen, toText);
+      // One transaction: a failed write anywhere leaves the old list whole.
+      EXPECT_EQ(LoadShared(), ok ? toText : fromText);
       if (ok) break;
       // The next save starts from whatever the stopped one left.
       ASSERT_TRUE(EasySet_SaveShared(to->list, admin_));
