@@ -157,7 +157,7 @@ struct UIWorkArea {
   DWORD bSkipAcquire;                    // 304
   DWORD bDevUsb;                         // 308
   DWORD hUsbStatus;                      // 312
-  CustomPaperData CustomPaperData;       // 316
+  ::CustomPaperData CustomPaperData;     // 316
   DWORD pCustomPaperSaveSlot;            // 1,318
   DWORD pEasySetListSlot;                // 1,322
   DWORD hEasySetOwner;                   // 1,326: handle value
