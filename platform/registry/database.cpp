@@ -55,6 +55,10 @@ struct HolderWait {
   Clock::time_point since;  // the first wait for this hold
   Clock::time_point last;   // the last time the lock was found held
   int waitedMs = 0;         // how long the process has waited for it
+  // The log as last seen while waiting: another process's commit changes it,
+  // which ends the hold met so far (the next holder is another hold).
+  off_t logSize = -1;
+  long long logChangedNs = -1;
 };
 // Pages the write-ahead log collects before SQLite folds them into the
 // database: a print job appends about a dozen, and the next process to open
@@ -159,7 +163,20 @@ int WaitForHolder(void* state, int count) {
   HolderWait& w = s.holder;
   const Clock::time_point now = Clock::now();
   const auto limit = std::chrono::milliseconds(s.waitMs);
-  if (count == 0 && (!w.on || now - w.last > std::chrono::milliseconds(kHoldForgottenMs))) {
+  // Eight processes taking the lock in turn are eight holds, each short:
+  // a commit seen in the log since the last wait starts the count again.
+  bool committed = false;
+  if (const char* file = s.db ? sqlite3_db_filename(s.db, "main") : nullptr) {
+    struct stat st{};
+    const std::string log = std::string(file) + "-wal";
+    if (stat(log.c_str(), &st) == 0) {
+      const long long changed = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+      committed = w.logSize >= 0 && (st.st_size != w.logSize || changed != w.logChangedNs);
+      w.logSize = st.st_size;
+      w.logChangedNs = changed;
+    }
+  }
+  if (committed || (count == 0 && (!w.on || now - w.last > std::chrono::milliseconds(kHoldForgottenMs)))) {
     w.on = true;
     w.since = now;
   }
