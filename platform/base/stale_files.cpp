@@ -90,7 +90,9 @@ std::string TempFileName(const std::string& lead) {
   return lead + kTempMark + digits + kTempSuffix;
 }
 
-DWORD RemoveStaleTempFiles(const std::string& folder, const std::string& lead) {
+// Removes the stale files of `folder` whose names `wanted` takes; how many.
+template <typename Wanted>
+DWORD SweepFolder(const std::string& folder, Wanted wanted) {
   const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return 0;
   DIR* dir = fdopendir(fd);
@@ -101,9 +103,13 @@ DWORD RemoveStaleTempFiles(const std::string& folder, const std::string& lead) {
   const time_t now = time(nullptr);
   DWORD removed = 0;
   while (const dirent* e = readdir(dir))
-    if (IsTempName(e->d_name, lead) && RemoveIfStale(fd, e->d_name, now)) ++removed;
+    if (wanted(e->d_name) && RemoveIfStale(fd, e->d_name, now)) ++removed;
   closedir(dir);
   return removed;
+}
+
+DWORD RemoveStaleTempFiles(const std::string& folder, const std::string& lead) {
+  return SweepFolder(folder, [&lead](const char* name) { return IsTempName(name, lead); });
 }
 
 void RemoveStaleTempFilesOnce(const std::string& folder, const std::string& lead) {
@@ -118,19 +124,7 @@ void RemoveStaleTempFilesOnce(const std::string& folder, const std::string& lead
 
 DWORD RemoveStaleFiles(const std::string& folder, const std::string& prefix, const std::string& suffix,
                        size_t minMiddle, size_t maxMiddle) {
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
-    close(fd);
-    return 0;
-  }
-  const time_t now = time(nullptr);
-  DWORD removed = 0;
-  while (const dirent* e = readdir(dir))
-    if (Matches(e->d_name, prefix, suffix, minMiddle, maxMiddle) && RemoveIfStale(fd, e->d_name, now)) ++removed;
-  closedir(dir);
-  return removed;
+  return SweepFolder(folder, [&](const char* name) { return Matches(name, prefix, suffix, minMiddle, maxMiddle); });
 }
 
 void RemoveStaleFilesOnce(const std::string& folder, const std::string& prefix, const std::string& suffix,
