@@ -73,6 +73,13 @@ BOOL SetUserDevMode(HANDLE printer, const DEVMODEW* dm) {
     if (DWORD rc = ResolvePrinter(s, printer, &row, nullptr)) return Fail(rc);
   }
   if (dm && !AcceptableDevMode(dm)) return Fail(ERROR_INVALID_PARAMETER);
+  // The record already stored is not written again: a host that stores what
+  // the driver's sheet stored with its OK writes nothing (and cannot fail).
+  if (dm) {
+    const std::string stored = UserDevMode(row.name);
+    const size_t length = size_t{dm->dmSize} + dm->dmDriverExtra;
+    if (stored.size() == length && std::memcmp(stored.data(), dm, length) == 0) return TRUE;
+  }
   HKEY key = nullptr;
   LSTATUS rc = RegCreateKeyExW(HKEY_CURRENT_USER, kPerUserKey, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                nullptr, &key, nullptr);

@@ -473,18 +473,20 @@ TEST_F(StoreFaults, AFormCaptureIsWholeOrAbsentAtEveryWrite) {
   }
 }
 
-// The sheet's OK that adds a personal watermark and chooses it, killed at
-// any write of its store transaction or of the host storing the settings
-// after it: the lists are those before the OK or the new ones, whole, and
-// the user's settings name the new watermark only beside the new lists. A
-// failed write keeps the sheet open with a message that names the cause;
-// nothing of the lists is stored, and the settings stay as they were. (The
-// sheet's opening stores a few values of its own before, each whole.)
+// The sheet's OK that adds a personal watermark and chooses it, and sets
+// copies and landscape, killed at any write from its first to the end of the
+// host (which stores the user's settings after the sheet closed), or with
+// one of them failing: the lists, the order, the keys and the user's
+// settings are those before the OK or all the new ones. A failed write keeps
+// the sheet open with a message that names the cause and is true: nothing
+// is stored. (The sheet's opening stores a few values of its own before,
+// each whole.)
 TEST_F(StoreFaults, TheSheetsOkIsWholeOrAbsentAtEveryWrite) {
   Prepare();
   Write(dir_.file("script.txt"),
         "tab Overlay\nclick ctl::kWatermarkCheck\nclick ctl::kWatermarkEditButton\nclick ctl::kWmkNewAdd\n"
-        "type ctl::kWmkName Mine\ntype ctl::kWmkText MINE\nclick ctl::kWmkSharing\nok\nok\n");
+        "type ctl::kWmkName Mine\ntype ctl::kWmkText MINE\nclick ctl::kWmkSharing\nok\n"
+        "tab Basics\ntype ctl::kCopies 6\nclick ctl::kLandscape\nok\n");
   const std::vector<std::string> ok = {kVlmProps,  "--printer", "P", "--driver", VLM_TEST_DRIVER_DIR,
                                        "--script", dir_.file("script.txt")};
   const std::string reference = dir_.file("reference");
@@ -492,25 +494,24 @@ TEST_F(StoreFaults, TheSheetsOkIsWholeOrAbsentAtEveryWrite) {
   const Result done = Run(ok, reference);
   ASSERT_EQ(done.status, 0) << done.out << done.err;
   ASSERT_NE(done.out.find("result ok\n"), std::string::npos) << done.out;
-  const std::string freshLists = Dump(reference, false), fresh = Dump(reference);
+  ASSERT_NE(done.out.find("copies 6\n"), std::string::npos) << done.out;
+  const std::string fresh = Dump(reference);
 
   const Writes writes = Count(root_, ok);
   ASSERT_FALSE(writes.commits.empty());
-  const auto [first, last] = writes.commits.back();
-  ASSERT_GE(last - first, 4u) << "too few writes were counted";
-  const std::vector<FaultRun> kills = Sweep(root_, ok, "kill", first, std::min(writes.total, last + 10));
-  // Killed before the OK's first write: the store as the OK found it.
-  const std::string before = Dump(kills.front().root), beforeLists = Dump(kills.front().root, false);
-  ASSERT_NE(beforeLists, freshLists);
+  const size_t first = writes.commits.back().first;
+  ASSERT_GE(writes.total - first, 4u) << "too few writes were counted";
+  const std::vector<FaultRun> kills = Sweep(root_, ok, "kill", first, writes.total);
+  // Killed at the OK's first write: the store as the OK found it.
+  const std::string before = Dump(kills.front().root);
+  ASSERT_NE(before, fresh);
   for (const FaultRun& run : kills) {
     SCOPED_TRACE("kill at write " + std::to_string(run.nth));
-    const std::string lists = Dump(run.root, false), now = Dump(run.root);
-    EXPECT_TRUE(lists == beforeLists || lists == freshLists) << "mixed lists";
-    // The host stores the settings after the sheet closed, from its result.
-    EXPECT_TRUE(now == before || now == fresh || lists == freshLists) << "the settings without their lists";
+    const std::string now = Dump(run.root);
+    EXPECT_TRUE(now == before || now == fresh) << "a mixed store:\n" << now;
   }
   size_t refused = 0;
-  for (const FaultRun& run : Sweep(root_, ok, "ENOSPC", first, last)) {
+  for (const FaultRun& run : Sweep(root_, ok, "ENOSPC", first, writes.total)) {
     SCOPED_TRACE("ENOSPC at write " + std::to_string(run.nth));
     const std::string now = Dump(run.root);
     if (run.result.out.find("result cancel\n") != std::string::npos) {

@@ -35,6 +35,7 @@
 #include <vlmplat/commctrl.h>
 #include <vlmplat/compstui.h>
 #include <vlmplat/printoem.h>
+#include <vlmplat/winddiui.h>
 #include <vlmplat/windows.h>
 
 #include <cstddef>
@@ -428,6 +429,16 @@ struct PropSheetNative {
   PFNCOMPROPSHEET pfnComPropSheet;
   HANDLE hComPropSheet;
   UIWorkAreaNative work;
+  // The pages made so far (the apply reaches only these), and the OK's one
+  // store transaction with the favourites lock taken before it: open from
+  // the first page's apply to the last's.
+  HWND pageWindows[kSheetMaxPages];
+  void* applyStore;
+  HANDLE applyLock;
+  // The OK's stores were made in that transaction: its result only hands
+  // the record back.
+  BOOL okStored;
+  const DOCUMENTPROPERTYHEADER* documentHeader;  // of a document sheet, for its OK
 };
 
 struct PropSheetData : PropSheetDataImage {

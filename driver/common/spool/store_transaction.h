@@ -8,6 +8,8 @@
 
 #include <vlmplat/windows.h>
 
+#include <string>
+
 // How long an operation waits for another process's to end before it
 // fails as busy.
 inline constexpr DWORD kStoreTransactionWaitMs = 10000;
@@ -36,3 +38,16 @@ class StoreTransaction {
  private:
   bool open_;
 };
+
+// What the user is told when a store transaction of his failed with `error`:
+// the cause the system gives for it (a full disk, a failing device, another
+// program holding the settings), and that nothing of it was changed.
+std::u16string StoreFaultText(DWORD error);
+
+// A printer's favourites lock, which every writer of its favourites takes
+// before its store transaction (so that two writers never wait on each
+// other's). Null when it could not be had within `milliseconds`, with the
+// cause as the last error (ERROR_BUSY for a holder that did not let go). A
+// thread that holds it may take it again.
+HANDLE LockFavouriteStores(LPCWSTR printerName, DWORD milliseconds);
+void UnlockFavouriteStores(HANDLE lock);

@@ -150,33 +150,58 @@ LONG InfoHeader(PropSheetData* context, PROPSHEETUI_INFO_HEADER* header) {
   return 1;
 }
 
-void DocumentOk(PropSheetData* context, const DOCUMENTPROPERTYHEADER* header) {
+// The caller's record filled from the sheet's.
+void FillDocumentOutput(PropSheetData* context, const DOCUMENTPROPERTYHEADER* header) {
   if (!header || !header->pdmOut || !(header->fMode & (DM_UPDATE | DM_COPY))) return;
-  HANDLE printer = SheetHandle(context->hPrinter);
   FullDMode& working = context->working;
-  UdcRefreshPublicFields(&working, printer, context->printerName);
+  UdcRefreshPublicFields(&working, SheetHandle(context->hPrinter), context->printerName);
   auto* out = reinterpret_cast<FullDMode*>(header->pdmOut);
   std::memcpy(&out->dm, &working.dm, sizeof(DEVMODEW));
   UdcCopyOEMDEV(out, &working);
   UdcCopyDModeSignature(out, &working);
-  if (context->mode == kSheetModePreferences && (context->changeFlags & 1) && context->permission) {
-    UdcWritePrivateDevMode(&working, printer, context->printerName);
-    Broadcast(context->printerName);
-  }
   UdcStoreOemDevChecksum(&out->oemdev);
 }
 
-void PrinterOk(PropSheetData* context) {
+// What a document sheet's OK stores. The printing preferences are the
+// user's own settings: their private record, and the record the sheet hands
+// back as the user's settings of the printer, stored here with the rest of
+// the OK (the host that stores it again after the sheet changes nothing).
+bool StoreDocumentOk(PropSheetData* context, const DOCUMENTPROPERTYHEADER* header) {
+  if (context->mode != kSheetModePreferences || !context->permission) return true;
+  HANDLE printer = SheetHandle(context->hPrinter);
+  if ((context->changeFlags & 1) && !UdcWritePrivateDevMode(&context->working, printer, context->printerName))
+    return false;
+  if (!header || !header->pdmOut || !(header->fMode & (DM_UPDATE | DM_COPY))) return true;
+  FillDocumentOutput(context, header);
+  PRINTER_INFO_9W own = {header->pdmOut};
+  return SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&own), 0) != FALSE;
+}
+
+bool StorePrinterOk(PropSheetData* context) {
   // A user who may not change the printer changed nothing on its pages.
-  if (!context->permission) return;
+  if (!context->permission) return true;
   HANDLE printer = SheetHandle(context->hPrinter);
   UdcRefreshPublicFields(&context->working, printer, context->printerName);
-  UdcWritePrivateDevMode(&context->working, printer, context->printerName);
-  Broadcast(context->printerName);
+  if (!UdcWritePrivateDevMode(&context->working, printer, context->printerName)) return false;
   // The installed options may have changed what the printer can do: the
   // spooler refreshes what it publishes of it.
   PRINTER_INFO_7W publish = {nullptr, DSPRINT_UPDATE};
   SetPrinterW(printer, 7, reinterpret_cast<LPBYTE>(&publish), 0);
+  return true;
+}
+
+// The result of an OK whose stores were made (see UdcStoreSheetOk): the
+// caller's record, and the word to other programs that the settings changed.
+void DocumentOk(PropSheetData* context, const DOCUMENTPROPERTYHEADER* header) {
+  if (!context->native.okStored) StoreDocumentOk(context, header);
+  FillDocumentOutput(context, header);
+  if (context->mode == kSheetModePreferences && (context->changeFlags & 1) && context->permission)
+    Broadcast(context->printerName);
+}
+
+void PrinterOk(PropSheetData* context) {
+  if (!context->native.okStored) StorePrinterOk(context);
+  if (context->permission) Broadcast(context->printerName);
 }
 
 LONG SheetProc(PROPSHEETUI_INFO* info, LPARAM lParam, bool printerSheet) {
@@ -210,6 +235,8 @@ LONG SheetProc(PROPSHEETUI_INFO* info, LPARAM lParam, bool printerSheet) {
         UdcSetInitializeData(context->printerName, 1);
       }
     }
+    if (context && !printerSheet)
+      context->native.documentHeader = reinterpret_cast<const DOCUMENTPROPERTYHEADER*>(info->lParamInit);
     return Init(info, context);
   }
   auto* context = reinterpret_cast<PropSheetData*>(info->UserData);
@@ -241,6 +268,11 @@ LONG SheetProc(PROPSHEETUI_INFO* info, LPARAM lParam, bool printerSheet) {
 }
 
 }  // namespace
+
+BOOL UdcStoreSheetOk(PropSheetData* context) {
+  if (!UdcIsValidSheetContext(context)) return FALSE;
+  return context->printerSheet ? StorePrinterOk(context) : StoreDocumentOk(context, context->native.documentHeader);
+}
 
 VLM_EXPORT LONG DrvDocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM lParam) try {
   if (!info) return UdcDocumentPropertiesNoUI(reinterpret_cast<DOCUMENTPROPERTYHEADER*>(lParam));

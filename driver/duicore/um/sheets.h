@@ -101,6 +101,9 @@ void UdcTreeTableErrorText(const TreeTables* tables, WCHAR (&out)[128]);
 BOOL UdcTreeTableReportError(const TreeTables* tables);
 
 // ---- page trampolines (trampolines.cpp) ----------------------------------------------------------
+// The stores of a sheet's OK (sheet_procs.cpp), made inside the OK's store
+// transaction: FALSE with the cause as the last error.
+BOOL UdcStoreSheetOk(PropSheetData* context);
 INT_PTR UdcPageDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const char* exportName);
 // The trampoline of a page id; null for an unknown page id.
 DLGPROC UdcPageTrampoline(DWORD pageId);

@@ -2,32 +2,128 @@
 // library that looks up its page procedure in VLMDRVXU on every message,
 // forwards the message, and adds this library's part when a page is left
 // (the public fields follow the private ones) or applied (the sheet's result).
+//
+// An OK (or Apply) reaches every page made so far, in order. Whatever the
+// pages store of it (the lists, the favourites' order, the keys) and the
+// settings themselves are one store transaction, from the first page's
+// apply to the last's: another process sees all of it or none, and a write
+// that fails keeps the sheet open on a message that says nothing changed.
 #include "duicore.h"
+#include "model/box_text.h"
 #include "sheets.h"
+#include "spool/store_transaction.h"
+
+namespace {
+
+StoreTransaction* ApplyStore(PropSheetData* context) {
+  return static_cast<StoreTransaction*>(context->native.applyStore);
+}
+
+// Ends the apply's transaction; what it held of the stores is undone.
+void DropApply(PropSheetData* context) {
+  const DWORD error = GetLastError();
+  delete ApplyStore(context);
+  context->native.applyStore = nullptr;
+  UnlockFavouriteStores(context->native.applyLock);
+  context->native.applyLock = nullptr;
+  SetLastError(error);
+}
+
+// The favourites lock first, as every writer of the favourites takes it.
+bool BeginApply(PropSheetData* context) {
+  if (ApplyStore(context)) return true;
+  context->native.okStored = FALSE;
+  context->native.applyLock = LockFavouriteStores(context->printerName, kStoreTransactionWaitMs);
+  if (!context->native.applyLock) return false;
+  context->native.applyStore = new StoreTransaction;
+  if (ApplyStore(context)->open()) return true;
+  DropApply(context);
+  return false;
+}
+
+// Whether `window` is the last page the sheet applies: no page made after it
+// in the sheet's order.
+bool LastToApply(const PropSheetData* context, HWND window) {
+  HWND sheet = GetParent(window);
+  const LRESULT mine = SendMessageW(sheet, PSM_HWNDTOINDEX, WPARAM(window), 0);
+  for (HWND other : context->native.pageWindows)
+    if (other && other != window && IsWindow(other) && SendMessageW(sheet, PSM_HWNDTOINDEX, WPARAM(other), 0) > mine)
+      return false;
+  return true;
+}
+
+void NotePage(PropSheetData* context, HWND window, bool made) {
+  for (HWND& slot : context->native.pageWindows) {
+    if (made ? slot == nullptr : slot == window) {
+      slot = made ? window : nullptr;
+      return;
+    }
+  }
+}
+
+// The sheet stays open on this page, nothing of the OK stored.
+INT_PTR Refuse(HWND window, DWORD error) {
+  WCHAR caption[256] = {};
+  GetWindowTextW(GetParent(window), caption, 256);
+  MessageBoxW(window, BoxText(StoreFaultText(error).c_str()).c_str(), caption, MB_OK | MB_ICONWARNING);
+  SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
+  return TRUE;
+}
+
+}  // namespace
 
 INT_PTR UdcPageDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const char* exportName) {
   HMODULE ui = UdcGetUiProcModule();
   DLGPROC proc = exportName ? BindExport<DLGPROC>(ui, exportName) : nullptr;
   if (!proc) return TRUE;
-  if (message == WM_INITDIALOG) SetWindowLongPtrW(window, DWLP_USER, lParam);
-  if (message != WM_NOTIFY) return proc(window, message, wParam, lParam);
-
+  if (message == WM_INITDIALOG) {
+    SetWindowLongPtrW(window, DWLP_USER, lParam);
+    const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
+    auto* context = page ? reinterpret_cast<PropSheetData*>(page->lParam) : nullptr;
+    if (UdcIsValidSheetContext(context)) NotePage(context, window, true);
+  }
   auto* page = reinterpret_cast<PROPSHEETPAGEW*>(GetWindowLongPtrW(window, DWLP_USER));
   auto* context = page ? reinterpret_cast<PropSheetData*>(page->lParam) : nullptr;
-  INT_PTR result = proc(window, message, wParam, lParam);
+  if (!UdcIsValidSheetContext(context)) context = nullptr;
+  if (message == WM_DESTROY && context) {
+    NotePage(context, window, false);
+    // A sheet torn down inside its apply keeps nothing of it.
+    if (ApplyStore(context)) DropApply(context);
+  }
+  if (message != WM_NOTIFY) return proc(window, message, wParam, lParam);
+
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-  if (!header || !UdcIsValidSheetContext(context)) return result;
+  // A sheet whose caller may change nothing stores nothing with its OK.
+  const bool apply = header && context && header->code == UINT(PSN_APPLY) && context->permission;
+  if (apply && !BeginApply(context)) return Refuse(window, GetLastError());
+  INT_PTR result = proc(window, message, wParam, lParam);
+  if (!header || !context) return result;
   switch (header->code) {
     case PSN_KILLACTIVE:
       UdcRefreshPublicFields(&context->working, SheetHandle(context->hPrinter), context->printerName);
       break;
-    case PSN_APPLY:
-      // A page that refused the apply keeps the sheet open: no result yet.
-      if (result && GetWindowLongPtrW(window, DWLP_MSGRESULT) != PSNRET_NOERROR) break;
+    case PSN_APPLY: {
+      // A page that refused the apply keeps the sheet open: nothing of it
+      // stays, and no result yet.
+      if (result && GetWindowLongPtrW(window, DWLP_MSGRESULT) != PSNRET_NOERROR) {
+        DropApply(context);
+        break;
+      }
+      if (!LastToApply(context, window)) break;
+      if (ApplyStore(context)) {
+        if (!UdcStoreSheetOk(context) || !ApplyStore(context)->Commit()) {
+          const DWORD error = GetLastError();
+          DropApply(context);
+          return Refuse(window, error);
+        }
+        context->native.okStored = TRUE;
+        DropApply(context);
+      }
       if (context->pageCount > 0 && context->native.pfnComPropSheet)
         context->native.pfnComPropSheet(context->native.hComPropSheet, CPSFUNC_SET_RESULT,
                                         reinterpret_cast<LPARAM>(context->native.pageUi[0].hPage), CPSUI_OK);
       break;
+    }
     default: break;
   }
   return result;

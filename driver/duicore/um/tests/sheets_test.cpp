@@ -452,7 +452,7 @@ DWORD CountTrace(const char* event) {
   return n;
 }
 
-TEST_F(SheetLibrary, PagesChangeTheRecordOkReportsOncePerAppliedPage) {
+TEST_F(SheetLibrary, PagesChangeTheRecordOkReportsOnceItIsStored) {
   Attach(true);
   std::vector<BYTE> in(kFullDModeSize, 0), out(kFullDModeSize, 0);
   LONG size = kWireDModeSize;
@@ -475,8 +475,10 @@ TEST_F(SheetLibrary, PagesChangeTheRecordOkReportsOncePerAppliedPage) {
   EXPECT_EQ(fieldsAfterLeaving, kFullDModeFields);
   const auto* record = reinterpret_cast<const FullDMode*>(out.data());
   EXPECT_EQ(record->oemdev.nCopies, 7);
-  // Two pages were shown, so two applied and two results reached the sheet.
-  EXPECT_EQ(CountTrace("CPSFUNC 9"), 2u);
+  // Two pages were shown and applied; the result reached the sheet once,
+  // after the last page's apply stored the OK (a refused OK reports none,
+  // so a Cancel after it is the sheet's result).
+  EXPECT_EQ(CountTrace("CPSFUNC 9"), 1u);
 }
 
 TEST_F(SheetLibrary, CancelWithAnsweringPagesWritesNothing) {

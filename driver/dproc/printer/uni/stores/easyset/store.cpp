@@ -160,18 +160,6 @@ BOOL WriteBlob(const ValueStore& store, const BYTE* blob, DWORD size) {
   return TRUE;
 }
 
-// The store lock of a printer: a named mutex named after the printer as the
-// spooler matches printer names (leading backslashes dropped, as in the
-// user's key, and case ignored).
-std::u16string StoreLockName(LPCWSTR printerName) {
-  std::u16string name(printerName);
-  name.erase(0, std::min(name.find_first_not_of(u'\\'), name.size()));
-  for (char16_t& c : name)
-    if (c == u'\\') c = u'/';
-  CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
-  return u"VlmFavouriteStores-" + name;
-}
-
 // Holds a printer's store lock for one read or write of a store.
 class StoreLock {
  public:
@@ -218,29 +206,10 @@ LONG OrderFlag(const WCHAR* text, size_t length) {
 }  // namespace
 
 HANDLE EasySet_LockStores(LPCWSTR printerName, DWORD milliseconds) {
-  if (!printerName || !printerName[0]) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return nullptr;
-  }
-  HANDLE mutex = CreateMutexW(nullptr, FALSE, StoreLockName(printerName).c_str());
-  if (!mutex) return nullptr;
-  const DWORD wait = WaitForSingleObject(mutex, milliseconds);
-  // An owner that died mid-write left its store as the pending value makes
-  // it, the old list or the new one: the lock is sound to take over.
-  if (wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED) return mutex;
-  const DWORD error = wait == WAIT_TIMEOUT ? ERROR_BUSY : GetLastError();
-  CloseHandle(mutex);
-  SetLastError(error);
-  return nullptr;
+  return LockFavouriteStores(printerName, milliseconds);
 }
 
-void EasySet_UnlockStores(HANDLE lock) {
-  if (!lock) return;
-  const DWORD error = GetLastError();
-  ReleaseMutex(lock);
-  CloseHandle(lock);
-  SetLastError(error);
-}
+void EasySet_UnlockStores(HANDLE lock) { UnlockFavouriteStores(lock); }
 
 BOOL EasySet_LoadShared(EasySetList* list, HANDLE printer) {
   if (!list || !printer) return FALSE;

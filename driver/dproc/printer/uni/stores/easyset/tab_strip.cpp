@@ -64,18 +64,9 @@ void OnDestroy(const PROPSHEETPAGEW* page) {
 // system gives for `error` (a full disk, a failing device, another program
 // holding the settings).
 void ReportStoreFault(HWND window, DWORD error) {
-  SetLastError(error);
-  char detail[512] = {};
-  VlmGetLastErrorDetail(detail, sizeof detail);
-  WCHAR cause[512] = {};
-  if (!detail[0] || MultiByteToWideChar(CP_UTF8, 0, detail, -1, cause, 512) <= 0)
-    VlmFormatW(cause, 512, u"error %lu", error);
-  std::u16string text = u"The settings could not be stored: ";
-  text += cause;
-  text += u".\nNothing of them was changed.";
   WCHAR caption[256] = {};
   GetWindowTextW(GetParent(window), caption, 256);
-  ShowMessageBox(window, text.c_str(), caption, MB_OK | MB_ICONWARNING);
+  ShowMessageBox(window, StoreFaultText(error).c_str(), caption, MB_OK | MB_ICONWARNING);
 }
 
 // The first page that receives PSN_APPLY saves the order and the cached
