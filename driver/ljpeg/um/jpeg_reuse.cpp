@@ -199,7 +199,7 @@ JpegSourcePrinter::JpegSourcePrinter(const BYTE* data, uint64_t size)
     : data_(data), size_(size), below_(BlocksOf(size)), print_(EmptyPrint()) {}
 
 void JpegSourcePrinter::Cover(uint64_t offset) {
-  const uint64_t first = offset / kBlockBytes;
+  const uint64_t first = (offset + kBlockBytes - 1) / kBlockBytes;
   while (below_ > first) FoldBlock(data_, size_, --below_, print_);
 }
 
