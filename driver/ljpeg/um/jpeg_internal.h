@@ -88,7 +88,7 @@ struct JpegComponent {
 // A fingerprint of the source bytes (see jpeg_reuse.cpp): taken by blocks, in
 // any order, so that the measuring run can take each block just after its
 // rows were converted, while they are still in the cache.
-constexpr int kJpegPrintLanes = 8;
+constexpr int kJpegPrintLanes = 32;
 struct JpegFingerprint {
   uint64_t lane[kJpegPrintLanes];
   bool operator==(const JpegFingerprint&) const = default;
