@@ -117,10 +117,14 @@ __attribute__((always_inline)) inline unsigned CountFFBytes(uint64_t word) {
 // the byte after them. Out of line: a word holds a 0xFF byte seldom, and the
 // coder's loops keep more in registers without this.
 __attribute__((noinline, cold)) BYTE* EmitStuffed(BYTE* next, uint64_t word) {
+  // Each byte is followed by a zero, which the next byte overwrites unless
+  // it follows 0xFF: no branch on the bytes. (The room kept for a block
+  // holds the one zero after the last byte.)
   for (int shift = 56; shift >= 0; shift -= 8) {
     const BYTE byte = static_cast<BYTE>(word >> shift);
-    *next++ = byte;
-    if (byte == 0xFF) *next++ = 0x00;
+    next[0] = byte;
+    next[1] = 0x00;
+    next += 1 + (byte == 0xFF);
   }
   return next;
 }
