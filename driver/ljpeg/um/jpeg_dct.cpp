@@ -388,12 +388,6 @@ bool Jpeg_EncodeMcus(JpegContext& ctx) {
       return false;
     }
     const DWORD column = m % ctx.mcusPerRow;
-    if (column == 0 && ctx.printer) {
-      // The MCU row's source rows: the lowest in memory is its last one.
-      const DWORD top = m / ctx.mcusPerRow * static_cast<DWORD>(ctx.mcuHeight);
-      const DWORD rows = std::min<DWORD>(static_cast<DWORD>(ctx.mcuHeight), ctx.frameHeight - top);
-      ctx.printer->Cover(ctx.sourceBase + static_cast<uint64_t>(ctx.frameHeight - top - rows) * ctx.stride);
-    }
     const int count = static_cast<int>(
         std::min<DWORD>({static_cast<DWORD>(kChunkMcus), ctx.mcusPerRow - column, firstBad - m}));
     if (!Jpeg_MakeScanRoom(ctx, writer, count * groups)) return false;
@@ -404,6 +398,15 @@ bool Jpeg_EncodeMcus(JpegContext& ctx) {
     if (!Jpeg_EncodeChunk(writer, groupComponent, groups, coefficients, count)) return false;
     m += static_cast<DWORD>(count);
     ctx.nextMcu = m;
+    if (ctx.printer && m % ctx.mcusPerRow == 0) {
+      // The MCU row's source rows were just read and are still in the
+      // cache (the lowest in memory is its last one); taking them before
+      // would stall on each row's first read instead of letting the
+      // conversion's own reads overlap the coding.
+      const DWORD top = (m / ctx.mcusPerRow - 1) * static_cast<DWORD>(ctx.mcuHeight);
+      const DWORD rows = std::min<DWORD>(static_cast<DWORD>(ctx.mcuHeight), ctx.frameHeight - top);
+      ctx.printer->Cover(ctx.sourceBase + static_cast<uint64_t>(ctx.frameHeight - top - rows) * ctx.stride);
+    }
   }
   return Jpeg_EndScanData(ctx, writer);
 }

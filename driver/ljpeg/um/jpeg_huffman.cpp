@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VLMJPEG_HAVE_BMI2 1
+#endif
 
 namespace vlmjpeg {
 namespace {
@@ -86,11 +90,6 @@ DWORD BuildCodeTable(DWORD offset, JpegHuffTable& table) {
   return offset + 17 + n;
 }
 
-// Bit length of a magnitude: the JPEG category.
-__attribute__((always_inline)) inline unsigned Category(unsigned magnitude) {
-  return magnitude == 0 ? 0 : 32 - static_cast<unsigned>(__builtin_clz(magnitude));
-}
-
 // ---- the bit writer -----------------------------------------------------------
 //
 // Measuring is a template argument: the counting pass makes the same bits and
@@ -114,18 +113,34 @@ __attribute__((always_inline)) inline unsigned CountFFBytes(uint64_t word) {
   return static_cast<unsigned>(__builtin_popcountll(~(nonZero | kLow7)));
 }
 
+// Eight bytes, most significant first, each 0xFF followed by 0x00; returns
+// the byte after them. Out of line: a word holds a 0xFF byte seldom, and the
+// coder's loops keep more in registers without this.
+__attribute__((noinline, cold)) BYTE* EmitStuffed(BYTE* next, uint64_t word) {
+  // Each byte is followed by a zero, which the next byte overwrites unless
+  // it follows 0xFF: no branch on the bytes. (The room kept for a block
+  // holds the one zero after the last byte.)
+  for (int shift = 56; shift >= 0; shift -= 8) {
+    const BYTE byte = static_cast<BYTE>(word >> shift);
+    next[0] = byte;
+    next[1] = 0x00;
+    next += 1 + (byte == 0xFF);
+  }
+  return next;
+}
+
 // Eight complete bytes, most significant first.
 template <bool Measuring>
 __attribute__((always_inline)) inline void Emit8(JpegScanWriter& w, uint64_t word) {
   const unsigned ff = CountFFBytes(word);
   if constexpr (Measuring) {
     w.count += 8 + ff;
-  } else if (ff == 0) {
+  } else if (__builtin_expect(ff == 0, 1)) {
     const uint64_t bigEndian = __builtin_bswap64(word);
     std::memcpy(w.next, &bigEndian, 8);
     w.next += 8;
   } else {
-    for (int shift = 56; shift >= 0; shift -= 8) EmitByte<false>(w, static_cast<unsigned>(word >> shift) & 0xFF);
+    w.next = EmitStuffed(w.next, word);
   }
 }
 
@@ -134,7 +149,7 @@ __attribute__((always_inline)) inline void Emit8(JpegScanWriter& w, uint64_t wor
 template <bool Measuring>
 __attribute__((always_inline)) inline void PutBits(JpegScanWriter& w, uint32_t value, unsigned length) {
   const unsigned room = 64 - w.bits;  // 1 .. 64
-  if (length < room) {
+  if (__builtin_expect(length < room, 1)) {
     w.acc = (w.acc << length) | value;
     w.bits += length;
     return;
@@ -156,12 +171,29 @@ inline void Settle(JpegScanWriter& w) {
   }
 }
 
+// The code of a coefficient or difference c and its category's extra bits:
+// for |c| = m of category s, the extra bits are those of c, or of c - 1 when
+// c is negative, which for negative c is 2^s - 1 - m; so code and extra bits
+// together are ((code + 1) << s) - 1 - m = ((code + 1) << s) + ~m. For c = 0
+// (category 0, no extra bits) that is the code alone. `symbolBase` is the run
+// of zeros before c times 16.
+__attribute__((always_inline)) inline void CodeOf(const JpegHuffTable& table, unsigned symbolBase, int32_t c,
+                                                  uint32_t& bits, unsigned& length) {
+  const uint32_t negative = static_cast<uint32_t>(c >> 31);  // all ones or zero
+  const uint32_t m = (static_cast<uint32_t>(c) ^ negative) - negative;
+  // The bit length of m, 0 for 0: the index of the highest bit of 2m + 1.
+  const unsigned s = 31 ^ static_cast<unsigned>(__builtin_clz(2 * m + 1));
+  const unsigned symbol = symbolBase + s;
+  bits = ((static_cast<uint32_t>(table.code[symbol]) - negative) << s) + (m ^ negative);
+  length = table.size[symbol] + s;
+}
+
 template <bool Measuring>
 __attribute__((always_inline)) inline void Jpeg_EncodeDc(JpegScanWriter& w, const JpegHuffTable& table, int diff) {
-  unsigned magnitude = static_cast<unsigned>(diff < 0 ? -diff : diff);
-  unsigned s = Category(magnitude);
-  unsigned extra = static_cast<unsigned>(diff < 0 ? diff - 1 : diff) & ((1u << s) - 1);
-  PutBits<Measuring>(w, (static_cast<uint32_t>(table.code[s]) << s) | extra, table.size[s] + s);
+  uint32_t bits;
+  unsigned length;
+  CodeOf(table, 0, diff, bits, length);
+  PutBits<Measuring>(w, bits, length);
 }
 
 // The mask of non-zero coefficients at zigzag positions 1 .. 63 (bit i).
@@ -183,10 +215,27 @@ __attribute__((always_inline)) inline uint64_t NonZeroMask(const int16_t zigzag[
 #endif
 }
 
+#ifdef VLMJPEG_HAVE_BMI2
+// The same mask sixteen coefficients a step.
+__attribute__((target("avx2"), always_inline)) inline uint64_t NonZeroMaskAvx2(const int16_t zigzag[64]) {
+  const __m256i zero = _mm256_setzero_si256();
+  uint64_t zeros = 0;
+  for (int i = 0; i < 64; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zigzag + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(zigzag + i + 16));
+    // Packing interleaves the halves: a 0-7, b 0-7, a 8-15, b 8-15.
+    const __m256i packed = _mm256_packs_epi16(_mm256_cmpeq_epi16(a, zero), _mm256_cmpeq_epi16(b, zero));
+    const __m256i ordered = _mm256_permute4x64_epi64(packed, 0xD8);
+    zeros |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(ordered))) << i;
+  }
+  return ~zeros & ~uint64_t{1};
+}
+#endif
+
+// Codes the AC coefficients whose positions are the bits of `mask`.
 template <bool Measuring>
-__attribute__((always_inline)) inline void Jpeg_EncodeAc(JpegScanWriter& w, const JpegHuffTable& table,
-                                                          const int16_t zigzag[64]) {
-  uint64_t mask = NonZeroMask(zigzag);
+__attribute__((always_inline)) inline void Jpeg_EncodeAcMasked(JpegScanWriter& w, const JpegHuffTable& table,
+                                                                const int16_t zigzag[64], uint64_t mask) {
   unsigned previous = 0;  // zigzag position of the last coded coefficient
   while (mask != 0) {
     unsigned k = static_cast<unsigned>(__builtin_ctzll(mask));
@@ -197,18 +246,18 @@ __attribute__((always_inline)) inline void Jpeg_EncodeAc(JpegScanWriter& w, cons
       PutBits<Measuring>(w, table.code[kSymbolZrl], table.size[kSymbolZrl]);
       run -= 16;
     }
-    // c is not 0. Its s extra bits are those of c, or of c - 1 when
-    // negative: for |c| = m that is 2^s - 1 - m, so code and extra bits
-    // together are ((code + 1) << s) - 1 - m = ((code + 1) << s) + ~m.
-    const int32_t c = zigzag[k];
-    const uint32_t negative = static_cast<uint32_t>(c >> 31);  // all ones or zero
-    const uint32_t m = (static_cast<uint32_t>(c) ^ negative) - negative;
-    const unsigned s = 32 - static_cast<unsigned>(__builtin_clz(m));
-    const unsigned symbol = run * 16 + s;
-    const uint32_t bits = ((static_cast<uint32_t>(table.code[symbol]) - negative) << s) + (m ^ negative);
-    PutBits<Measuring>(w, bits, table.size[symbol] + s);
+    uint32_t bits;
+    unsigned length;
+    CodeOf(table, run * 16, zigzag[k], bits, length);
+    PutBits<Measuring>(w, bits, length);
   }
   if (previous != 63) PutBits<Measuring>(w, table.code[kSymbolEob], table.size[kSymbolEob]);
+}
+
+template <bool Measuring>
+__attribute__((always_inline)) inline void Jpeg_EncodeAc(JpegScanWriter& w, const JpegHuffTable& table,
+                                                          const int16_t zigzag[64]) {
+  Jpeg_EncodeAcMasked<Measuring>(w, table, zigzag, NonZeroMask(zigzag));
 }
 
 // Near the end of the buffer each coder call's bytes are made in a scratch
@@ -329,9 +378,68 @@ __attribute__((always_inline)) inline bool EncodeBlockBody(JpegScanWriter& w, Jp
          CheckedCall(w, [&](JpegScanWriter& l) { Jpeg_EncodeAc<false>(l, ac, zigzag); });
 }
 
+// The masks of a chunk's blocks, masks[j * groups + g] for MCU j's group g.
+using ChunkMasks = uint64_t[kChunkMcus * kMaxGroups];
+
+void MasksGeneric(const int16_t coefficients[][kChunkMcus][64], int groups, int count, ChunkMasks masks) {
+  for (int j = 0; j < count; ++j) {
+    for (int g = 0; g < groups; ++g) masks[j * groups + g] = NonZeroMask(coefficients[g][j]);
+  }
+}
+
+#ifdef VLMJPEG_HAVE_BMI2
+__attribute__((target("avx2"))) void MasksAvx2(const int16_t coefficients[][kChunkMcus][64], int groups, int count,
+                                               ChunkMasks masks) {
+  for (int j = 0; j < count; ++j) {
+    for (int g = 0; g < groups; ++g) masks[j * groups + g] = NonZeroMaskAvx2(coefficients[g][j]);
+  }
+}
+#endif
+
+// Codes the chunk's blocks with the writer in registers throughout.
+template <bool Measuring>
+__attribute__((always_inline)) inline void EncodeChunkFast(JpegScanWriter& w, JpegComponent* const component[],
+                                                           int groups, const int16_t coefficients[][kChunkMcus][64],
+                                                           int count, const ChunkMasks masks) {
+  JpegScanWriter local = w;
+  for (int j = 0; j < count; ++j) {
+    for (int g = 0; g < groups; ++g) {
+      JpegComponent& c = *component[g];
+      const int16_t* zigzag = coefficients[g][j];
+      const int diff = zigzag[0] - c.dcPredictor;
+      c.dcPredictor = zigzag[0];
+      Jpeg_EncodeDc<Measuring>(local, *c.dc, diff);
+      Jpeg_EncodeAcMasked<Measuring>(local, *c.ac, zigzag, masks[j * groups + g]);
+    }
+  }
+  w = local;
+}
+
+template <bool Avx2>
 __attribute__((always_inline)) inline bool EncodeChunkBody(JpegScanWriter& w, JpegComponent* const component[],
                                                           int groups, const int16_t coefficients[][kChunkMcus][64],
                                                           int count) {
+  // With room for every block's worst case (always so on a growing stream),
+  // no block checks the room left.
+  const uint64_t worst = static_cast<uint64_t>(count) * static_cast<uint64_t>(groups) * kBlockMargin;
+  if (w.measuring || (!w.checked && static_cast<uint64_t>(w.end - w.next) >= worst)) {
+    ChunkMasks masks;
+#ifdef VLMJPEG_HAVE_BMI2
+    if constexpr (Avx2) {
+      MasksAvx2(coefficients, groups, count, masks);
+    } else {
+      MasksGeneric(coefficients, groups, count, masks);
+    }
+#else
+    MasksGeneric(coefficients, groups, count, masks);
+#endif
+    if (w.measuring) {
+      EncodeChunkFast<true>(w, component, groups, coefficients, count, masks);
+    } else {
+      EncodeChunkFast<false>(w, component, groups, coefficients, count, masks);
+    }
+    return true;
+  }
   for (int j = 0; j < count; ++j) {
     for (int g = 0; g < groups; ++g) {
       if (!EncodeBlockBody(w, *component[g], coefficients[g][j])) return false;
@@ -342,18 +450,18 @@ __attribute__((always_inline)) inline bool EncodeChunkBody(JpegScanWriter& w, Jp
 
 bool EncodeChunkGeneric(JpegScanWriter& w, JpegComponent* const component[], int groups,
                         const int16_t coefficients[][kChunkMcus][64], int count) {
-  return EncodeChunkBody(w, component, groups, coefficients, count);
+  return EncodeChunkBody<false>(w, component, groups, coefficients, count);
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#ifdef VLMJPEG_HAVE_BMI2
 // The same code with the processor's flag-free variable shifts and bit-field
 // instructions, which most of the coder's steps are.
 __attribute__((target("bmi,bmi2"))) bool EncodeChunkBmi2(JpegScanWriter& w, JpegComponent* const component[],
-                                                         int groups, const int16_t coefficients[][kChunkMcus][64],
-                                                         int count) {
-  return EncodeChunkBody(w, component, groups, coefficients, count);
+                                                              int groups,
+                                                              const int16_t coefficients[][kChunkMcus][64],
+                                                              int count) {
+  return EncodeChunkBody<true>(w, component, groups, coefficients, count);
 }
-#define VLMJPEG_HAVE_BMI2 1
 #endif
 
 }  // namespace

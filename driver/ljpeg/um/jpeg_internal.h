@@ -86,9 +86,9 @@ struct JpegComponent {
 // ---- the source's fingerprint (jpeg_reuse.cpp) -----------------------------------
 
 // A fingerprint of the source bytes (see jpeg_reuse.cpp): taken by blocks, in
-// any order, so that the measuring run can take each block just before its
-// rows are converted, while they are on their way into the cache anyway.
-constexpr int kJpegPrintLanes = 8;
+// any order, so that the measuring run can take each block just after its
+// rows were converted, while they are still in the cache.
+constexpr int kJpegPrintLanes = 32;
 struct JpegFingerprint {
   uint64_t lane[kJpegPrintLanes];
   bool operator==(const JpegFingerprint&) const = default;
@@ -96,7 +96,7 @@ struct JpegFingerprint {
 
 // Takes the fingerprint of `size` bytes at `data` from the top down, as the
 // encoder reads the bottom-up rows: Cover(offset) takes every block not yet
-// taken from the one holding `offset` up; Finish takes the rest.
+// taken that lies wholly at or above `offset`; Finish takes the rest.
 class JpegSourcePrinter {
  public:
   JpegSourcePrinter(const BYTE* data, uint64_t size);

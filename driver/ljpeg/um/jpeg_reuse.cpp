@@ -22,6 +22,10 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include "jpeg_internal.h"
 
 namespace vlmjpeg {
@@ -31,23 +35,35 @@ constexpr uint64_t kKeptBytesLimit = uint64_t{64} << 20;
 constexpr int kSlots = 4;
 std::atomic<uint64_t> keptBytesLimit{kKeptBytesLimit};
 
-// A fingerprint of the source bytes in eight lanes of 64 bits, taken by
-// blocks of kBlockBytes and combined with exclusive or, so that the blocks
-// may be taken in any order. Within a block, the bytes go in groups of sixteen
-// words; lane k takes words k and k + 8 of each group in one step, which is a
-// bijection of either word for any value of the other and of the lane, and of
-// the lane for any words. So a change to one word of a step always changes its
-// lane and so its block's print: a changed pixel (at most two adjacent words,
-// in two lanes, also where it straddles two blocks) is always seen; changes to
-// several words cancel only by chance (about 2^-64). Each block's lanes start
-// from values of their own, so blocks that change places are seen too.
+// A fingerprint of the source bytes in 32 lanes of 64 bits, taken by blocks
+// of kBlockBytes and combined with exclusive or, so that the blocks may be
+// taken in any order. Within a block, the bytes go in steps of 64 words; lane
+// k takes words k and k + 32 of each step in one Mix, which is a bijection of
+// either word for any value of the other and of the lane, and of the lane for
+// any words. So a change to one word of a step always changes its lane and so
+// its block's print: a changed pixel (at most two adjacent words, in two
+// lanes, also where it straddles two blocks) is always seen; changes to
+// several words cancel only by chance. Each block's lanes start from values of
+// their own, so blocks that change places are seen too, and end with two more
+// rounds, so that a block's last words are mixed like the others.
+//
+// The steps use only 32 x 32-bit products, additions, exclusive or and a
+// swap of halves, which vector units do four lanes at a time: the print costs
+// little beside reading the bytes.
 constexpr int kLanes = kJpegPrintLanes;
-constexpr int kGroupWords = 2 * kLanes;
-constexpr uint64_t kBlockBytes = 32768;  // a whole number of groups
-static_assert(kBlockBytes % (kGroupWords * sizeof(uint64_t)) == 0);
+constexpr int kStepWords = 2 * kLanes;
+constexpr uint64_t kStepBytes = kStepWords * sizeof(uint64_t);
+constexpr uint64_t kBlockBytes = 32768;  // a whole number of steps
+static_assert(kBlockBytes % kStepBytes == 0);
+
+// Even, so that t + (t mod 2^32) x kMul is a bijection of t: its low half is
+// that of t times kMul + 1, which is odd, so it gives back t's low half, and
+// with it t.
+constexpr uint64_t kMul = 0x9E3779B8u;
 
 inline uint64_t Mix(uint64_t lane, uint64_t first, uint64_t second) {
-  return std::rotl((lane ^ first) * 0x9E3779B97F4A7C15ull, 29) ^ second;
+  const uint64_t t = lane ^ first;
+  return std::rotl(t + (t & 0xFFFFFFFFu) * kMul, 32) ^ second;
 }
 
 inline uint64_t Word(const BYTE* p, int k) {
@@ -56,39 +72,56 @@ inline uint64_t Word(const BYTE* p, int k) {
   return w;
 }
 
-// One group of sixteen words into the eight lanes, named one by one so that
-// they stay in registers.
-struct Lanes {
-  uint64_t l0, l1, l2, l3, l4, l5, l6, l7;
-  __attribute__((always_inline)) void Take(const BYTE* p) {
-    l0 = Mix(l0, Word(p, 0), Word(p, 8));
-    l1 = Mix(l1, Word(p, 1), Word(p, 9));
-    l2 = Mix(l2, Word(p, 2), Word(p, 10));
-    l3 = Mix(l3, Word(p, 3), Word(p, 11));
-    l4 = Mix(l4, Word(p, 4), Word(p, 12));
-    l5 = Mix(l5, Word(p, 5), Word(p, 13));
-    l6 = Mix(l6, Word(p, 6), Word(p, 14));
-    l7 = Mix(l7, Word(p, 7), Word(p, 15));
+void TakeStepsGeneric(const BYTE* p, uint64_t steps, uint64_t lane[kLanes]) {
+  for (; steps != 0; --steps, p += kStepBytes) {
+    for (int k = 0; k < kLanes; ++k) lane[k] = Mix(lane[k], Word(p, k), Word(p, k + kLanes));
   }
-};
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VLMJPEG_HAVE_AVX2_PRINT 1
+// The same steps, four lanes to a register.
+__attribute__((target("avx2"))) void TakeStepsAvx2(const BYTE* p, uint64_t steps, uint64_t lane[kLanes]) {
+  constexpr int kRegisters = kLanes / 4;
+  __m256i acc[kRegisters];
+  for (int r = 0; r < kRegisters; ++r) acc[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lane + 4 * r));
+  const __m256i mul = _mm256_set1_epi64x(static_cast<long long>(kMul));
+  for (; steps != 0; --steps, p += kStepBytes) {
+    for (int r = 0; r < kRegisters; ++r) {
+      const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * r));
+      const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + kStepBytes / 2 + 32 * r));
+      const __m256i t = _mm256_xor_si256(acc[r], first);
+      const __m256i mixed = _mm256_add_epi64(t, _mm256_mul_epu32(t, mul));
+      acc[r] = _mm256_xor_si256(_mm256_shuffle_epi32(mixed, 0xB1), second);  // 0xB1: halves swapped
+    }
+  }
+  for (int r = 0; r < kRegisters; ++r) _mm256_storeu_si256(reinterpret_cast<__m256i*>(lane + 4 * r), acc[r]);
+}
+#endif
+
+void TakeSteps(const BYTE* p, uint64_t steps, uint64_t lane[kLanes]) {
+#ifdef VLMJPEG_HAVE_AVX2_PRINT
+  if (Jpeg_HaveAvx2()) return TakeStepsAvx2(p, steps, lane);
+#endif
+  TakeStepsGeneric(p, steps, lane);
+}
 
 // Folds the print of block `index` of the `size` bytes at `data` into `f`.
 void FoldBlock(const BYTE* data, uint64_t size, uint64_t index, JpegFingerprint& f) {
   constexpr uint64_t kSeed = 0x243F6A8885A308D3ull;
-  const uint64_t seed = kSeed + (index << 3);
-  Lanes lanes{seed, seed + 1, seed + 2, seed + 3, seed + 4, seed + 5, seed + 6, seed + 7};
-  constexpr uint64_t kGroupBytes = kGroupWords * sizeof(uint64_t);
+  uint64_t lane[kLanes];
+  for (int k = 0; k < kLanes; ++k) lane[k] = kSeed + index * kLanes + static_cast<uint64_t>(k);
   const uint64_t begin = index * kBlockBytes;
   const uint64_t end = size - begin < kBlockBytes ? size : begin + kBlockBytes;
-  uint64_t at = begin;
-  for (; at + kGroupBytes <= end; at += kGroupBytes) lanes.Take(data + at);
+  const uint64_t steps = (end - begin) / kStepBytes;
+  TakeSteps(data + begin, steps, lane);
+  const uint64_t at = begin + steps * kStepBytes;
   if (at < end) {
-    BYTE last[kGroupBytes] = {};
+    BYTE last[kStepBytes] = {};
     std::memcpy(last, data + at, static_cast<size_t>(end - at));
-    lanes.Take(last);
+    TakeSteps(last, 1, lane);
   }
-  const uint64_t lane[kLanes] = {lanes.l0, lanes.l1, lanes.l2, lanes.l3, lanes.l4, lanes.l5, lanes.l6, lanes.l7};
-  for (int k = 0; k < kLanes; ++k) f.lane[k] ^= lane[k];
+  for (int k = 0; k < kLanes; ++k) f.lane[k] ^= Mix(Mix(lane[k], 0, 0), 0, 0);
 }
 
 uint64_t BlocksOf(uint64_t size) { return (size + kBlockBytes - 1) / kBlockBytes; }
@@ -199,7 +232,7 @@ JpegSourcePrinter::JpegSourcePrinter(const BYTE* data, uint64_t size)
     : data_(data), size_(size), below_(BlocksOf(size)), print_(EmptyPrint()) {}
 
 void JpegSourcePrinter::Cover(uint64_t offset) {
-  const uint64_t first = offset / kBlockBytes;
+  const uint64_t first = (offset + kBlockBytes - 1) / kBlockBytes;
   while (below_ > first) FoldBlock(data_, size_, --below_, print_);
 }
 

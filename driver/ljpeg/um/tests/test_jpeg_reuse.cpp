@@ -108,6 +108,26 @@ TEST(JpegReuse, ChangesAnywhereInALargeSourceAreSeen) {
   EXPECT_EQ(Jpeg_KeptBytes(), 0u);
 }
 
+// The measuring run takes the print piecewise with whichever form the
+// processor runs; the encoding call takes it in one go. Both forms and both
+// ways give the same print, over sources that end inside a step and inside
+// a block, so an unchanged image is never encoded twice.
+TEST(JpegReuse, PrintsAgreeWhicheverWayTheyAreTaken) {
+  std::vector<uint8_t> bytes(3 * 32768 + 777);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
+  for (uint64_t size : {uint64_t{1}, uint64_t{511}, uint64_t{512}, uint64_t{32768 + 5}, uint64_t{bytes.size()}}) {
+    const vlmjpeg::JpegFingerprint vector = vlmjpeg::Jpeg_SourceFingerprint(bytes.data(), size);
+    vlmjpeg::Jpeg_AllowAvx2(false);
+    const vlmjpeg::JpegFingerprint portable = vlmjpeg::Jpeg_SourceFingerprint(bytes.data(), size);
+    vlmjpeg::JpegSourcePrinter printer(bytes.data(), size);
+    for (uint64_t offset = size; offset > 0; offset -= std::min<uint64_t>(offset, 10000)) printer.Cover(offset);
+    const vlmjpeg::JpegFingerprint piecewise = printer.Finish();
+    vlmjpeg::Jpeg_AllowAvx2(true);
+    EXPECT_EQ(vector, portable) << size << " bytes";
+    EXPECT_EQ(piecewise, portable) << size << " bytes";
+  }
+}
+
 TEST(JpegReuse, KeptMemoryIsBounded) {
   const Picture pic = MakePicture(120, 90, 6);
   std::vector<uint8_t> src = PackBottomUp(pic, 24, false);
