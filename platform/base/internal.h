@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 #include <unordered_map>
 
 struct VLM_RESOURCE;  // vlmplat/gdi.h
@@ -194,9 +195,23 @@ struct Database;
 // Hooks the registry and the spooler register to drop their state when the
 // system root changes.
 void CloseDatabaseForRootSwitch();
-// Puts the files the committed store transactions wrote in place of the old
-// ones (profile/profile.cpp); what cannot be written now stays staged.
+// Writes the staged texts of the profile files `hosts` (host paths) that the
+// calling thread's store transaction changed to temporary files beside them,
+// put in place at its commit (RecordPlacedFile), before it commits
+// (profile/profile.cpp). False with the cause (error and detail) when one
+// cannot be written; nothing of them is left then.
+bool WriteStagedFiles(const std::vector<std::u16string>& hosts);
+// Puts in place the profile texts that an earlier build committed staged
+// and did not get to write; what cannot be written now stays staged.
 void PlaceStagedFiles();
+// The calling thread's store transaction staged a new text of the profile
+// file `host` (registry/database.cpp).
+void NoteStagedFile(const std::u16string& host);
+// Records that the temporary file `temp` is renamed onto `target` (host
+// paths) when the calling thread's store transaction commits, and removed
+// when it does not (VlmPlaceFileAtCommit). False with the last error outside
+// one or when it cannot be recorded.
+bool RecordPlacedFile(const std::string& temp, const std::string& target);
 
 // ---- a test rig's write faults (base/write_fault.cpp) ---------------------------------
 // Called before each write to a file that outlives the process: 0 to go on,

@@ -3,13 +3,15 @@
 // not touch keep their bytes.
 //
 // Each write is a store transaction (vlmplat/registry.h): the new text is
-// staged in the system root's database with the transaction's other writes,
-// committed with them, and then put in place of the file. So writers in
-// several processes take their turns (none rewrites the file from a text
-// another has changed since), a caller's several writes are whole or absent
-// together with its registry writes, and a process ended between the commit
-// and the file's replacement leaves the new text staged: readers take it from
-// there, and the next commit puts it in place.
+// staged in the system root's database with the transaction's other writes;
+// before the commit it is written to a temporary file beside the file, which
+// the commit puts in place of it. So writers in several processes take
+// their turns (none rewrites the file from a text another has changed
+// since), a caller's several writes are whole or absent together with its
+// registry writes, a write of the file that fails (a full disk) fails the
+// transaction with nothing changed, and a process ended between the commit
+// and the rename leaves the new text in its temporary file: readers take it
+// from there, and the next process to open the system root puts it in place.
 #include <vlmplat/base.h>
 #include <vlmplat/tempfile.h>
 #include <vlmplat/registry.h>
@@ -191,9 +193,9 @@ bool EncodeProfile(const Profile& profile, std::string* out) {
   return true;
 }
 
-bool WriteProfile(const std::u16string& path, const std::string& bytes) {
-  // The new text goes to a temporary file beside the target first.
-  WCHAR temp[MAX_PATH];
+// Writes the bytes to a new temporary file beside `path`, named in `temp`
+// (MAX_PATH units) and closed; false with the last error, and no file left.
+bool WriteProfileTemp(const std::u16string& path, const std::string& bytes, LPWSTR temp) {
   HANDLE file = VlmCreateTempFileBesideW(path.c_str(), u"ini", temp);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool ok = true;
@@ -208,11 +210,38 @@ bool WriteProfile(const std::u16string& path, const std::string& bytes) {
     ok = false;
     err = GetLastError();
   }
-  if (ok && MoveFileExW(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  if (ok) err = GetLastError();
+  if (ok) return true;
   DeleteFileW(temp);
   SetLastError(err ? err : ERROR_WRITE_FAULT);
   return false;
+}
+
+// Writes the file whole at once (a text an earlier build left staged).
+bool WriteProfile(const std::u16string& path, const std::string& bytes) {
+  WCHAR temp[MAX_PATH];
+  if (!WriteProfileTemp(path, bytes, temp)) return false;
+  if (MoveFileExW(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  const DWORD err = GetLastError();
+  DeleteFileW(temp);
+  SetLastError(err);
+  return false;
+}
+
+// What a failed write of a profile file met, in the words the system root's
+// faults are told in.
+std::string WriteCause(DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return "disk full";
+    case ERROR_IO_DEVICE: return "I/O error";
+    case ERROR_ACCESS_DENIED: return "permission denied";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return "its folder does not exist";
+    case ERROR_TOO_MANY_OPEN_FILES: return "too many open files";
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return "not enough memory";
+    default: return "error " + std::to_string(error);
+  }
 }
 
 // ---- staged texts ------------------------------------------------------------------
@@ -227,19 +256,30 @@ bool HostFileName(const std::u16string& path, std::u16string* host) {
   return true;
 }
 
-// The text a committed store transaction (or the calling thread's own) wrote
-// to the file and that is not in place yet.
+// The text the calling thread's store transaction (or a committed one of an
+// earlier build) staged for the file, or the text a committed transaction
+// wrote for it that is not in place yet (its process ended before the
+// rename): the latest of them.
 bool ReadStaged(const std::u16string& path, std::string* bytes) {
   std::u16string host;
   if (!HostFileName(path, &host)) return false;
   const DWORD error = GetLastError();
-  vlmplat::DbSession s;
   bool found = false;
-  if (s.db()) {
-    vlmplat::Stmt q(s.db(), "SELECT data FROM staged_files WHERE path = ?");
-    found = q.Bind(1, host).Row();
-    if (found) *bytes = q.Blob(0);
+  std::u16string temp;
+  {
+    vlmplat::DbSession s;
+    if (s.db()) {
+      vlmplat::Stmt q(s.db(), "SELECT data FROM staged_files WHERE path = ?");
+      found = q.Bind(1, host).Row();
+      if (found) *bytes = q.Blob(0);
+    }
+    if (s.db() && !found) {
+      vlmplat::Stmt q(s.db(), "SELECT temp FROM placed_files WHERE target = ? ORDER BY id DESC LIMIT 1");
+      if (q.Bind(1, host).Row()) temp = q.Text(0);
+    }
   }
+  // Put in place meanwhile: then the file holds it.
+  if (!found && !temp.empty()) found = ReadProfileBytes(temp, bytes);
   SetLastError(error);
   return found;
 }
@@ -260,22 +300,28 @@ bool StageProfile(const std::u16string& path, const Profile& profile) {
     SetLastError(ERROR_WRITE_FAULT);
     return false;
   }
-  vlmplat::DbSession s;
-  if (!s.Begin()) {
-    SetLastError(ERROR_CANTWRITE);
-    return false;
+  {
+    vlmplat::DbSession s;
+    if (!s.Begin()) {
+      SetLastError(ERROR_CANTWRITE);
+      return false;
+    }
+    vlmplat::Stmt up(s.db(),
+                     "INSERT INTO staged_files(path, data) VALUES (?, ?) "
+                     "ON CONFLICT(path) DO UPDATE SET data = excluded.data");
+    if (!up.Bind(1, host).BindBlob(2, bytes.data(), bytes.size()).Run()) {
+      s.Rollback();
+      SetLastError(ERROR_CANTWRITE);
+      return false;
+    }
+    if (!s.Commit()) {
+      SetLastError(ERROR_CANTWRITE);
+      return false;
+    }
   }
-  vlmplat::Stmt up(s.db(),
-                   "INSERT INTO staged_files(path, data) VALUES (?, ?) "
-                   "ON CONFLICT(path) DO UPDATE SET data = excluded.data");
-  if (!up.Bind(1, host).BindBlob(2, bytes.data(), bytes.size()).Run()) {
-    s.Rollback();
-    SetLastError(ERROR_CANTWRITE);
-    return false;
-  }
-  if (s.Commit()) return true;
-  SetLastError(ERROR_CANTWRITE);
-  return false;
+  // Written out before the transaction commits.
+  vlmplat::NoteStagedFile(host);
+  return true;
 }
 
 // Runs one edit of a file as a store transaction: `edit` changes the text
@@ -490,11 +536,54 @@ BOOL WritePrivateProfileStringW(LPCWSTR app, LPCWSTR key, LPCWSTR value, LPCWSTR
 
 namespace vlmplat {
 
+bool WriteStagedFiles(const std::vector<std::u16string>& hosts) {
+  for (const std::u16string& host : hosts) {
+    std::string bytes;
+    {
+      DbSession s;
+      Stmt q(s.db(), "SELECT data FROM staged_files WHERE path = ?");
+      // Staged by a nested transaction that rolled back: nothing to write.
+      if (!q.Bind(1, host).Row()) continue;
+      bytes = q.Blob(0);
+    }
+    WCHAR temp[MAX_PATH];
+    std::string tempHost;
+    DWORD error = 0;
+    if (!WriteProfileTemp(host, bytes, temp)) {
+      error = GetLastError();
+      SetLastErrorDetail("the profile file " + ToUtf8(host) + ": " + WriteCause(error));
+      SetLastError(error);
+      return false;
+    }
+    if (!ResolvePath(temp, &tempHost, &error) || !RecordPlacedFile(tempHost, ToUtf8(host))) {
+      DeleteFileW(temp);
+      SetLastError(ERROR_CANTWRITE);
+      return false;
+    }
+    // The text is the file's now, not the stage's.
+    DbSession s;
+    Stmt del(s.db(), "DELETE FROM staged_files WHERE path = ?");
+    if (!s.Begin() || !del.Bind(1, host).Run() || !s.Commit()) {
+      SetLastError(ERROR_CANTWRITE);
+      return false;
+    }
+  }
+  return true;
+}
+
 void PlaceStagedFiles() {
   const DWORD error = GetLastError();
   // One file a transaction, taken under the database's write lock: no writer
   // reads the file from its old text meanwhile, and a process ended midway
-  // leaves the rest staged for the next commit.
+  // leaves the rest staged. Nothing is locked when nothing is staged.
+  {
+    DbSession s;
+    Stmt any(s.db(), "SELECT EXISTS (SELECT 1 FROM staged_files)");
+    if (!any.Row() || any.Int(0) == 0) {
+      SetLastError(error);
+      return;
+    }
+  }
   for (;;) {
     DbSession s;
     if (!s.db() || !s.Begin()) break;

@@ -15,6 +15,9 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
+#include <vector>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -144,6 +147,12 @@ struct DbState {
   bool groupDoomed = false;
   DWORD groupError = ERROR_SUCCESS;
   std::string groupDetail;
+  // The temporary files the store transaction is to put in place at its
+  // commit, each with the nesting depth that recorded it (a nested
+  // transaction's rollback removes its own), and the profile files whose new
+  // text it staged.
+  std::vector<std::pair<int, std::string>> groupTemps;
+  std::vector<std::u16string> groupStaged;
   // How long the current statement may wait for another process's lock.
   int waitMs = kBusyTimeoutMs;
   HolderWait holder;
@@ -209,7 +218,14 @@ void EndGroup(DbState& s) {
   s.groupDoomed = false;
   s.groupError = ERROR_SUCCESS;
   s.groupDetail.clear();
+  s.groupTemps.clear();
+  s.groupStaged.clear();
   s.groupEnded.notify_all();
+}
+
+// Removes the temporary files of a store transaction that will not commit.
+void RemoveTemps(const std::vector<std::pair<int, std::string>>& temps) {
+  for (const auto& [depth, temp] : temps) ::unlink(temp.c_str());
 }
 
 // A write of the store transaction failed: the rest of it cannot stand.
@@ -218,6 +234,44 @@ void DoomGroup(DbState& s, sqlite3* db, int rc) {
   s.groupDoomed = true;
   s.groupError = ErrorOfFault(db, rc);
   s.groupDetail = db ? FaultText(DbPath(db), rc, sqlite3_system_errno(db), sqlite3_errstr(rc)) : std::string();
+}
+
+// Puts in place what committed store transactions wrote under temporary
+// names and did not get to rename (their process ended in between, or the
+// rename failed): each file onto its target, in the order the transactions
+// committed, under the database's write lock, so that no earlier file
+// overtakes a later one of the same target. A file that is gone (placed
+// already) is passed over; one that cannot be renamed now stops the pass and
+// waits, with those after it, for the next commit or process. Nothing is
+// waited for when nothing is pending.
+void PlacePending(sqlite3* db) {
+  sqlite3_stmt* q = nullptr;
+  bool pending = false;
+  if (sqlite3_prepare_v2(db, "SELECT EXISTS (SELECT 1 FROM placed_files)", -1, &q, nullptr) == SQLITE_OK)
+    pending = sqlite3_step(q) == SQLITE_ROW && sqlite3_column_int(q, 0) != 0;
+  sqlite3_finalize(q);
+  if (!pending || sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+  std::vector<int64_t> placed;
+  if (sqlite3_prepare_v2(db, "SELECT id, temp, target FROM placed_files ORDER BY id", -1, &q, nullptr) == SQLITE_OK) {
+    while (sqlite3_step(q) == SQLITE_ROW) {
+      const char* temp = reinterpret_cast<const char*>(sqlite3_column_text(q, 1));
+      const char* target = reinterpret_cast<const char*>(sqlite3_column_text(q, 2));
+      if (temp && target && std::rename(temp, target) != 0 && errno != ENOENT) break;
+      placed.push_back(sqlite3_column_int64(q, 0));
+    }
+  }
+  sqlite3_finalize(q);
+  bool done = sqlite3_prepare_v2(db, "DELETE FROM placed_files WHERE id = ?", -1, &q, nullptr) == SQLITE_OK;
+  for (size_t i = 0; done && i < placed.size(); ++i) {
+    sqlite3_bind_int64(q, 1, placed[i]);
+    done = sqlite3_step(q) == SQLITE_DONE;
+    sqlite3_reset(q);
+  }
+  sqlite3_finalize(q);
+  // A row left behind names a temporary file that is gone now: the next pass
+  // drops it.
+  if (!done || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void CloseLocked(DbState& s) {
@@ -258,9 +312,16 @@ const char* const kSchema[] = {
     "CREATE TABLE IF NOT EXISTS printer_data ("
     " printer INTEGER NOT NULL, name TEXT NOT NULL, folded TEXT NOT NULL, type INTEGER NOT NULL, data BLOB,"
     " UNIQUE(printer, folded))",
-    // Files written in a store transaction: their new bytes, committed with
-    // it and put in place after it (profile/profile.cpp).
+    // Profile files a store transaction writes: their new text, until its
+    // commit writes them out (profile/profile.cpp). Earlier builds committed
+    // it and wrote the file after the commit.
     "CREATE TABLE IF NOT EXISTS staged_files (path TEXT NOT NULL PRIMARY KEY, data BLOB NOT NULL)",
+    // Files written whole in a store transaction under a temporary name,
+    // renamed onto their targets after it commits, in the order of the
+    // commits (VlmPlaceFileAtCommit).
+    "CREATE TABLE IF NOT EXISTS placed_files ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " temp TEXT NOT NULL, target TEXT NOT NULL)",
 };
 
 // After each commit: a log that holds kLogPages pages or more is folded into
@@ -320,7 +381,8 @@ bool HasSchema(sqlite3* db, int* rc) {
   sqlite3_stmt* stmt = nullptr;
   *rc = sqlite3_prepare_v2(db,
                            "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN"
-                           " ('reg_keys', 'reg_values', 'printers', 'printer_drivers', 'printer_data', 'staged_files')) = 6"
+                           " ('reg_keys', 'reg_values', 'printers', 'printer_drivers', 'printer_data', 'staged_files',"
+                           " 'placed_files')) = 7"
                            " AND NOT EXISTS (SELECT 1 FROM pragma_table_info('printers') WHERE name = 'driver_folder')",
                            -1, &stmt, nullptr);
   bool all = false;
@@ -431,6 +493,9 @@ sqlite3* OpenLocked(DbState& s) {
     rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return OpenFailed(db, rc, path);
   }
+  // A process ended between a commit and the renames that follow it: its
+  // files are put in place before anything reads the stores they belong to.
+  PlacePending(db);
   s.db = db;
   s.generation = gen;
   // The connection is closed when the process ends, giving back its locks
@@ -684,12 +749,35 @@ BOOL VlmCommitStoreTransaction() try {
     const std::string name = SavepointName(--s.groupDepth);
     if (!s.groupDoomed) {
       const int rc = sqlite3_exec(s.db, ("RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
-      if (rc == SQLITE_OK) return TRUE;
+      if (rc == SQLITE_OK) {
+        // Its files are the outer transaction's now.
+        for (auto& temp : s.groupTemps) temp.first = std::min(temp.first, s.groupDepth);
+        return TRUE;
+      }
       DoomGroup(s, s.db, rc);
     }
     return FailGroupCall(s.groupError, s.groupDetail);
   }
   const uint64_t writesBefore = WritesCounted();
+  // The profile files it changed are written out before the commit, under
+  // temporary names that the commit puts in place: a write that fails (a
+  // full disk) fails the commit and changes nothing, rather than following a
+  // commit already reported as made. (Only this thread may use the
+  // connection meanwhile: the others wait for the transaction's end.)
+  if (!s.groupDoomed && !s.groupStaged.empty()) {
+    const std::vector<std::u16string> staged = s.groupStaged;
+    lock.unlock();
+    const bool written = WriteStagedFiles(staged);
+    const DWORD error = GetLastError();
+    char detail[512] = {};
+    if (!written) VlmGetLastErrorDetail(detail, sizeof detail);
+    lock.lock();
+    if (!written && !s.groupDoomed) {
+      s.groupDoomed = true;
+      s.groupError = error;
+      s.groupDetail = detail;
+    }
+  }
   bool ok = !s.groupDoomed && !sqlite3_get_autocommit(s.db);
   if (ok) {
     const int rc = sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
@@ -704,11 +792,34 @@ BOOL VlmCommitStoreTransaction() try {
   if (!ok && !sqlite3_get_autocommit(s.db)) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
   const DWORD error = s.groupError;
   const std::string detail = s.groupDetail;
+  const std::vector<std::pair<int, std::string>> temps = s.groupTemps;
+  if (!ok) {
+    RemoveTemps(temps);
+    EndGroup(s);
+    lock.unlock();
+    return FailGroupCall(error, detail);
+  }
   EndGroup(s);
+  // Its files take their names now; a process ended before this leaves them
+  // to the next commit or process (PlacePending). A file recorded by a nested
+  // transaction that rolled back is no one's.
+  const DWORD lastError = GetLastError();
+  PlacePending(s.db);
+  {
+    sqlite3_stmt* q = nullptr;
+    if (!temps.empty() &&
+        sqlite3_prepare_v2(s.db, "SELECT 1 FROM placed_files WHERE temp = ?", -1, &q, nullptr) == SQLITE_OK) {
+      for (const auto& [depth, temp] : temps) {
+        sqlite3_bind_text(q, 1, temp.c_str(), -1, SQLITE_TRANSIENT);
+        if (sqlite3_step(q) != SQLITE_ROW) ::unlink(temp.c_str());
+        sqlite3_reset(q);
+      }
+    }
+    sqlite3_finalize(q);
+  }
+  SetLastError(lastError);
   lock.unlock();
-  if (!ok) return FailGroupCall(error, detail);
-  // What it wrote of files goes in place now; until it is, readers take it
-  // from the database.
+  // Profile texts an earlier build left staged.
   PlaceStagedFiles();
   NoteStoreCommitWrites(writesBefore);
   return TRUE;
@@ -726,9 +837,65 @@ void VlmRollbackStoreTransaction() {
     const std::string name = SavepointName(--s.groupDepth);
     if (!sqlite3_get_autocommit(s.db))
       sqlite3_exec(s.db, ("ROLLBACK TO " + name + "; RELEASE " + name).c_str(), nullptr, nullptr, nullptr);
+    // The files it recorded go with it.
+    auto own = std::stable_partition(s.groupTemps.begin(), s.groupTemps.end(),
+                                     [&](const auto& temp) { return temp.first <= s.groupDepth; });
+    RemoveTemps(std::vector<std::pair<int, std::string>>(own, s.groupTemps.end()));
+    s.groupTemps.erase(own, s.groupTemps.end());
   } else {
     if (!sqlite3_get_autocommit(s.db)) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    RemoveTemps(s.groupTemps);
     EndGroup(s);
   }
   SetLastError(error);
+}
+
+namespace vlmplat {
+
+void NoteStagedFile(const std::u16string& host) {
+  DbState& s = State();
+  std::lock_guard<std::mutex> lock(s.mu);
+  if (s.groupDepth == 0 || s.groupOwner != std::this_thread::get_id()) return;
+  if (std::find(s.groupStaged.begin(), s.groupStaged.end(), host) == s.groupStaged.end())
+    s.groupStaged.push_back(host);
+}
+
+bool RecordPlacedFile(const std::string& temp, const std::string& target) {
+  if (!InStoreTransaction()) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return false;
+  }
+  DbSession session;
+  if (!session.Begin()) {
+    SetLastError(ERROR_CANTWRITE);
+    return false;
+  }
+  Stmt add(session.db(), "INSERT INTO placed_files(temp, target) VALUES (?, ?)");
+  if (!add.Bind(1, FromUtf8(temp)).Bind(2, FromUtf8(target)).Run() || !session.Commit()) {
+    session.Rollback();
+    SetLastError(ERROR_CANTWRITE);
+    return false;
+  }
+  // The session holds the state's lock.
+  DbState& s = State();
+  s.groupTemps.emplace_back(s.groupDepth, temp);
+  return true;
+}
+
+}  // namespace vlmplat
+
+BOOL VlmPlaceFileAtCommit(LPCWSTR temp, LPCWSTR target) try {
+  if (!temp || !target) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::string tempHost, targetHost;
+  DWORD error = 0;
+  if (!ResolvePath(temp, &tempHost, &error) || !ResolvePath(target, &targetHost, &error)) {
+    SetLastError(error ? error : ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  return RecordPlacedFile(tempHost, targetHost) ? TRUE : FALSE;
+} catch (...) {
+  return CallFailed<BOOL>(FALSE);
 }

@@ -2,6 +2,7 @@
 // as one, seen by another process (a second connection to the root's
 // database) all at once or not at all; a failed write at any point, the
 // process's other threads and another process's lock.
+#include <vlmplat/tempfile.h>
 #include <vlmplat/windows.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "test_driver.h"
 #include "testsupport/sysroot.h"
@@ -138,9 +140,10 @@ TEST_F(StoreTransactions, CommitIsWholeAndRollbackLeavesNothing) {
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_FUNCTION));
 }
 
-// A write of the database that fails at any point of a transaction (a full
-// disk, an I/O error) fails its commit with the cause and leaves every store
-// as it was; a commit reported done holds all of it.
+// A write of the database or of a profile file that fails at any point of a
+// transaction (a full disk, an I/O error) fails its commit with the cause and
+// leaves every store as it was, the profile file too; a commit reported done
+// holds all of it.
 TEST_F(StoreTransactions, AFailedWriteAtAnyPointLeavesTheOldStores) {
   const struct {
     int error;
@@ -165,10 +168,16 @@ TEST_F(StoreTransactions, AFailedWriteAtAnyPointLeavesTheOldStores) {
       VlmSetWriteFault(nullptr);
       const std::string now = std::to_string(generation) + "/" + std::to_string(generation) + "/" +
                               std::to_string(generation);
+      // The profile file itself holds what was reported, not only the
+      // database's copy of it.
+      const std::string file = ReadBytes(ini_);
+      const std::string listed = file.substr(file.find("FormCount=") + 10);
       if (committed) {
         EXPECT_EQ(Read(), now);
+        EXPECT_EQ(listed, std::to_string(generation) + "\r\n") << "reported stored, the file holds " << file;
       } else {
         EXPECT_EQ(Read(), before);
+        EXPECT_EQ(listed, before.substr(before.rfind('/') + 1) + "\r\n") << "failed, the file holds " << file;
         if (written) {
           EXPECT_EQ(error, f.code);
           EXPECT_NE(detail.find(f.cause), std::string::npos) << detail;
@@ -274,6 +283,111 @@ TEST_F(StoreTransactions, AStagedProfileTextIsReadAndPutInPlaceByTheNextCommit) 
   EXPECT_EQ(ReadBytes(ini_), "[P]\r\nFormCount=0\r\n");
   ASSERT_TRUE(WritePrivateProfileStringW(u"P", u"Form2", u"b.vfo", U16(ini_).c_str()));
   EXPECT_EQ(ReadBytes(ini_), text + "Form2=b.vfo\r\n");
+}
+
+// A file written whole inside a transaction takes its name at the commit and
+// not before; a rollback, the rollback of the nested transaction that wrote
+// it or a failed commit removes it and leaves the file of that name as it
+// was. Outside a transaction there is no commit to wait for.
+TEST_F(StoreTransactions, AFileTakesItsNameAtTheCommit) {
+  const std::string target = dir_.file("form.vfo");
+  const std::u16string target16 = U16(target);
+  auto written = [&](const std::string& text) {
+    WCHAR temp[MAX_PATH];
+    HANDLE h = VlmCreateTempFileBesideW(target16.c_str(), u"vfo", temp);
+    EXPECT_NE(h, INVALID_HANDLE_VALUE);
+    DWORD n = 0;
+    EXPECT_TRUE(WriteFile(h, text.data(), DWORD(text.size()), &n, nullptr));
+    CloseHandle(h);
+    return std::u16string(temp);
+  };
+  auto exists = [](const std::u16string& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; };
+
+  ASSERT_TRUE(VlmBeginStoreTransaction(1000));
+  const std::u16string one = written("one");
+  ASSERT_TRUE(VlmPlaceFileAtCommit(one.c_str(), target16.c_str()));
+  EXPECT_FALSE(exists(target16)) << "in place before the commit";
+  ASSERT_TRUE(VlmCommitStoreTransaction());
+  EXPECT_EQ(ReadBytes(target), "one");
+  EXPECT_FALSE(exists(one));
+
+  ASSERT_TRUE(VlmBeginStoreTransaction(1000));
+  const std::u16string two = written("two");
+  ASSERT_TRUE(VlmPlaceFileAtCommit(two.c_str(), target16.c_str()));
+  VlmRollbackStoreTransaction();
+  EXPECT_EQ(ReadBytes(target), "one");
+  EXPECT_FALSE(exists(two));
+
+  ASSERT_TRUE(VlmBeginStoreTransaction(1000));
+  ASSERT_TRUE(VlmBeginStoreTransaction(1000));
+  const std::u16string inner = written("inner");
+  ASSERT_TRUE(VlmPlaceFileAtCommit(inner.c_str(), target16.c_str()));
+  VlmRollbackStoreTransaction();
+  EXPECT_FALSE(exists(inner));
+  ASSERT_TRUE(VlmBeginStoreTransaction(1000));
+  const std::u16string three = written("three");
+  ASSERT_TRUE(VlmPlaceFileAtCommit(three.c_str(), target16.c_str()));
+  ASSERT_TRUE(VlmCommitStoreTransaction());
+  EXPECT_EQ(ReadBytes(target), "one") << "in place at the nested commit";
+  ASSERT_TRUE(VlmCommitStoreTransaction());
+  EXPECT_EQ(ReadBytes(target), "three");
+
+  ASSERT_TRUE(VlmBeginStoreTransaction(1000));
+  const std::u16string four = written("four");
+  ASSERT_TRUE(VlmPlaceFileAtCommit(four.c_str(), target16.c_str()));
+  ASSERT_TRUE(Write(4));
+  const VlmWriteFault full{1, VLM_WRITE_FAULT_FAIL, ENOSPC};
+  VlmSetWriteFault(&full);
+  EXPECT_FALSE(VlmCommitStoreTransaction());
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_DISK_FULL));
+  VlmSetWriteFault(nullptr);
+  EXPECT_EQ(ReadBytes(target), "three");
+  EXPECT_FALSE(exists(four));
+
+  const std::u16string five = written("five");
+  EXPECT_FALSE(VlmPlaceFileAtCommit(five.c_str(), target16.c_str()));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_FUNCTION));
+  DeleteFileW(five.c_str());
+}
+
+// A process that ended between its commit and the renames after it (a
+// placement and a profile text recorded, their temporary files written)
+// leaves them to the next process: readers of the profile file get the new
+// text meanwhile, and opening the root puts both files in place.
+TEST_F(StoreTransactions, FilesAKilledCommitLeftAreInPlaceWhenTheRootOpensAgain) {
+  const std::string form = dir_.file("form.vfo"), formTemp = dir_.file("vfo~0123456789abcdef.tmp");
+  const std::string iniTemp = dir_.file("ini~0123456789abcdef.tmp");
+  std::ofstream(formTemp, std::ios::binary) << "form";
+  std::ofstream(iniTemp, std::ios::binary) << "[P]\r\nFormCount=1\r\nForm1=" << form << "\r\n";
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((root_.path() + "/registry.db").c_str(), &other), SQLITE_OK);
+  for (const auto& [temp, target] : {std::pair(formTemp, form), std::pair(iniTemp, ini_)}) {
+    sqlite3_stmt* ins = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "INSERT INTO placed_files(temp, target) VALUES (?, ?)", -1, &ins, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(ins, 1, temp.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(ins, 2, target.c_str(), -1, SQLITE_TRANSIENT);
+    ASSERT_EQ(sqlite3_step(ins), SQLITE_DONE);
+    sqlite3_finalize(ins);
+  }
+  sqlite3_close(other);
+
+  EXPECT_EQ(GetPrivateProfileIntW(u"P", u"FormCount", 0, U16(ini_).c_str()), 1u);
+  EXPECT_EQ(ReadBytes(ini_), "[P]\r\nFormCount=0\r\n");
+  // The next process: the platform opens the root anew.
+  RegCloseKey(key_);
+  key_ = nullptr;
+  ClosePrinter(printer_);
+  printer_ = nullptr;
+  ASSERT_TRUE(VlmSetSystemRoot(nullptr));
+  ASSERT_TRUE(VlmSetSystemRoot(root_.path().c_str()));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\Velmora", 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_EQ(ReadBytes(form), "form");
+  EXPECT_EQ(ReadBytes(ini_), "[P]\r\nFormCount=1\r\nForm1=" + form + "\r\n");
+  EXPECT_FALSE(std::ifstream(formTemp).good());
+  EXPECT_FALSE(std::ifstream(iniTemp).good());
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // full disk, an I/O error), and writers in several processes at once. The
 // platform counts the writes (VLM_WRITE_FAULT); what the system root holds
 // afterwards is read straight from its database and profile files.
+#include <vlmplat/windows.h>
+
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -15,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -58,11 +61,12 @@ std::string Rows(sqlite3* db, const std::string& sql) {
   return out;
 }
 
-// What the system root holds as its readers see it: every registry key and
-// value by its path (the keys' write times aside), every other table of the
-// database, and the profile files of its Windows folder with the text a
-// committed transaction staged for them. Without `userDevMode`, the user's
-// own DEVMODEs (which a host stores after a sheet closes) are left out.
+// What the system root holds: every registry key and value by its path (the
+// keys' write times aside), every other table of the database, and the
+// profile files of its Windows folder as they stand on disk, with any text
+// or file a commit left for later named apart (a commit reported done has
+// its files in place). Without `userDevMode`, the user's own DEVMODEs (which
+// a host stores after a sheet closes) are left out.
 std::string Dump(const std::string& root, bool userDevMode = true) {
   sqlite3* db = nullptr;
   if (sqlite3_open_v2((root + "/registry.db").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
@@ -79,22 +83,32 @@ std::string Dump(const std::string& root, bool userDevMode = true) {
   for (const std::string& table : {std::string("printers"), std::string("printer_drivers"),
                                    std::string("printer_data"), std::string("printer_devmode")})
     out += table + "\n" + Rows(db, "SELECT * FROM " + table + " ORDER BY 1, 2");
-  std::map<std::string, std::string> staged;
-  sqlite3_stmt* q = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT path, data FROM staged_files", -1, &q, nullptr) == SQLITE_OK)
-    while (sqlite3_step(q) == SQLITE_ROW)
-      staged[reinterpret_cast<const char*>(sqlite3_column_text(q, 0))] =
-          std::string(static_cast<const char*>(sqlite3_column_blob(q, 1)), size_t(sqlite3_column_bytes(q, 1)));
-  sqlite3_finalize(q);
+  out += "staged\n" + Rows(db, "SELECT path, hex(data) FROM staged_files ORDER BY path");
+  // (A row whose file has taken its name is done: a full disk may keep the
+  // next pass from dropping it.)
+  out += "to be placed\n";
+  std::istringstream placed(Rows(db, "SELECT temp, target FROM placed_files ORDER BY id"));
+  for (std::string row; std::getline(placed, row);)
+    if (fs::exists(row.substr(0, row.find('|')))) out += row + "\n";
   sqlite3_close(db);
   std::error_code ec;
+  std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(root + "/Windows", ec)) {
     const std::string name = entry.path().filename().string();
-    if (name.size() < 4 || name.substr(name.size() - 4) != ".INI") continue;
-    auto it = staged.find(entry.path().string());
-    out += name + "\n" + (it != staged.end() ? it->second : Slurp(entry.path().string())) + "\n";
+    if (name.size() >= 4 && name.substr(name.size() - 4) == ".INI") files.push_back(name);
   }
+  std::sort(files.begin(), files.end());
+  for (const std::string& name : files) out += name + "\n" + Slurp(root + "/Windows/" + name) + "\n";
   return out;
+}
+
+// Opens the system root through the platform, as the next process to use it
+// does: what a killed commit left to be put in place is put there.
+void Reopen(const std::string& root) {
+  ASSERT_TRUE(VlmSetSystemRoot(root.c_str()));
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, KEY_READ, &key) == ERROR_SUCCESS) RegCloseKey(key);
+  VlmSetSystemRoot(nullptr);
 }
 
 // A settings file: the exported `base` with its personal watermarks and
@@ -354,26 +368,29 @@ TEST_F(StoreFaults, AFavouriteSaveWritesWhatChanged) {
   EXPECT_LE(late[2], writes[1] * 3) << "the saves wrote" << all;
 }
 
-// A form capture (the form file and its place in the user's list), failing
-// or killed at each write from the job's end on: a capture reported done has
-// its file whole and listed; one that failed says why, lists nothing and
-// leaves no file; a kill leaves the list as it was or with the whole form,
-// never naming a file that is not there. In the user's registry key and in
-// the profile file of Windows NT 4.0.
+// A form capture (the form file, its place in the user's list and the
+// folder the file dialog starts in next), failing or killed at each write
+// from the job's end on: a capture reported done has its file whole and
+// listed and its folder remembered; one that failed says why, changes none
+// of them and leaves no file; a kill leaves them as they were or all new, as
+// the next process finds them, never a file without its list entry or an
+// entry without its file, and nothing in the form's folder but the form and
+// temporary files the sweep of such files takes. In the user's registry key
+// and in the profile file of Windows NT 4.0, whose text is on disk once the
+// capture is reported done.
 TEST_F(StoreFaults, AFormCaptureIsWholeOrAbsentAtEveryWrite) {
   Write(dir_.file("form.job"), "document Form\npage 1\nrect 100 100 2000 2000\n");
-  // The tool for a root: its form `file` beside the root, its output in the
-  // root.
+  // The tool for a root: its form `file` in a folder beside the root, its
+  // output in the root.
   auto capture = [this](const std::string& root, const std::string& file) {
     return std::vector<std::string>{kVlmPrint, "--driver", VLM_TEST_DRIVER_DIR, "-s", "nOverlay_Switch_op=1",
                                     "--form-save", root + "-form/" + file, "--form-name", "B", "-o",
                                     root + "/p.prn", dir_.file("form.job")};
   };
-  // The form list of a root (the user's "Form..." values, or those lines of
-  // the profile file), with its form folder named alike for every root (the
-  // registry holds the path as UTF-16 in hexadecimal). What a killed job
-  // leaves of itself is another store's, and the folder the file dialog
-  // opens on next is the dialog's own, stored when the user chose the name.
+  // The form list and the start folder of a root (the user's "Form..."
+  // values, or those lines of the profile file), with its form folder named
+  // alike for every root (the registry holds the path as UTF-16 in
+  // hexadecimal). What a killed job leaves of itself is another store's.
   auto hex16 = [](const std::string& text) {
     std::string hex;
     for (char ch : text) {
@@ -393,13 +410,33 @@ TEST_F(StoreFaults, AFormCaptureIsWholeOrAbsentAtEveryWrite) {
           dump.replace(at, from.size(), to);
     std::istringstream lines(dump);
     std::string kept;
-    for (std::string line; std::getline(lines, line);)
-      if (line.find("Form") != std::string::npos && line.find("FormInitialDir") == std::string::npos)
-        kept += line + "\n";
+    bool pending = false;
+    for (std::string line; std::getline(lines, line);) {
+      if (line == "staged" || line == "to be placed") {
+        pending = true;
+      } else if (pending && line.find("|") != std::string::npos) {
+        kept += "left for later: " + line + "\n";
+      } else {
+        pending = false;
+        if (line.find("Form") != std::string::npos) kept += line + "\n";
+      }
+    }
     return kept;
   };
   auto lists = [&hex16](const std::string& dump, const std::string& file) {
     return dump.find("FORMS/" + file) != std::string::npos || dump.find(hex16("FORMS/" + file)) != std::string::npos;
+  };
+  // What the new form's folder holds besides the form; temporary files of
+  // the form writer's exact shape only when `temps` lets them be.
+  auto strays = [](const std::string& folder, bool temps) {
+    static const std::regex temp("vfo~[0-9a-f]{16}\\.tmp");
+    std::string found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "c.VFO" && !(temps && std::regex_match(name, temp))) found += name + " ";
+    }
+    return found;
   };
   for (const bool nt4 : {false, true}) {
     SCOPED_TRACE(nt4 ? "NT 4.0" : "registry");
@@ -415,47 +452,55 @@ TEST_F(StoreFaults, AFormCaptureIsWholeOrAbsentAtEveryWrite) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const std::string old = stored(prepared);
     ASSERT_TRUE(lists(old, "a.VFO")) << old;
+    // The next form goes to another folder, which the dialog starts in after
+    // it.
+    auto next = [&](const std::string& root) {
+      mkdir((root + "-form").c_str(), 0700);
+      mkdir((root + "-form/new").c_str(), 0700);
+      return capture(root, "new/c.VFO");
+    };
     const std::string reference = dir_.file(nt4 ? "reference-nt4" : "reference");
     CopyRoot(prepared, reference);
-    mkdir((reference + "-form").c_str(), 0700);
-    auto next = [&](const std::string& root) { return capture(root, "c.VFO"); };
     r = Run(next(reference), reference, setup);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const std::string fresh = stored(reference);
-    ASSERT_TRUE(lists(fresh, "c.VFO")) << fresh;
-    const std::string form = Slurp(reference + "-form/c.VFO");
+    ASSERT_TRUE(lists(fresh, "new/c.VFO")) << fresh;
+    auto startFolder = [](const std::string& list) {
+      const size_t at = list.find("FormInitialDir");
+      return at == std::string::npos ? std::string() : list.substr(at, list.find('\n', at) - at);
+    };
+    ASSERT_TRUE(lists(startFolder(fresh), "new/")) << fresh;
+    ASSERT_FALSE(lists(startFolder(old), "new/")) << old;
+    const std::string form = Slurp(reference + "-form/new/c.VFO");
     ASSERT_FALSE(form.empty());
 
-    // The capture's writes: the form file's just before its list's commit.
+    // The capture's writes: the form file's two (its header and its one
+    // piece of data) just before its list's commit, and those after.
     const std::string counted = dir_.file(nt4 ? "counted-nt4" : "counted-reg");
     CopyRoot(prepared, counted);
-    mkdir((counted + "-form").c_str(), 0700);
     const Writes writes = Count(prepared, next(counted));
     ASSERT_FALSE(writes.commits.empty());
-    const size_t first = writes.commits.back().first > 4 ? writes.commits.back().first - 4 : 1;
+    const size_t first = writes.commits.back().first > 2 ? writes.commits.back().first - 2 : 1;
     const struct {
       const char* action;
       const char* cause;
       size_t stride;
     } faults[] = {{"kill", "", 1}, {"ENOSPC", "disk full", 1}, {"EIO", "I/O error", 3}};
     for (const auto& f : faults) {
-      auto tool = [&](const std::string& root) {
-        mkdir((root + "-form").c_str(), 0700);
-        return next(root);
-      };
       size_t failed = 0;
-      for (const FaultRun& run : Sweep(prepared, tool, f.action, Writes::Stride(first, writes.total, f.stride))) {
+      for (const FaultRun& run : Sweep(prepared, next, f.action, Writes::Stride(first, writes.total, f.stride))) {
         SCOPED_TRACE(std::string(f.action) + " at write " + std::to_string(run.nth));
-        const std::string now = stored(run.root), file = run.root + "-form/c.VFO";
+        const bool killed = std::string(f.action) == "kill";
+        if (killed) Reopen(run.root);
+        const std::string now = stored(run.root), file = run.root + "-form/new/c.VFO";
         const bool there = fs::exists(file);
-        if (std::string(f.action) == "kill") {
+        if (killed) {
           EXPECT_TRUE(now == old || now == fresh) << "a mixed store:\n" << now << "old:\n" << old << "new:\n" << fresh;
-          if (now == fresh) {
-            EXPECT_EQ(Slurp(file), form) << "a listed form not whole";
-          }
+          EXPECT_EQ(there, now == fresh) << (there ? "a form file that no list names" : "a listed form not there");
           if (there) {
             EXPECT_EQ(Slurp(file), form) << "a form file not whole";
           }
+          EXPECT_EQ(strays(run.root + "-form/new", true), "") << "what the sweep does not take";
         } else if (run.result.status == 0) {
           EXPECT_EQ(now, fresh) << "reported done without the form listed";
           EXPECT_EQ(Slurp(file), form) << "reported done without the form whole";
@@ -464,6 +509,9 @@ TEST_F(StoreFaults, AFormCaptureIsWholeOrAbsentAtEveryWrite) {
           EXPECT_EQ(now, old) << "a failed capture changed the list";
           EXPECT_FALSE(there) << "a failed capture left its file";
           EXPECT_NE(run.result.err.find(f.cause), std::string::npos) << run.result.err;
+        }
+        if (!killed) {
+          EXPECT_EQ(strays(run.root + "-form/new", false), "") << "a temporary file left";
         }
       }
       if (std::string(f.action) != "kill") {

@@ -41,3 +41,15 @@ VLMPLAT_API LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD na
 VLMPLAT_API BOOL VlmBeginStoreTransaction(DWORD milliseconds);
 VLMPLAT_API BOOL VlmCommitStoreTransaction();
 VLMPLAT_API void VlmRollbackStoreTransaction();
+// A file written whole inside the calling thread's store transaction takes
+// its name with the transaction: `temp`, written beside `target` (by
+// VlmCreateTempFileBesideW) and closed, is renamed onto `target` when the
+// transaction commits, replacing a file there, and removed when it rolls
+// back or its commit fails, leaving `target` as it was. A process that ends
+// after the commit and before the rename leaves it to the next process that
+// opens the system root, which puts it in place before it reads anything
+// else; one that ends before the commit leaves `temp` for the sweep of
+// temporary files. FALSE outside a store transaction
+// (ERROR_INVALID_FUNCTION) or when it cannot be recorded; `temp` is then
+// the caller's to remove.
+VLMPLAT_API BOOL VlmPlaceFileAtCommit(LPCWSTR temp, LPCWSTR target);

@@ -25,6 +25,7 @@ namespace {
 
 constexpr DWORD kPiece = 65536;
 constexpr DWORD kKeyPathChars = 520;
+constexpr WCHAR kInitialDir[] = u"FormInitialDir";
 
 // Copies at most `capacity` - 1 units and always terminates.
 void CopyWide(LPWSTR out, LPCWSTR in, DWORD capacity) {
@@ -147,19 +148,22 @@ BOOL Form_ReadData(LPCWSTR path, DWORD headerSize, PageStore* store) {
   return TRUE;
 }
 
-BOOL Form_CreateFile(LPCWSTR path, const OverlayFormHeader& header, const RecordedForm& data) {
+namespace {
+
+// Writes the header and the recorded bytes to a new file beside `path`, under
+// a temporary name of its own (`temp`, MAX_PATH units), made new (a link or
+// file another user put there is passed over, never written through) and
+// closed. FALSE with the last error and no file left when it cannot be
+// written whole.
+BOOL WriteFormTemp(LPCWSTR path, const OverlayFormHeader& header, const RecordedForm& data, LPWSTR temp) {
   if (!path || !data.store || data.length == 0) return FALSE;
   std::unique_ptr<BYTE[]> buffer(new (std::nothrow) BYTE[kPiece]());
   if (!buffer) return FALSE;
   RemoveStalePartial(path);
-  // The form is written under a name of its own beside the target, made new
-  // (a link or file another user put there is passed over, never written
-  // through), and renamed onto the target when whole.
-  WCHAR partial[MAX_PATH];
   BOOL ok = FALSE;
   {
     Handle file;
-    file.h = VlmCreateTempFileBesideW(path, u"vfo", partial);
+    file.h = VlmCreateTempFileBesideW(path, u"vfo", temp);
     if (file.h == INVALID_HANDLE_VALUE) return FALSE;
     DWORD written = 0;
     ok = WriteFile(file.h, &header, sizeof header, &written, nullptr) && written == sizeof header;
@@ -172,11 +176,35 @@ BOOL Form_CreateFile(LPCWSTR path, const OverlayFormHeader& header, const Record
       done += read;
     }
   }
+  if (ok) return TRUE;
+  const DWORD error = GetLastError();
+  DeleteFileW(temp);
+  SetLastError(error);
+  return FALSE;
+}
+
+}  // namespace
+
+BOOL Form_CreateFile(LPCWSTR path, const OverlayFormHeader& header, const RecordedForm& data) {
+  WCHAR temp[MAX_PATH];
+  if (!WriteFormTemp(path, header, data, temp)) return FALSE;
   // A form is either whole under its name or not there: an earlier file of
   // that name survives a failed save.
-  if (ok) ok = MoveFileExW(partial, path, MOVEFILE_REPLACE_EXISTING);
-  if (!ok) DeleteFileW(partial);
-  return ok;
+  if (MoveFileExW(temp, path, MOVEFILE_REPLACE_EXISTING)) return TRUE;
+  const DWORD error = GetLastError();
+  DeleteFileW(temp);
+  SetLastError(error);
+  return FALSE;
+}
+
+BOOL Form_CreateFileAtCommit(LPCWSTR path, const OverlayFormHeader& header, const RecordedForm& data) {
+  WCHAR temp[MAX_PATH];
+  if (!WriteFormTemp(path, header, data, temp)) return FALSE;
+  if (VlmPlaceFileAtCommit(temp, path)) return TRUE;
+  const DWORD error = GetLastError();
+  DeleteFileW(temp);
+  SetLastError(error);
+  return FALSE;
 }
 
 BOOL Core_GetPrinterDriverName(LPCWSTR printerName, LPWSTR buffer, DWORD capacity) {
@@ -237,6 +265,34 @@ BOOL AppendToFormList(LPCWSTR maker, LPCWSTR printerName, LPCWSTR path, DWORD le
   DWORD next = count + 1;
   return RegSetValueExW(key.h, u"FormCount", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&next), sizeof next) ==
          ERROR_SUCCESS;
+}
+
+// Remembers the folder of the form file as the one the form file dialog
+// starts in next ("FormInitialDir"), in the store that lists the forms;
+// written only when it changes.
+BOOL RememberFormFolder(LPCWSTR maker, LPCWSTR printerName, LPCWSTR path) {
+  WCHAR folder[MAX_PATH] = {};
+  DWORD end = 0;
+  for (DWORD i = 0; path[i] != 0 && i < MAX_PATH; ++i)
+    if (path[i] == u'\\' || path[i] == u'/') end = i + 1;
+  CopyWide(folder, path, end + 1 < MAX_PATH ? end + 1 : MAX_PATH);
+  WCHAR ini[MAX_PATH], stored[MAX_PATH] = {};
+  if (Form_ListIniFile(ini, MAX_PATH)) {
+    if (!printerName) return FALSE;
+    if (GetPrivateProfileStringW(printerName, kInitialDir, u"", stored, MAX_PATH, ini) > 0 &&
+        lstrcmpW(stored, folder) == 0)
+      return TRUE;
+    return WritePrivateProfileStringW(printerName, kInitialDir, folder, ini);
+  }
+  Key key;
+  if (!OpenFormKey(maker, printerName, TRUE, &key)) return FALSE;
+  DWORD type = 0, bytes = sizeof stored - sizeof(WCHAR);
+  if (RegQueryValueExW(key.h, kInitialDir, nullptr, &type, reinterpret_cast<BYTE*>(stored), &bytes) ==
+          ERROR_SUCCESS &&
+      type == REG_SZ && lstrcmpW(stored, folder) == 0)
+    return TRUE;
+  return RegSetValueExW(key.h, kInitialDir, 0, REG_SZ, reinterpret_cast<const BYTE*>(folder),
+                        (static_cast<DWORD>(lstrlenW(folder)) + 1) * sizeof(WCHAR)) == ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -415,28 +471,28 @@ BOOL Form_SaveOverlayForm(CorePDEV* pdev, const RecordedForm& data) {
   WCHAR folder[kDevOptionSharedFolderUnits + 1];
   DevOptionGetSharedFolder(dev, folder);
   const BOOL shared = request.sharedOnly || (dev.OverlayShared != 0 && Form_LiesInFolder(request.path, folder));
-  // The file and its place in the list are one capture: the file takes its
-  // name inside the list's store transaction, and a list that cannot be
-  // stored takes a file this capture made away again, so that a failed
-  // capture neither lists a form nor leaves one that no list names.
-  const bool existed = GetFileAttributesW(request.path) != INVALID_FILE_ATTRIBUTES;
+  // The file, its place in the list and the folder the dialog starts in next
+  // are one capture: the file takes its name when the list's store
+  // transaction commits, so that a capture that fails or is killed changes
+  // none of them (an earlier file of that name included) and never leaves a
+  // form that no list names; what a killed capture wrote is a temporary
+  // file, which the sweep of such files removes.
   StoreTransaction store;
   if (!store.open()) {
     NoteFormNotSaved(request.path, ListCause(GetLastError()));
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }
-  if (!Form_CreateFile(request.path, header, data)) {
+  if (!Form_CreateFileAtCommit(request.path, header, data)) {
     NoteFormNotSaved(request.path, WriteCause(GetLastError()));
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }
   if (!Form_WriteRegistry(RegistryVendorName, pdev->printerName, request.path,
                           static_cast<DWORD>(lstrlenW(request.path)), shared) ||
+      (request.sharedOnly == 0 && !RememberFormFolder(RegistryVendorName, pdev->printerName, request.path)) ||
       !store.Commit()) {
-    const std::u16string cause = ListCause(GetLastError());
-    if (!existed) DeleteFileW(request.path);
-    NoteFormNotSaved(request.path, cause);
+    NoteFormNotSaved(request.path, ListCause(GetLastError()));
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }

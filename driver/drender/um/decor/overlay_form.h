@@ -27,6 +27,11 @@ BOOL Form_ReadData(LPCWSTR path, DWORD headerSize, PageStore* store);
 // name only when complete, so a failure leaves any earlier file as it was and
 // no partial form behind. 0 for an empty recording.
 BOOL Form_CreateFile(LPCWSTR path, const OverlayFormHeader& header, const RecordedForm& data);
+// The same inside the calling thread's store transaction: the whole file
+// takes its name when the transaction commits (VlmPlaceFileAtCommit), and
+// one that does not commit leaves neither it nor a change to an earlier
+// file of that name.
+BOOL Form_CreateFileAtCommit(LPCWSTR path, const OverlayFormHeader& header, const RecordedForm& data);
 
 // `format` ("Software\%s\%s\%s") filled with the maker word, the printer's
 // driver name (empty when the printer cannot be opened) and the printer name
@@ -51,9 +56,12 @@ BOOL Form_LoadIntoStore(CorePDEV* pdev, PageStore* store, LONG position);
 // no desktop).
 BOOL Form_GetFileName(FormFileDlgParams* request);
 
-// Saves the captured page as a form file and lists it. 0 when nothing was
-// saved; the last error then tells a user's cancel (ERROR_CANCELLED) from a
-// failure, after which job control prints the captured page instead.
+// Saves the captured page as a form file and lists it, and remembers its
+// folder as the one the form file dialog starts in next (unless it lies in
+// the shared folder the dialog proposed): one store transaction with the
+// file. 0 when nothing was saved; the last error then tells a user's cancel
+// (ERROR_CANCELLED) from a failure, after which job control prints the
+// captured page instead.
 BOOL Form_SaveOverlayForm(CorePDEV* pdev, const RecordedForm& data);
 
 // Builds the version 2 header of a form made by the job: name, paper size,

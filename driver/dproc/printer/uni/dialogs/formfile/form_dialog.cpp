@@ -394,7 +394,10 @@ VLM_EXPORT BOOL GetFormFileName(FormFileDlgParams* request) try {
     SetLastError(CommDlgExtendedError() == 0 ? ERROR_CANCELLED : ERROR_INVALID_DATA);
     return FALSE;
   }
-  if (request->sharedOnly == 0) {
+  // A new form's folder is remembered by the capture that asked for it, in
+  // one store transaction with the form and its list: a capture that fails
+  // leaves the start folder as it was.
+  if (request->sharedOnly == 0 && !save) {
     WCHAR folder[MAX_PATH];
     DriveAndFolder(request->path, folder, MAX_PATH);
     FormList_SetInitialDir(request->maker, request->printer, request->driver, folder);

@@ -32,5 +32,9 @@ BOOL ReadSelectedFormPath(const OEMDEV* oemdev, const DevOption* devOption, HAND
 // (and checked whole, as the list checks them).
 BOOL CheckSelectedFormFile(const OEMDEV* oemdev, const DevOption* devOption, HANDLE printer, LONG index);
 
+// The form file dialog: a new form's file and name (mode 0), or a form file
+// to import. An imported file's folder is remembered as the start folder at
+// once; a new form's is left to the capture that asked, which stores it with
+// the form.
 VLM_EXPORT BOOL GetFormFileName(FormFileDlgParams* request);
 VLM_EXPORT BOOL CheckFormFile(HANDLE printer, const OEMDEV* oemdev, const DevOption* devOption);
