@@ -347,6 +347,12 @@ int main(int argc, char** argv) {
   // freed heap memory, clearing every page of them, where fresh pages are
   // clear already and hold no memory until written.
   mallopt(M_MMAP_THRESHOLD, 256 << 10);
+  // The top of the heap is kept when freed, up to a few megabytes: a job
+  // frees and takes the same blocks again for every band of a page, and each
+  // time the heap shrank and grew back, every page of it was given back and
+  // faulted in anew, which costs a photo's job more than its own rows. The
+  // peak stays the job's largest use, as it was.
+  mallopt(M_TRIM_THRESHOLD, 4 << 20);
   // Memory that runs out in the host itself (the job file, its images, the
   // platform's own tables) fails the job with its one line, as any failed
   // job does; the output file is not written.
