@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 
 #include <vlmplat/commdlg.h>
@@ -279,6 +280,8 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
     return 1;
   }
+  // The settings are checked and the job printed on one load of the driver.
+  std::optional<vlmprint::DriverLoaded> driver(std::in_place, options);
   // The values the settings choose are the model's own, or the job is bad
   // input: the command line's, then the job file's in their order.
   {
@@ -316,7 +319,9 @@ int Run(int argc, char** argv) {
       std::fprintf(stderr, "vlmprint: %s\n", line.c_str());
   };
   auto write = [&out](const BYTE* bytes, size_t count, std::string* why) { return out.Write(bytes, count, why); };
-  if (!vlmprint::PrintJob(options, job, &result, &error, write) || (!job.abort && !out.Commit(&error))) {
+  const bool printed = vlmprint::PrintJob(options, job, &result, &error, write);
+  driver.reset();
+  if (!printed || (!job.abort && !out.Commit(&error))) {
     reportBoxes();
     std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
     return result.badImage ? 2 : 1;
