@@ -880,6 +880,11 @@ const FastInflater& TheFastInflater() {
 // check value checked.
 struct PngRowReader::Impl {
   static constexpr size_t kBufferBytes = size_t(256) << 10;
+  // The filtered rows are inflated a few at a time, about this many bytes of
+  // them (whole groups of four rows, for the Paeth rows undone four at a
+  // time), and undone into the caller's band: every page of a buffer the
+  // size of a band would be faulted in for one pass.
+  static constexpr size_t kFilteredBytes = size_t(128) << 10;
   int fd = -1;
   std::vector<BYTE> buffer = std::vector<BYTE>(kBufferBytes);
   size_t at = 0, end = 0;  // the bytes read and not yet taken
@@ -896,7 +901,7 @@ struct PngRowReader::Impl {
   LONG width = 0, height = 0, rowsRead = 0;
   bool colour = false;
   size_t rowBytes = 0;
-  std::vector<BYTE> raw;    // a band's filtered rows
+  std::vector<BYTE> raw;    // a few filtered rows
   std::vector<BYTE> prior;  // the row above the next one (zeros above the first)
 
   ~Impl() {
@@ -1066,34 +1071,38 @@ bool PngRowReader::Read(LONG count, BYTE* to, LONG stride, std::string* error) {
   bool shortage = false;
   if (count <= 0 || count > r.height - r.rowsRead) return *error = "rows past the image", false;
   const size_t filtered = r.rowBytes + 1;
+  const LONG most = LONG(std::min<size_t>(std::max<size_t>(Impl::kFilteredBytes / filtered / 4 * 4, 4), size_t(count)));
   try {
-    if (r.raw.size() < filtered * size_t(count) + 4) r.raw.resize(filtered * size_t(count) + 4);
+    if (r.raw.size() < filtered * size_t(most) + 4) r.raw.resize(filtered * size_t(most) + 4);
   } catch (const std::bad_alloc&) {
     return *error = "not enough memory to decode the PNG file", false;
   }
-  if (!r.Inflate(r.raw.data(), filtered * size_t(count), error, &shortage)) {
-    if (!shortage) *error = "the PNG file is damaged (" + *error + ")";
-    else *error = "not enough memory to decode the PNG file";
-    return false;
-  }
   const size_t width = size_t(r.width);
-  for (LONG y = 0; y < count; ++y) {
-    const BYTE* from = r.raw.data() + size_t(y) * filtered;
-    BYTE* row = to + size_t(y) * size_t(stride);
-    const BYTE* prior = y == 0 ? r.prior.data() : row - stride;
-    const auto paethFrom = [&](LONG k) { return y + k < count && from[size_t(k) * filtered] == 4; };
-    if (r.colour && paethFrom(0) && paethFrom(1) && paethFrom(2) && paethFrom(3)) {
-      const BYTE* quadFrom[4];
-      BYTE* quadTo[4];
-      for (size_t k = 0; k < 4; ++k) quadFrom[k] = from + k * filtered + 1, quadTo[k] = row + k * size_t(stride);
-      UnfilterPaethQuad(quadFrom, quadTo, prior, width);
-      y += 3;
-    } else if (r.colour && paethFrom(0) && paethFrom(1)) {
-      UnfilterPaethPair(from + 1, from + filtered + 1, row, row + stride, prior, width);
-      ++y;
-    } else if (!Unfilter(from[0], from + 1, row, prior, width, r.colour)) {
-      *error = "the PNG file is damaged (bad adaptive filter value)";
+  for (LONG first = 0; first < count; first += most) {
+    const LONG n = std::min(most, count - first);
+    if (!r.Inflate(r.raw.data(), filtered * size_t(n), error, &shortage)) {
+      if (!shortage) *error = "the PNG file is damaged (" + *error + ")";
+      else *error = "not enough memory to decode the PNG file";
       return false;
+    }
+    for (LONG y = 0; y < n; ++y) {
+      const BYTE* from = r.raw.data() + size_t(y) * filtered;
+      BYTE* row = to + size_t(first + y) * size_t(stride);
+      const BYTE* prior = first + y == 0 ? r.prior.data() : row - stride;
+      const auto paethFrom = [&](LONG k) { return y + k < n && from[size_t(k) * filtered] == 4; };
+      if (r.colour && paethFrom(0) && paethFrom(1) && paethFrom(2) && paethFrom(3)) {
+        const BYTE* quadFrom[4];
+        BYTE* quadTo[4];
+        for (size_t k = 0; k < 4; ++k) quadFrom[k] = from + k * filtered + 1, quadTo[k] = row + k * size_t(stride);
+        UnfilterPaethQuad(quadFrom, quadTo, prior, width);
+        y += 3;
+      } else if (r.colour && paethFrom(0) && paethFrom(1)) {
+        UnfilterPaethPair(from + 1, from + filtered + 1, row, row + stride, prior, width);
+        ++y;
+      } else if (!Unfilter(from[0], from + 1, row, prior, width, r.colour)) {
+        *error = "the PNG file is damaged (bad adaptive filter value)";
+        return false;
+      }
     }
   }
   // The padding of each row is zero, as a bitmap's is.

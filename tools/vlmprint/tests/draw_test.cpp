@@ -663,8 +663,9 @@ TEST(PngImages, OtherFilesAreLeftToLibpng) {
 // the image's fault, and no output file is left.
 // A plain image read from its file a band at a time gives the rows of the
 // whole bitmap, whatever the bands' heights and however the image data is
-// split; a damaged chunk fails the read, and a file that is not plain is left
-// to the whole decoder.
+// split (rows wide enough that a band is inflated a few rows at a time, too);
+// a damaged chunk fails the read, and a file that is not plain is left to the
+// whole decoder.
 TEST(PngImages, RowReaderGivesTheBitmapBandByBand) {
   vlmtest::TempDir dir;
   const std::string file = dir.file("bands.png");
@@ -672,8 +673,8 @@ TEST(PngImages, RowReaderGivesTheBitmapBandByBand) {
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   };
   for (bool colour : {false, true})
-    for (int width : {1, 5, 64})
-      for (size_t piece : {size_t(7), size_t(1) << 20})
+    for (int width : {1, 5, 64, 4400})
+      for (size_t piece : {size_t(width > 1000 ? 1021 : 7), size_t(1) << 20})
         for (LONG band : {1, 3, 4, 9, 40}) {
           SCOPED_TRACE(std::string(colour ? "colour " : "grey ") + std::to_string(width) + " wide, pieces of " +
                        std::to_string(piece) + ", bands of " + std::to_string(band));
