@@ -489,9 +489,11 @@ BOOL VlmPrintJob(DWORD jobId, VlmPortWrite port, void* context) {
   BOOL ok = TRUE;
   int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ok = FailWithCause("opening the spool file " + host, errno);
-  // Pieces of at most 1 MB, and no larger than the file: a small job's bytes
-  // need no megabyte of memory touched (nor zeroed) to pass through.
-  size_t pieceSize = size_t(1) << 20;
+  // Pieces of at most 256 KB, and no larger than the file: a small job's
+  // bytes need no more memory touched (nor zeroed) than they take, and a
+  // large job's pass through the same few pages, which a piece as large as
+  // a megabyte has to fault in, every one of them, for a job's one pass.
+  size_t pieceSize = size_t(256) << 10;
   struct stat st;
   if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size >= 0 && size_t(st.st_size) < pieceSize)
     pieceSize = st.st_size > 0 ? size_t(st.st_size) : 1;

@@ -283,6 +283,14 @@ bool CheckOfferedSettings(const HostOptions& options, const std::vector<Setting>
   return offered;
 }
 
+DriverLoaded::DriverLoaded(const HostOptions& options) {
+  driver_ = LoadLibraryW(Wide(options.driverFolder + "/VLMDRVXC.DLL").c_str());
+}
+
+DriverLoaded::~DriverLoaded() {
+  if (driver_) FreeLibrary(driver_);
+}
+
 std::vector<std::string> DriverNotes(DWORD from) {
   std::vector<std::string> notes;
   for (DWORD i = from; i < VlmDebugOutputCount(); ++i) {

@@ -61,6 +61,23 @@ bool MakeSettings(const HostOptions& options, const std::vector<Setting>& settin
 bool CheckOfferedSettings(const HostOptions& options, const std::vector<Setting>& settings, std::string* error,
                           bool* systemFault);
 
+// The printer driver (options.driverFolder's VLMDRVXC.DLL, which starts the
+// UI library with it), loaded for as long as the object lives. An application
+// that asks for a job's settings and then prints keeps its printer driver
+// loaded from the one to the other, so that the driver's libraries start once
+// instead of once for each. A driver that cannot be loaded is left to the
+// calls that need it, which tell why.
+class DriverLoaded {
+ public:
+  explicit DriverLoaded(const HostOptions& options);
+  ~DriverLoaded();
+  DriverLoaded(const DriverLoaded&) = delete;
+  DriverLoaded& operator=(const DriverLoaded&) = delete;
+
+ private:
+  HMODULE driver_ = nullptr;
+};
+
 // What the driver wrote to the debugger output from note number `from` on,
 // one line each (a decoration it left out and why, a form that refused a job).
 std::vector<std::string> DriverNotes(DWORD from);

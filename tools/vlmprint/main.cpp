@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
 
 #include <vlmplat/commdlg.h>
@@ -279,6 +280,8 @@ int Run(int argc, char** argv) {
     std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
     return 1;
   }
+  // The settings are checked and the job printed on one load of the driver.
+  std::optional<vlmprint::DriverLoaded> driver(std::in_place, options);
   // The values the settings choose are the model's own, or the job is bad
   // input: the command line's, then the job file's in their order.
   {
@@ -316,7 +319,9 @@ int Run(int argc, char** argv) {
       std::fprintf(stderr, "vlmprint: %s\n", line.c_str());
   };
   auto write = [&out](const BYTE* bytes, size_t count, std::string* why) { return out.Write(bytes, count, why); };
-  if (!vlmprint::PrintJob(options, job, &result, &error, write) || (!job.abort && !out.Commit(&error))) {
+  const bool printed = vlmprint::PrintJob(options, job, &result, &error, write);
+  driver.reset();
+  if (!printed || (!job.abort && !out.Commit(&error))) {
     reportBoxes();
     std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
     return result.badImage ? 2 : 1;
@@ -347,6 +352,12 @@ int main(int argc, char** argv) {
   // freed heap memory, clearing every page of them, where fresh pages are
   // clear already and hold no memory until written.
   mallopt(M_MMAP_THRESHOLD, 256 << 10);
+  // The top of the heap is kept when freed, up to a few megabytes: a job
+  // frees and takes the same blocks again for every band of a page, and each
+  // time the heap shrank and grew back, every page of it was given back and
+  // faulted in anew, which costs a photo's job more than its own rows. The
+  // peak stays the job's largest use, as it was.
+  mallopt(M_TRIM_THRESHOLD, 4 << 20);
   // Memory that runs out in the host itself (the job file, its images, the
   // platform's own tables) fails the job with its one line, as any failed
   // job does; the output file is not written.

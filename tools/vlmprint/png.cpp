@@ -6,6 +6,7 @@
 // that gives the same pixels sooner (see ReadPlainImage).
 #include <dlfcn.h>
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <fcntl.h>
 #include <libdeflate.h>
 #include <png.h>
@@ -482,6 +483,126 @@ void UnfilterPaethQuad(const BYTE* const from[4], BYTE* const to[4], const BYTE*
   for (; s < pixels + 3; ++s) edgeStep(s);
 }
 
+// Eight colour rows that all use the Paeth filter, undone side by side with
+// the 256-bit instructions where the processor has them: step s makes pixel
+// s - k of row k, whose pixels left and above left are the ones the step
+// before made for rows k and k - 1. A step's eight pixels, four 16-bit lanes
+// each, are two registers: rows [0 1 | 4 5] and [2 3 | 6 7] (128-bit halves).
+//
+// The pixels go in and out eight steps at a time: each row's eight pixels
+// of those steps are read as one piece, the pieces turned about (8 x 8
+// pixels) into the steps' pixels, and the results turned back into the
+// rows' pieces. Only the rows' own pixels are read and written: the first
+// and last pieces of a row, which reach past its ends, pass through a copy
+// of their own.
+#define VLM_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+VLM_AVX2_INLINE __m256i Paeth8(__m256i a, __m256i b, __m256i c) {
+  const __m256i toB = _mm256_sub_epi16(b, c), toA = _mm256_sub_epi16(a, c);
+  const __m256i pa = _mm256_abs_epi16(toB), pb = _mm256_abs_epi16(toA);
+  const __m256i pc = _mm256_abs_epi16(_mm256_add_epi16(toA, toB));
+  const __m256i notA = _mm256_or_si256(_mm256_cmpgt_epi16(pa, pb), _mm256_cmpgt_epi16(pa, pc));
+  const __m256i bOrC = _mm256_blendv_epi8(b, c, _mm256_cmpgt_epi16(pb, pc));
+  return _mm256_blendv_epi8(a, bOrC, notA);
+}
+
+// out[j]'s 32-bit lane k is in[k]'s lane j.
+VLM_AVX2_INLINE void TurnAbout(const __m256i in[8], __m256i out[8]) {
+  const __m256i t0 = _mm256_unpacklo_epi32(in[0], in[1]), t1 = _mm256_unpackhi_epi32(in[0], in[1]);
+  const __m256i t2 = _mm256_unpacklo_epi32(in[2], in[3]), t3 = _mm256_unpackhi_epi32(in[2], in[3]);
+  const __m256i t4 = _mm256_unpacklo_epi32(in[4], in[5]), t5 = _mm256_unpackhi_epi32(in[4], in[5]);
+  const __m256i t6 = _mm256_unpacklo_epi32(in[6], in[7]), t7 = _mm256_unpackhi_epi32(in[6], in[7]);
+  const __m256i u0 = _mm256_unpacklo_epi64(t0, t2), u1 = _mm256_unpackhi_epi64(t0, t2);
+  const __m256i u2 = _mm256_unpacklo_epi64(t1, t3), u3 = _mm256_unpackhi_epi64(t1, t3);
+  const __m256i u4 = _mm256_unpacklo_epi64(t4, t6), u5 = _mm256_unpackhi_epi64(t4, t6);
+  const __m256i u6 = _mm256_unpacklo_epi64(t5, t7), u7 = _mm256_unpackhi_epi64(t5, t7);
+  out[0] = _mm256_permute2x128_si256(u0, u4, 0x20), out[1] = _mm256_permute2x128_si256(u1, u5, 0x20);
+  out[2] = _mm256_permute2x128_si256(u2, u6, 0x20), out[3] = _mm256_permute2x128_si256(u3, u7, 0x20);
+  out[4] = _mm256_permute2x128_si256(u0, u4, 0x31), out[5] = _mm256_permute2x128_si256(u1, u5, 0x31);
+  out[6] = _mm256_permute2x128_si256(u2, u6, 0x31), out[7] = _mm256_permute2x128_si256(u3, u7, 0x31);
+}
+
+// The eight red-first pixels of 24 bytes at `p` as 32-bit lanes, blue first,
+// the fourth byte zero.
+VLM_AVX2_INLINE __m256i PieceIn(const BYTE* p) {
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  const __m128i low = _mm_shuffle_epi8(first, _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1));
+  const __m128i high =
+      _mm_shuffle_epi8(second, _mm_setr_epi8(6, 5, 4, -1, 9, 8, 7, -1, 12, 11, 10, -1, 15, 14, 13, -1));
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+// Eight pixels of 32-bit lanes as the 24 bytes at `p`.
+VLM_AVX2_INLINE void PieceOut(__m256i v, BYTE* p) {
+  const __m256i packed = _mm256_shuffle_epi8(v, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
+                                                                 0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+  const __m128i low = _mm256_castsi256_si128(packed), high = _mm256_extracti128_si256(packed, 1);
+  const int32_t lowEnd = _mm_extract_epi32(low, 2), highEnd = _mm_extract_epi32(high, 2);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p), low);
+  std::memcpy(p + 8, &lowEnd, 4);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 12), high);
+  std::memcpy(p + 20, &highEnd, 4);
+}
+
+__attribute__((target("avx2"))) void UnfilterPaethOcto(const BYTE* const from[8], BYTE* const to[8],
+                                                         const BYTE* prior, size_t pixels) {
+  const __m256i low = _mm256_set1_epi16(0xFF);
+  __m256i aX = _mm256_setzero_si256(), aY = aX, bX = aX, bY = aX;  // left and above: rows [0 1 | 4 5], [2 3 | 6 7]
+  // The rows in the order whose turning about gives a step's pixels as
+  // [0 1 4 5 | 2 3 6 7].
+  constexpr size_t kOrder[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+  for (size_t first = 0; first < pixels + 7; first += 8) {
+    // Row k's piece holds its pixels first - k to first - k + 7.
+    __m256i pieces[8], steps[8];
+    for (size_t i = 0; i < 8; ++i) {
+      const size_t k = kOrder[i];
+      if (first >= k && first - k + 8 <= pixels) {
+        pieces[i] = PieceIn(from[k] + 3 * (first - k));
+      } else {
+        BYTE part[24] = {};  // zeros before a row begins: its left and above left at its first pixel
+        for (size_t j = 0; j < 8; ++j)
+          if (first + j >= k && first + j - k < pixels) std::memcpy(part + 3 * j, from[k] + 3 * (first + j - k), 3);
+        pieces[i] = PieceIn(part);
+      }
+    }
+    TurnAbout(pieces, steps);
+    for (size_t j = 0; j < 8; ++j) {
+      const size_t s = first + j;
+      int32_t above = 0;
+      if (s < pixels) std::memcpy(&above, prior + 3 * s, 3);
+      __m128i b0 = _mm_cvtepu8_epi16(_mm_cvtsi32_si128(above));
+      b0 = _mm_unpacklo_epi64(b0, b0);
+      const __m256i x = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(steps[j]));
+      const __m256i y = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(steps[j], 1));
+      const __m256i cX = bX, cY = bY;
+      // Above row 0 the prior row, above row 4 row 3; above the others the
+      // row before them in their register.
+      bX = _mm256_alignr_epi8(aX, _mm256_permute2x128_si256(_mm256_castsi128_si256(b0), aY, 0x20), 8);
+      bY = _mm256_alignr_epi8(aY, aX, 8);
+      aX = _mm256_and_si256(_mm256_add_epi16(x, Paeth8(aX, bX, cX)), low);
+      aY = _mm256_and_si256(_mm256_add_epi16(y, Paeth8(aY, bY, cY)), low);
+      steps[j] = _mm256_packus_epi16(aX, aY);  // rows 0 to 7 in order
+    }
+    TurnAbout(steps, pieces);
+    for (size_t k = 0; k < 8; ++k) {
+      if (first >= k && first - k + 8 <= pixels) {
+        PieceOut(pieces[k], to[k] + 3 * (first - k));
+        continue;
+      }
+      BYTE part[24];
+      PieceOut(pieces[k], part);
+      for (size_t j = 0; j < 8; ++j)
+        if (first + j >= k && first + j - k < pixels) std::memcpy(to[k] + 3 * (first + j - k), part + 3 * j, 3);
+    }
+  }
+}
+
+bool HaveAvx2() {
+  static const bool have = __builtin_cpu_supports("avx2");
+  return have;
+}
+
 template <int Filter>
 void UnfilterGrey(const BYTE* from, BYTE* to, const BYTE* prior, size_t n) {
   int a = 0, c = 0;
@@ -582,15 +703,38 @@ bool ReadPlainImage(const std::vector<BYTE>& bytes, int colorType, LONG width, L
         return false;
     }
     std::vector<BYTE>().swap(joined);
+    const bool avx2 = colour && HaveAvx2();
     std::vector<BYTE> firstOfPair(colour ? rowBytes + 4 : 0);
     std::vector<BYTE> firstsOfQuad(colour ? 3 * (rowBytes + 4) : 0);
+    std::vector<BYTE> firstsOfOcto(avx2 ? 7 * rowBytes : 0);
     for (LONG y = 0; y < height; ++y) {
       const BYTE* from = raw + size_t(y) * (rowBytes + 1);
       BYTE* row = bits.data() + size_t(y) * size_t(stride);
       const BYTE* prior = y == 0 ? zeros.data() : row - stride;
       const BYTE* next = from + rowBytes + 1;
       const auto paethFrom = [&](LONG k) { return y + k < height && from[size_t(k) * (rowBytes + 1)] == 4; };
-      if (colour && paethFrom(0) && paethFrom(1) && paethFrom(2) && paethFrom(3)) {
+      const auto paethRows = [&](LONG count) {
+        for (LONG k = 0; k < count; ++k)
+          if (!paethFrom(k)) return false;
+        return true;
+      };
+      if (avx2 && paethRows(8)) {
+        // The first seven rows' filtered bytes are copies of their own: the
+        // rows below them may write over where they lay.
+        const BYTE* octoFrom[8];
+        BYTE* octoTo[8];
+        for (size_t k = 0; k < 8; ++k) {
+          octoFrom[k] = from + k * (rowBytes + 1) + 1;
+          if (k < 7) {
+            BYTE* copy = firstsOfOcto.data() + k * rowBytes;
+            std::memcpy(copy, octoFrom[k], rowBytes);
+            octoFrom[k] = copy;
+          }
+          octoTo[k] = row + k * size_t(stride);
+        }
+        UnfilterPaethOcto(octoFrom, octoTo, prior, size_t(width));
+        y += 7;
+      } else if (colour && paethRows(4)) {
         const BYTE* quadFrom[4];
         BYTE* quadTo[4];
         for (size_t k = 0; k < 4; ++k) {
@@ -880,6 +1024,11 @@ const FastInflater& TheFastInflater() {
 // check value checked.
 struct PngRowReader::Impl {
   static constexpr size_t kBufferBytes = size_t(256) << 10;
+  // The filtered rows are inflated a few at a time, about this many bytes of
+  // them (whole groups of eight rows, for the Paeth rows undone eight or
+  // four at a time), and undone into the caller's band: every page of a buffer the
+  // size of a band would be faulted in for one pass.
+  static constexpr size_t kFilteredBytes = size_t(128) << 10;
   int fd = -1;
   std::vector<BYTE> buffer = std::vector<BYTE>(kBufferBytes);
   size_t at = 0, end = 0;  // the bytes read and not yet taken
@@ -896,7 +1045,7 @@ struct PngRowReader::Impl {
   LONG width = 0, height = 0, rowsRead = 0;
   bool colour = false;
   size_t rowBytes = 0;
-  std::vector<BYTE> raw;    // a band's filtered rows
+  std::vector<BYTE> raw;    // a few filtered rows
   std::vector<BYTE> prior;  // the row above the next one (zeros above the first)
 
   ~Impl() {
@@ -1066,34 +1215,50 @@ bool PngRowReader::Read(LONG count, BYTE* to, LONG stride, std::string* error) {
   bool shortage = false;
   if (count <= 0 || count > r.height - r.rowsRead) return *error = "rows past the image", false;
   const size_t filtered = r.rowBytes + 1;
+  const LONG most = LONG(std::min<size_t>(std::max<size_t>(Impl::kFilteredBytes / filtered / 8 * 8, 8), size_t(count)));
+  const bool avx2 = HaveAvx2();
   try {
-    if (r.raw.size() < filtered * size_t(count) + 4) r.raw.resize(filtered * size_t(count) + 4);
+    if (r.raw.size() < filtered * size_t(most) + 4) r.raw.resize(filtered * size_t(most) + 4);
   } catch (const std::bad_alloc&) {
     return *error = "not enough memory to decode the PNG file", false;
   }
-  if (!r.Inflate(r.raw.data(), filtered * size_t(count), error, &shortage)) {
-    if (!shortage) *error = "the PNG file is damaged (" + *error + ")";
-    else *error = "not enough memory to decode the PNG file";
-    return false;
-  }
   const size_t width = size_t(r.width);
-  for (LONG y = 0; y < count; ++y) {
-    const BYTE* from = r.raw.data() + size_t(y) * filtered;
-    BYTE* row = to + size_t(y) * size_t(stride);
-    const BYTE* prior = y == 0 ? r.prior.data() : row - stride;
-    const auto paethFrom = [&](LONG k) { return y + k < count && from[size_t(k) * filtered] == 4; };
-    if (r.colour && paethFrom(0) && paethFrom(1) && paethFrom(2) && paethFrom(3)) {
-      const BYTE* quadFrom[4];
-      BYTE* quadTo[4];
-      for (size_t k = 0; k < 4; ++k) quadFrom[k] = from + k * filtered + 1, quadTo[k] = row + k * size_t(stride);
-      UnfilterPaethQuad(quadFrom, quadTo, prior, width);
-      y += 3;
-    } else if (r.colour && paethFrom(0) && paethFrom(1)) {
-      UnfilterPaethPair(from + 1, from + filtered + 1, row, row + stride, prior, width);
-      ++y;
-    } else if (!Unfilter(from[0], from + 1, row, prior, width, r.colour)) {
-      *error = "the PNG file is damaged (bad adaptive filter value)";
+  for (LONG first = 0; first < count; first += most) {
+    const LONG n = std::min(most, count - first);
+    if (!r.Inflate(r.raw.data(), filtered * size_t(n), error, &shortage)) {
+      if (!shortage) *error = "the PNG file is damaged (" + *error + ")";
+      else *error = "not enough memory to decode the PNG file";
       return false;
+    }
+    for (LONG y = 0; y < n; ++y) {
+      const BYTE* from = r.raw.data() + size_t(y) * filtered;
+      BYTE* row = to + size_t(first + y) * size_t(stride);
+      const BYTE* prior = first + y == 0 ? r.prior.data() : row - stride;
+      const auto paethFrom = [&](LONG k) { return y + k < n && from[size_t(k) * filtered] == 4; };
+      const auto paethRows = [&](LONG count) {
+        for (LONG k = 0; k < count; ++k)
+          if (!paethFrom(k)) return false;
+        return true;
+      };
+      if (r.colour && avx2 && paethRows(8)) {
+        const BYTE* octoFrom[8];
+        BYTE* octoTo[8];
+        for (size_t k = 0; k < 8; ++k) octoFrom[k] = from + k * filtered + 1, octoTo[k] = row + k * size_t(stride);
+        UnfilterPaethOcto(octoFrom, octoTo, prior, width);
+        y += 7;
+      } else if (r.colour && paethRows(4)) {
+        const BYTE* quadFrom[4];
+        BYTE* quadTo[4];
+        for (size_t k = 0; k < 4; ++k) quadFrom[k] = from + k * filtered + 1, quadTo[k] = row + k * size_t(stride);
+        UnfilterPaethQuad(quadFrom, quadTo, prior, width);
+        y += 3;
+      } else if (r.colour && paethFrom(0) && paethFrom(1)) {
+        UnfilterPaethPair(from + 1, from + filtered + 1, row, row + stride, prior, width);
+        ++y;
+      } else if (!Unfilter(from[0], from + 1, row, prior, width, r.colour)) {
+        *error = "the PNG file is damaged (bad adaptive filter value)";
+        return false;
+      }
     }
   }
   // The padding of each row is zero, as a bitmap's is.

@@ -567,6 +567,44 @@ TEST(PngImages, PlainImagesGiveWhatLibpngGives) {
         }
 }
 
+// Colour rows that run long under the Paeth filter (undone eight or four at
+// a time), of widths about each multiple of eight pixels, give libpng's
+// bitmap read whole and read a band at a time.
+TEST(PngImages, LongPaethRunsGiveWhatLibpngGives) {
+  vlmtest::TempDir dir;
+  const std::string file = dir.file("paeth.png");
+  const std::vector<std::vector<BYTE>> patterns = {{4}, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 1, 4, 4, 4, 4, 4, 4, 4, 4, 4, 2}};
+  for (int width : {1, 2, 7, 8, 9, 15, 16, 17, 24, 25, 64, 203})
+    for (int height : {8, 9, 16, 23})
+      for (size_t p = 0; p < patterns.size(); ++p) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", filters " + std::to_string(p));
+        PlainSpec spec;
+        spec.width = width, spec.height = height, spec.filters = patterns[p], spec.piece = 1 << 20;
+        spec.seed = unsigned(width * 31 + height + int(p));
+        const std::vector<BYTE> png = PlainPng(spec);
+        vlmprint::JobImage plain, reference;
+        std::string message;
+        ASSERT_TRUE(ReferencePlain(png, &reference, &message)) << message;
+        ASSERT_TRUE(vlmprint::ReadPlainPng(png, &plain));
+        EXPECT_EQ(plain.bits, reference.bits);
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        for (LONG band : {LONG(5), LONG(9), LONG(height)}) {
+          vlmprint::PngRowReader reader;
+          std::string error;
+          bool shortage = false;
+          ASSERT_TRUE(reader.Open(file, plain, &error, &shortage)) << error;
+          std::vector<BYTE> rows(reference.bits.size() + size_t(reference.stride) * size_t(band) + 4, 0xEE);
+          for (LONG top = 0; top < height; top += band)
+            ASSERT_TRUE(reader.Read(std::min(band, height - top), rows.data() + size_t(top) * size_t(reference.stride),
+                                    reference.stride, &error))
+                << error;
+          EXPECT_TRUE(reader.Finish(&error)) << error;
+          rows.resize(reference.bits.size());
+          EXPECT_TRUE(std::equal(rows.begin(), rows.end(), reference.bits.begin())) << "bands of " << band;
+        }
+      }
+}
+
 // Files that are not plain, or not whole and right, are left to libpng,
 // which reads or refuses them as it did; chunks that change no pixel leave
 // an image plain.
@@ -663,8 +701,9 @@ TEST(PngImages, OtherFilesAreLeftToLibpng) {
 // the image's fault, and no output file is left.
 // A plain image read from its file a band at a time gives the rows of the
 // whole bitmap, whatever the bands' heights and however the image data is
-// split; a damaged chunk fails the read, and a file that is not plain is left
-// to the whole decoder.
+// split (rows wide enough that a band is inflated a few rows at a time, too);
+// a damaged chunk fails the read, and a file that is not plain is left to the
+// whole decoder.
 TEST(PngImages, RowReaderGivesTheBitmapBandByBand) {
   vlmtest::TempDir dir;
   const std::string file = dir.file("bands.png");
@@ -672,8 +711,8 @@ TEST(PngImages, RowReaderGivesTheBitmapBandByBand) {
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
   };
   for (bool colour : {false, true})
-    for (int width : {1, 5, 64})
-      for (size_t piece : {size_t(7), size_t(1) << 20})
+    for (int width : {1, 5, 64, 4400})
+      for (size_t piece : {size_t(width > 1000 ? 1021 : 7), size_t(1) << 20})
         for (LONG band : {1, 3, 4, 9, 40}) {
           SCOPED_TRACE(std::string(colour ? "colour " : "grey ") + std::to_string(width) + " wide, pieces of " +
                        std::to_string(piece) + ", bands of " + std::to_string(band));
