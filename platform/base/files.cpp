@@ -758,7 +758,7 @@ HANDLE VlmCreateTempFileBesideW(LPCWSTR target, LPCWSTR prefix, LPWSTR name) try
   std::string host;
   if (!ResolveOrFail(target, &host)) return INVALID_HANDLE_VALUE;
   std::string folder = host.substr(0, host.find_last_of('/'));
-  if (folder.empty()) folder = "/";
+  if (folder.empty()) folder.push_back('/');  // the root itself
   const std::string lead = ToUtf8(prefix ? std::u16string(prefix).substr(0, 3) : std::u16string());
   RemoveStaleTempFilesOnce(folder, lead);
   const std::u16string windowsFolder = WindowsPath(folder);

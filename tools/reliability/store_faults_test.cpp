@@ -604,7 +604,10 @@ TEST_F(StoreFaults, FormCapturesAtOnceLoseNoForm) {
     for (int i = 0; i < (c.printerEach ? kCaptures : 1); ++i)
       setups.push_back(std::make_unique<Process>(capture(i, root + "-forms/setup" + std::to_string(i) + ".VFO"), root,
                                                  dir_.file(std::string(c.name) + "-setup" + std::to_string(i)), setup));
-    for (auto& p : setups) ASSERT_EQ(p->Wait(120).status, 0);
+    for (auto& p : setups) {
+      const Result r = p->Wait(120);
+      ASSERT_EQ(r.status, 0) << r.out << r.err;
+    }
     std::vector<std::unique_ptr<Process>> runs;
     std::vector<std::string> forms;
     for (int i = 0; i < kCaptures; ++i) {

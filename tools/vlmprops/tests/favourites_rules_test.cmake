@@ -148,8 +148,8 @@ file(WRITE ${WORK}/export.txt "tab Basics\nclick ctl::kFavoritesEdit\nselect ctl
                               "click ctl::kFavEditExport\n")
 run(root exported --script ${WORK}/export.txt)
 expect("${exported}" "The file could not be written. Choose another file. / The file is read-only, or you may not change it.")
-file(READ ${WORK}/kept.vsf kept)
-if(NOT kept STREQUAL "kept")
+file(READ ${WORK}/kept.vsf keptText)
+if(NOT keptText STREQUAL "kept")
   fail("the read-only file was replaced")
 endif()
 
