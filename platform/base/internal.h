@@ -252,6 +252,10 @@ DWORD ErrorFromErrno(int err);
 void SetLastErrorDetail(const std::string& text);
 // "disk full", "permission denied", ... for an errno value, as such details say it.
 std::string FaultCause(int err);
+// The cause an error code names by itself ("disk full", "too many open
+// files", "not enough memory", "I/O error"), for a failure whose cause was
+// not recorded where it arose; "" for any other code.
+const char* ShortageOf(DWORD code);
 // Whether an error code says the process ran short of descriptors or memory
 // (a failure of the machine, not of what the caller passed).
 inline bool IsShortageError(DWORD code) {

@@ -29,10 +29,8 @@ void SetLastError(DWORD code) {
   }
 }
 
-namespace {
+namespace vlmplat {
 
-// The shortage a code names by itself, for a failure whose cause was not
-// recorded where it arose.
 const char* ShortageOf(DWORD code) {
   switch (code) {
     case ERROR_TOO_MANY_OPEN_FILES: return "too many open files";
@@ -46,11 +44,11 @@ const char* ShortageOf(DWORD code) {
   }
 }
 
-}  // namespace
+}  // namespace vlmplat
 
 DWORD VlmGetLastErrorDetail(char* buffer, DWORD size) {
   const bool current = !g_detailUnbound && g_lastError != ERROR_SUCCESS && g_detailCode == g_lastError;
-  const std::string text = current ? g_detail : std::string(ShortageOf(g_lastError));
+  const std::string text = current ? g_detail : std::string(vlmplat::ShortageOf(g_lastError));
   if (buffer && size) {
     size_t n = text.size() < size - 1 ? text.size() : size - 1;
     std::memcpy(buffer, text.data(), n);

@@ -230,16 +230,11 @@ bool WriteProfile(const std::u16string& path, const std::string& bytes) {
 // What a failed write of a profile file met, in the words the system root's
 // faults are told in.
 std::string WriteCause(DWORD error) {
+  if (const char* shortage = vlmplat::ShortageOf(error); *shortage) return shortage;
   switch (error) {
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL: return "disk full";
-    case ERROR_IO_DEVICE: return "I/O error";
     case ERROR_ACCESS_DENIED: return "permission denied";
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND: return "its folder does not exist";
-    case ERROR_TOO_MANY_OPEN_FILES: return "too many open files";
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY: return "not enough memory";
     default: return "error " + std::to_string(error);
   }
 }
