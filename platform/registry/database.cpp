@@ -11,13 +11,14 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -243,14 +244,22 @@ void DoomGroup(DbState& s, sqlite3* db, int rc) {
 // overtakes a later one of the same target. A file that is gone (placed
 // already) is passed over; one that cannot be renamed now stops the pass and
 // waits, with those after it, for the next commit or process. Nothing is
-// waited for when nothing is pending.
-void PlacePending(sqlite3* db) {
+// waited for when nothing is pending, nor by a process opening the root
+// (`wait` false): the process holding the lock then is most likely the one
+// between its commit and its renames, and otherwise the next commit of a
+// store transaction, or the next process to open the root, makes them.
+void PlacePending(sqlite3* db, bool wait) {
   sqlite3_stmt* q = nullptr;
   bool pending = false;
   if (sqlite3_prepare_v2(db, "SELECT EXISTS (SELECT 1 FROM placed_files)", -1, &q, nullptr) == SQLITE_OK)
     pending = sqlite3_step(q) == SQLITE_ROW && sqlite3_column_int(q, 0) != 0;
   sqlite3_finalize(q);
-  if (!pending || sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+  if (!pending) return;
+  if (!wait) sqlite3_busy_handler(db, nullptr, nullptr);
+  const int begun = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  if (!wait) WaitForHolders(db);
+  if (begun != SQLITE_OK) return;
+  HolderLetGo(State());
   std::vector<int64_t> placed;
   if (sqlite3_prepare_v2(db, "SELECT id, temp, target FROM placed_files ORDER BY id", -1, &q, nullptr) == SQLITE_OK) {
     while (sqlite3_step(q) == SQLITE_ROW) {
@@ -324,8 +333,14 @@ const char* const kSchema[] = {
     " temp TEXT NOT NULL, target TEXT NOT NULL)",
 };
 
-// After each commit: a log that holds kLogPages pages or more is folded into
-// the database and emptied, by whichever process wrote past the limit. The
+// After each commit: the pages the connection read and wrote for it go back
+// to the heap, and a log that holds kLogPages pages or more is folded into
+// the database and emptied, by whichever process wrote past the limit.
+// A process commits a few rows at a time and reads a few pages for each
+// statement, from the operating system's cache of the log when the
+// connection's own cache has let them go; but setting up a root and
+// installing a printer write tens of pages, which kept in the connection's
+// cache would hold the heap at their size for the rest of the process. The
 // log is emptied, not merely folded: a process that opens the root after
 // the last one closed it rebuilds the log's index from the log's frames, and
 // would count every frame left in it as unfolded, append behind them and
@@ -334,7 +349,8 @@ const char* const kSchema[] = {
 // finds another process reading or writing folds what it can and leaves the
 // rest to a later commit; one that fails (a full disk) leaves the log as it
 // is. Either way the commit it follows stands and is reported as made.
-int FoldLog(void*, sqlite3* db, const char* name, int pages) {
+int AfterCommit(void*, sqlite3* db, const char* name, int pages) {
+  sqlite3_db_release_memory(db);
   if (pages < kLogPages) return SQLITE_OK;
   sqlite3_busy_handler(db, nullptr, nullptr);
   sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
@@ -470,7 +486,7 @@ sqlite3* OpenLocked(DbState& s) {
   int keepLog = 1;
   sqlite3_file_control(db, "main", SQLITE_FCNTL_PERSIST_WAL, &keepLog);
   sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-  sqlite3_wal_hook(db, FoldLog, nullptr);
+  sqlite3_wal_hook(db, AfterCommit, nullptr);
   if (!ready) {
     rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return OpenFailed(db, rc, path);
@@ -495,12 +511,17 @@ sqlite3* OpenLocked(DbState& s) {
   }
   // A process ended between a commit and the renames that follow it: its
   // files are put in place before anything reads the stores they belong to.
-  PlacePending(db);
+  PlacePending(db, false);
   s.db = db;
   s.generation = gen;
   // The connection is closed when the process ends, giving back its locks
-  // and statements; the log it leaves is folded in by a later commit.
-  static const bool closesAtExit = std::atexit(CloseAtExit) == 0;
+  // and statements; the log it leaves is folded in by a later commit. A
+  // static object's end, not atexit: atexit reaches the C library through a
+  // stub at the far end of this library's code, a page a job otherwise never
+  // touches.
+  static const struct ClosesAtExit {
+    ~ClosesAtExit() { CloseAtExit(); }
+  } closesAtExit;
   (void)closesAtExit;
   return db;
 }
@@ -527,11 +548,13 @@ DbSession::~DbSession() {
 
 // Statements run under the session's lock. The connection's statement of
 // the same SQL is taken when it is free; a second one alive at the same time
-// is prepared on its own and finalised with its object.
+// is prepared on its own and finalised with its object, as is a table's
+// definition, which a process runs once and would otherwise hold prepared
+// (a few KiB each) for the rest of its life.
 Stmt::Stmt(sqlite3* db, const char* sql) {
   if (!db) return;
   DbState& s = State();
-  if (db == s.db) {
+  if (db == s.db && std::strncmp(sql, "CREATE ", 7) != 0) {
     auto [it, added] = s.statements.try_emplace(sql);
     if (!it->second.inUse) {
       if (added && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &it->second.stmt, nullptr) != SQLITE_OK) {
@@ -804,7 +827,7 @@ BOOL VlmCommitStoreTransaction() try {
   // to the next commit or process (PlacePending). A file recorded by a nested
   // transaction that rolled back is no one's.
   const DWORD lastError = GetLastError();
-  PlacePending(s.db);
+  PlacePending(s.db, true);
   {
     sqlite3_stmt* q = nullptr;
     if (!temps.empty() &&

@@ -170,9 +170,11 @@ void UdcGetDeviceAddressA(HANDLE printer, const DevOption& option, LPSTR buffer,
 
 LONG UdcPrintStartAuth(const PrintStartCalls& calls, const PrintStartJob& job, const DeviceDescription* d,
                        OEMDEV* oem, DevOption* option) {
-  const std::u16string caption = Message(kCaptionMessage);
-  const std::u16string failurePrompt = Message(kFailurePrompt);
-  const std::u16string retryPrompt = Message(kRetryPrompt);
+  // The boxes' texts are read from the description only when a box is shown:
+  // each read loads the whole description file.
+  const auto caption = [] { return Message(kCaptionMessage); };
+  const auto failurePrompt = [] { return Message(kFailurePrompt); };
+  const auto retryPrompt = [] { return Message(kRetryPrompt); };
   char address[260] = {};
   UdcGetDeviceAddressA(job.printer, *option, address, sizeof address);
   const bool deviceCheck = option->VerifyAuthentic != 0 && address[0] != 0;
@@ -233,9 +235,9 @@ LONG UdcPrintStartAuth(const PrintStartCalls& calls, const PrintStartJob& job, c
           break;
         }
         const std::u16string failure = UdcAuthFailureText(code, detail);
-        const std::u16string text = Joined(failure, retryPrompt);
-        if (MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) {
-          NoteJobEnded(Joined(failure, failurePrompt));
+        const std::u16string text = Joined(failure, retryPrompt());
+        if (MessageBoxW(GetActiveWindow(), text.c_str(), caption().c_str(), MB_YESNO | MB_ICONINFORMATION) != IDYES) {
+          NoteJobEnded(Joined(failure, failurePrompt()));
           result = IDCANCEL;
           break;
         }
@@ -246,8 +248,8 @@ LONG UdcPrintStartAuth(const PrintStartCalls& calls, const PrintStartJob& job, c
       if (code == 0) {
         keyFetched = true;
       } else {
-        const std::u16string text = Joined(UdcAuthFailureText(code, detail), failurePrompt);
-        MessageBoxW(GetActiveWindow(), text.c_str(), caption.c_str(), MB_ICONINFORMATION);
+        const std::u16string text = Joined(UdcAuthFailureText(code, detail), failurePrompt());
+        MessageBoxW(GetActiveWindow(), text.c_str(), caption().c_str(), MB_ICONINFORMATION);
         NoteJobEnded(text);
         result = IDCANCEL;
       }

@@ -242,6 +242,10 @@ BOOL SetEasySetPresetByHandle(HANDLE printer) try {
     table = list ? EasySet_ReadPresetTable(file) : nullptr;
     char defaultKey[DATAFILE_STRING_BUFFER] = {};
     DataFile_GetDefaultKey(file, "EasySet", defaultKey, sizeof defaultKey);
+    // The description is read whole into memory: it is given back before
+    // the presets are loaded and stored.
+    DataFile_Close(file);
+    file = nullptr;
     // The shared entries are read and written back in one transaction, so a
     // favourite saved meanwhile by another process is not lost.
     WCHAR printerName[261] = {};
