@@ -1,7 +1,10 @@
-/* Preloaded by order.sh: records which read-only data of the named driver
- * libraries a job reads. Each library's read-only data (past its first page)
- * is made unreadable as soon as it is loaded; a read then stops on a fault,
- * whose address is written down, and the page is opened for that one
+/* Preloaded by order.sh: records which data of the named driver libraries a
+ * job reads or writes: the read-only data, and the writable data (a table a
+ * job fills in, a variable it sets, becomes a page of the process's own).
+ * Each library's read-only data (past its first page) and its writable data
+ * (past what the loader makes read-only once it has relocated it) are made
+ * unreachable as soon as the library is loaded; an access then stops on a
+ * fault, whose address is written down, and the page is opened for that one
  * instruction (the processor's trap flag) and closed again after it.
  *
  *   VLM_DATATRACE="VLMDRVXU.DLL VLMDRVXC.DLL ..."  the libraries (file names)
@@ -9,8 +12,8 @@
  *                                                   offset in decimal from the
  *                                                   library's load address
  *
- * Each 16-byte line is written once. Slow (two signals a read), and only for
- * finding a link order: nothing else uses it. x86-64 Linux only. */
+ * Each 16-byte line is written once. Slow (two signals an access), and only
+ * for finding a link order: nothing else uses it. x86-64 Linux only. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <link.h>
@@ -26,6 +29,7 @@
 
 struct range {
   unsigned long lo, hi, base;
+  int access; /* what an opened page allows */
   char name[64];
   unsigned char *seen; /* one bit a 16-byte line */
 };
@@ -48,7 +52,7 @@ static void on_segv(int sig, siginfo_t *info, void *context) {
     }
     unsigned long page = a & ~4095UL;
     if (nopen < MAX_OPEN) open_pages[nopen++] = page;
-    mprotect((void *)page, 4096, PROT_READ);
+    mprotect((void *)page, 4096, r->access);
     ((ucontext_t *)context)->uc_mcontext.gregs[REG_EFL] |= 0x100;
     return;
   }
@@ -77,29 +81,46 @@ static int wanted(const char *path) {
   return 0;
 }
 
+static void add_range(struct dl_phdr_info *info, unsigned long lo, unsigned long hi, int access) {
+  if (hi <= lo || nranges >= MAX_RANGES) return;
+  struct range *r = &ranges[nranges];
+  const char *base = strrchr(info->dlpi_name, '/');
+  snprintf(r->name, sizeof r->name, "%s", base ? base + 1 : info->dlpi_name);
+  r->lo = lo;
+  r->hi = hi;
+  r->base = info->dlpi_addr;
+  r->access = access;
+  r->seen = calloc(((hi - lo) >> 7) + 1, 1);
+  if (!r->seen) return;
+  nranges++;
+  mprotect((void *)lo, hi - lo, PROT_NONE);
+}
+
 static int arm(struct dl_phdr_info *info, size_t size, void *data) {
   (void)size;
   (void)data;
-  if (!info->dlpi_name[0] || !wanted(info->dlpi_name) || nranges >= MAX_RANGES) return 0;
+  if (!info->dlpi_name[0] || !wanted(info->dlpi_name)) return 0;
   for (int i = 0; i < nranges; i++)
     if (ranges[i].base == info->dlpi_addr) return 0;
+  unsigned long relro_end = 0;
   for (int i = 0; i < info->dlpi_phnum; i++) {
     const ElfW(Phdr) *ph = &info->dlpi_phdr[i];
-    if (ph->p_type != PT_LOAD || (ph->p_flags & (PF_X | PF_W))) continue;
-    unsigned long lo = ((info->dlpi_addr + ph->p_vaddr) & ~4095UL) + 4096; /* the headers stay readable */
-    unsigned long hi = (info->dlpi_addr + ph->p_vaddr + ph->p_memsz + 4095) & ~4095UL;
-    if (hi <= lo) break;
-    struct range *r = &ranges[nranges];
-    const char *base = strrchr(info->dlpi_name, '/');
-    snprintf(r->name, sizeof r->name, "%s", base ? base + 1 : info->dlpi_name);
-    r->lo = lo;
-    r->hi = hi;
-    r->base = info->dlpi_addr;
-    r->seen = calloc(((hi - lo) >> 7) + 1, 1);
-    if (!r->seen) break;
-    nranges++;
-    mprotect((void *)lo, hi - lo, PROT_NONE);
-    break;
+    if (ph->p_type == PT_GNU_RELRO) relro_end = (info->dlpi_addr + ph->p_vaddr + ph->p_memsz + 4095) & ~4095UL;
+  }
+  int read_only_done = 0;
+  for (int i = 0; i < info->dlpi_phnum; i++) {
+    const ElfW(Phdr) *ph = &info->dlpi_phdr[i];
+    if (ph->p_type != PT_LOAD || (ph->p_flags & PF_X)) continue;
+    unsigned long start = info->dlpi_addr + ph->p_vaddr;
+    if (!(ph->p_flags & PF_W)) {
+      if (read_only_done++) continue;
+      /* the headers stay readable */
+      add_range(info, (start & ~4095UL) + 4096, (start + ph->p_memsz + 4095) & ~4095UL, PROT_READ);
+    } else if (start >= relro_end) {
+      unsigned long lo = start & ~4095UL;
+      if (relro_end > lo) lo = relro_end;
+      add_range(info, lo, (start + ph->p_memsz + 4095) & ~4095UL, PROT_READ | PROT_WRITE);
+    }
   }
   return 0;
 }
