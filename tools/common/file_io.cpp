@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -142,7 +143,10 @@ bool AtomicOutput::Open(const std::string& path, std::string* error) {
   // Named after the target; the platform removes what an earlier run killed
   // while it wrote this output left behind, and holds the new one locked.
   char temp[4096];
-  const int fd = VlmCreateTempFileIn(FolderOf(path).c_str(), ("." + NameOf(path) + ".").c_str(), temp, sizeof temp);
+  std::string lead(1, '.');
+  lead += NameOf(path);
+  lead.push_back('.');
+  const int fd = VlmCreateTempFileIn(FolderOf(path).c_str(), lead.c_str(), temp, sizeof temp);
   if (fd < 0) {
     *error = "cannot write " + path + ": " + ErrnoText(errno);
     return false;
@@ -210,6 +214,12 @@ void AtomicOutput::Discard() {
 bool WriteOutputFile(const std::string& path, const void* data, size_t size, std::string* error) {
   AtomicOutput out;
   return out.Open(path, error) && out.Write(data, size, error) && out.Commit(error);
+}
+
+std::string AbsolutePath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(path, ec);
+  return ec ? path : full.lexically_normal().string();
 }
 
 size_t ByteOrderMarkLength(const std::string& text) { return text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0; }

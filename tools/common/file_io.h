@@ -24,6 +24,12 @@ bool ReadInputFile(const std::string& path, size_t maxBytes, std::vector<uint8_t
 bool ReadInputFile(const std::string& path, size_t maxBytes, std::string* out, std::string* error,
                    int* cause = nullptr);
 
+// `path` made absolute against the working directory and normalised, or as
+// given when the working directory cannot be read. A folder a printer keeps
+// (its driver's files are named by it) must name the same folder for a
+// process started anywhere else.
+std::string AbsolutePath(const std::string& path);
+
 // The length of the UTF-8 byte-order mark that many editors write at the
 // start of a text file (3), or 0 when `text` does not start with one.
 size_t ByteOrderMarkLength(const std::string& text);

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
     return Usage(a == "--sysroot" || a == "--driver" || a == "--printer" || a == "--set" ? a + " needs a value"
                                                                                          : "unknown option " + a);
   }
-  if (!host::CheckDriverFolder(driver)) return 2;
+  if (!host::CheckDriverFolder(&driver)) return 2;
   host::Driver d;
   if (!host::Setup(sysroot, driver, printer, &d)) return 1;
   const LONG size = d.documentProperties(nullptr, nullptr, d.printer.data(), nullptr, nullptr, 0);

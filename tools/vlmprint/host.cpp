@@ -13,6 +13,7 @@
 #include "exports/vlmdrvxu.h"
 #include "exports/vlmdrvxx.h"
 #include "folder/driver_files.h"
+#include "host_common.h"
 #include "records/fulldmode.h"
 #include "records/oemdev.h"
 #include "spool/driver_package.h"
@@ -110,35 +111,13 @@ std::vector<BYTE> DriverRecord(HANDLE printer) {
   return record;
 }
 
-std::string HostPath(LPCWSTR path) {
-  std::string out;
-  for (; path && *path; ++path) {
-    char utf8[4] = {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, path, 1, utf8, sizeof utf8, nullptr, nullptr);
-    out.append(n > 0 ? utf8 : "?", n > 0 ? size_t(n) : 1);
-  }
-  for (char& c : out)
-    if (c == '\\') c = '/';
-  return out;
-}
-
 // The spooler finds no driver library where the printer's driver record says
 // it is (the folder it was installed from is gone): the message names that
 // file and the way out. `call` failed on the library the record names as its
 // settings library (DocumentProperties) or as its rendering core (CreateDC).
 std::string MissingDriverError(const std::u16string& printerName, const char* call, bool settingsLibrary) {
   const DWORD code = GetLastError();
-  HANDLE printer = nullptr;
-  std::string path;
-  if (OpenPrinterW(const_cast<LPWSTR>(printerName.c_str()), &printer, nullptr)) {
-    const std::vector<BYTE> record = DriverRecord(printer);
-    if (!record.empty()) {
-      const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(record.data());
-      path = HostPath(settingsLibrary ? info->pConfigFile : info->pDriverPath);
-    }
-    ClosePrinter(printer);
-  }
-  SetLastError(code);
+  const std::string path = host::InstalledDriverFile(printerName, settingsLibrary);
   if (path.empty()) return CallFailed(call);
   return std::string(call) + " failed (error " + std::to_string(code) + "): the printer's driver is installed from " +
          path + ", which cannot be loaded; name a driver folder with -d to install the driver from it";

@@ -218,12 +218,11 @@ int Run(int argc, char** argv) {
   // The printer keeps its driver folder; a relative one would change meaning
   // with the next working directory.
   std::error_code ec;
-  std::filesystem::path folder = std::filesystem::absolute(options.driverFolder, ec);
-  if (ec || !std::filesystem::is_directory(folder, ec)) {
+  if (!std::filesystem::is_directory(options.driverFolder, ec)) {
     std::fprintf(stderr, "vlmprint: %s is not a folder\n", options.driverFolder.c_str());
     return 2;
   }
-  options.driverFolder = folder.lexically_normal().string();
+  options.driverFolder = toolio::AbsolutePath(options.driverFolder);
 
   // The output is put in place by a rename once the job printed: naming the
   // job file there would replace the job by its own print.

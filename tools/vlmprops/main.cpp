@@ -786,7 +786,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!host::CheckDriverFolder(driver)) return 2;
+  if (!host::CheckDriverFolder(&driver)) return 2;
   host::Driver d;
   if (!host::Setup(sysroot, driver, printer, &d)) return 1;
   HANDLE h = nullptr;

@@ -509,7 +509,7 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (files && !ResolveFileArgument(args[2], &args[args[2] == "export" ? 4 : 3])) return 2;
-    if (!host::CheckDriverFolder(driverDir)) return 2;
+    if (!host::CheckDriverFolder(&driverDir)) return 2;
     // From here on a failure is the system's or the driver's: the input was sound.
     host::Driver driver;
     if (!host::Setup(sysroot, driverDir, args[1], &driver)) return 1;
@@ -536,7 +536,7 @@ int main(int argc, char** argv) {
   if (args.size() != 3) return Usage(command + " takes PRINTER and FILE");
   if (withCredentials && command != "export") return Usage("--with-credentials belongs to export");
   if (!ResolveFileArgument(command, &args[2])) return 2;
-  if (!host::CheckDriverFolder(driverDir)) return 2;
+  if (!host::CheckDriverFolder(&driverDir)) return 2;
   // From here on a failure is the system's or the driver's: the input was sound.
   host::Driver driver;
   if (!host::Setup(sysroot, driverDir, args[1], &driver)) return 1;

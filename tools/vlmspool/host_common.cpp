@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "file_io.h"
 #include "folder/driver_files.h"
 #include "spool/driver_package.h"
 #include "records/fulldmode.h"
@@ -34,16 +35,17 @@ std::string LastErrorText() {
   return text;
 }
 
-bool CheckDriverFolder(const std::string& driverDir) {
+bool CheckDriverFolder(std::string* driverDir) {
   struct stat st;
-  if (stat(driverDir.c_str(), &st) != 0) {
-    std::fprintf(stderr, "driver folder %s: %s\n", driverDir.c_str(), std::strerror(errno));
+  if (stat(driverDir->c_str(), &st) != 0) {
+    std::fprintf(stderr, "driver folder %s: %s\n", driverDir->c_str(), std::strerror(errno));
     return false;
   }
   if (!S_ISDIR(st.st_mode)) {
-    std::fprintf(stderr, "driver folder %s is not a folder\n", driverDir.c_str());
+    std::fprintf(stderr, "driver folder %s is not a folder\n", driverDir->c_str());
     return false;
   }
+  *driverDir = toolio::AbsolutePath(*driverDir);
   return true;
 }
 
@@ -90,12 +92,37 @@ bool Setup(const std::string& sysroot, const std::string& driverDir, const std::
   return true;
 }
 
+std::string InstalledDriverFile(const std::u16string& printer, bool settingsLibrary) {
+  const DWORD code = GetLastError();
+  std::string path;
+  HANDLE h = nullptr;
+  if (OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &h, nullptr)) {
+    DWORD needed = 0;
+    GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed);
+    std::vector<BYTE> record(needed);
+    if (needed && GetPrinterDriverW(h, nullptr, 2, record.data(), needed, &needed)) {
+      const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(record.data());
+      const LPCWSTR file = settingsLibrary ? info->pConfigFile : info->pDriverPath;
+      if (file) path = Narrow(file);
+      for (char& c : path)
+        if (c == '\\') c = '/';
+    }
+    ClosePrinter(h);
+  }
+  SetLastError(code);
+  return path;
+}
+
 void ReportFailure(const Driver& d, const char* what) {
   const DWORD code = GetLastError();
   char text[400] = {};
   const std::u16string folder = Wide(d.folder);
+  std::string installed;
   if (DriverFile_ExplainError(folder.c_str(), code, FALSE, text, sizeof text))
     std::fprintf(stderr, "%s failed: %s/%s\n", what, d.folder.c_str(), text);
+  else if (code == ERROR_MOD_NOT_FOUND && !(installed = InstalledDriverFile(d.printer, true)).empty())
+    std::fprintf(stderr, "%s failed (error %lu): the printer's driver is installed from %s, which cannot be loaded\n",
+                 what, static_cast<unsigned long>(code), installed.c_str());
   else {
     SetLastError(code);
     std::fprintf(stderr, "%s failed (%s)\n", what, LastErrorText().c_str());

@@ -27,13 +27,19 @@ std::string Narrow(const std::u16string& text);
 // its cause when it has one (a busy, damaged or unwritable system root).
 std::string LastErrorText();
 // False with a message on stderr when `driverDir` is not a folder (a missing
-// path, a file or a device): bad input, found before the system root is touched.
-bool CheckDriverFolder(const std::string& driverDir);
+// path, a file or a device): bad input, found before the system root is
+// touched. Made absolute otherwise: a printer installed from it keeps it.
+bool CheckDriverFolder(std::string* driverDir);
 // Chooses the system root, adds the printer when it is missing and loads the
 // driver; false with a message on stderr.
 bool Setup(const std::string& sysroot, const std::string& driverDir, const std::string& printer, Driver* out);
+// Where the printer's driver record says the driver's settings library
+// (`settingsLibrary`) or rendering library lies, with forward slashes; ""
+// when the printer or its record cannot be read.
+std::string InstalledDriverFile(const std::u16string& printer, bool settingsLibrary);
 // Prints why a call of the driver failed: "WHAT failed: " and the file of the
-// driver folder at fault with its reason, or the last error.
+// driver folder at fault with its reason, the driver library the printer's
+// record names when it cannot be loaded, or the last error.
 void ReportFailure(const Driver& d, const char* what);
 // The user's current settings of the printer as a sheet opens them (the
 // whole private record): the user's own default (level 9) when one is

@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     }
     in.resize(announced);
   }
-  if (!host::CheckDriverFolder(driver)) return 2;
+  if (!host::CheckDriverFolder(&driver)) return 2;
   host::Driver d;
   if (!host::Setup(sysroot, driver, printer, &d)) return 1;
   std::vector<BYTE> out(kWireDModeSize, 0);

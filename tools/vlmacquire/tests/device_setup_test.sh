@@ -75,3 +75,27 @@ expect "printer DisplayConstMsg 0" "$out"
   fail "the job after the move failed"
 job_sets "$work/moved/job.prn" 'QTY=3' || fail "the user's copies were lost with the move"
 job_sets "$work/moved/job.prn" 'HOLD=ON' || fail "the fixed output method was lost with the move"
+
+# The administrator names the driver folder from where he stands (vlmacquire,
+# or a settings tool setting up a new root): the printer keeps it in full, so
+# a user's sheet opened in another folder finds the driver.
+relative_case() {
+  local kind=$1 dir=$work/relative-$1 rel line out
+  mkdir -p "$dir/admin" "$dir/user/elsewhere"
+  rel=$(realpath --relative-to="$dir/admin" "$driver")
+  if [ "$kind" = acquire ]; then
+    start_device "$device_json" "$work/dev-relative"
+    line=$(head -n 1 "$work/dev-relative/ports")
+    out=$(cd "$dir/admin" && "$build/bin/vlmacquire" --sysroot "$dir/root" --driver "$rel" \
+      --certificate "$work/dev-relative/${line% *}.pem" "${line##* }") || fail "$kind: the query failed:" "$out"
+    stop_device "$work/dev-relative"
+  else
+    out=$(cd "$dir/admin" && VLM_SYSROOT=$dir/root "$build/bin/vlmsettings" --driver "$rel" fixed "QX380-2 Series" \
+      "$work/fix.ini") || fail "$kind: the fixed settings were not stored:" "$out"
+  fi
+  out=$(cd "$dir/user/elsewhere" && props "$dir/root" --script "$work/copies.txt" 2>&1) ||
+    fail "$kind: a user's sheet in another folder failed:" "$out"
+  expect "copies 3" "$out"
+}
+relative_case acquire
+relative_case settings
