@@ -181,5 +181,11 @@ BOOL PrinterPropertiesW(HWND window, HANDLE printer) {
     ClosePrinter(admin);
   }
   SpoolerSheet sheet{"DrvDevicePropertySheets", reinterpret_cast<LPARAM>(&header), printer, name + u" Properties"};
-  return RunSpoolerSheet(window, &sheet) == CPSUI_OK;
+  const LONG result = RunSpoolerSheet(window, &sheet);
+  if (result == CPSUI_OK) return TRUE;
+  // A sheet the user closed without OK is told apart from one that could
+  // not be shown (its driver library missing, say), which keeps its cause.
+  if (result >= 0) SetLastError(ERROR_CANCELLED);
+  else if (GetLastError() == ERROR_SUCCESS || GetLastError() == ERROR_CANCELLED) SetLastError(ERROR_CAN_NOT_COMPLETE);
+  return FALSE;
 }

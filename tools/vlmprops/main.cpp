@@ -818,6 +818,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     BOOL changed = PrinterPropertiesW(nullptr, h);
+    if (!changed && GetLastError() != ERROR_CANCELLED) {
+      host::ReportFailure(d, "opening the sheet");
+      ClosePrinter(h);
+      return 1;
+    }
     options = StoredDevOption(h);
     std::printf("result %s\n", changed ? "ok" : "cancel");
     LONG size = static_cast<LONG>(out.size());

@@ -362,7 +362,8 @@ VLMPLAT_API LONG DocumentPropertiesW(HWND window, HANDLE printer, LPWSTR deviceN
 // The printer's property sheet as the printers folder opens it: the
 // spooler's sheet ("NAME Properties") holding the driver's
 // DrvDevicePropertySheets, told DPS_NOPERMISSION unless the printer opens for
-// administration. TRUE when the user pressed OK.
+// administration. TRUE when the user pressed OK; FALSE with ERROR_CANCELLED
+// when the user closed it otherwise, with the cause when it could not be shown.
 VLMPLAT_API BOOL PrinterPropertiesW(HWND window, HANDLE printer);
 // Level 1: the folder of this machine's printer drivers for the environment
 // u"Windows x64" (or null); *needed in bytes.

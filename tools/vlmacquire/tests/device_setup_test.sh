@@ -99,3 +99,13 @@ relative_case() {
 }
 relative_case acquire
 relative_case settings
+
+# A record an older build stored, naming the driver relative to another
+# folder: each sheet says which file it cannot load; none reads as cancelled.
+sqlite3 "$work/relative-settings/root/registry.db" "UPDATE printer_drivers SET config_file = 'gone\\VLMDRVXC.DLL'"
+for sheet in document printer; do
+  if out=$(props "$work/relative-settings/root" --sheet "$sheet" 2>&1); then
+    fail "$sheet: a sheet without its driver was reported as shown:" "$out"
+  fi
+  expect "opening the sheet failed (error 126): the printer's driver is installed from gone/VLMDRVXC.DLL, which cannot be loaded" "$out"
+done
