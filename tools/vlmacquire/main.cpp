@@ -27,7 +27,7 @@
 
 #include "datafile/datafile.h"
 #include "exports/vlmdrvxu.h"
-#include "file_io.h"
+#include "host_common.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
 #include "outside/vlmdrvxo.h"
@@ -144,14 +144,8 @@ int main(int argc, char** argv) {
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == ':' || c == '-' || c == '[' || c == ']'))
       addressOk = false;
   if (!addressOk) return Usage("the address \"" + address + "\" is not HOST:PORT");
-  // The printer added here keeps the folder its driver is installed from:
-  // named in full, so that every later process, wherever it runs, finds it.
-  struct stat folder;
-  if (stat(driver.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
-    std::fprintf(stderr, "vlmacquire: %s is not a folder\n", driver.c_str());
-    return 2;
-  }
-  driver = toolio::AbsolutePath(driver);
+  // The printer added here keeps the folder its driver is installed from.
+  if (!host::CheckDriverFolder(&driver)) return 2;
   if (!certificate.empty()) {
     // Named by where it lies, so that later processes find it from anywhere.
     struct stat st;

@@ -61,7 +61,8 @@ std::u16string ActingSid(const std::u16string& user) {
   for (int i = 0; i < 4; ++i) {
     DWORD part = 0;
     std::memcpy(&part, digest + 4 * i, sizeof part);
-    sid += "-" + std::to_string(part);
+    sid.push_back('-');
+    sid += std::to_string(part);
   }
   return std::u16string(sid.begin(), sid.end());
 }
@@ -101,15 +102,6 @@ class Module {
 // What a failed GDI call on the printer DC says: the driver's reason when its
 // last error names a file of the driver folder.
 std::string DcError(const std::string& folder, const char* what) { return DriverError(folder, what); }
-
-// The printer's driver record (level 2), or empty when it cannot be read.
-std::vector<BYTE> DriverRecord(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
-  std::vector<BYTE> record(needed);
-  if (!needed || !GetPrinterDriverW(printer, nullptr, 2, record.data(), needed, &needed)) record.clear();
-  return record;
-}
 
 // The spooler finds no driver library where the printer's driver record says
 // it is (the folder it was installed from is gone): the message names that
@@ -171,7 +163,7 @@ bool EnsurePrinter(const HostOptions& options, std::string* error) {
   if (OpenPrinterW(const_cast<LPWSTR>(name.c_str()), &printer, nullptr)) {
     BOOL installed = FALSE;
     if (options.installDriver) {
-      const std::vector<BYTE> record = DriverRecord(printer);
+      const std::vector<BYTE> record = host::DriverRecord(printer);
       const LPCWSTR driver =
           record.empty() ? options.driverName.c_str() : reinterpret_cast<const DRIVER_INFO_2W*>(record.data())->pName;
       installed = InstallDriverPackage(driver, folder.c_str());

@@ -92,15 +92,21 @@ bool Setup(const std::string& sysroot, const std::string& driverDir, const std::
   return true;
 }
 
+std::vector<BYTE> DriverRecord(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+  std::vector<BYTE> record(needed);
+  if (!needed || !GetPrinterDriverW(printer, nullptr, 2, record.data(), needed, &needed)) record.clear();
+  return record;
+}
+
 std::string InstalledDriverFile(const std::u16string& printer, bool settingsLibrary) {
   const DWORD code = GetLastError();
   std::string path;
   HANDLE h = nullptr;
   if (OpenPrinterW(const_cast<LPWSTR>(printer.c_str()), &h, nullptr)) {
-    DWORD needed = 0;
-    GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed);
-    std::vector<BYTE> record(needed);
-    if (needed && GetPrinterDriverW(h, nullptr, 2, record.data(), needed, &needed)) {
+    const std::vector<BYTE> record = DriverRecord(h);
+    if (!record.empty()) {
       const auto* info = reinterpret_cast<const DRIVER_INFO_2W*>(record.data());
       const LPCWSTR file = settingsLibrary ? info->pConfigFile : info->pDriverPath;
       if (file) path = Narrow(file);

@@ -33,6 +33,9 @@ bool CheckDriverFolder(std::string* driverDir);
 // Chooses the system root, adds the printer when it is missing and loads the
 // driver; false with a message on stderr.
 bool Setup(const std::string& sysroot, const std::string& driverDir, const std::string& printer, Driver* out);
+// The printer's driver record (level 2, a DRIVER_INFO_2W with its texts), or
+// empty when it cannot be read.
+std::vector<BYTE> DriverRecord(HANDLE printer);
 // Where the printer's driver record says the driver's settings library
 // (`settingsLibrary`) or rendering library lies, with forward slashes; ""
 // when the printer or its record cannot be read.
