@@ -111,8 +111,10 @@ LONG GatherForms(const InstallTarget& p, EasySetParts* parts) {
 }
 
 // The file's forms replace the user's list of the model's kind; a path that
-// is no valid form file is skipped. *added: the number of forms the list
-// holds after. False when the list cannot be stored.
+// is no valid form file is skipped. The shared overlay folder's forms stay
+// listed first as the store holds them, so that positions keep naming the
+// same forms. *added: the number of forms the list holds after. False when
+// the list cannot be stored.
 bool ApplyForms(const InstallTarget& p, const EasySetParts* parts, DWORD* formCount) {
   const UserStoreNames names(p.printer);
   DWORD& added = *formCount;
@@ -120,6 +122,7 @@ bool ApplyForms(const InstallTarget& p, const EasySetParts* parts, DWORD* formCo
   if (Overlay_ModelKeepsHostForms()) {
     FormFileList* files = FormList_Load(RegistryVendorName, p.name.c_str(), names.driver);
     if (!files) return false;
+    added = Overlay_ModelSharesForms() ? FormList_LoadStoredShared(files) : 0;
     while (FormFileNode* n = FormList_GetFirst(files)) FormList_RemoveFile(files, n);
     for (DWORD i = 0; i < parts->formCount; ++i) {
       WCHAR path[520];
