@@ -155,20 +155,30 @@ void RemoveStaleFilesOnce(const std::string& folder, const std::string& prefix, 
 
 using namespace vlmplat;
 
-DWORD VlmRemoveStaleFiles(const char* folder, const char* prefix, const char* suffix, DWORD minMiddle,
-                          DWORD maxMiddle) try {
+namespace {
+
+using ShapeSweep = DWORD (*)(const std::string&, const std::string&, const std::string&, size_t, size_t);
+
+// A sweep of the files of one name shape for a caller: its arguments
+// checked, nothing thrown out.
+DWORD SweepForCaller(ShapeSweep sweep, const char* folder, const char* prefix, const char* suffix, DWORD minMiddle,
+                     DWORD maxMiddle) try {
   if (!folder || minMiddle > maxMiddle) return 0;
-  return RemoveStaleFiles(folder, prefix ? prefix : "", suffix ? suffix : "", minMiddle, maxMiddle);
+  return sweep(folder, prefix ? prefix : "", suffix ? suffix : "", minMiddle, maxMiddle);
 } catch (...) {
   return CallFailed<DWORD>(0);
 }
 
+}  // namespace
+
+DWORD VlmRemoveStaleFiles(const char* folder, const char* prefix, const char* suffix, DWORD minMiddle,
+                          DWORD maxMiddle) {
+  return SweepForCaller(RemoveStaleFiles, folder, prefix, suffix, minMiddle, maxMiddle);
+}
+
 DWORD VlmRemoveDeadFiles(const char* folder, const char* prefix, const char* suffix, DWORD minMiddle,
-                         DWORD maxMiddle) try {
-  if (!folder || minMiddle > maxMiddle) return 0;
-  return RemoveDeadFiles(folder, prefix ? prefix : "", suffix ? suffix : "", minMiddle, maxMiddle);
-} catch (...) {
-  return CallFailed<DWORD>(0);
+                         DWORD maxMiddle) {
+  return SweepForCaller(RemoveDeadFiles, folder, prefix, suffix, minMiddle, maxMiddle);
 }
 
 DWORD VlmRemoveStaleTempFiles(const char* folder, const char* lead) try {
