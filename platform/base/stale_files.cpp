@@ -77,7 +77,9 @@ namespace {
 
 // Removes the entry when it is still a stale file of this user that nobody
 // holds: last written long ago, and not locked by a live writer.
-bool RemoveIfStale(int folder, const char* name, time_t now) { return RemoveIfUnheld(folder, name, now - kStaleSeconds); }
+bool RemoveIfStale(int folder, const char* name, time_t now) {
+  return RemoveIfUnheld(folder, name, now - kStaleSeconds);
+}
 
 }  // namespace
 

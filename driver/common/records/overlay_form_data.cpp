@@ -213,7 +213,8 @@ const char* CharDataFault(const BYTE* head, DWORD64 length) {
     constexpr DWORD kHeader[] = {6, 10, 12};
     if (head[1] > 2) return "an outline character of a class the format lacks";
     if (length < kHeader[head[1]]) return "an outline character cut inside its header";
-    return length == 2 + DWORD64{BigEndian16(head + 2)} ? nullptr : "an outline character whose size disagrees with its data";
+    return length == 2 + DWORD64{BigEndian16(head + 2)} ? nullptr
+                                                        : "an outline character whose size disagrees with its data";
   }
   return "a character of a format the printer lacks";
 }

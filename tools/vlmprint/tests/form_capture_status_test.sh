@@ -15,11 +15,13 @@ capture() {
 }
 
 out=$(capture --form-save "$work/a.VFO" --form-name Letter) || fail "the capture failed:" "$(cat "$work/capture.err")"
-expect "vlmprint: 1 page(s), none printed ($work/c.prn was not written): The job was saved as the overlay form \"Letter\" in the file $work/a.VFO and listed; nothing is printed." "$out"
+none="vlmprint: 1 page(s), none printed ($work/c.prn was not written):"
+expect "$none The job was saved as the overlay form \"Letter\" in the file $work/a.VFO and listed; nothing is printed." \
+  "$out"
 [ -s "$work/a.VFO" ] || fail "no form file"
 [ ! -e "$work/c.prn" ] || fail "the capture left output"
 
 printf 'kept' >"$work/c.prn"
 out=$(capture) || fail "the cancelled capture failed:" "$(cat "$work/capture.err")"
-expect "vlmprint: 1 page(s), none printed ($work/c.prn was not written): The overlay form was not saved: its save dialog was cancelled; nothing is printed." "$out"
+expect "$none The overlay form was not saved: its save dialog was cancelled; nothing is printed." "$out"
 [ "$(cat "$work/c.prn")" = kept ] || fail "the cancelled capture changed the earlier output"

@@ -508,7 +508,7 @@ BOOL Form_SaveOverlayForm(CorePDEV* pdev, const RecordedForm& data) {
   }
   // What became of the job, for whoever started it: nothing reaches the
   // printer.
-  NoteCapture(u"The job was saved as the overlay form \"%s\" in the file %s and listed; nothing is printed.\n", request.formName,
-              request.path);
+  NoteCapture(u"The job was saved as the overlay form \"%s\" in the file %s and listed; nothing is printed.\n",
+              request.formName, request.path);
   return TRUE;
 }

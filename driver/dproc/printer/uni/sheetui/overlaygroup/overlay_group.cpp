@@ -438,7 +438,8 @@ void OverlayGroup_Init(PageCtx& c) {
     const std::vector<FormItem> forms = HostForms(c);
     bool changed = false;
     auto check = [&](SHORT& index) {
-      if (index >= 0 && size_t(index) < forms.size() && FormList_ChoiceStands(FormList_NodeAt(SheetHostForms(c), index)))
+      if (index >= 0 && size_t(index) < forms.size() &&
+          FormList_ChoiceStands(FormList_NodeAt(SheetHostForms(c), index)))
         return;
       if (!forms.empty()) {
         if (index != 0) changed = true;
