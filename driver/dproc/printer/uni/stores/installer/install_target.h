@@ -37,5 +37,11 @@ struct InstallTarget {
 // block, 6 when memory is short.
 LONG OpenForInstall(LPCSTR printerName, InstallAccess access, InstallTarget* out);
 
-// The key names of an INI file's section (the profile function's key list).
+// The key names of an INI file's section (the profile function's key list);
+// with a null section, the names of its sections.
 std::vector<std::u16string> ReadIniKeyNames(LPCWSTR section, LPCWSTR path);
+// Whether the INI file has the section (its name in any letter case). A file
+// without it (a misspelled name, no INI file at all) has nothing to give:
+// false, with a debugger note naming the section and the ones the file has,
+// and the last error ERROR_NOT_FOUND.
+bool IniSectionPresent(LPCWSTR section, LPCWSTR path);

@@ -66,6 +66,8 @@ LONG SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR iniPath) try {
   InstallTarget p;
   if (LONG rc = OpenForInstall(printerName, InstallAccess::Default, &p)) return rc;
   const std::u16string path = InstallerPath(iniPath);
+  // A misspelled section would import nothing and report success.
+  if (!IniSectionPresent(kSection, path.c_str())) return kInstallCannotReadFile;
   std::u16string names[kKeyCount];
   bool present[kKeyCount] = {};
   for (const std::u16string& key : ReadIniKeyNames(kSection, path.c_str()))
