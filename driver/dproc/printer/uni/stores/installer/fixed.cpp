@@ -14,6 +14,7 @@
 #include "model/option_lists.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
+#include "spool/store_transaction.h"
 #include "state/state.h"
 #include "exports/export_guard.h"
 
@@ -113,10 +114,16 @@ bool IniSectionPresent(LPCWSTR section, LPCWSTR path) {
 }
 
 LONG SPRINST_FixSetting(LPCSTR printerName, LPCSTR iniPath) try {
+  InstallFault fault;
+  // The printer's settings and its fixed-settings record are stored
+  // together or not at all: a full disk between them would leave a job
+  // settings the record no longer fixes.
+  StoreTransaction store;
+  if (!store.open()) return fault.Fail(kInstallCannotWriteDevMode);
   InstallTarget p;
   if (LONG rc = OpenForInstall(printerName, InstallAccess::Full, &p)) return rc;
   const std::u16string path = InstallerPath(iniPath);
-  if (!IniSectionPresent(u"FixSetting", path.c_str())) return kInstallCannotReadFile;
+  if (!IniSectionPresent(u"FixSetting", path.c_str())) return fault.Fail(kInstallCannotReadFile);
   FixSettingRecord record = {};
   for (const std::u16string& key : ReadIniKeyNames(u"FixSetting", path.c_str())) {
     if (record.count >= FIXSETTING_MAX_ROWS) break;
@@ -138,7 +145,7 @@ LONG SPRINST_FixSetting(LPCSTR printerName, LPCSTR iniPath) try {
     if (allowed.empty()) continue;
     NoteRefusedRow(record.rows[i], allowed);
     SetLastError(ERROR_INVALID_DATA);
-    return kInstallCannotReadFile;
+    return fault.Fail(kInstallCannotReadFile);
   }
   for (DWORD i = 0; i < record.count; ++i) {
     const FixSettingRow& row = record.rows[i];
@@ -149,12 +156,11 @@ LONG SPRINST_FixSetting(LPCSTR printerName, LPCSTR iniPath) try {
       p.block->nColorMode = 1;  // "Grayscale" in the colour-mode table
   }
   if (record.count == 0) return kInstallOk;
-  if (LONG rc = CommitPrinterDevMode(p.dm(), p.printer, TRUE)) return rc;
+  if (LONG rc = CommitPrinterDevMode(p.dm(), p.printer, TRUE)) return fault.Fail(rc);
   WCHAR name[] = u"DD-FixSetting";
-  return SetPrinterDataW(p.printer, name, REG_BINARY, reinterpret_cast<LPBYTE>(&record), sizeof record) ==
-                 ERROR_SUCCESS
-             ? kInstallOk
-             : kInstallCannotStoreFixed;
+  if (SetPrinterDataW(p.printer, name, REG_BINARY, reinterpret_cast<LPBYTE>(&record), sizeof record) != ERROR_SUCCESS)
+    return fault.Fail(kInstallCannotStoreFixed);
+  return store.Commit() ? kInstallOk : fault.Fail(kInstallCannotStoreFixed);
 } catch (...) {
   return ExportFailure(LONG{kInstallOutOfMemory});
 }

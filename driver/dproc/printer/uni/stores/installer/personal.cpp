@@ -14,6 +14,7 @@
 #include "model/switches.h"
 #include "records/oemdev.h"
 #include "records/oemdev_values.h"
+#include "spool/store_transaction.h"
 #include "stores/setfile/ini_file.h"
 #include "state/state.h"
 #include "exports/export_guard.h"
@@ -63,11 +64,16 @@ void StoreText(const std::u16string& value, WCHAR* field, size_t units) {
 }  // namespace
 
 LONG SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR iniPath) try {
+  InstallFault fault;
+  // The user's credential store and settings are stored together or not at
+  // all: a full disk between them would leave the one without the other.
+  StoreTransaction store;
+  if (!store.open()) return fault.Fail(kInstallCannotWriteDevMode);
   InstallTarget p;
   if (LONG rc = OpenForInstall(printerName, InstallAccess::Default, &p)) return rc;
   const std::u16string path = InstallerPath(iniPath);
   // A misspelled section would import nothing and report success.
-  if (!IniSectionPresent(kSection, path.c_str())) return kInstallCannotReadFile;
+  if (!IniSectionPresent(kSection, path.c_str())) return fault.Fail(kInstallCannotReadFile);
   std::u16string names[kKeyCount];
   bool present[kKeyCount] = {};
   for (const std::u16string& key : ReadIniKeyNames(kSection, path.c_str()))
@@ -169,9 +175,9 @@ LONG SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR iniPath) try {
   if (present[kSectionName] && present[kSectionKey])
     block->byAccountTrack = block->szDeptName[0] != 0 && block->wDeptPassLen > 0 ? 1 : 0;
   UpdateOEMDevChecksum(block);
-  if (!AuthReg_SaveUserSettings(p.printer, RegistryVendorName, block)) return kInstallCannotWriteDevMode;
-  if (LONG rc = CommitPrinterDevMode(p.dm(), p.printer, FALSE)) return rc;
-  return result;
+  if (!AuthReg_SaveUserSettings(p.printer, RegistryVendorName, block)) return fault.Fail(kInstallCannotWriteDevMode);
+  if (LONG rc = CommitPrinterDevMode(p.dm(), p.printer, FALSE)) return fault.Fail(rc);
+  return store.Commit() ? result : fault.Fail(kInstallCannotWriteDevMode);
 } catch (...) {
   return ExportFailure(LONG{kInstallOutOfMemory});
 }
