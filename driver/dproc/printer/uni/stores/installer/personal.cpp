@@ -99,8 +99,8 @@ LONG SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR iniPath) try {
       if (IniFile_Load(&ini, path.c_str(), 1252))
         IniFile_GetString(&ini, kSection, names[k].c_str(), u"", value.data(), kValueChars);
       IniFile_Clear(&ini);
-      // That reader splits lines at CR LF only: in a file with bare LF line
-      // ends it finds nothing where the system's reader found the key. The
+      // That reader ends lines at LF and CR LF; the system's reader also at
+      // a lone CR, and may find the key where it found nothing. The
       // password is then reported as not taken rather than silently dropped.
       if (!value[0]) {
         std::vector<WCHAR> seen(2);

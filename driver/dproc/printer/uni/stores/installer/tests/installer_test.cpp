@@ -452,20 +452,35 @@ TEST_F(Installer, PersonalDataAppliesTheValuesThatPassTheirChecks) {
   EXPECT_GT(block->wDeptPassLen, 0);
 }
 
-// A file with bare LF line ends: the system's reader sees the password key,
-// the password reader (CR LF lines) does not. The import says a value was not
-// taken instead of reporting success without the password.
-TEST_F(Installer, APasswordItsReaderCannotFindIsReported) {
+// The password is read by the driver's own reader, the other keys by the
+// system's profile functions: both find their keys in a file with bare LF
+// line ends. Where the two still read a file apart (a lone CR ends a line
+// only for the system's), the import says the password was not taken
+// instead of reporting success without it.
+TEST_F(Installer, APasswordIsReadAsTheOtherKeysAre) {
   auto personal = BindExport(module_, vlmdrvxu::kSPRINST_PersonalInfoImport);
   ASSERT_NE(personal, nullptr);
-  std::ofstream(File("personal.ini"), std::ios::binary) << "[PersonalInfo]\nVLUserName=Alice\nVLUserKey=secret1\n";
-  EXPECT_EQ(personal("Target", File("personal.ini").c_str()), kInstallBadPersonalValue);
-  const std::vector<BYTE> dm = Current(u"Target");
-  const OEMDEV* block = Block(dm);
-  ASSERT_NE(block, nullptr);
-  EXPECT_EQ(block->nUserType, 1);
-  EXPECT_EQ(block->wAuthUserPassLen, 0);
-  EXPECT_EQ(block->byUserAuthentication, 0);
+  const struct {
+    const char* name;
+    const char* ini;
+    LONG expected;
+    bool passwordTaken;
+  } cases[] = {
+      {"bare LF", "[PersonalInfo]\nVLUserName=Alice\nVLUserKey=secret1\n", kInstallOk, true},
+      {"lone CR", "[PersonalInfo]\rVLUserName=Alice\rVLUserKey=secret1\r", kInstallBadPersonalValue, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    drvtest::AddPrinter(vlmtest::U16(c.name).c_str(), VLM_TEST_DRIVER_DIR);
+    std::ofstream(File("personal.ini"), std::ios::binary) << c.ini;
+    EXPECT_EQ(personal(c.name, File("personal.ini").c_str()), c.expected);
+    const std::vector<BYTE> dm = Current(vlmtest::U16(c.name).c_str());
+    const OEMDEV* block = Block(dm);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->nUserType, 1);
+    EXPECT_EQ(block->wAuthUserPassLen > 0, c.passwordTaken);
+    EXPECT_EQ(block->byUserAuthentication, c.passwordTaken ? 1 : 0);
+  }
 }
 
 TEST_F(Installer, FixedSettingsKeepSevenRowsAndActOnTheBlock) {
