@@ -206,7 +206,9 @@ TEST_F(StoredValues, AValueStoredInEveryRecordIsSettled) {
           Props("tab My TAB\n" + page + "click ctl::kDefaultButton\ntab Basics\n" + page + "tab My TAB\nok\n");
       EXPECT_NE(opened.find("result ok\n"), std::string::npos) << opened;
       EXPECT_EQ(Count(opened, kSettled), r.opensWithIt ? 1u : 0u) << opened;
-      if (r.opensWithIt) EXPECT_NE(opened.find(v.label), std::string::npos) << opened;
+      if (r.opensWithIt) {
+        EXPECT_NE(opened.find(v.label), std::string::npos) << opened;
+      }
       EXPECT_EQ(opened.find(v.unoffered), std::string::npos) << opened;
       std::string notes;
       PrintHeader(&notes);
