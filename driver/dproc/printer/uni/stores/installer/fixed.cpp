@@ -116,8 +116,8 @@ bool IniSectionPresent(LPCWSTR section, LPCWSTR path) {
 LONG SPRINST_FixSetting(LPCSTR printerName, LPCSTR iniPath) try {
   InstallFault fault;
   // The printer's settings and its fixed-settings record are stored
-  // together or not at all: a full disk between them would leave a job
-  // settings the record no longer fixes.
+  // together or not at all: a full disk between the two would leave the
+  // settings changed and the old fix in place.
   StoreTransaction store;
   if (!store.open()) return fault.Fail(kInstallCannotWriteDevMode);
   InstallTarget p;
