@@ -151,29 +151,8 @@ bool ApplyForms(const InstallTarget& p, const EasySetParts* parts, DWORD* formCo
   return saved != FALSE;
 }
 
-// The cause of a settings file that could not be read or written, kept as
-// the thread's last error once everything else is released (declared first,
-// it is destroyed last): the result code only says that it failed, the
-// installer may say why.
-class FileFault {
- public:
-  FileFault() = default;
-  FileFault(const FileFault&) = delete;
-  FileFault& operator=(const FileFault&) = delete;
-  ~FileFault() {
-    if (error_) SetLastError(error_);
-  }
-  LONG Fail(LONG code) {
-    error_ = GetLastError();
-    return code;
-  }
-
- private:
-  DWORD error_ = 0;
-};
-
 // Loads the file and reads every section of it into `parts`: 0 or 7.
-LONG ReadSettingFile(LPCSTR filePath, HANDLE printer, EasySetParts* parts, DocPtr* doc, FileFault* fault) {
+LONG ReadSettingFile(LPCSTR filePath, HANDLE printer, EasySetParts* parts, DocPtr* doc, InstallFault* fault) {
   const std::u16string path = InstallerPath(filePath);
   doc->reset(path.empty() ? nullptr : SettingFile_Load(path.c_str()));
   if (!*doc) return fault->Fail(kInstallCannotReadFile);
@@ -182,7 +161,7 @@ LONG ReadSettingFile(LPCSTR filePath, HANDLE printer, EasySetParts* parts, DocPt
 }
 
 LONG ExportSettings(LPCSTR printerName, LPCSTR filePath, BOOL withDeviceCredential) {
-  FileFault fault;
+  InstallFault fault;
   InstallTarget p;
   if (LONG rc = OpenForInstall(printerName, InstallAccess::Default, &p)) return rc;
   PartsPtr parts(EasySetParts_New());
@@ -256,7 +235,7 @@ LONG SPRINST_SettingExportEx(LPCSTR printerName, LPCSTR filePath, DWORD options)
 }
 
 LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) try {
-  FileFault fault;
+  InstallFault fault;
   // The whole import, from reading the printer's settings to the last value
   // stored, is one store transaction: an import or a sheet's OK at the same
   // time comes before it or after it, and whatever stops it midway (a failed
@@ -315,7 +294,7 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) try {
 }
 
 LONG SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR filePath) try {
-  FileFault fault;
+  InstallFault fault;
   // The four default values are stored together or not at all.
   StoreTransaction transaction;
   if (!transaction.open()) return fault.Fail(kInstallCannotStoreDefault);
