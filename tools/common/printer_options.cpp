@@ -47,4 +47,9 @@ int TakePrinterChoice(const CommandLine& line, const Arguments& args, PrinterCho
   return fault.empty() ? -1 : Refuse(line, fault);
 }
 
+int ParsePrinterCommandLine(const CommandLine& line, int argc, char** argv, Arguments* args, PrinterChoice* choice) {
+  const int status = ParseCommandLine(line, argc, argv, args);
+  return status >= 0 ? status : TakePrinterChoice(line, *args, choice);
+}
+
 }  // namespace toolio

@@ -28,6 +28,10 @@ struct PrinterChoice {
 // printer may have or an empty folder.
 int TakePrinterChoice(const CommandLine& line, const Arguments& args, PrinterChoice* choice);
 
+// ParseCommandLine and TakePrinterChoice in one: -1 to go on, else the exit
+// status the tool ends with.
+int ParsePrinterCommandLine(const CommandLine& line, int argc, char** argv, Arguments* args, PrinterChoice* choice);
+
 // Why no printer may be named `utf8`, as every tool says it ("the printer
 // name "a,b" is not allowed: ..."); empty when a printer may.
 std::string PrinterNameFault(const std::string& utf8);

@@ -138,9 +138,9 @@ void PrintOptions(const std::u16string& driver, const DevOption& devOption) {
 
 int main(int argc, char** argv) {
   toolio::Arguments args;
-  if (const int status = toolio::ParseCommandLine(kCommandLine, argc, argv, &args); status >= 0) return status;
   toolio::PrinterChoice choice;
-  if (const int status = toolio::TakePrinterChoice(kCommandLine, args, &choice); status >= 0) return status;
+  if (const int status = toolio::ParsePrinterCommandLine(kCommandLine, argc, argv, &args, &choice); status >= 0)
+    return status;
   std::string driver = choice.driver, address, certificate;
   const std::string printer = choice.printer, sysroot = choice.sysroot;
   const bool initialize = args.Has("initialize");

@@ -74,10 +74,10 @@ bool SetField(DEVMODEW* dm, const std::string& assignment) {
 
 int main(int argc, char** argv) {
   toolio::Arguments args;
-  if (const int status = toolio::ParseCommandLine(kCommandLine, argc, argv, &args); status >= 0) return status;
-  if (!args.operands.empty()) return Usage("unexpected argument " + args.operands[0]);
   toolio::PrinterChoice choice;
-  if (const int status = toolio::TakePrinterChoice(kCommandLine, args, &choice); status >= 0) return status;
+  if (const int status = toolio::ParsePrinterCommandLine(kCommandLine, argc, argv, &args, &choice); status >= 0)
+    return status;
+  if (!args.operands.empty()) return Usage("unexpected argument " + args.operands[0]);
   const std::string sysroot = choice.sysroot, printer = choice.printer;
   std::string driver = choice.driver;
   std::vector<std::string> sets;

@@ -110,9 +110,9 @@ int Run(int argc, char** argv) {
   std::vector<vlmprint::PrinterSetting> printerSettings;
   FormAnswer formName;
   toolio::Arguments args;
-  if (const int status = toolio::ParseCommandLine(kCommandLine, argc, argv, &args); status >= 0) return status;
   toolio::PrinterChoice choice;
-  if (const int status = toolio::TakePrinterChoice(kCommandLine, args, &choice); status >= 0) return status;
+  if (const int status = toolio::ParsePrinterCommandLine(kCommandLine, argc, argv, &args, &choice); status >= 0)
+    return status;
   options.driverFolder = choice.driver;
   options.installDriver = choice.driverGiven;
   vlmprint::Utf8ToUtf16(choice.printer, &options.printer);

@@ -750,10 +750,10 @@ LONG HostDocumentSheet(const host::Driver& d, HANDLE printer, DEVMODEW* out, DEV
 
 int main(int argc, char** argv) {
   toolio::Arguments args;
-  if (const int status = toolio::ParseCommandLine(kCommandLine, argc, argv, &args); status >= 0) return status;
-  if (!args.operands.empty()) return Usage("unexpected argument " + args.operands[0]);
   toolio::PrinterChoice choice;
-  if (const int status = toolio::TakePrinterChoice(kCommandLine, args, &choice); status >= 0) return status;
+  if (const int status = toolio::ParsePrinterCommandLine(kCommandLine, argc, argv, &args, &choice); status >= 0)
+    return status;
+  if (!args.operands.empty()) return Usage("unexpected argument " + args.operands[0]);
   const std::string printer = choice.printer, sysroot = choice.sysroot;
   std::string driver = choice.driver, sheet = "preferences", script, shots;
   bool openUrls = false, noPermission = false;

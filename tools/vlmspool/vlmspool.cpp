@@ -46,9 +46,9 @@ int main(int argc, char** argv) {
   // The spooler runs as a service: no user sees or answers its windows.
   VlmSetInteractiveHost(FALSE);
   toolio::Arguments given;
-  if (const int status = toolio::ParseCommandLine(kCommandLine, argc, argv, &given); status >= 0) return status;
   toolio::PrinterChoice choice;
-  if (const int status = toolio::TakePrinterChoice(kCommandLine, given, &choice); status >= 0) return status;
+  if (const int status = toolio::ParsePrinterCommandLine(kCommandLine, argc, argv, &given, &choice); status >= 0)
+    return status;
   const std::string sysroot = choice.sysroot, printer = choice.printer;
   std::string driver = choice.driver;
   const std::vector<std::string>& args = given.operands;

@@ -11,7 +11,9 @@ pipefail, in a folder laid out as a checkout after scripts/demo (samples,
 models and scripts of the source tree, build-demo the build under test), for
 a user whose home is a fresh folder and who has set no VLM_ variable. A
 block that fails fails the test with its output. Devices an example started
-(out/*/pid) are stopped when its manual ends.
+(out/*/pid) are stopped when its manual ends. A paragraph that closes a
+parenthesis it never opened, the fragment an edit left of a sentence, fails
+it too.
 """
 import os
 import re
@@ -44,6 +46,27 @@ def blocks(text):
     return ['\n'.join(b).strip('\n') + '\n' for b in out]
 
 
+def fragments(text):
+    """The prose paragraphs that close a parenthesis they never opened (code spans aside)."""
+    paragraphs, current = [], []
+    for line in text.split('\n') + ['']:
+        if not line.strip() or line.startswith(('    ', '|', '#')):
+            if current:
+                paragraphs.append(' '.join(current))
+            current = []
+        else:
+            current.append(line.strip())
+    out = []
+    for p in paragraphs:
+        depth = 0
+        for ch in re.sub(r'`[^`]*`', '', p):
+            depth += {'(': 1, ')': -1}.get(ch, 0)
+            if depth < 0:
+                out.append(p)
+                break
+    return out
+
+
 def stop_devices(checkout):
     out = os.path.join(checkout, 'out')
     for state in sorted(os.listdir(out)) if os.path.isdir(out) else []:
@@ -57,7 +80,9 @@ for manual in MANUALS:
     path = os.path.join(source, manual)
     if not os.path.isfile(path):
         continue
-    examples = [b for b in blocks(open(path, encoding='utf-8').read()) if COMMAND.match(b)]
+    text = open(path, encoding='utf-8').read()
+    failures += [f'{manual}: a fragment of a sentence: {p[:160]}' for p in fragments(text)]
+    examples = [b for b in blocks(text) if COMMAND.match(b)]
     if not examples:
         continue
     name = manual.replace('/', '_').replace('.md', '')
