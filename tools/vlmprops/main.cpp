@@ -159,12 +159,13 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
     return false;
   }
   std::istringstream in(text.substr(toolio::ByteOrderMarkLength(text)));
+  const std::string name = toolio::IsStandardStream(path) ? "standard input" : path;
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
     if (line.size() > 4096) {
-      std::fprintf(stderr, "vlmprops: %s:%d: line too long\n", path.c_str(), number);
+      std::fprintf(stderr, "vlmprops: %s:%d: line too long\n", name.c_str(), number);
       return false;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -287,11 +288,11 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
       ok = false;
     }
     if (!ok && !unknown.empty()) {
-      std::fprintf(stderr, "vlmprops: %s:%d: no control is named %s\n", path.c_str(), number, unknown.c_str());
+      std::fprintf(stderr, "vlmprops: %s:%d: no control is named %s\n", name.c_str(), number, unknown.c_str());
       return false;
     }
     if (!ok) {
-      std::fprintf(stderr, "vlmprops: %s:%d: not an action: %s\n", path.c_str(), number, line.c_str());
+      std::fprintf(stderr, "vlmprops: %s:%d: not an action: %s\n", name.c_str(), number, line.c_str());
       return false;
     }
     actions->push_back(a);
