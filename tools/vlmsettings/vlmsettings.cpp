@@ -85,8 +85,8 @@ const toolio::CommandLine kCommandLine{
 
 int Usage(const std::string& mistake = "give a command") { return toolio::Usage(kCommandLine, mistake); }
 
-// The words after a command that name neither the printer nor a file: how
-// many each favourites action takes (import: FILE and perhaps NAME).
+// Whether a favourites action takes `words` words after it (import: FILE
+// and perhaps NAME).
 bool FavouritesFit(const std::string& action, size_t words) {
   if (action == "list") return words == 0;
   if (action == "save" || action == "apply" || action == "delete") return words == 1;
