@@ -1,4 +1,4 @@
-// vlmacquire [--sysroot DIR] [--driver DIR] [-p PRINTER] [--certificate FILE] [--initialize] ADDRESS
+// vlmacquire [options] ADDRESS (kCommandLine)
 //
 // Points the printer's port at the device at ADDRESS ("host:port"; a
 // Standard TCP/IP port "IP_<address>" is added when missing, and the printer
@@ -30,33 +30,39 @@
 #include "host_common.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
+#include "model/option_lists.h"
 #include "outside/vlmdrvxo.h"
 #include "records/devoption.h"
 #include "records/devdmode.h"
 #include "records/oemdev.h"
 #include "spool/driver_package.h"
 #include "spool/private_devmode.h"
-#include "usage.h"
+#include "options.h"
+#include "printer_options.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: vlmacquire [--sysroot DIR] [--driver DIR] [-p PRINTER] [--certificate FILE] [--initialize] ADDRESS\n"
+const toolio::CommandLine kCommandLine{
+    "vlmacquire",
+    {"[options] ADDRESS"},
     "Points the printer's port at the device at ADDRESS (HOST:PORT) and runs the\n"
     "printer event that asks the device for its installed options and trays,\n"
-    "then prints what the printer stores of them.\n"
-    "  --sysroot DIR        the system root (default: $VLM_SYSROOT)\n"
-    "  --driver DIR         the driver folder (default: the build's)\n"
-    "  -p, --printer NAME   the printer (default \"QX380-2 Series\"; added when missing)\n"
-    "  --certificate FILE   the certificate the device presents on its secure\n"
-    "                       sessions, named in the printer's record\n"
-    "  --initialize         run the event the spooler runs when a printer is\n"
-    "                       added, for the user who runs the tool\n"
-    "  -h, --help           this text\n"
+    "then prints what the printer stores of them.\n",
+    {
+        toolio::SysrootOption(),
+        toolio::DriverOption(),
+        toolio::PrinterOption(),
+        {0, "certificate", "FILE",
+         "the certificate the device presents on its secure sessions, named in the printer's record",
+         toolio::Dash::Refused},
+        {0, "initialize", nullptr,
+         "run the event the spooler runs when a printer is added, for the user who runs the tool"},
+    },
     "Exit status: 0 done; 1 the device could not be asked or its answers were\n"
-    "refused (the result code and why on standard error); 2 bad input.\n";
+    "refused (the result code and why on standard error); 2 bad input.\n",
+};
 
-int Usage(const std::string& mistake = {}) { return toolio::Usage("vlmacquire", kUsage, mistake); }
+int Usage(const std::string& mistake = {}) { return toolio::Usage(kCommandLine, mistake); }
 
 std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -103,8 +109,18 @@ void PrintOptions(const std::u16string& driver, const DevOption& devOption) {
   DevOption scratch{};
   DeviceOptionTable* table = desc ? LoadDeviceOptionTable(file, desc, &scratch) : nullptr;
   for (int i = 0; table && table[i].keyword[0]; ++i) {
+    // An option of which the model keeps no value (one that only another
+    // kind of model has), or a stored value the model does not list, is
+    // said so, not shown as a value.
     LPCSTR value = SelectedDeviceOption(&table[i], &devOption);
-    std::printf("option %s = %s\n", table[i].keyword, value ? value : "?");
+    const bool listed = OptionRowAt(table[i].values, 0) != nullptr;
+    if (value)
+      std::printf("option %s = %s\n", table[i].keyword, value);
+    else if (!listed)
+      std::printf("option %s: none (the model offers no value for it)\n", table[i].keyword);
+    else
+      std::printf("option %s: value %d stored, which the model does not list\n", table[i].keyword,
+                  int(devOption.OptionIndex[table[i].index]));
   }
   for (const DevOptionTray& tray : devOption.InTrayInfo)
     if (tray.keyword[0])
@@ -121,24 +137,17 @@ void PrintOptions(const std::u16string& driver, const DevOption& devOption) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string driver = VLMACQUIRE_DRIVER_DIR, printer = "QX380-2 Series", address, sysroot, certificate;
-  bool initialize = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (toolio::IsHelpOption(argv[i])) return Usage();
-    if (a == "--sysroot" && i + 1 < argc) sysroot = argv[++i];
-    else if (a == "--initialize") initialize = true;
-    else if (a == "--driver" && i + 1 < argc) driver = argv[++i];
-    else if ((a == "-p" || a == "--printer") && i + 1 < argc) printer = argv[++i];
-    else if (a == "--certificate" && i + 1 < argc) certificate = argv[++i];
-    else if (!a.empty() && a[0] != '-' && address.empty()) address = a;
-    else if (!a.empty() && a[0] != '-') return Usage("only one address");
-    else if (a == "--sysroot" || a == "--driver" || a == "-p" || a == "--printer" || a == "--certificate")
-      return Usage(a + " needs a value");
-    else return Usage("unknown option " + a);
-  }
-  if (address.empty()) return Usage("no address");
-  if (printer.empty() || printer.size() > 200) return Usage("a printer name has 1 to 200 characters");
+  toolio::Arguments args;
+  toolio::PrinterChoice choice;
+  if (const int status = toolio::ParsePrinterCommandLine(kCommandLine, argc, argv, &args, &choice); status >= 0)
+    return status;
+  std::string driver = choice.driver, address, certificate;
+  const std::string printer = choice.printer, sysroot = choice.sysroot;
+  const bool initialize = args.Has("initialize");
+  if (const std::string* v = args.Last("certificate")) certificate = *v;
+  if (args.operands.size() > 1) return Usage("only one address");
+  if (args.operands.empty()) return Usage("no address");
+  address = args.operands[0];
   bool addressOk = address.size() <= 63;
   for (char c : address)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == ':' || c == '-' || c == '[' || c == ']'))
@@ -163,8 +172,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vlmacquire: %s: cannot be used as the system root\n", sysroot.c_str());
     return 2;
   }
-  std::u16string port = U16("IP_" + address), address16 = U16(address), printer16 = U16(printer),
-                 driver16 = U16(driver);
+  // The address is ASCII (checked above); the names are UTF-8 as every tool takes them.
+  std::u16string port = U16("IP_" + address), address16 = U16(address), printer16 = host::Wide(printer),
+                 driver16 = host::Wide(driver);
   VlmPortSetup portSetup{port.c_str(), u"Standard TCP/IP Port", address16.c_str(), nullptr};
   if (!VlmAddPort(&portSetup) && GetLastError() != ERROR_ALREADY_EXISTS) {
     std::fprintf(stderr, "vlmacquire: the port %s cannot be added\n", ("IP_" + address).c_str());
