@@ -83,6 +83,40 @@ const char* Describe(LONG code) {
   }
 }
 
+// Whether `address` is HOST:PORT as the port monitor takes it: a host name,
+// an IPv4 address or a bracketed IPv6 address, then a port from 1 to 65535;
+// else false with what is wrong in `why`.
+bool CheckAddress(const std::string& address, std::string* why) {
+  if (address.size() > 63) return *why = "it is longer than 63 characters", false;
+  std::string host, port;
+  const size_t colon = address.rfind(':');
+  if (!address.empty() && address[0] == '[') {
+    const size_t close = address.find(']');
+    if (close == std::string::npos) return *why = "its IPv6 address has no closing bracket", false;
+    if (close + 1 == address.size()) return *why = "it names no port", false;
+    if (address[close + 1] != ':') return *why = "a port follows the bracket after a colon", false;
+    host = address.substr(1, close - 1);
+    port = address.substr(close + 2);
+    for (char c : host)
+      if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.')
+        return *why = "its IPv6 address holds \"" + std::string(1, c) + "\"", false;
+  } else {
+    if (colon == std::string::npos) return *why = "it names no port", false;
+    host = address.substr(0, colon);
+    port = address.substr(colon + 1);
+    if (host.find(':') != std::string::npos) return *why = "an IPv6 address goes in brackets: [ADDRESS]:PORT", false;
+    for (char c : host)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-')
+        return *why = "its host holds \"" + std::string(1, c) + "\"", false;
+  }
+  if (host.empty()) return *why = "it names no host", false;
+  bool digits = !port.empty() && port.size() <= 5;
+  for (char c : port) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+  if (!digits || std::stol(port) < 1 || std::stol(port) > 65535)
+    return *why = "its port \"" + port + "\" is not a number from 1 to 65535", false;
+  return true;
+}
+
 // Why the model library's network query failed, from its last error.
 const char* Reason(DWORD error) {
   switch (error) {
@@ -139,11 +173,8 @@ int main(int argc, char** argv) {
   }
   if (address.empty()) return Usage("no address");
   if (printer.empty() || printer.size() > 200) return Usage("a printer name has 1 to 200 characters");
-  bool addressOk = address.size() <= 63;
-  for (char c : address)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == ':' || c == '-' || c == '[' || c == ']'))
-      addressOk = false;
-  if (!addressOk) return Usage("the address \"" + address + "\" is not HOST:PORT");
+  std::string why;
+  if (!CheckAddress(address, &why)) return Usage("the address \"" + address + "\" is not HOST:PORT: " + why);
   // The printer added here keeps the folder its driver is installed from.
   if (!host::CheckDriverFolder(&driver)) return 2;
   if (!certificate.empty()) {
