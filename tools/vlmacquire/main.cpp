@@ -13,8 +13,11 @@
 // instead the initialisation event the spooler hands VLMDRVXC.DLL when a
 // printer is added (DrvPrinterEvent, PRINTER_EVENT_INITIALIZE), for the user
 // who runs it, and prints what the printer-wide block holds afterwards.
+// All of it is one store transaction: a write that fails leaves the printer
+// as it was.
 // Exit status: 0 done, 1 the device could not be asked or its answers were
-// refused (the result code and why, on standard error), 2 bad input.
+// refused (the result code and why, on standard error) or the store failed
+// (its cause), 2 bad input.
 #include <sys/stat.h>
 #include <vlmplat/windows.h>
 
@@ -36,6 +39,7 @@
 #include "records/oemdev.h"
 #include "spool/driver_package.h"
 #include "spool/private_devmode.h"
+#include "spool/store_transaction.h"
 #include "usage.h"
 
 namespace {
@@ -152,6 +156,32 @@ void PrintOptions(const std::u16string& driver, const DevOption& devOption) {
   if (file) DataFile_Close(file);
 }
 
+// An open printer, closed on every path.
+struct Printer {
+  HANDLE handle;
+  ~Printer() { ClosePrinter(handle); }
+};
+
+// A step that failed with the last error: one line saying which and why
+// (the cause of a store fault as every store names it), and 1. A store
+// transaction left open then stores nothing.
+int StoreFailure(const std::string& what) {
+  const DWORD error = GetLastError();
+  char detail[512] = {};
+  SetLastError(error);
+  std::string why;
+  if (VlmGetLastErrorDetail(detail, sizeof detail) > 0) {
+    const std::u16string text = StoreFaultText(error);
+    char utf8[2048] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8, sizeof utf8 - 1, nullptr, nullptr);
+    why = utf8;
+    for (char& c : why)
+      if (c == '\n') c = ' ';
+  }
+  std::fprintf(stderr, "vlmacquire: %s%s%s\n", what.c_str(), why.empty() ? "" : ": ", why.c_str());
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -196,11 +226,14 @@ int main(int argc, char** argv) {
   }
   std::u16string port = U16("IP_" + address), address16 = U16(address), printer16 = U16(printer),
                  driver16 = U16(driver);
+  // The whole acquisition is one store transaction: the port, the printer,
+  // the certificate named and what the device reported are stored together
+  // or not at all (other processes' writes to the root wait for it meanwhile).
+  StoreTransaction transaction;
+  if (!transaction.open()) return StoreFailure("the printer cannot be set up");
   VlmPortSetup portSetup{port.c_str(), u"Standard TCP/IP Port", address16.c_str(), nullptr};
-  if (!VlmAddPort(&portSetup) && GetLastError() != ERROR_ALREADY_EXISTS) {
-    std::fprintf(stderr, "vlmacquire: the port %s cannot be added\n", ("IP_" + address).c_str());
-    return 1;
-  }
+  if (!VlmAddPort(&portSetup) && GetLastError() != ERROR_ALREADY_EXISTS)
+    return StoreFailure("the port IP_" + address + " cannot be added");
   // A printer added here gets the spooler's initialisation event, which
   // --initialize sends below in any case.
   auto AddPrinter = initialize ? AddPrinterWithDriverPackage : AddPrinterAsInstalled;
@@ -208,31 +241,24 @@ int main(int argc, char** argv) {
   PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterW(printer16.data(), &handle, &admin)) {
     VlmPrinterSetup setup{printer16.c_str(), u"QX380-2 Series", port.c_str(), PRINTER_ATTRIBUTE_LOCAL};
-    if (!AddPrinter(setup, driver16.c_str()) || !OpenPrinterW(printer16.data(), &handle, &admin)) {
-      std::fprintf(stderr, "vlmacquire: the printer \"%s\" cannot be added\n", printer.c_str());
-      return 1;
-    }
-  } else {
+    if (!AddPrinter(setup, driver16.c_str()) || !OpenPrinterW(printer16.data(), &handle, &admin))
+      return StoreFailure("the printer \"" + printer + "\" cannot be added");
+  }
+  Printer opened{handle};
+  {
     // Point the existing printer at the device's port: only the port
     // changes; its settings, data and users' settings stay as they are.
     DWORD needed = 0;
     GetPrinterW(handle, 2, nullptr, 0, &needed);
     std::unique_ptr<BYTE[]> info(new BYTE[needed ? needed : 1]);
-    if (!needed || !GetPrinterW(handle, 2, info.get(), needed, &needed)) {
-      std::fprintf(stderr, "vlmacquire: the printer \"%s\" cannot be read\n", printer.c_str());
-      ClosePrinter(handle);
-      return 1;
-    }
+    if (!needed || !GetPrinterW(handle, 2, info.get(), needed, &needed))
+      return StoreFailure("the printer \"" + printer + "\" cannot be read");
     auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(info.get());
     if (U8(p2->pPortName) != "IP_" + address) {
       p2->pPortName = port.data();
       p2->pDevMode = nullptr;  // the printer's default settings stay
-      if (!SetPrinterW(handle, 2, info.get(), 0)) {
-        std::fprintf(stderr, "vlmacquire: the printer \"%s\" cannot be moved to the device's port\n",
-                     printer.c_str());
-        ClosePrinter(handle);
-        return 1;
-      }
+      if (!SetPrinterW(handle, 2, info.get(), 0))
+        return StoreFailure("the printer \"" + printer + "\" cannot be moved to the device's port");
     }
   }
 
@@ -240,25 +266,26 @@ int main(int argc, char** argv) {
     WCHAR path[MAX_PATH] = {};
     const int units = MultiByteToWideChar(CP_UTF8, 0, certificate.c_str(), -1, path, MAX_PATH);
     WCHAR name[] = QAPI_DEVICE_CERTIFICATE_VALUE;
-    if (units <= 0 || SetPrinterDataW(handle, name, REG_SZ, reinterpret_cast<LPBYTE>(path),
-                                      DWORD(units * sizeof(WCHAR))) != ERROR_SUCCESS) {
-      std::fprintf(stderr, "vlmacquire: the certificate cannot be named in the printer's record\n");
-      ClosePrinter(handle);
-      return 1;
+    DWORD rc = units <= 0 ? DWORD(ERROR_NO_UNICODE_TRANSLATION)
+                          : SetPrinterDataW(handle, name, REG_SZ, reinterpret_cast<LPBYTE>(path),
+                                            DWORD(units * sizeof(WCHAR)));
+    if (rc != ERROR_SUCCESS) {
+      SetLastError(rc);
+      return StoreFailure("the certificate cannot be named in the printer's record");
     }
   }
 
   if (initialize) {
     // The event tells nothing of the device's answers; the printer-wide block
     // it stores does.
-    const bool sent = SendPrinterInitializeEvent(printer16.c_str(), driver16.c_str());
-    auto block = std::make_unique<DevDMode>();
-    const bool stored = sent && ReadChunkedPrinterData(handle, u"Private DevMode", 1, block.get(), sizeof(DevDMode));
-    ClosePrinter(handle);
-    if (!stored) {
+    if (!SendPrinterInitializeEvent(printer16.c_str(), driver16.c_str())) {
       std::fprintf(stderr, "vlmacquire: %s/VLMDRVXC.DLL did not initialise the printer\n", driver.c_str());
       return 1;
     }
+    auto block = std::make_unique<DevDMode>();
+    if (!ReadChunkedPrinterData(handle, u"Private DevMode", 1, block.get(), sizeof(DevDMode)) ||
+        !transaction.Commit())
+      return StoreFailure("the printer's initialisation cannot be stored");
     std::printf("initialised: the printer-wide block\n");
     PrintOptions(driver16, block->devOption);
     return 0;
@@ -271,7 +298,6 @@ int main(int argc, char** argv) {
   auto event = ui ? BindExport(ui, vlmdrvxu::kBidi_PrnterEvent_Initialize) : nullptr;
   if (!reset || !create || !drop || !event) {
     std::fprintf(stderr, "vlmacquire: %s/VLMDRVXU.DLL cannot be used\n", driver.c_str());
-    ClosePrinter(handle);
     return 1;
   }
   // The query starts from the printer's own block (its switches, its
@@ -292,17 +318,17 @@ int main(int argc, char** argv) {
   const char* reason = code >= 9 && code <= 14 ? Reason(GetLastError()) : nullptr;
   drop(record);
   devOption.AutoAcquisition = acquisition;
-  const bool stored = code != 0 || WriteChunkedPrinterData(handle, u"Private DevMode", 1, block.get(), sizeof(DevDMode));
-  ClosePrinter(handle);
   if (code != 0) {
+    // The device could not be asked: the printer stays set up on its port,
+    // with the options it had.
+    if (!transaction.Commit()) return StoreFailure("the printer cannot be set up");
     std::fprintf(stderr, "vlmacquire: result %ld: %s%s%s\n", long(code), Describe(code), reason ? ": " : "",
                  reason ? reason : "");
     return 1;
   }
-  if (!stored) {
-    std::fprintf(stderr, "vlmacquire: what the device reported cannot be stored for the printer\n");
-    return 1;
-  }
+  if (!WriteChunkedPrinterData(handle, u"Private DevMode", 1, block.get(), sizeof(DevDMode)) ||
+      !transaction.Commit())
+    return StoreFailure("what the device reported cannot be stored for the printer");
   std::printf("result 0: %s\n", Describe(0));
   PrintOptions(driver16, devOption);
   return 0;
