@@ -80,9 +80,7 @@ const char* Describe(LONG code) {
     case 9: return "the device gave no answer about its options";
     case 10: return "the model library cannot ask devices on the network";
     case 11: return "the device's options could not be acquired";
-    case 15:
-      return "no device-API session came about (a device with secure sessions needs its certificate named in the "
-             "printer's record: --certificate)";
+    case 15: return "no device-API session came about";
     default: return "the device cannot be asked";
   }
 }
@@ -129,6 +127,15 @@ const char* Reason(DWORD error) {
     case ERROR_MESSAGE_EXCEEDS_MAX_SIZE: return "its answer was refused: larger than the limit of 4194304 bytes";
     case ERROR_INVALID_DATA: return "its answer was not one the driver reads";
     case ERROR_UNEXP_NET_ERR: return "the exchange with the device failed";
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+      return "the device showed another certificate than the one the printer names, so nothing it reported was "
+             "taken; if the device's certificate was replaced, accept the new one by naming it: --certificate FILE";
+    case ERROR_WINHTTP_SECURE_FAILURE:
+      return "the device offers no secure session, but the printer names a certificate for it, so nothing it "
+             "reported was taken";
+    case ERROR_WINHTTP_SECURE_INVALID_CERT:
+      return "the certificate file the printer names holds no certificate; name the device's: --certificate FILE";
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR: return "no secure session with the device came about";
     default: return nullptr;
   }
 }
@@ -277,8 +284,17 @@ int main(int argc, char** argv) {
 
   if (initialize) {
     // The event tells nothing of the device's answers; the printer-wide block
-    // it stores does.
-    if (!SendPrinterInitializeEvent(printer16.c_str(), driver16.c_str())) {
+    // it stores does, and the driver's notes say why it took none.
+    const DWORD notesFrom = VlmDebugOutputCount();
+    const bool sent = SendPrinterInitializeEvent(printer16.c_str(), driver16.c_str());
+    for (DWORD i = notesFrom; i < VlmDebugOutputCount(); ++i) {
+      WCHAR note[1024] = {};
+      VlmGetDebugOutput(i, note, 1024);
+      std::string text = U8(note);
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+      if (!text.empty()) std::fprintf(stderr, "vlmacquire: driver note: %s\n", text.c_str());
+    }
+    if (!sent) {
       std::fprintf(stderr, "vlmacquire: %s/VLMDRVXC.DLL did not initialise the printer\n", driver.c_str());
       return 1;
     }
@@ -315,7 +331,10 @@ int main(int argc, char** argv) {
   QapiComRecord* record = create();
   SetLastError(ERROR_SUCCESS);
   LONG code = event(handle, printer16.c_str(), record, oemdev.get(), &devOption);
-  const char* reason = code >= 9 && code <= 14 ? Reason(GetLastError()) : nullptr;
+  const char* reason = code >= 9 && code <= 15 ? Reason(GetLastError()) : nullptr;
+  // A device with secure sessions whose certificate no printer names.
+  if (code == 15 && !reason)
+    reason = "a device with secure sessions needs its certificate named in the printer's record: --certificate FILE";
   drop(record);
   devOption.AutoAcquisition = acquisition;
   if (code != 0) {

@@ -3,10 +3,12 @@
 // (device_client.h), in the wire format of the simulated printers
 // (tools/vlmdevice); the requests of one access share a kept-open
 // connection, over TLS for a secure access, verified against the certificate
-// the printer's record names (device_trust.h). A device that cannot be
-// reached, does not answer within the time-out, breaks off, answers
-// something else or presents another certificate fails with code 4 and a
-// detail text that says which.
+// the printer's record names (device_trust.h); a device at an address a
+// printer names a certificate for gets only such accesses. A device that
+// cannot be reached, does not answer within the time-out, breaks off,
+// answers something else, presents another certificate or offers no secure
+// session where one is required fails with code 4 and a detail text that
+// says which.
 //
 // Built twice: the full library, and with VLMDRVXO_PARTIAL one that lacks
 // QAPIGetAbbr, which the driver must refuse as a whole.
@@ -127,14 +129,19 @@ VLM_EXPORT DWORD QAPIAccessInit(double apiVersion, DWORD, DWORD, LPCSTR address,
   if (port) e.port = port;
   // A secure session is one with the device the printer's administrator
   // named a certificate for; without one there is no telling the device from
-  // whoever answers in its place, so no session opens.
-  if (secure) {
-    e.secure = true;
-    if (!devtrust::NamedCertificate(address, e.certificate)) {
-      SetDetail(0, "DeviceCertificateUnknown");
-      return 0;
-    }
+  // whoever answers in its place, so no session opens. A device a printer
+  // names a certificate for gets no plain session either: whoever answers at
+  // its address without showing that certificate is not taken for it.
+  const bool named = devtrust::NamedCertificate(address, e.certificate);
+  if (secure && !named) {
+    SetDetail(0, "DeviceCertificateUnknown");
+    return 0;
   }
+  if (!secure && named) {
+    SetDetail(0, "DeviceSessionsNotSecure");
+    return 0;
+  }
+  e.secure = secure != 0;
   nlohmann::json body{{"version", apiVersion}};
   std::string answer, detail;
   auto connection = std::make_shared<Connection>(e);

@@ -8,13 +8,15 @@ sheet() { props "$1" --sheet printer "${@:2}"; }
 
 # A slow device only has to be slower than the requests' time-out.
 export VLMDRVXO_TIMEOUT_MS=400
+printf 'ok\n' >"$work/ok.txt"
 printf 'tab Configure\nanswer yes\nanswer ok\nanswer ok\nclick ctl::kRefreshOptions\nok\n' >"$work/refresh.txt"
 # A refresh on the device of DESCRIPTION, with its own printer and system
 # root (so the cases run at once): it ends in its warning and stores nothing.
 refresh_on() {  # NAME DESCRIPTION
   local before out
   add_printer "$work/root-$1" "$2" "$work/dev-$1"
-  before=$(sheet "$work/root-$1" | grep '^option ' || true)
+  # What the sheet's opening takes from the device is stored with OK.
+  before=$(sheet "$work/root-$1" --script "$work/ok.txt" | grep '^option ' || true)
   out=$(sheet "$work/root-$1" --script "$work/refresh.txt")
   grep -q "^message warning ok: ." <<<"$out" || fail "$1: no warning:" "$out"
   # Its lines read whole: none ends in an empty piece before the next.

@@ -73,6 +73,7 @@ struct Outcome {
   Stop stop = Stop::None;
   bool forDriver = false;
   char error[64] = {};  // the device's detail for a failed fetch
+  Distrust distrust = Distrust::None;  // the device's sessions were refused for its certificate
 };
 
 // The progress window of one operation, gone before any message box.
@@ -192,6 +193,7 @@ Outcome FetchForPage(HANDLE printer, QapiComRecord* record, DevOption* devOption
   } else {
     if (!QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh)) {
       o.stop = Stop::Sync;
+      o.distrust = DistrustOfDetail(session.s->errorText);
       return o;
     }
     if (!QAPI_LoginUser(FALSE, session.s, printer, m, oemdev, devOption, IsInterServerAuth(m.desc, devOption, m.table))) {
@@ -202,6 +204,7 @@ Outcome FetchForPage(HANDLE printer, QapiComRecord* record, DevOption* devOption
   }
   if (!fetched) {
     o.stop = Stop::Fetch;
+    o.distrust = DistrustOfDetail(session.s->errorText);
     if (session.s->errorText) memcpy(o.error, session.s->errorText, strnlen(session.s->errorText, sizeof o.error - 1));
     return o;
   }
@@ -213,7 +216,10 @@ Outcome FetchForPage(HANDLE printer, QapiComRecord* record, DevOption* devOption
 void Report(HWND owner, const Outcome& o, bool refresh) {
   UINT warning = MB_OK | MB_ICONWARNING, info = MB_OK | MB_ICONINFORMATION;
   bool mismatch = o.stop == Stop::Fetch && o.forDriver && strcmp(o.error, kPasswordMismatch) == 0;
-  if (o.stop == Stop::Login) PoolMessageBox(owner, kTitleInfo, kTextLoginFailed, 0, info, 0, 0);
+  // A device refused for its certificate is named as such, to a Get as to a
+  // Refresh: the user's lists stay as they were.
+  if (o.distrust != Distrust::None) PoolMessageBox(owner, kTitleWarning, DistrustText(o.distrust), 0, warning, 0, 0);
+  else if (o.stop == Stop::Login) PoolMessageBox(owner, kTitleInfo, kTextLoginFailed, 0, info, 0, 0);
   else if (mismatch) PoolMessageBox(owner, kTitleInfo, kTextPasswordMismatch, 0, refresh ? warning : info, 0, 0);
   else if (refresh && o.stop != Stop::None) PoolMessageBox(owner, kTitleWarning, kTextCommFailed, 0, warning, 0, 0);
 }

@@ -123,8 +123,10 @@ bool AskModelLibrary(const ConfigureRun& r, const ConfigureEntries& e, BOOL onUs
   } else {
     QAPI_AccessWarmUp();
     DWORD found = 0;
-    if (!e.mib2 || !e.mib2(kAcquireFromSheets, 0, address, &found, q->nOptions, q->pOptions, q->nTrays, q->pTrays))
-      return *failure = {kTitleWarning, kTextCommFailed}, false;
+    if (!e.mib2 || !e.mib2(kAcquireFromSheets, 0, address, &found, q->nOptions, q->pOptions, q->nTrays, q->pTrays)) {
+      const LONG distrust = e.mib2 ? DistrustText(DistrustOfError(GetLastError())) : 0;
+      return *failure = {kTitleWarning, distrust ? distrust : kTextCommFailed}, false;
+    }
     if (!found) return *failure = {kTitleWarning, kTextNoAnswer}, false;
   }
   // Texts the driver cannot read whole are no answer it may show or store.
@@ -144,6 +146,11 @@ void AskDeviceApi(const ConfigureRun& r, const BidiModel& m, LPCSTR address, std
     BOOL changed = FALSE;
     r.request->bAuthChanged = QAPI_ApplyAuthOptions(session.s, m, r.devOption, &changed);
     if (r.authChanged) *r.authChanged = changed ? 1 : 0;
+  } else if (LONG distrust = DistrustText(DistrustOfDetail(session.s->errorText))) {
+    // Not the device the printer names: nothing more is asked of it, and the
+    // administrator learns why rather than of a failed login.
+    reports->push_back({kTitleWarning, distrust, MB_ICONWARNING});
+    return;
   }
   if (!m.desc || !m.desc->EncryptionKey) return;
   LoadSheetUserSettings(r.printer, m, r.work, r.oemdev, r.devOption);
@@ -216,7 +223,10 @@ BOOL RunConfigure(const ConfigureRun& r) {
       }
     }
     CommProgress_Destroy(&progress);
-    if (failure.text && r.refresh) reports.insert(reports.begin(), failure);
+    // A device refused for its certificate is reported even to an automatic
+    // acquisition: the administrator must learn that the device changed.
+    const bool distrusted = failure.text == kTextOtherCertificate || failure.text == kTextPlainSessions;
+    if (failure.text && (r.refresh || distrusted)) reports.insert(reports.begin(), failure);
   }
   for (const Step& s : reports) PoolMessageBox(r.owner, s.title, s.text, 0, MB_OK | s.icon, 0, 0);
   return result;
