@@ -42,6 +42,12 @@ struct Access {
   DWORD deviceHandle = 0;
 };
 
+// The end of an access is a courtesy to the device (it drops an idle session
+// by itself): it waits for the answer at most this long, and not at all on a
+// device that left a request of the access unanswered.
+constexpr int kEndTimeoutMs = 1000;
+std::map<DWORD, bool> g_silent;
+
 std::mutex g_mutex;
 std::map<DWORD, Access> g_access;
 // The last detail text per access handle (0: before access), each in a
@@ -60,10 +66,15 @@ void SetDetail(DWORD handle, const std::string& detail) {
 }
 
 // One request; false with the detail set when no whole answer came.
-bool Post(Connection& c, const char* path, const std::string& body, std::string& answer, DWORD handle) {
+bool Post(Connection& c, const char* path, const std::string& body, std::string& answer, DWORD handle,
+          int timeoutMs = 0) {
   std::string detail;
-  if (c.Post(path, body, answer, detail)) return true;
+  if (c.Post(path, body, answer, detail, timeoutMs)) return true;
   SetDetail(handle, detail);
+  if (handle && (detail == "DeviceNoAnswer" || detail == "DeviceUnreachable")) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_silent[handle] = true;
+  }
   return false;
 }
 
@@ -161,11 +172,18 @@ VLM_EXPORT DWORD QAPIAccessInit(double apiVersion, DWORD, DWORD, LPCSTR address,
 VLM_EXPORT void QAPIAccessEnd(DWORD access) {
   Access a;
   if (!FindAccess(access, a)) return;
+  bool silent;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    silent = g_silent.count(access) != 0;
+  }
   std::string answer;
-  Post(*a.connection, "/end", nlohmann::json{{"handle", a.deviceHandle}}.dump(), answer, access);
+  if (!silent)
+    Post(*a.connection, "/end", nlohmann::json{{"handle", a.deviceHandle}}.dump(), answer, access, kEndTimeoutMs);
   std::lock_guard<std::mutex> lock(g_mutex);
   g_access.erase(access);
   g_detail.erase(access);
+  g_silent.erase(access);
 }
 
 VLM_EXPORT LPCSTR QAPIGetErrorDetail(DWORD access) {

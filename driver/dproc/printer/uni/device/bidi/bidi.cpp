@@ -76,8 +76,8 @@ void ToUtf8(LPCWSTR text, int chars, char* out, int size) {
   else out[n < size ? n : size - 1] = 0;
 }
 
-QapiSession* OpenSession(HANDLE printer, double version, QapiComRecord* record, LPCSTR address) {
-  QapiSession* s = QAPI_OpenSession(version, record, address);
+QapiSession* OpenSession(HANDLE printer, double version, QapiComRecord* record, LPCSTR address, QueryClock* clock) {
+  QapiSession* s = QAPI_OpenSession(version, record, address, clock);
   if (!s || !printer) return s;
   // Only an administrator can write printer data, so a user cannot lower
   // the policy for a printer others share.
@@ -134,6 +134,7 @@ DWORD ErrorOfDetail(LPCSTR detail) {
   } kErrors[] = {
       {"DeviceUnreachable", ERROR_CONNECTION_REFUSED},
       {"DeviceNoAnswer", ERROR_TIMEOUT},
+      {kQapiQueryTimedOutText, ERROR_TIMEOUT},
       {"DeviceAnswerTooLarge", ERROR_MESSAGE_EXCEEDS_MAX_SIZE},
       {"DeviceAnswerMalformed", ERROR_INVALID_DATA},
       {"DeviceCertificateRefused", ERROR_WINHTTP_SECURE_INVALID_CA},
@@ -356,7 +357,8 @@ DWORD Bidi_VerifyLogin(HWND owner, HANDLE printer, QapiComRecord* record, const 
   double version = Version(m, devOption);
   if (version != 0) CommProgress_Start(&progress);
   {
-    ScopedSession session{OpenSession(printer, version, record, address)};
+    QueryClock clock;
+    ScopedSession session{OpenSession(printer, version, record, address, &clock)};
     if (session.s) {
       bool synced = ForDriverMode(m, session.s) ||
                     QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::None);
@@ -391,15 +393,28 @@ void NoteDistrust(Distrust d, const char16_t* kept) {
   OutputDebugStringW(line.c_str());
 }
 
+// A job whose device query ran out of time, or whose device left a request
+// unanswered, says so in the debugger output.
+void NoteNoAnswer(LPCSTR address) {
+  WCHAR line[256];
+  WCHAR where[64] = {};
+  MultiByteToWideChar(CP_ACP, 0, address, -1, where, 63);
+  wsprintfW(line,
+            u"The device at %s did not answer in time (a job asks it for at most %lu seconds). The job prints "
+            u"with the printer's stored options.\n",
+            where, kDeviceQueryBoundMs / 1000);
+  OutputDebugStringW(line);
+}
+
 // The device-API part of the printer event: 0, or 15 when no session, no
 // access or no auth sync could be had (with why as an error code, when the
 // device-API library said).
 LONG Bidi_PrinterEventQuery(HANDLE printer, double version, QapiComRecord* record, LPCSTR address, const BidiModel& m,
-                            OEMDEV* oemdev, DevOption* devOption, DWORD* error) {
-  ScopedSession session{OpenSession(printer, version, record, address)};
+                            OEMDEV* oemdev, DevOption* devOption, DWORD* error, QueryClock* clock) {
+  ScopedSession session{OpenSession(printer, version, record, address, clock)};
   if (!session.s || !QAPI_EnsureAccess(session.s) ||
       !QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh)) {
-    if (session.s) *error = ErrorOfDetail(session.s->errorText);
+    *error = session.s ? ErrorOfDetail(session.s->errorText) : clock->Expired() ? ERROR_TIMEOUT : ERROR_SUCCESS;
     return 15;
   }
   QAPI_ApplyAuthOptions(session.s, m, devOption, nullptr);
@@ -425,8 +440,10 @@ LONG Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR printerName, QapiComRec
   // thread's last error), and a machine that was never identified is not asked
   // further.
   DevOption fetched = *devOption;
+  QueryClock clock;
   if (LONG acquired = AcquireDeviceOptions(kAcquireFromSheets, 0, FALSE, address, m.modelLibrary, printerName, TRUE,
-                                           TRUE, m.desc, m.table, GetMediaTypeLists(), &fetched, nullptr, nullptr)) {
+                                           TRUE, m.desc, m.table, GetMediaTypeLists(), &fetched, nullptr, nullptr,
+                                           &clock)) {
     const DWORD error = GetLastError();
     if (DistrustOfError(error) != Distrust::None) {
       NoteDistrust(DistrustOfError(error), u" The printer keeps the options it had.");
@@ -437,7 +454,8 @@ LONG Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR printerName, QapiComRec
   double version = Version(m, &fetched);
   DWORD error = ERROR_SUCCESS;
   LONG result =
-      version == 0 ? 0 : Bidi_PrinterEventQuery(printer, version, record, address, m, oemdev, &fetched, &error);
+      version == 0 ? 0
+                   : Bidi_PrinterEventQuery(printer, version, record, address, m, oemdev, &fetched, &error, &clock);
   // A device whose sessions were refused for the certificate it showed, or
   // for offering none where the printer names one, is not the printer's:
   // nothing it said is kept. Other failures keep the options it reported.
@@ -458,12 +476,13 @@ LONG Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR printerName, DevOption*
   if (!FindAddress(m, printerName, devOption, address)) return 0;
   QAPI_AccessWarmUp();
   // The device's answers are taken together, once none of its requests was
-  // refused for the certificate it showed: the job keeps the printer's stored
-  // options otherwise, and says why.
+  // refused for the certificate it showed and the query ended within its
+  // bound: the job keeps the printer's stored options otherwise, and says why.
+  QueryClock clock;
   DevOption fetched = *devOption;
   Distrust distrust = Distrust::None;
   if (AcquireDeviceOptions(kAcquireAtPrintStart, 1, FALSE, address, m.modelLibrary, printerName, TRUE, TRUE, m.desc,
-                           m.table, GetMediaTypeLists(), &fetched, nullptr, nullptr))
+                           m.table, GetMediaTypeLists(), &fetched, nullptr, nullptr, &clock))
     distrust = DistrustOfError(GetLastError());
   QapiComRecord* own = distrust == Distrust::None ? QAPICom_Create() : nullptr;
   if (distrust == Distrust::None && !own) {
@@ -472,7 +491,7 @@ LONG Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR printerName, DevOption*
   }
   LONG result = 0;
   if (own) {
-    ScopedSession session{OpenSession(printer, Version(m, &fetched), own, address)};
+    ScopedSession session{OpenSession(printer, Version(m, &fetched), own, address, &clock)};
     if (session.s) {
       if (SyncInMode(session.s, own, printer, m, MidSvRefresh::None)) {
         QAPI_ApplyAuthOptions(session.s, m, &fetched, nullptr);
@@ -485,6 +504,10 @@ LONG Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR printerName, DevOption*
   }
   if (distrust != Distrust::None) {
     NoteDistrust(distrust, u" The job prints with the printer's stored options.");
+    return 0;
+  }
+  if (result == 0 && clock.Expired()) {
+    NoteNoAnswer(address);
     return 0;
   }
   *devOption = fetched;
@@ -510,19 +533,20 @@ LONG Bidi_PrintStart_GetAuthCapability(HANDLE printer, LPCWSTR printerName, Qapi
   QAPI_AccessWarmUp();
   // Taken together, and only from the device the printer names (as at the
   // creation of the job's DC).
+  QueryClock clock;
   DevOption fetched = *target;
   if (devOption->AutoAcquisition &&
       AcquireDeviceOptions(kAcquireAtPrintStart, 1, FALSE, found, m.modelLibrary, printerName, TRUE, TRUE, m.desc,
-                           m.table, GetMediaTypeLists(), &fetched, nullptr, nullptr) &&
+                           m.table, GetMediaTypeLists(), &fetched, nullptr, nullptr, &clock) &&
       DistrustOfError(GetLastError()) != Distrust::None)
     return 0;
-  ScopedSession session{OpenSession(printer, Version(m, &fetched), record, found)};
+  ScopedSession session{OpenSession(printer, Version(m, &fetched), record, found, &clock)};
   if (!session.s) {
-    *target = fetched;
+    if (!clock.Expired()) *target = fetched;
     return 0;
   }
   if (!SyncInMode(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop)) {
-    if (DistrustOfDetail(session.s->errorText) == Distrust::None) *target = fetched;
+    if (DistrustOfDetail(session.s->errorText) == Distrust::None && !clock.Expired()) *target = fetched;
     return 0;
   }
   QAPI_ApplyAuthOptions(session.s, m, &fetched, nullptr);
@@ -535,7 +559,8 @@ LONG Bidi_PrintStart_GetAuthCapability(HANDLE printer, LPCWSTR printerName, Qapi
 LONG Bidi_PrintStart_IsCommunicate(HANDLE printer, const DevOption* devOption, QapiComRecord* record,
                                    LPCSTR address, LONG* authType) try {
   BidiModel m = Bidi_CurrentModel();
-  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address)};
+  QueryClock clock;
+  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address, &clock)};
   if (!session.s) return 0;
   if (!SyncInMode(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop)) return 0;
   if (authType) *authType = QAPI_GetAuthType(session.s);
@@ -549,7 +574,8 @@ DWORD Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, LPCSTR address, QapiCo
   BidiModel m = Bidi_CurrentModel();
   Secret<73> driverPassword;
   GetDriverPasswordText(73, printer, m, driverPassword.text);
-  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address)};
+  QueryClock clock;
+  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address, &clock)};
   if (!session.s) return 1;
   if (!QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh)) {
     CopyErrorText(session.s, errorText, size);
@@ -582,7 +608,8 @@ LONG Bidi_PrintStart_GetEncryptionKey(HANDLE printer, LPCSTR address, QapiComRec
     return 0;
   Secret<73> driverPassword;
   GetDriverPasswordText(73, printer, m, driverPassword.text);
-  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address)};
+  QueryClock clock;
+  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address, &clock)};
   if (!session.s || !QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh)) return 0;
   return Bidi_FetchEncryptionKey(session.s, printer, m, oemdev, devOption, driverPassword.text) ? 1 : 0;
 } catch (...) {

@@ -39,8 +39,10 @@ struct ScopedSession {
 inline constexpr WCHAR kPlainCredentialTransport[] = u"PlainCredentialTransport";
 
 // A session for one operation on the printer's device, with the printer's
-// transport policy for credentials taken in.
-QapiSession* OpenSession(HANDLE printer, double version, QapiComRecord* record, LPCSTR address);
+// transport policy for credentials taken in; with the operation's clock,
+// its requests count against the operation's bound.
+QapiSession* OpenSession(HANDLE printer, double version, QapiComRecord* record, LPCSTR address,
+                         QueryClock* clock = nullptr);
 
 // UTF-16 to UTF-8 within `size` bytes.
 void ToUtf8(LPCWSTR text, int chars, char* out, int size);

@@ -92,6 +92,7 @@ void ResetDeviceInfo(DevOption* devOption) {
 }
 
 struct ConfigureRun {
+  QueryClock* clock;  // the acquisition's device query, as one
   HWND owner;
   HANDLE printer;
   QapiComRecord* record;
@@ -140,7 +141,7 @@ void AskDeviceApi(const ConfigureRun& r, const BidiModel& m, LPCSTR address, std
   if (r.record) r.record->checkCached = r.record->capabilityCached = 0;
   double version = Bidi_GetMachineVersion(r.request);
   if (version == 0) return;
-  ScopedSession session{OpenSession(r.printer, version, r.record, address)};
+  ScopedSession session{OpenSession(r.printer, version, r.record, address, r.clock)};
   if (!session.s) return;
   if (QAPI_SyncMiddleServer(session.s, r.record, r.printer, m, MidSvRefresh::Refresh)) {
     BOOL changed = FALSE;
@@ -216,6 +217,7 @@ BOOL RunConfigure(const ConfigureRun& r) {
           } else {
             ResetDeviceInfo(r.devOption);
             if (r.reset) *r.reset = 1;
+            *r.clock = QueryClock();  // the time the user took to answer is not the device's
             CommProgress_Start(&progress);
           }
         }
@@ -284,7 +286,9 @@ BOOL Bidi_IsSameMachine(const OptionRequest* request, const DevOption* devOption
 
 BOOL Bidi_AcquireDeviceInfo(HWND owner, HANDLE printer, QapiComRecord* record, DevOption* devOption, OEMDEV* oemdev,
                             UIWorkArea* work, OptionRequest* request) {
-  return RunConfigure({owner, printer, record, devOption, oemdev, work, request, false, nullptr, nullptr, nullptr});
+  QueryClock clock;
+  return RunConfigure(
+      {&clock, owner, printer, record, devOption, oemdev, work, request, false, nullptr, nullptr, nullptr});
 }
 
 BOOL Bidi_AcquireAfterSetting(HWND owner, HANDLE printer, QapiComRecord* record, DevOption* devOption,
@@ -295,5 +299,7 @@ BOOL Bidi_AcquireAfterSetting(HWND owner, HANDLE printer, QapiComRecord* record,
 BOOL Bidi_RefreshDeviceInfo(HWND owner, HANDLE printer, QapiComRecord* record, DevOption* devOption, OEMDEV* oemdev,
                             UIWorkArea* work, OptionRequest* request, DWORD* cancelled, DWORD* reset,
                             DWORD* authChanged) {
-  return RunConfigure({owner, printer, record, devOption, oemdev, work, request, true, cancelled, reset, authChanged});
+  QueryClock clock;
+  return RunConfigure(
+      {&clock, owner, printer, record, devOption, oemdev, work, request, true, cancelled, reset, authChanged});
 }
