@@ -17,13 +17,24 @@ refresh_on() {  # NAME DESCRIPTION
   add_printer "$work/root-$1" "$2" "$work/dev-$1"
   # What the sheet's opening takes from the device is stored with OK.
   before=$(sheet "$work/root-$1" --script "$work/ok.txt" | grep '^option ' || true)
+  local asked
+  asked=$(requests "$work/dev-$1")
   out=$(sheet "$work/root-$1" --script "$work/refresh.txt")
   grep -q "^message warning ok: ." <<<"$out" || fail "$1: no warning:" "$out"
   # Its lines read whole: none ends in an empty piece before the next.
   refuse "  / " "$out"
   [ "$(grep '^option ' <<<"$out" || true)" = "$before" ] || fail "$1: the options changed:" "$out" "before:" "$before"
+  # A device that leaves a request unanswered is asked nothing more in that
+  # query: the sheet's opening, the page's acquisition and the Refresh ask once each.
+  if [ "$1" = slowms ]; then
+    sleep 0.2
+    asked=$(($(requests "$work/dev-$1") - asked))
+    [ "$asked" -le 3 ] || fail "$1: the sheet asked a silent device $asked times"
+  fi
   stop_device "$work/dev-$1"
 }
+# requests STATE: the requests the device of STATE received so far.
+requests() { awk -F'\t' '{n += $3} END {print n + 0}' "$1/requests" 2>/dev/null || echo 0; }
 refresh_under() {  # FAULT
   local name
   name=$(tr -cd 'a-z' <<<"$1")
