@@ -13,7 +13,7 @@ source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
 export VLM_SYSROOT=$work/root
 other='The device showed another certificate than the one the printer names.'
 plain='The device offers no secure session, but the printer names a certificate for it.'
-kept='The job prints with the printer'"'"'s stored options.'
+kept='The job keeps the printer'"'"'s stored options.'
 printf 'document Stapled\n\npage\nbrush solid #000000\nrect 300 300 900 500\n' >"$work/one.job"
 start_device "$device_json" "$work/dev"
 line=$(head -n 1 "$work/dev/ports")

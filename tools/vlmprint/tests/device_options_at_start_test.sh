@@ -57,5 +57,5 @@ started=$(date +%s)
 stapled "a slow device" yes
 took=$(($(date +%s) - started))
 [ "$took" -le 25 ] || fail "the job waited $took seconds for its device"
-grep -qF "did not answer in time (a job asks it for at most 10 seconds). The job prints with the printer's stored options." \
+grep -qF "did not answer in time (a job asks it for at most 10 seconds). The job keeps the printer's stored options." \
   "$work/job.err" || fail "the job did not say why it kept the stored options:" "$(cat "$work/job.err")"

@@ -400,8 +400,8 @@ void NoteNoAnswer(LPCSTR address) {
   WCHAR where[64] = {};
   MultiByteToWideChar(CP_ACP, 0, address, -1, where, 63);
   wsprintfW(line,
-            u"The device at %s did not answer in time (a job asks it for at most %lu seconds). The job prints "
-            u"with the printer's stored options.\n",
+            u"The device at %s did not answer in time (a job asks it for at most %lu seconds). The job keeps "
+            u"the printer's stored options.\n",
             where, kDeviceQueryBoundMs / 1000);
   OutputDebugStringW(line);
 }
@@ -503,7 +503,7 @@ LONG Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR printerName, DevOption*
     QAPICom_Delete(own);
   }
   if (distrust != Distrust::None) {
-    NoteDistrust(distrust, u" The job prints with the printer's stored options.");
+    NoteDistrust(distrust, u" The job keeps the printer's stored options.");
     return 0;
   }
   if (result == 0 && clock.Expired()) {
