@@ -1,9 +1,9 @@
 # scripts/demo run through on a build's tools and driver folder, and its log
 # read as a newcomer reads it: every step shows something under its title,
-# every file and folder of out/ the log names is there, the overlay capture
-# says where the form went, the image shift of each side shows two different
-# page origins, and the last lines say that the demo is done and where its
-# results are.
+# every file and folder of out/ the log names is there (but an output the log
+# says was not written), the overlay capture says where the form went, the
+# image shift of each side shows two different page origins, and the last
+# lines say that the demo is done and where its results are.
 #   cmake -DDEMO=<scripts/demo> -DBUILD=<build folder> -DWORK=<work folder> -P demo_test.cmake
 execute_process(COMMAND bash ${DEMO} --build ${BUILD} --work ${WORK} RESULT_VARIABLE rc OUTPUT_VARIABLE log
                 ERROR_VARIABLE log)
@@ -22,6 +22,12 @@ endforeach()
 # The files and folders the log names under out/ are there.
 string(REGEX MATCHALL "out/[A-Za-z0-9_./-]*[A-Za-z0-9_]" named "${log}")
 list(REMOVE_DUPLICATES named)
+# A job that printed nothing (a captured form) says its output was not written.
+string(REGEX MATCHALL "out/[A-Za-z0-9_./-]*[A-Za-z0-9_] was not written" unwritten "${log}")
+list(TRANSFORM unwritten REPLACE " was not written$" "")
+if(unwritten)
+  list(REMOVE_ITEM named ${unwritten})
+endif()
 foreach(path IN LISTS named)
   if(NOT EXISTS ${WORK}/${path})
     string(APPEND faults "the log names ${path}, which the demo did not make\n")
