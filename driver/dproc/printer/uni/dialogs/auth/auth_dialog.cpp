@@ -1,7 +1,9 @@
 #include "dialogs/auth/auth_dialog.h"
 
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "dialogs/auth/auth_popup.h"
 #include "stores/auth/password_setup.h"
@@ -9,6 +11,7 @@
 #include "sheetui/popupkit/popup_def.h"
 #include "cipher/secure.h"
 #include "uikit/cliptest/cliptest.h"
+#include "uikit/msgbox/msgbox.h"
 #include "stores/constraints/popup_context.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/inputrules/inputrules.h"
@@ -142,13 +145,27 @@ void AuthDialog_StoreText(HWND dialog, int id, WCHAR* field, size_t units, int l
   lstrcpynW(field, text, limit + 1 < int(units) ? limit + 1 : int(units));
 }
 
-void AuthDialog_StoreSecret(HWND dialog, int id, int limit, HANDLE printer, BYTE* field, DWORD capacity,
+bool AuthDialog_StoreSecret(HWND dialog, int id, int limit, HANDLE printer, BYTE* field, DWORD capacity,
                             WORD* length) {
   WCHAR secret[128] = {};
   if (limit > 127) limit = 127;
   GetDlgItemTextW(dialog, id, secret, limit + 1);
-  AuthDlg_StorePassword(printer, secret, field, capacity, length);
+  const bool kept = AuthDlg_StorePassword(printer, secret, field, capacity, length);
   SecureZero(secret, sizeof secret);
+  if (kept) return true;
+  // A password typed is never dropped in silence: without it the job would
+  // go out with none. The box says why, and a host that prints the job reads
+  // the same line among the driver's notes.
+  std::u16string fault = PasswordKeysFault();
+  if (fault.empty()) fault = u"it cannot be enciphered";
+  const std::u16string text =
+      u"The password cannot be kept: " + fault + u". Install the driver again, or leave the password empty.";
+  WCHAR caption[DISP_STRING_TEXT_UNITS] = {};
+  GetWindowTextW(dialog, caption, int(std::size(caption)));
+  OutputDebugStringW((text + u"\n").c_str());
+  ShowMessageBox(dialog, text.c_str(), caption, MB_OK | MB_ICONWARNING);
+  SetFocus(GetDlgItem(dialog, id));
+  return false;
 }
 
 void AuthDialog_Help(HWND dialog, const AuthDialogData& d, ULONG_PTR helpContext,

@@ -2,6 +2,7 @@
 
 #include "cipher/secure.h"
 #include "cipher/ui_cipher.h"
+#include "folder/driver_files.h"
 #include "stores/localize/localize.h"
 #include "records/devoption.h"
 #include "state/state.h"
@@ -56,6 +57,20 @@ INT DecryptCacheText(HANDLE, BYTE* buffer, LONG storedLength, DWORD capacity) {
     return UiCipher_DecryptCacheText(nullptr, GetUIEncryptionSetting(), buffer, storedLength, capacity);
   FolderKeys keys;
   return UiCipher_DecryptCacheText(keys.get(), GetUIEncryptionSetting(), buffer, storedLength, capacity);
+}
+
+std::u16string PasswordKeysFault() {
+  if (!NeedsKeys()) return {};
+  WCHAR folder[MAX_PATH + 1];
+  char reason[320] = {};
+  if (!BuildUiSiblingPath(nullptr, u"", folder, MAX_PATH + 1) ||
+      DriverFile_Diagnose(folder, kDriverFileKeys, reason, sizeof reason))
+    return {};
+  std::u16string text = folder;
+  for (const char* c = DriverFile_Name(kDriverFileKeys); *c; ++c) text += char16_t(BYTE(*c));
+  text += u": ";
+  for (const char* c = reason; *c; ++c) text += char16_t(BYTE(*c));
+  return text;
 }
 
 void SetUIAesKeyInfo(HANDLE) {}

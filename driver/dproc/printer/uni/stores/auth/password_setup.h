@@ -5,6 +5,8 @@
 
 #include <vlmplat/windows.h>
 
+#include <string>
+
 #include "exports/vlmdrvxu.h"
 
 struct DevOption;
@@ -16,6 +18,11 @@ INT EncryptPassword(HANDLE printer, BYTE* buffer, DWORD capacity);
 INT DecryptPassword(HANDLE printer, BYTE* buffer, LONG storedLength, DWORD capacity);
 INT EncryptCacheText(HANDLE printer, BYTE* buffer, DWORD capacity);
 INT DecryptCacheText(HANDLE printer, BYTE* buffer, LONG storedLength, DWORD capacity);
+
+// Why passwords cannot be enciphered now: the key file's path and what is
+// wrong with it (never a key value); empty when the model enciphers nothing
+// or the key file is sound.
+std::u16string PasswordKeysFault();
 
 // Called by the printer-interface library when a printer is initialised. The
 // per-printer key material it would write is used only with a key id of 0,
