@@ -52,6 +52,12 @@ std::vector<BYTE> PackedDib(LONG width, LONG height, WORD bits, const std::vecto
   return dib;
 }
 
+// The row of a target `h` rows high where source row `row` of `height` starts,
+// to the nearest row.
+LONG BandEdge(LONG row, LONG h, LONG height) {
+  return LONG((2 * (long long)row * h + height) / (2 * (long long)height));
+}
+
 }  // namespace
 
 // What the page made and selected into the DC; put back and freed when the
@@ -176,8 +182,11 @@ bool PageDrawer::DrawBands(const JobImage& from, LONG x, LONG y, LONG w, LONG h,
       imageDamaged_ = why.find("memory") == std::string::npos;
       return false;
     }
-    const LONG y0 = y + LONG((long long)top * h / from.height);
-    const LONG y1 = y + LONG((long long)(top + rows) * h / from.height);
+    // Each band's edges at the nearest rows of the whole image's stretch:
+    // its rows keep the drawing's scale within half a row, wherever the
+    // target starts (a band cut at the page's edge shows only its end).
+    const LONG y0 = y + BandEdge(top, h, from.height);
+    const LONG y1 = y + BandEdge(top + rows, h, from.height);
     const std::vector<BYTE> info = PackedDib(from.width, rows, bits, colours, nullptr, 0);
     if (!StretchDIBits(dc_, x, y0, w, y1 - y0, 0, 0, from.width, rows, band.data(),
                        reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, rop)) {

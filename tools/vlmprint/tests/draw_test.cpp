@@ -830,6 +830,94 @@ TEST(JobImages, LargePhotoDrawnOnceIsReadInBands) {
   }
 }
 
+// A large photo stretched past the page's top and left edges: every row and
+// column it prints lands where the drawing's own scale puts it, within a
+// pixel, whether it is read in bands (drawn once: the first band shows only
+// its end) or whole (drawn on two pages). Every eighth pixel of the photo
+// names its row and column; the rest is noise, so the file is one read in bands.
+TEST(JobImages, PhotoPastTheEdgesKeepsTheDrawingsScale) {
+  vlmtest::TempDir dir;
+  constexpr LONG kWidth = 1500, kHeight = 2000, kLeft = -700, kTop = -900, kRight = 5462, kBottom = 7718;
+  unsigned state = 7;
+  ASSERT_TRUE(vlmtest::WriteRgbPng(dir.file("photo.png"), kWidth, kHeight, [&](uint32_t y, uint8_t* rgb) {
+    for (uint32_t x = 0; x < kWidth; ++x, rgb += 3) {
+      if (x % 8 == 0) {
+        rgb[0] = uint8_t(y), rgb[1] = uint8_t(0xA0 | y >> 8), rgb[2] = uint8_t(x / 8);
+        continue;
+      }
+      for (int c = 0; c < 3; ++c) rgb[c] = uint8_t((state = state * 1103515245u + 12345u) >> 16);
+    }
+  }));
+  ASSERT_GE(std::filesystem::file_size(dir.file("photo.png")), std::uintmax_t(4) << 20);
+  for (int pages : {1, 2}) {
+    SCOPED_TRACE(pages == 1 ? "read in bands" : "read whole");
+    JobFile job;
+    std::string error;
+    // A colour job in lossless rows, so that the marks come back as drawn.
+    ASSERT_TRUE(ParseJobFile("set nColorMode 0\nset nCompressMode 3\nimage p photo.png\npage " +
+                                 std::to_string(pages) + "\nstretch p " + std::to_string(kLeft) + " " +
+                                 std::to_string(kTop) + " " + std::to_string(kRight) + " " +
+                                 std::to_string(kBottom) + " coloroncolor\n",
+                             &job, &error))
+        << error;
+    ASSERT_TRUE(vlmprint::LoadJobImages(&job, dir.path(), &error)) << error;
+    EXPECT_EQ(job.images[0].streamed, pages == 1);
+    vlmprint::HostOptions options;
+    options.driverFolder = VLM_TEST_DRIVER_DIR;
+    const std::string root = dir.file("root" + std::to_string(pages));
+    std::filesystem::create_directories(root);
+    ASSERT_TRUE(VlmSetSystemRoot(root.c_str()));
+    ASSERT_TRUE(vlmprint::EnsurePrinter(options, &error)) << error;
+    vlmprint::JobResult result;
+    ASSERT_TRUE(vlmprint::PrintJob(options, job, &result, &error)) << error;
+    const pxl::Job stream = vlmtest::ReadJob(std::vector<uint8_t>(result.bytes.begin(), result.bytes.end()));
+    // Where the drawing puts the top (left) edge of a source row (column).
+    auto rowAt = [&](double row) { return kTop + row * (kBottom - kTop) / kHeight; };
+    auto columnAt = [&](double column) { return kLeft + column * (kRight - kLeft) / kWidth; };
+    double cursorX = 0, cursorY = 0, worstRow = 0, worstColumn = 0;
+    LONG firstRow = -1, lastRow = -1, images = 0;
+    for (size_t i = 0; i < stream.ops.size(); ++i) {
+      const std::string name = pxl::OperatorName(stream.ops[i].opcode);
+      if (name == "EndPage") break;  // the first page
+      if (name == "SetCursor") {
+        const pxl::Attribute* point = stream.ops[i].Find(0x4C);
+        ASSERT_TRUE(point && point->value.ints.size() == 2);
+        cursorX = double(point->value.ints[0]), cursorY = double(point->value.ints[1]);
+      }
+      if (name != "BeginImage") continue;
+      ++images;
+      const pxl::Attribute* size = stream.ops[i].Find(0x67);
+      ASSERT_TRUE(size && size->value.ints.size() == 2);
+      const pxl::Image image = vlmtest::ReadImage(stream, i);
+      ASSERT_EQ(image.components, 3);
+      // The phase of the marks in the sent columns.
+      LONG phase = -1;
+      for (LONG p = 0; p < 8 && phase < 0; ++p) {
+        bool all = true;
+        for (size_t x = size_t(p); all && x < image.width; x += 8) all = (image.pixels[x * 3 + 1] & 0xF8) == 0xA0;
+        if (all) phase = p;
+      }
+      ASSERT_GE(phase, 0) << "no marks in image " << images;
+      const double rowStep = double(size->value.ints[1]) / image.height;
+      const double columnStep = double(size->value.ints[0]) / image.width;
+      for (uint32_t y = 0; y < image.height; ++y) {
+        const uint8_t* mark = &image.pixels[y * image.rowBytes + size_t(phase) * 3];
+        const LONG row = LONG(mark[0]) | LONG(mark[1] & 7) << 8, column = LONG(mark[2]) * 8;
+        if (firstRow < 0) firstRow = row;
+        EXPECT_TRUE(lastRow < 0 || row == lastRow + 1) << "row " << row << " after " << lastRow;
+        lastRow = row;
+        worstRow = std::max(worstRow, std::abs(cursorY + y * rowStep - rowAt(row)));
+        if (y == 0) worstColumn = std::max(worstColumn, std::abs(cursorX + phase * columnStep - columnAt(column)));
+      }
+    }
+    EXPECT_EQ(images > 1, pages == 1);
+    // The rows that reach the page, from the one that crosses its top edge.
+    EXPECT_EQ(firstRow, LONG(-kTop * kHeight / (kBottom - kTop)));
+    EXPECT_LT(worstRow, 1.0) << "a row printed off its place by this many page rows";
+    EXPECT_LT(worstColumn, 1.0) << "a column printed off its place by this many page columns";
+  }
+}
+
 TEST(PngImages, DamagedImageFoundWhileDrawingRefusesTheJob) {
   const std::vector<BYTE> good = GreyPng(Deflated(16));
   std::vector<BYTE> zlib = Deflated(16);
