@@ -40,7 +40,8 @@ TEST(DrawCommands, Accepted) {
                            "rect 0 0 100 -134217727\nclip rect 0 0 10 10 20 20 30 30\nmove 0 0\nline 5 5\nclip path\n"
                            "clip none\nbitblt pic 5 6 0x66\ncopybits pic 1 2\nstretch pic 100 0 0 100 halftone\n"
                            "stretchrop pic 0 0 9 9 mergecopy\npatblt 0 0 9 9 patinvert\n"
-                           "gradient v 0 0 10 10 #000000 #FFFFFF\ngradient triangle 0 0 #FF0000 9 0 #00FF00 5 9 #0000FF\n",
+                           "gradient v 0 0 10 10 #000000 #FFFFFF\ngradient triangle 0 0 #FF0000 9 0 #00FF00 5 9 #0000FF\n"
+                           "dib topdown\ndib bottomup\n",
                            &job, &error))
       << error;
   ASSERT_EQ(job.images.size(), 1u);
@@ -54,7 +55,7 @@ TEST(DrawCommands, Accepted) {
       DrawOp::Line,      DrawOp::Bezier,   DrawOp::Close,    DrawOp::StrokeFill,   DrawOp::Rect,
       DrawOp::ClipRects, DrawOp::Move,     DrawOp::Line,     DrawOp::ClipPath,     DrawOp::ClipNone,
       DrawOp::BitBlt,    DrawOp::CopyBits, DrawOp::Stretch,  DrawOp::StretchRop,   DrawOp::PatBlt,
-      DrawOp::GradientRect, DrawOp::GradientTriangle};
+      DrawOp::GradientRect, DrawOp::GradientTriangle, DrawOp::DibRows, DrawOp::DibRows};
   EXPECT_EQ(ops, expected);
   EXPECT_EQ(d[0].pen.width, 20);
   EXPECT_EQ(d[0].pen.dashes, (std::vector<LONG>{30, 10}));
@@ -72,6 +73,8 @@ TEST(DrawCommands, Accepted) {
   EXPECT_EQ(d[18].rop3, 0xC0u);
   EXPECT_EQ(d[20].mode, ULONG(GRADIENT_FILL_RECT_V));
   EXPECT_EQ(d[21].colors.size(), 3u);
+  EXPECT_EQ(d[22].mode, 1u) << "topdown";
+  EXPECT_EQ(d[23].mode, 0u) << "bottomup";
 }
 
 TEST(DrawCommands, TextCommands) {
@@ -146,6 +149,7 @@ TEST(DrawCommands, Refused) {
       {"page\ntext 1 2 \xFF\n", "line 2: text: the string is not UTF-8 text"},
       {"page\ntextcolor red\n", "line 2: textcolor takes #RRGGBB"},
       {"page\nbkmode clear\n", "line 2: bkmode takes opaque or transparent"},
+      {"page\ndib upsidedown\n", "line 2: dib takes bottomup or topdown"},
   };
   vlmprinttest::ExpectRefused(cases);
 }
@@ -1085,14 +1089,33 @@ TEST_F(Drawn, ClipsAndImages) {
 }
 
 // Two names of one file draw the same rows, decoded once.
+// Names of one file share its rows, which are turned for a drawing that
+// hands them the other way up (dib): each prints upright.
 TEST_F(Drawn, NamesOfOneFileDrawTheSameImage) {
-  auto ops = Ops("image m mark.png\nimage n mark.png\nbitblt n 100 100\nbitblt m 400 100\n");
-  size_t first = Next(ops, "BeginImage");
-  ASSERT_LT(first, ops.size());
-  size_t second = Next(ops, "BeginImage", first + 1);
-  ASSERT_LT(second, ops.size());
-  EXPECT_EQ(Ints(ops[first], kDestinationSize), (std::vector<int64_t>{96, 96}));
-  EXPECT_EQ(Ints(ops[second], kDestinationSize), (std::vector<int64_t>{96, 96}));
+  auto ops = Ops("image m mark.png\nimage n mark.png\nimage p photo.png\nimage q photo.png\n"
+                 "bitblt n 100 100\nbitblt m 400 100\ncopybits p 100 400\ndib topdown\ncopybits q 400 400\n"
+                 "copybits p 700 400\ndib bottomup\ncopybits q 1000 400\n");
+  std::vector<pxl::Image> images;
+  for (size_t at = Next(ops, "BeginImage"); at < ops.size(); at = Next(ops, "BeginImage", at + 1)) {
+    pxl::Image image;
+    std::string error;
+    ASSERT_TRUE(pxl::DecodeImage(ops, at, &image, &error)) << error;
+    images.push_back(image);
+  }
+  ASSERT_EQ(images.size(), 6u);
+  // The photo's sky (light) above its hills (dark).
+  const pxl::Image& photo = images[2];
+  auto rowSum = [&](uint32_t y) {
+    long sum = 0;
+    for (size_t x = 0; x < photo.rowBytes; ++x) sum += photo.pixels[y * photo.rowBytes + x];
+    return sum;
+  };
+  EXPECT_GT(rowSum(0), rowSum(photo.height - 1)) << "the photo prints upside down";
+  for (size_t i = 0; i < images.size(); ++i) {
+    const pxl::Image& same = images[i < 2 ? 0 : 2];
+    EXPECT_EQ(images[i].width, i < 2 ? 96u : 192u) << i;
+    EXPECT_EQ(images[i].pixels, same.pixels) << "image " << i << " is not the picture of its file, upright";
+  }
 }
 
 // A PNG file of 4 x 4 pixels all alike: `pixel` holds the samples of one
