@@ -1,9 +1,7 @@
 #include "dialogs/auth/auth_dialog.h"
 
 #include <cstring>
-#include <iterator>
 #include <memory>
-#include <string>
 
 #include "dialogs/auth/auth_popup.h"
 #include "stores/auth/password_setup.h"
@@ -11,7 +9,6 @@
 #include "sheetui/popupkit/popup_def.h"
 #include "cipher/secure.h"
 #include "uikit/cliptest/cliptest.h"
-#include "uikit/msgbox/msgbox.h"
 #include "stores/constraints/popup_context.h"
 #include "stores/dispstr/dispstr.h"
 #include "stores/inputrules/inputrules.h"
@@ -153,17 +150,7 @@ bool AuthDialog_StoreSecret(HWND dialog, int id, int limit, HANDLE printer, BYTE
   const bool kept = AuthDlg_StorePassword(printer, secret, field, capacity, length);
   SecureZero(secret, sizeof secret);
   if (kept) return true;
-  // A password typed is never dropped in silence: without it the job would
-  // go out with none. The box says why, and a host that prints the job reads
-  // the same line among the driver's notes.
-  std::u16string fault = PasswordKeysFault();
-  if (fault.empty()) fault = u"it cannot be enciphered";
-  const std::u16string text =
-      u"The password cannot be kept: " + fault + u". Install the driver again, or leave the password empty.";
-  WCHAR caption[DISP_STRING_TEXT_UNITS] = {};
-  GetWindowTextW(dialog, caption, int(std::size(caption)));
-  OutputDebugStringW((text + u"\n").c_str());
-  ShowMessageBox(dialog, text.c_str(), caption, MB_OK | MB_ICONWARNING);
+  TellPasswordNotKept(dialog);
   SetFocus(GetDlgItem(dialog, id));
   return false;
 }

@@ -6,8 +6,11 @@
 #include "stores/localize/localize.h"
 #include "records/devoption.h"
 #include "state/state.h"
+#include "uikit/msgbox/msgbox.h"
 
 #include <string.h>
+
+#include <iterator>
 
 namespace {
 
@@ -71,6 +74,17 @@ std::u16string PasswordKeysFault() {
   text += u": ";
   for (const char* c = reason; *c; ++c) text += char16_t(BYTE(*c));
   return text;
+}
+
+void TellPasswordNotKept(HWND owner) {
+  std::u16string fault = PasswordKeysFault();
+  if (fault.empty()) fault = u"it cannot be enciphered";
+  const std::u16string text =
+      u"The password cannot be kept: " + fault + u". Install the driver again, or leave the password empty.";
+  WCHAR caption[256] = {};
+  GetWindowTextW(owner, caption, int(std::size(caption)));
+  OutputDebugStringW((text + u"\n").c_str());
+  ShowMessageBox(owner, text.c_str(), caption, MB_OK | MB_ICONWARNING);
 }
 
 void SetUIAesKeyInfo(HANDLE) {}

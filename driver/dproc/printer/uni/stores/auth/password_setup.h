@@ -24,6 +24,12 @@ INT DecryptCacheText(HANDLE printer, BYTE* buffer, LONG storedLength, DWORD capa
 // or the key file is sound.
 std::u16string PasswordKeysFault();
 
+// A password typed that cannot be kept enciphered is not kept at all, and
+// never dropped in silence (a job would go out without it): a box owned by
+// `owner` says why, and a host printing the job reads the same line among
+// the driver's notes. The caller keeps its dialog or page open.
+void TellPasswordNotKept(HWND owner);
+
 // Called by the printer-interface library when a printer is initialised. The
 // per-printer key material it would write is used only with a key id of 0,
 // which the model's setting never yields: it has nothing to do.
