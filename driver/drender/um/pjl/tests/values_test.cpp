@@ -405,8 +405,12 @@ TEST(PjlPasswords, FieldsThatNeedTheKeyFile) {
     EXPECT_EQ(job.job.keysMissing != FALSE, c.keysMissing);
     // Without the keys nothing is enciphered; with them even an empty
     // password goes out as its cipher, as it always has.
-    if (c.keysMissing || (!c.haveKeys && c.machineEncryption != 0)) EXPECT_EQ(value, "");
-    if (c.haveKeys && c.machineEncryption != 0) EXPECT_FALSE(value.empty());
+    if (c.keysMissing || (!c.haveKeys && c.machineEncryption != 0)) {
+      EXPECT_EQ(value, "");
+    }
+    if (c.haveKeys && c.machineEncryption != 0) {
+      EXPECT_FALSE(value.empty());
+    }
   }
   Model().desc->MachineEncryption = saved;
 }
