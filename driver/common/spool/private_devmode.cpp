@@ -83,27 +83,32 @@ BOOL ReadChunkedPrinterData(HANDLE printer, LPCWSTR baseName, LONG kind, void* o
 
 BOOL WriteChunkedPrinterData(HANDLE printer, LPCWSTR baseName, LONG kind, const void* data, DWORD size) {
   if (!printer || !baseName || !data) return FALSE;
+  // A write that fails leaves its cause as the last error, as the spooler's
+  // calls do (a full disk, the store busy).
+  auto stored = [](DWORD rc) {
+    if (rc != ERROR_SUCCESS) SetLastError(rc);
+    return rc == ERROR_SUCCESS;
+  };
   const BYTE* bytes = static_cast<const BYTE*>(data);
   std::u16string commitName = CommitName(baseName);
   // Without the commit value the old record no longer reads as valid, so a
   // write that stops part-way leaves a record that resets, never a mixed one.
   DWORD rc = DeletePrinterDataW(printer, commitName.data());
-  if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) return FALSE;
+  if (rc != ERROR_FILE_NOT_FOUND && !stored(rc)) return FALSE;
   DWORD chunk = 0, count = 0;
   if (!ChunkedLayout(kind, size, &chunk, &count)) {
     std::u16string name(baseName);
-    if (SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<LPBYTE>(bytes), size) != ERROR_SUCCESS)
-      return FALSE;
+    if (!stored(SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<LPBYTE>(bytes), size))) return FALSE;
   } else {
     for (DWORD n = 1; n <= count; ++n) {
       const DWORD at = (n - 1) * chunk;
       const DWORD len = size - at < chunk ? size - at : chunk;
       std::u16string name = ChunkName(baseName, n);
-      if (SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<LPBYTE>(bytes + at), len) != ERROR_SUCCESS)
+      if (!stored(SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<LPBYTE>(bytes + at), len)))
         return FALSE;
     }
   }
   CommitRecord commit = {size, kCommitVersion, Fnv1a(bytes, size)};
-  return SetPrinterDataW(printer, commitName.data(), REG_BINARY, reinterpret_cast<LPBYTE>(&commit), sizeof commit) ==
-         ERROR_SUCCESS;
+  return stored(SetPrinterDataW(printer, commitName.data(), REG_BINARY, reinterpret_cast<LPBYTE>(&commit),
+                                sizeof commit));
 }

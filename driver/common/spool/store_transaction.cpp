@@ -2,17 +2,18 @@
 
 #include <algorithm>
 
-std::u16string StoreFaultText(DWORD error) {
+std::u16string StoreFaultCause(DWORD error) {
   SetLastError(error);
   char detail[512] = {};
   VlmGetLastErrorDetail(detail, sizeof detail);
   WCHAR cause[512] = {};
   if (!detail[0] || MultiByteToWideChar(CP_UTF8, 0, detail, -1, cause, 512) <= 0)
     VlmFormatW(cause, 512, u"error %lu", error);
-  std::u16string text = u"The settings could not be stored: ";
-  text += cause;
-  text += u".\nNothing of them was changed.";
-  return text;
+  return cause;
+}
+
+std::u16string StoreFaultText(DWORD error) {
+  return u"The settings could not be stored: " + StoreFaultCause(error) + u".\nNothing of them was changed.";
 }
 
 // Named after the printer as the spooler matches printer names (leading

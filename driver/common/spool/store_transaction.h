@@ -43,6 +43,8 @@ class StoreTransaction {
 // the cause the system gives for it (a full disk, a failing device, another
 // program holding the settings), and that nothing of it was changed.
 std::u16string StoreFaultText(DWORD error);
+// The cause alone ("the system root's database DIR/registry.db: disk full").
+std::u16string StoreFaultCause(DWORD error);
 
 // A printer's favourites lock, which every writer of its favourites takes
 // before its store transaction (so that two writers never wait on each

@@ -65,15 +65,8 @@ INT DecryptCacheText(HANDLE, BYTE* buffer, LONG storedLength, DWORD capacity) {
 std::u16string PasswordKeysFault() {
   if (!NeedsKeys()) return {};
   WCHAR folder[MAX_PATH + 1];
-  char reason[320] = {};
-  if (!BuildUiSiblingPath(nullptr, u"", folder, MAX_PATH + 1) ||
-      DriverFile_Diagnose(folder, kDriverFileKeys, reason, sizeof reason))
-    return {};
-  std::u16string text = folder;
-  for (const char* c = DriverFile_Name(kDriverFileKeys); *c; ++c) text += char16_t(BYTE(*c));
-  text += u": ";
-  for (const char* c = reason; *c; ++c) text += char16_t(BYTE(*c));
-  return text;
+  if (!BuildUiSiblingPath(nullptr, u"", folder, MAX_PATH + 1)) return {};
+  return DriverFile_Fault(folder, kDriverFileKeys);
 }
 
 void TellPasswordNotKept(HWND owner) {
