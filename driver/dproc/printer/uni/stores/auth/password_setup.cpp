@@ -69,11 +69,11 @@ std::u16string PasswordKeysFault() {
   return DriverFile_Fault(folder, kDriverFileKeys);
 }
 
-void TellPasswordNotKept(HWND owner) {
+void TellPasswordNotKept(HWND owner, const char16_t* what, const char16_t* instead) {
   std::u16string fault = PasswordKeysFault();
   if (fault.empty()) fault = u"it cannot be enciphered";
   const std::u16string text =
-      u"The password cannot be kept: " + fault + u". Install the driver again, or leave the password empty.";
+      std::u16string(what) + u" cannot be kept: " + fault + u". Install the driver again, or " + instead + u".";
   WCHAR caption[256] = {};
   GetWindowTextW(owner, caption, int(std::size(caption)));
   OutputDebugStringW((text + u"\n").c_str());
