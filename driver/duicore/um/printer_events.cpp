@@ -1,7 +1,7 @@
 // Printer events and the driver upgrade: the first-time set-up of a printer
 // (also run by the first printer sheet), the "InitializeData" mark that
-// remembers it, and the printer-wide block of a fresh default record (a
-// printer initialised again keeps the block it has).
+// remembers it, stored with it, and the printer-wide block of a fresh default
+// record (a printer initialised again keeps the block it has).
 #include <cstring>
 #include <string>
 
@@ -10,7 +10,9 @@
 #include "model/switches.h"
 #include "sheets.h"
 #include "spool/port_address.h"
+#include "spool/private_devmode.h"
 #include "spool/spool.h"
+#include "spool/store_transaction.h"
 #include "exports/export_guard.h"
 
 namespace {
@@ -171,21 +173,15 @@ BOOL UdcSetInitializeData(LPCWSTR printerName, DWORD flag) {
 }
 
 VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) try {
-  UdcSaveDeviceAddress(printerName);
-  if (UdcGetUiProcModule()) {
-    if (auto watermarks = UiProc(vlmdrvxu::kPrc_RegDefWMarkW)) watermarks(printerName);
-    if (auto presets = UiProc(vlmdrvxu::kSetEasySetPreset)) presets(printerName);
-    if (auto keys = UiProc(vlmdrvxu::kSetUIAesKeyInfo)) {
-      HANDLE admin = nullptr;
-      if (UdcOpenPrinter(printerName, 1, &admin)) {
-        keys(admin);
-        UdcClosePrinter(admin);
-      }
-    }
-  }
+  // The device is asked first, with nothing of the store held: a slow device
+  // keeps no other process from the system root. What the initialisation
+  // sets up is then stored as one store transaction, with what the device
+  // reported and the "InitializeData" mark: all of it or, when a write fails
+  // (FALSE with its cause), none.
   HANDLE printer = nullptr;
-  if (!UdcOpenPrinter(printerName, 1, &printer)) return TRUE;
-  auto* record = static_cast<FullDMode*>(GlobalAlloc(GPTR, sizeof(FullDMode)));
+  const bool opened = UdcOpenPrinter(printerName, 1, &printer) != FALSE;
+  auto* record = opened ? static_cast<FullDMode*>(GlobalAlloc(GPTR, sizeof(FullDMode))) : nullptr;
+  DevDMode asked{};  // the block the device was asked from
   if (record) {
     UdcResetDMode(record, printer, printerName);
     // A printer initialised again (its driver installed anew, the event sent
@@ -194,6 +190,7 @@ VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) try {
     // device reports. Only a printer without one starts from the defaults.
     DevDMode stored;
     if (UdcReadPrinterWideBlock(printer, &stored)) record->devDMode = stored;
+    asked = record->devDMode;
     // The device is asked with the user's stored credentials: its encryption
     // key is handed out only after a login. They stay in this record's
     // settings block, which is not stored (only the printer-wide block is).
@@ -201,33 +198,55 @@ VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) try {
       load(printer, RegistryVendorName, &record->oemdev, Dui().desc, &record->devDMode.devOption,
            UdcInstalledOptions());
     UdcPrinterEventBidiInit(record, printer, printerName, false);
-    UdcWritePrivateDevMode(record, printer, printerName);
+  }
+  StoreTransaction store;
+  bool stored = store.open();
+  if (stored) {
+    UdcSaveDeviceAddress(printerName);
+    if (UdcGetUiProcModule()) {
+      if (auto watermarks = UiProc(vlmdrvxu::kPrc_RegDefWMarkW)) watermarks(printerName);
+      if (auto presets = UiProc(vlmdrvxu::kSetEasySetPreset)) presets(printerName);
+      if (auto keys = UiProc(vlmdrvxu::kSetUIAesKeyInfo)) {
+        HANDLE admin = nullptr;
+        if (UdcOpenPrinter(printerName, 1, &admin)) {
+          keys(admin);
+          UdcClosePrinter(admin);
+        }
+      }
+    }
+    // Into the block as it is stored now: an administrator's change made
+    // while the device was asked stays.
+    if (record) StoreDeviceAnswersInPrinterBlock(printer, asked, record->devDMode.devOption);
+    if (opened && UdcOsVersion() == 102) {
+      const char16_t value[] = u"VLMDRVXY";
+      SetPrinterDataW(printer, const_cast<LPWSTR>(u"SPLUserModePrinterDriver"), REG_SZ,
+                      reinterpret_cast<LPBYTE>(const_cast<char16_t*>(value)), 16);
+    }
+    if (opened && DapiPrintSupport()) {
+      UdcCopyDllToSystemDir(Dui().module, kDriverApiLibrary);
+      SetPrinterDataW(printer, const_cast<LPWSTR>(kDriverApiProc), REG_SZ,
+                      reinterpret_cast<LPBYTE>(const_cast<char16_t*>(kDriverApiProcValue)),
+                      sizeof kDriverApiProcValue);
+    }
+    UdcSetInitializeData(printerName, 1);
+    stored = store.Commit();
+  }
+  const DWORD error = GetLastError();
+  SecureZero(&asked, sizeof asked);
+  if (record) {
     SecureZero(record, sizeof *record);
     GlobalFree(record);
   }
-  if (UdcOsVersion() == 102) {
-    const char16_t value[] = u"VLMDRVXY";
-    SetPrinterDataW(printer, const_cast<LPWSTR>(u"SPLUserModePrinterDriver"), REG_SZ,
-                    reinterpret_cast<LPBYTE>(const_cast<char16_t*>(value)), 16);
-  }
-  if (DapiPrintSupport()) {
-    UdcCopyDllToSystemDir(Dui().module, kDriverApiLibrary);
-    SetPrinterDataW(printer, const_cast<LPWSTR>(kDriverApiProc), REG_SZ,
-                    reinterpret_cast<LPBYTE>(const_cast<char16_t*>(kDriverApiProcValue)), sizeof kDriverApiProcValue);
-  }
-  UdcClosePrinter(printer);
-  return TRUE;
+  if (opened) UdcClosePrinter(printer);
+  SetLastError(error);
+  return stored ? TRUE : FALSE;
 } catch (...) {
   return ExportFailure(FALSE);
 }
 
 VLM_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*flags*/, LPARAM /*lParam*/) try {
   switch (event) {
-    case PRINTER_EVENT_INITIALIZE: {
-      BOOL ok = _UduPrinterEventInitialize(printerName);
-      UdcSetInitializeData(printerName, 1);
-      return ok;
-    }
+    case PRINTER_EVENT_INITIALIZE: return _UduPrinterEventInitialize(printerName);
     case PRINTER_EVENT_CACHE_REFRESH:
       if (DapiPrintSupport()) UdcCopyDllToSystemDir(Dui().module, kDriverApiLibrary);
       return TRUE;
