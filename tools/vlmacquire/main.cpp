@@ -41,6 +41,7 @@
 #include "records/devdmode.h"
 #include "records/oemdev.h"
 #include "spool/driver_package.h"
+#include "spool/port_address.h"
 #include "spool/private_devmode.h"
 #include "options.h"
 #include "printer_options.h"
@@ -285,6 +286,10 @@ int main(int argc, char** argv) {
       if (!SetPrinterW(handle, 2, info.get(), 0))
         return StoreFailure("the printer \"" + printer + "\" cannot be moved to the device's port");
     }
+    // The device's address the printer keeps follows the port, as its
+    // initialisation stores it (it ran before the printer was on the port);
+    // a write that fails fails the set-up's commit.
+    StoreDeviceAddress(handle);
   }
 
   if (!certificate.empty()) {

@@ -21,9 +21,6 @@ constexpr char16_t kInitializeData[] = u"InitializeData";
 constexpr char16_t kDriverApiProc[] = u"DriverAPI_DDAProc";
 constexpr char16_t kDriverApiProcValue[] = u"@*Sub*(DAPIIFNM).DLL";
 constexpr char16_t kDriverApiLibrary[] = u"VLMDrvAPIIF.DLL";
-constexpr char16_t kDeviceAddress[] = u"IPAddress";
-// The device address from the printer's port: at most 259 ANSI characters.
-constexpr DWORD kDeviceAddressBytes = 260;
 
 bool DapiPrintSupport() { return Dui().desc && Dui().desc->DAPI_PrintSupport != 0; }
 
@@ -52,27 +49,7 @@ void UdcPrinterEventBidiInit(FullDMode* record, HANDLE printer, LPCWSTR printerN
 BOOL UdcSaveDeviceAddress(LPCWSTR printerName) {
   HANDLE printer = nullptr;
   if (!UdcOpenPrinter(printerName, 1, &printer)) return FALSE;
-  char address[kDeviceAddressBytes] = {};
-  DWORD length = 0;
-  BOOL stored = FALSE;
-  // The port's own answer only (the stored value is what this refreshes);
-  // it comes from the port's configuration, written by whoever added the
-  // port, so only an address a device can have is kept.
-  if (GetPortIPAddressByHandle(printer, FALSE, address, sizeof address, &length) && IsValidDeviceAddress(address)) {
-    WCHAR text[kDeviceAddressBytes] = {};
-    const int units = MultiByteToWideChar(CP_ACP, 0, address, -1, text, kDeviceAddressBytes);
-    const DWORD bytes = units > 0 ? DWORD(units) * sizeof(WCHAR) : 0;
-    // An unchanged address is not written again (a printer sheet closes
-    // without touching the printer's data when nothing changed).
-    WCHAR current[kDeviceAddressBytes] = {};
-    DWORD type = 0, needed = 0;
-    const bool same = GetPrinterDataW(printer, const_cast<LPWSTR>(kDeviceAddress), &type,
-                                      reinterpret_cast<LPBYTE>(current), sizeof current,
-                                      &needed) == ERROR_SUCCESS &&
-                      type == REG_SZ && needed == bytes && std::memcmp(current, text, bytes) == 0;
-    stored = bytes && (same || SetPrinterDataW(printer, const_cast<LPWSTR>(kDeviceAddress), REG_SZ,
-                                               reinterpret_cast<LPBYTE>(text), bytes) == ERROR_SUCCESS);
-  }
+  const BOOL stored = StoreDeviceAddress(printer);
   UdcClosePrinter(printer);
   return stored;
 }

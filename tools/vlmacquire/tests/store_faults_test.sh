@@ -2,10 +2,10 @@
 # An acquisition is stored whole in its two steps: pointing a printer at its
 # device's new address with a full disk or a failing device at each write
 # of the run either fails (exit 1) naming the cause and leaves the printer as
-# it was or set up on the new port with the certificate named and every other
-# value as it was (the device's answers, or the initialisation, not stored),
-# or succeeds whole; never a printer moved without its certificate or with
-# its printer-wide block half written.
+# it was, or set up on the new port (the certificate named, the device's
+# address kept) with every other value as it was (the device's answers, or
+# the initialisation, not stored), or succeeds whole; never a printer moved
+# without its certificate or with its printer-wide block half written.
 # store_faults_test.sh SOURCE_DIR BUILD_DIR WORK
 # shellcheck source=../../scenario/scenario.sh
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
@@ -21,15 +21,16 @@ move() {
   env "${@:2}" "$build/bin/vlmacquire" --sysroot "$1" --driver "$driver" \
     --certificate "$work/dev-new/${line% *}.pem" ${flags:+"$flags"} "${line##* }"
 }
-# setup ROOT: the printer's port and the certificate it names; rest ROOT: its
-# other printer data (its printer-wide block among them).
+# setup ROOT: the printer's port, the certificate it names and the device's
+# address it keeps; rest ROOT: its other printer data (its printer-wide block
+# among them).
 setup() {
-  sqlite3 -readonly "$1/registry.db" \
-    "SELECT port FROM printers; SELECT hex(data) FROM printer_data WHERE name = 'DeviceCertificate'"
+  sqlite3 -readonly "$1/registry.db" "SELECT port FROM printers;
+    SELECT name, hex(data) FROM printer_data WHERE name IN ('DeviceCertificate', 'IPAddress') ORDER BY name"
 }
 rest() {
-  sqlite3 -readonly "$1/registry.db" \
-    "SELECT name, hex(data) FROM printer_data WHERE name <> 'DeviceCertificate' ORDER BY name"
+  sqlite3 -readonly "$1/registry.db" "SELECT name, hex(data) FROM printer_data
+    WHERE name NOT IN ('DeviceCertificate', 'IPAddress') ORDER BY name"
 }
 state() { printf '%s\n--\n%s\n' "$(setup "$1")" "$(rest "$1")"; }
 before=$(state "$work/base")
