@@ -5,6 +5,7 @@
 #include <vlmplat/tempfile.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -15,6 +16,17 @@
 
 namespace vlmplat {
 namespace {
+
+// A write past the process's file size limit (ulimit -f) fails with its
+// cause, as every other failed write does, instead of ending the process
+// with SIGXFSZ before it can say why it stopped. A host that handles the
+// signal itself keeps its handler.
+const struct WritesPastTheSizeLimitFail {
+  WritesPastTheSizeLimitFail() {
+    struct sigaction current {};
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(SIGXFSZ, SIG_IGN);
+  }
+} g_writesPastTheSizeLimitFail;
 
 #define ERROR_DIRECTORY_ 267L
 #define ERROR_BUFFER_OVERFLOW_ 111L

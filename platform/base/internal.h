@@ -224,6 +224,9 @@ void PrepareWriteFault();
 // Whether a fault is armed at all (cheap: a caller may skip finding out
 // whether its write counts).
 bool WriteFaultArmed();
+// The errno of the thread's last write of the database when it failed (0
+// when it was written), for a failure SQLite reports without its cause.
+int LastDatabaseWriteErrno();
 // The writes counted so far, and after an outermost store transaction's
 // commit (and the placing of its files) the note of its writes since
 // `before` for a rig that only counts.
@@ -253,7 +256,7 @@ void SetLastErrorDetail(const std::string& text);
 // "disk full", "permission denied", ... for an errno value, as such details say it.
 std::string FaultCause(int err);
 // The cause an error code names by itself ("disk full", "too many open
-// files", "not enough memory", "I/O error"), for a failure whose cause was
+// files", "not enough memory", "I/O error", "file too large"), for a failure whose cause was
 // not recorded where it arose; "" for any other code.
 const char* ShortageOf(DWORD code);
 // Whether an error code says the process ran short of descriptors or memory

@@ -38,8 +38,10 @@ const char* ShortageOf(DWORD code) {
     case ERROR_OUTOFMEMORY: return "not enough memory";
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL: return "disk full";
-    // Not a shortage, but as plain a cause: the device failed the write.
+    // Not shortages, but as plain causes: the device failed the write, or
+    // the write would take the file past the process's size limit.
     case ERROR_IO_DEVICE: return "I/O error";
+    case ERROR_FILE_TOO_LARGE: return "file too large";
     default: return "";
   }
 }

@@ -88,6 +88,16 @@ PwriteCall g_pwrite = nullptr;
 PwriteCall g_pwrite64 = nullptr;
 WriteCall g_write = nullptr;
 
+// Why the thread's last database write failed (0 when it did not): SQLite
+// hands its caller the system's cause of some failed writes only (a write
+// past the file size limit comes back as a bare I/O error).
+thread_local int t_lastWriteErrno = 0;
+
+ssize_t Noted(ssize_t result) {
+  t_lastWriteErrno = result < 0 ? errno : 0;
+  return result;
+}
+
 // The fault to meet before a database write: 0, or its errno value. The
 // shared-memory index ("-shm") is rebuilt from the log by the next process
 // that opens the database: it holds nothing that outlives the process.
@@ -99,31 +109,32 @@ int DatabaseWriteFault(int fd) {
   return PersistentWriteFault();
 }
 
+// The rig's fault, when one is armed, then the write itself.
 ssize_t FaultyPwrite(int fd, const void* data, size_t size, off_t at) {
-  if (int err = DatabaseWriteFault(fd)) {
+  if (int err = g_armed.load(std::memory_order_relaxed) ? DatabaseWriteFault(fd) : 0) {
     errno = err;
-    return -1;
+    return Noted(-1);
   }
-  return g_pwrite(fd, data, size, at);
+  return Noted(g_pwrite(fd, data, size, at));
 }
 ssize_t FaultyPwrite64(int fd, const void* data, size_t size, off_t at) {
-  if (int err = DatabaseWriteFault(fd)) {
+  if (int err = g_armed.load(std::memory_order_relaxed) ? DatabaseWriteFault(fd) : 0) {
     errno = err;
-    return -1;
+    return Noted(-1);
   }
-  return g_pwrite64(fd, data, size, at);
+  return Noted(g_pwrite64(fd, data, size, at));
 }
 ssize_t FaultyWrite(int fd, const void* data, size_t size) {
-  if (int err = DatabaseWriteFault(fd)) {
+  if (int err = g_armed.load(std::memory_order_relaxed) ? DatabaseWriteFault(fd) : 0) {
     errno = err;
-    return -1;
+    return Noted(-1);
   }
-  return g_write(fd, data, size);
+  return Noted(g_write(fd, data, size));
 }
 
-// The database's writes pass the count too, through the system-call table
-// SQLite's file layer offers for this; done once, the first time a fault is
-// armed, so that a process that never arms one runs SQLite untouched.
+// The database's writes pass the count too, and their failures' causes are
+// kept, through the system-call table SQLite's file layer offers for this;
+// done once, before the database first opens.
 void HookDatabaseWrites() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -147,7 +158,7 @@ void Arm(FaultState& s, const VlmWriteFault* fault) {
   s.fired = false;
   const bool armed = s.counting || (s.fault.nth != 0 && (s.fault.action == VLM_WRITE_FAULT_KILL ||
                                                          (s.fault.action == VLM_WRITE_FAULT_FAIL && s.fault.error != 0)));
-  if (armed) HookDatabaseWrites();
+  HookDatabaseWrites();
   g_armed.store(armed);
 }
 
@@ -194,7 +205,12 @@ void ReadEnvironment() {
 
 }  // namespace
 
-void PrepareWriteFault() { ReadEnvironment(); }
+void PrepareWriteFault() {
+  ReadEnvironment();
+  HookDatabaseWrites();
+}
+
+int LastDatabaseWriteErrno() { return t_lastWriteErrno; }
 
 bool WriteFaultArmed() {
   ReadEnvironment();

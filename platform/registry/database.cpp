@@ -71,6 +71,12 @@ constexpr int kLogPages = 256;
 
 int HolderWaitedMs();
 
+// The system's cause of a failure of `db` (0: none known).
+int SystemErrno(sqlite3* db) {
+  const int err = db ? sqlite3_system_errno(db) : 0;
+  return err ? err : LastDatabaseWriteErrno();
+}
+
 // Why the database failed, when the cause lies in the system root (its file,
 // its disk, another process) rather than in the statement; empty otherwise.
 // A busy lock is named with how long the process waited for it.
@@ -97,8 +103,11 @@ std::string FaultText(const std::string& path, int rc, int systemErrno, const ch
   return "the system root's database " + path + ": " + cause;
 }
 
+void NoteFaultKind(int rc);
+
 // Records why the database failed (FaultText), for the next error code.
 void RecordFault(const std::string& path, int rc, int systemErrno, const char* sqliteText) {
+  NoteFaultKind(rc);
   std::string text = FaultText(path, rc, systemErrno, sqliteText);
   if (!text.empty()) SetLastErrorDetail(text);
 }
@@ -108,7 +117,7 @@ std::string DbPath(sqlite3* db) {
   return file ? file : "";
 }
 
-void RecordFault(sqlite3* db, int rc) { RecordFault(DbPath(db), rc, sqlite3_system_errno(db), sqlite3_errstr(rc)); }
+void RecordFault(sqlite3* db, int rc) { RecordFault(DbPath(db), rc, SystemErrno(db), sqlite3_errstr(rc)); }
 
 // The error code a caller reports for a failed write of the database.
 DWORD ErrorOfFault(sqlite3* db, int rc) {
@@ -120,13 +129,13 @@ DWORD ErrorOfFault(sqlite3* db, int rc) {
     case SQLITE_PERM:
     case SQLITE_AUTH: return ERROR_ACCESS_DENIED;
     case SQLITE_IOERR: {
-      const int err = db ? sqlite3_system_errno(db) : 0;
+      const int err = SystemErrno(db);
       return err ? ErrorFromErrno(err) : ERROR_IO_DEVICE;
     }
     case SQLITE_CANTOPEN: {
       // A file of its own it could not open (a temporary journal): the
       // machine's shortage, named as such, when the system says which.
-      const int err = db ? sqlite3_system_errno(db) : 0;
+      const int err = SystemErrno(db);
       return err ? ErrorFromErrno(err) : ERROR_CANTWRITE;
     }
     default: return ERROR_CANTWRITE;
@@ -157,6 +166,8 @@ struct DbState {
   // How long the current statement may wait for another process's lock.
   int waitMs = kBusyTimeoutMs;
   HolderWait holder;
+  // The last fault a session met was another process's hold.
+  bool lastFaultBusy = false;
 };
 
 DbState& State() {
@@ -165,6 +176,8 @@ DbState& State() {
 }
 
 int HolderWaitedMs() { return State().holder.waitedMs; }
+
+void NoteFaultKind(int rc) { State().lastFaultBusy = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
 
 // The connection's busy handler, called under the state's lock while the
 // database's write lock (or the log's) is held by another process.
@@ -234,7 +247,7 @@ void DoomGroup(DbState& s, sqlite3* db, int rc) {
   if (s.groupDepth == 0 || s.groupDoomed) return;
   s.groupDoomed = true;
   s.groupError = ErrorOfFault(db, rc);
-  s.groupDetail = db ? FaultText(DbPath(db), rc, sqlite3_system_errno(db), sqlite3_errstr(rc)) : std::string();
+  s.groupDetail = db ? FaultText(DbPath(db), rc, SystemErrno(db), sqlite3_errstr(rc)) : std::string();
 }
 
 // Puts in place what committed store transactions wrote under temporary
@@ -361,7 +374,7 @@ int AfterCommit(void*, sqlite3* db, const char* name, int pages) {
 // Fails with the cause recorded; `db` is closed. (A database that could not
 // be opened has no file name yet: it is named by `path`.)
 sqlite3* OpenFailed(sqlite3* db, int rc, const std::string& path) {
-  RecordFault(path, rc, db ? sqlite3_system_errno(db) : 0, sqlite3_errstr(rc));
+  RecordFault(path, rc, SystemErrno(db), sqlite3_errstr(rc));
   sqlite3_close_v2(db);
   return nullptr;
 }
@@ -538,6 +551,7 @@ DbSession::DbSession() : lock_(State().mu) {
   DbState& s = State();
   const std::thread::id me = std::this_thread::get_id();
   s.groupEnded.wait(lock_, [&] { return s.groupDepth == 0 || s.groupOwner == me; });
+  s.lastFaultBusy = false;
   db_ = OpenLocked(s);
   generation_ = s.generation;
 }
@@ -694,6 +708,7 @@ void DbSession::Rollback() {
   tx_ = Tx::None;
 }
 int64_t DbSession::LastInsertId() { return sqlite3_last_insert_rowid(db_); }
+DWORD DbSession::FailureCode(DWORD otherwise) const { return State().lastFaultBusy ? ERROR_BUSY : otherwise; }
 int DbSession::Changes() { return sqlite3_changes(db_); }
 
 bool InStoreTransaction() {
@@ -751,7 +766,7 @@ BOOL VlmBeginStoreTransaction(DWORD milliseconds) try {
   const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   s.waitMs = kBusyTimeoutMs;
   if (rc != SQLITE_OK)
-    return FailGroupCall(ErrorOfFault(db, rc), FaultText(DbPath(db), rc, sqlite3_system_errno(db), sqlite3_errstr(rc)));
+    return FailGroupCall(ErrorOfFault(db, rc), FaultText(DbPath(db), rc, SystemErrno(db), sqlite3_errstr(rc)));
   HolderLetGo(s);
   s.groupOwner = me;
   s.groupDepth = 1;

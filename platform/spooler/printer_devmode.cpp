@@ -160,7 +160,7 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
     if (!namedExists) return Fail(ERROR_UNKNOWN_PORT);
     port = named;
   }
-  if (!s.Begin()) return Fail(ERROR_CANTWRITE);
+  if (!s.Begin()) return Fail(s.FailureCode(ERROR_CANTWRITE));
   if (!EnsureTable(s)) {
     s.Rollback();
     return Fail(ERROR_CANTWRITE);

@@ -67,7 +67,7 @@ DWORD SetPrinterDataW(HANDLE printer, LPWSTR name, DWORD type, LPBYTE data, DWOR
   if (!(access & PRINTER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
   if (DWORD rc = InjectedWriteFault()) return rc;
   std::u16string valueName(name ? name : u"");
-  if (!s.Begin()) return ERROR_CANTWRITE;
+  if (!s.Begin()) return s.FailureCode(ERROR_CANTWRITE);
   Stmt up(s.db(),
           "INSERT INTO printer_data(printer, name, folded, type, data) VALUES (?, ?, ?, ?, ?) "
           "ON CONFLICT(printer, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
@@ -88,7 +88,7 @@ DWORD DeletePrinterDataW(HANDLE printer, LPWSTR name) try {
   if (DWORD rc = ResolvePrinter(s, printer, &row, &access)) return rc;
   if (!(access & PRINTER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
   if (DWORD rc = InjectedWriteFault()) return rc;
-  if (!s.Begin()) return ERROR_CANTWRITE;
+  if (!s.Begin()) return s.FailureCode(ERROR_CANTWRITE);
   Stmt del(s.db(), "DELETE FROM printer_data WHERE printer = ? AND folded = ?");
   if (!del.Bind(1, row.id).Bind(2, Fold(name ? name : u"")).Run()) {
     s.Rollback();

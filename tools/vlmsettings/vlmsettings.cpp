@@ -86,13 +86,20 @@ std::string FileFault(DWORD error, bool writing) {
     case ERROR_ACCESS_DENIED: why = "access denied (a read-only file, a folder, or no permission)"; break;
     case ERROR_BAD_FILE_TYPE: why = "not a regular file (a FIFO or a device)"; break;
     case ERROR_FILE_TOO_LARGE:
-      why = "larger than the limit of " + std::to_string(setfile::kMaxTextFileBytes) + " bytes";
+      // Written, the process's file size limit stopped it; read, the file
+      // passes the settings files' own limit.
+      why = writing ? "file too large" : "larger than the limit of " + std::to_string(setfile::kMaxTextFileBytes) + " bytes";
       break;
     case ERROR_FILE_CORRUPT: why = "it holds a NUL byte: damaged, or no settings file"; break;
     case ERROR_HANDLE_EOF: why = "it does not end with a line break (CR LF): cut short, or no settings file"; break;
     case ERROR_INVALID_DATA: why = "a count or a record in it is out of range or damaged"; break;
-    case ERROR_DISK_FULL: why = "disk full"; break;
-    default: why = "error " + std::to_string(error); break;
+    default: {
+      // The cause the system gives for it ("disk full", "I/O error", ...).
+      SetLastError(error);
+      char cause[512];
+      why = VlmGetLastErrorDetail(cause, sizeof cause) > 0 ? cause : "error " + std::to_string(error);
+      break;
+    }
   }
   return why + (writing ? "; the file was not written" : "; nothing was changed");
 }

@@ -408,6 +408,12 @@ struct UIWorkAreaNative {
   // Stamp page tells the user so once.
   bool bWmkChosenDamaged;
   bool bWmkChosenGone;
+  // The sheet's OK holds the stores (its transaction and the favourites
+  // lock) from the first page's apply to the last's. A page whose store
+  // write fails meanwhile leaves its message here: the OK shows it once it
+  // has let go of them, so that no one waits on them while the user reads.
+  bool bApplyHoldsStores;
+  WCHAR applyStoreFault[512];
 };
 
 struct PropSheetData;

@@ -14,9 +14,14 @@
 // fails as busy.
 inline constexpr DWORD kStoreTransactionWaitMs = 10000;
 
+// What is left of the operation's one wait: kStoreTransactionWaitMs, less
+// what the calling thread waited for the favourites lock it holds (an
+// operation's waits add up to no more than the longest of them).
+DWORD StoreTransactionWaitMs();
+
 class StoreTransaction {
  public:
-  StoreTransaction() : open_(VlmBeginStoreTransaction(kStoreTransactionWaitMs) != FALSE) {}
+  StoreTransaction() : open_(VlmBeginStoreTransaction(StoreTransactionWaitMs()) != FALSE) {}
   // Not committed: nothing of it stays.
   ~StoreTransaction() {
     if (open_) VlmRollbackStoreTransaction();
@@ -44,10 +49,19 @@ class StoreTransaction {
 // program holding the settings), and that nothing of it was changed.
 std::u16string StoreFaultText(DWORD error);
 
+// A page's store failure with `error` while its sheet's OK holds the stores
+// (UIWorkAreaNative::bApplyHoldsStores): its message is kept for the OK,
+// which shows it once it has let go of them, and true is returned. False
+// when nothing holds them: the caller shows the message now.
+struct UIWorkAreaNative;
+bool KeepStoreFaultForTheOk(UIWorkAreaNative* work, DWORD error);
+
 // A printer's favourites lock, which every writer of its favourites takes
 // before its store transaction (so that two writers never wait on each
 // other's). Null when it could not be had within `milliseconds`, with the
 // cause as the last error (ERROR_BUSY for a holder that did not let go). A
-// thread that holds it may take it again.
+// thread that holds it may take it again. The wait for it is the
+// operation's: a store transaction begun while it is held waits only for
+// the rest of the operation's time (StoreTransactionWaitMs).
 HANDLE LockFavouriteStores(LPCWSTR printerName, DWORD milliseconds);
 void UnlockFavouriteStores(HANDLE lock);

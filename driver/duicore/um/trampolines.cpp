@@ -26,6 +26,7 @@ void DropApply(PropSheetData* context) {
   context->native.applyStore = nullptr;
   UnlockFavouriteStores(context->native.applyLock);
   context->native.applyLock = nullptr;
+  context->native.work.bApplyHoldsStores = false;
   SetLastError(error);
 }
 
@@ -36,7 +37,11 @@ bool BeginApply(PropSheetData* context) {
   context->native.applyLock = LockFavouriteStores(context->printerName, kStoreTransactionWaitMs);
   if (!context->native.applyLock) return false;
   context->native.applyStore = new StoreTransaction;
-  if (ApplyStore(context)->open()) return true;
+  if (ApplyStore(context)->open()) {
+    context->native.work.bApplyHoldsStores = true;
+    context->native.work.applyStoreFault[0] = 0;
+    return true;
+  }
   DropApply(context);
   return false;
 }
@@ -61,13 +66,30 @@ void NotePage(PropSheetData* context, HWND window, bool made) {
   }
 }
 
-// The sheet stays open on this page, nothing of the OK stored.
-INT_PTR Refuse(HWND window, DWORD error) {
+// Tells the user why the OK stored nothing. Called with nothing of the
+// stores held: others may use them while the user reads.
+void ShowStoreFault(HWND window, LPCWSTR text) {
   WCHAR caption[256] = {};
   GetWindowTextW(GetParent(window), caption, 256);
-  MessageBoxW(window, BoxText(StoreFaultText(error).c_str()).c_str(), caption, MB_OK | MB_ICONWARNING);
+  MessageBoxW(window, BoxText(text).c_str(), caption, MB_OK | MB_ICONWARNING);
+}
+
+// The sheet stays open on this page, nothing of the OK stored.
+INT_PTR Refuse(HWND window, DWORD error) {
+  ShowStoreFault(window, StoreFaultText(error).c_str());
   SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
   return TRUE;
+}
+
+// A page refused the apply: its part is undone with the rest, and the
+// store failure a page met meanwhile is told now that nothing is held.
+void RefusedByPage(PropSheetData* context, HWND window) {
+  DropApply(context);
+  WCHAR* kept = context->native.work.applyStoreFault;
+  if (!kept[0]) return;
+  const std::u16string text(kept);
+  kept[0] = 0;
+  ShowStoreFault(window, text.c_str());
 }
 
 }  // namespace
@@ -89,6 +111,7 @@ INT_PTR UdcPageDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
     NotePage(context, window, false);
     // A sheet torn down inside its apply keeps nothing of it.
     if (ApplyStore(context)) DropApply(context);
+    context->native.work.applyStoreFault[0] = 0;
   }
   if (message != WM_NOTIFY) return proc(window, message, wParam, lParam);
 
@@ -106,7 +129,7 @@ INT_PTR UdcPageDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
       // A page that refused the apply keeps the sheet open: nothing of it
       // stays, and no result yet.
       if (result && GetWindowLongPtrW(window, DWLP_MSGRESULT) != PSNRET_NOERROR) {
-        DropApply(context);
+        RefusedByPage(context, window);
         break;
       }
       if (!LastToApply(context, window)) break;

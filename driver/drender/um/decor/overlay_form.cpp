@@ -401,8 +401,12 @@ std::u16string WriteCause(DWORD error) {
     case ERROR_HANDLE_DISK_FULL: return u"disk full";
     case ERROR_IO_DEVICE: return u"the device failed the write (an I/O error)";
     default: {
-      WCHAR text[32];
-      VlmFormatW(text, 32, u"error %u", unsigned(error));
+      // The cause the system names for the code ("file too large", ...).
+      SetLastError(error);
+      char cause[256] = {};
+      WCHAR text[256];
+      if (VlmGetLastErrorDetail(cause, sizeof cause) == 0 || MultiByteToWideChar(CP_UTF8, 0, cause, -1, text, 256) <= 0)
+        VlmFormatW(text, 256, u"error %u", unsigned(error));
       return text;
     }
   }

@@ -102,7 +102,8 @@ bool OnApply(HWND window, const PROPSHEETPAGEW* page) {
     EasySet_UnlockStores(lock);
     if (stored) return true;
   }
-  ReportStoreFault(window, error);
+  // Inside the sheet's OK the OK tells it, once it has let go of the stores.
+  if (!KeepStoreFaultForTheOk(Sheet_GetWorkAreaNative(page), error)) ReportStoreFault(window, error);
   return false;
 }
 
