@@ -189,6 +189,13 @@ HANDLE OpenHost(const std::string& host, DWORD access, DWORD share, DWORD dispos
   if (!attributesOnly) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   file->fd = fd;
   bool created = !existed;
+  // The system deletes such a file when its last handle closes, also when
+  // its process is killed: here the next sweep of dead processes' files
+  // (VlmRemoveDeadFiles) does, passing over every file a live handle holds
+  // locked. A file made just now that a sweep holds already is going: its
+  // name counts as taken.
+  if (delOnClose && flock(fd, LOCK_EX | LOCK_NB) != 0 && created)
+    return Fail(disposition == CREATE_NEW ? ERROR_FILE_EXISTS : ERROR_SHARING_VIOLATION);
   FileKey key{st.st_dev, st.st_ino};
   auto nodeIt = fs.nodes.find(key);
   if (nodeIt != fs.nodes.end() &&

@@ -5,6 +5,7 @@
 #include <vlmplat/base.h>
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -161,6 +162,17 @@ bool MakeFolders(const std::string& host, unsigned mode);
 // many it removed.
 DWORD RemoveStaleFiles(const std::string& folder, const std::string& prefix, const std::string& suffix,
                        size_t minMiddle, size_t maxMiddle);
+// The same for files their writers hold locked from the moment they are
+// made (spool files, files the system deletes when closed), whatever their
+// age: a file nobody holds is a dead process's.
+DWORD RemoveDeadFiles(const std::string& folder, const std::string& prefix, const std::string& suffix,
+                      size_t minMiddle, size_t maxMiddle);
+// Removes `name` of the open folder `folder` when it is a regular file (never
+// a link, a folder or a device) of this process's user, last written at
+// `notSince` or earlier (kAnyAge: whenever), that no writer holds locked
+// (flock).
+constexpr time_t kAnyAge = ~(time_t{1} << (sizeof(time_t) * 8 - 1));
+bool RemoveIfUnheld(int folder, const char* name, time_t notSince);
 // The same, once per process for each folder and name pattern.
 void RemoveStaleFilesOnce(const std::string& folder, const std::string& prefix, const std::string& suffix,
                           size_t minMiddle, size_t maxMiddle);

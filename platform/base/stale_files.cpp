@@ -57,13 +57,12 @@ bool IsTempName(const char* name, const std::string& lead) {
   return true;
 }
 
-// Removes the entry when it is still a stale file of this user that nobody
-// holds: a regular file (never a link, a folder or a device), owned by the
-// process's user, last written long ago, and not locked by a live writer.
-bool RemoveIfStale(int folder, const char* name, time_t now) {
+}  // namespace
+
+bool RemoveIfUnheld(int folder, const char* name, time_t notSince) {
   struct stat st;
   if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid() ||
-      now - st.st_mtime < kStaleSeconds)
+      st.st_mtime > notSince)
     return false;
   const int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
@@ -72,6 +71,14 @@ bool RemoveIfStale(int folder, const char* name, time_t now) {
                        flock(fd, LOCK_EX | LOCK_NB) == 0 && unlinkat(folder, name, 0) == 0;
   close(fd);
   return removed;
+}
+
+namespace {
+
+// Removes the entry when it is still a stale file of this user that nobody
+// holds: last written long ago, and not locked by a live writer.
+bool RemoveIfStale(int folder, const char* name, time_t now) {
+  return RemoveIfUnheld(folder, name, now - kStaleSeconds);
 }
 
 }  // namespace
@@ -90,9 +97,10 @@ std::string TempFileName(const std::string& lead) {
   return lead + kTempMark + digits + kTempSuffix;
 }
 
-// Removes the stale files of `folder` whose names `wanted` takes; how many.
-template <typename Wanted>
-DWORD SweepFolder(const std::string& folder, Wanted wanted) {
+// Removes the files of `folder` whose names `wanted` takes and that `remove`
+// finds stale; how many.
+template <typename Wanted, typename Remove>
+DWORD SweepFolder(const std::string& folder, Wanted wanted, Remove remove) {
   const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return 0;
   DIR* dir = fdopendir(fd);
@@ -103,13 +111,13 @@ DWORD SweepFolder(const std::string& folder, Wanted wanted) {
   const time_t now = time(nullptr);
   DWORD removed = 0;
   while (const dirent* e = readdir(dir))
-    if (wanted(e->d_name) && RemoveIfStale(fd, e->d_name, now)) ++removed;
+    if (wanted(e->d_name) && remove(fd, e->d_name, now)) ++removed;
   closedir(dir);
   return removed;
 }
 
 DWORD RemoveStaleTempFiles(const std::string& folder, const std::string& lead) {
-  return SweepFolder(folder, [&lead](const char* name) { return IsTempName(name, lead); });
+  return SweepFolder(folder, [&lead](const char* name) { return IsTempName(name, lead); }, RemoveIfStale);
 }
 
 void RemoveStaleTempFilesOnce(const std::string& folder, const std::string& lead) {
@@ -124,7 +132,14 @@ void RemoveStaleTempFilesOnce(const std::string& folder, const std::string& lead
 
 DWORD RemoveStaleFiles(const std::string& folder, const std::string& prefix, const std::string& suffix,
                        size_t minMiddle, size_t maxMiddle) {
-  return SweepFolder(folder, [&](const char* name) { return Matches(name, prefix, suffix, minMiddle, maxMiddle); });
+  return SweepFolder(folder, [&](const char* name) { return Matches(name, prefix, suffix, minMiddle, maxMiddle); },
+                     RemoveIfStale);
+}
+
+DWORD RemoveDeadFiles(const std::string& folder, const std::string& prefix, const std::string& suffix,
+                      size_t minMiddle, size_t maxMiddle) {
+  return SweepFolder(folder, [&](const char* name) { return Matches(name, prefix, suffix, minMiddle, maxMiddle); },
+                     [](int at, const char* name, time_t) { return RemoveIfUnheld(at, name, kAnyAge); });
 }
 
 void RemoveStaleFilesOnce(const std::string& folder, const std::string& prefix, const std::string& suffix,
@@ -142,12 +157,30 @@ void RemoveStaleFilesOnce(const std::string& folder, const std::string& prefix, 
 
 using namespace vlmplat;
 
-DWORD VlmRemoveStaleFiles(const char* folder, const char* prefix, const char* suffix, DWORD minMiddle,
-                          DWORD maxMiddle) try {
+namespace {
+
+using ShapeSweep = DWORD (*)(const std::string&, const std::string&, const std::string&, size_t, size_t);
+
+// A sweep of the files of one name shape for a caller: its arguments
+// checked, nothing thrown out.
+DWORD SweepForCaller(ShapeSweep sweep, const char* folder, const char* prefix, const char* suffix, DWORD minMiddle,
+                     DWORD maxMiddle) try {
   if (!folder || minMiddle > maxMiddle) return 0;
-  return RemoveStaleFiles(folder, prefix ? prefix : "", suffix ? suffix : "", minMiddle, maxMiddle);
+  return sweep(folder, prefix ? prefix : "", suffix ? suffix : "", minMiddle, maxMiddle);
 } catch (...) {
   return CallFailed<DWORD>(0);
+}
+
+}  // namespace
+
+DWORD VlmRemoveStaleFiles(const char* folder, const char* prefix, const char* suffix, DWORD minMiddle,
+                          DWORD maxMiddle) {
+  return SweepForCaller(RemoveStaleFiles, folder, prefix, suffix, minMiddle, maxMiddle);
+}
+
+DWORD VlmRemoveDeadFiles(const char* folder, const char* prefix, const char* suffix, DWORD minMiddle,
+                         DWORD maxMiddle) {
+  return SweepForCaller(RemoveDeadFiles, folder, prefix, suffix, minMiddle, maxMiddle);
 }
 
 DWORD VlmRemoveStaleTempFiles(const char* folder, const char* lead) try {

@@ -149,21 +149,6 @@ bool IsSpoolName(const char* name) {
   return true;
 }
 
-// Removes the spool file `name` of `folder` when no live job holds it: a
-// regular file of this user (a link is never followed) that nobody holds
-// locked.
-void RemoveIfDead(int folder, const char* name) {
-  struct stat st;
-  if (fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return;
-  const int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return;
-  struct stat opened;
-  if (fstat(fd, &opened) == 0 && opened.st_dev == st.st_dev && opened.st_ino == st.st_ino &&
-      flock(fd, LOCK_EX | LOCK_NB) == 0)
-    unlinkat(folder, name, 0);
-  close(fd);
-}
-
 // What killed jobs left: the spool files no live job holds, once per process
 // and folder, and the rows of jobs whose spool file is gone. Runs inside the
 // transaction that numbers a new job: a job's file is made and locked, and
@@ -181,7 +166,7 @@ bool RemoveDeadJobs(DbSession& s, const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr) {
       while (const dirent* e = readdir(dir))
-        if (IsSpoolName(e->d_name)) RemoveIfDead(fd, e->d_name);
+        if (IsSpoolName(e->d_name)) RemoveIfUnheld(fd, e->d_name, kAnyAge);
       closedir(dir);
     } else if (fd >= 0) {
       ::close(fd);

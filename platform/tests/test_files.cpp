@@ -186,6 +186,29 @@ TEST(Files, DeleteOnCloseAndCaseInsensitivePaths) {
   EXPECT_EQ(GetFileAttributesW(spelled.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// A file the system deletes when closed is gone also when its process is
+// killed: the next sweep of dead processes' files takes it, whatever its
+// age, and passes over one a live handle holds and names of another shape.
+TEST(Files, DeadProcessesDeleteOnCloseFilesGoWithTheNextSweep) {
+  TempSysRoot root;
+  TempDir dir;
+  const std::u16string live = U16(dir.file("vp000001.tmp"));
+  HANDLE h = CreateFileW(live.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  WriteAll(dir.file("vp000002.tmp"), "a killed job's");  // written just now, held by nobody
+  WriteAll(dir.file("vp0000003.tmp"), "another shape");
+  WriteAll(dir.file("victim"), "precious");
+  ASSERT_EQ(symlink(dir.file("victim").c_str(), dir.file("vp000004.tmp").c_str()), 0);
+  EXPECT_EQ(VlmRemoveDeadFiles(dir.path().c_str(), "vp", ".tmp", 6, 6), 1u);
+  EXPECT_EQ(GetFileAttributesW(U16(dir.file("vp000002.tmp")).c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_NE(GetFileAttributesW(live.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(ReadAll(dir.file("vp0000003.tmp")), "another shape");
+  EXPECT_EQ(ReadAll(dir.file("victim")), "precious");
+  CloseHandle(h);
+  EXPECT_EQ(GetFileAttributesW(live.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 // Network paths name the shares of the simulated network under the system
 // root; a missing server or share fails as Windows fails, and ".." stops at
 // the share.

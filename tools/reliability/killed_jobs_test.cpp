@@ -72,6 +72,27 @@ class KilledJobs : public ::testing::Test {
     return Process(argv, root_, dir_.file("run" + std::to_string(runs_++)), setup).Wait(120);
   }
 
+  // A job captured as an overlay form (a recorded job: its header and pages
+  // go to a temporary file of the job before the form is saved).
+  std::vector<std::string> Capture(const std::string& form, int pages = 1) {
+    const std::string job = dir_.file("Form" + std::to_string(pages) + ".job");
+    std::ofstream(job) << "document Form\npage " << pages << "\nrect 100 100 2000 2000\n";
+    return {kVlmPrint, "--driver", VLM_TEST_DRIVER_DIR, "--printer", "P", "-s", "nOverlay_Switch_op=1",
+            "--form-save", dir_.file(form), "--form-name", form, "-o", dir_.file("out.prn"), job};
+  }
+  // The writes a run makes, by the platform's count.
+  size_t Writes(const std::vector<std::string>& argv) {
+    const std::string counted = dir_.file("counted" + std::to_string(runs_));
+    ChildSetup count;
+    count.environment = {{"VLM_WRITE_FAULT", "count"}, {"VLM_WRITE_FAULT_REPORT", counted}};
+    EXPECT_EQ(Run(argv, count).status, 0);
+    std::istringstream report(Process::Slurp(counted));
+    size_t writes = 0;
+    for (std::string word; report >> word;)
+      if (word == "writes") report >> writes;
+    return writes;
+  }
+
   vlmtest::TempDir dir_;
   std::string root_;
   int runs_ = 0;
@@ -82,14 +103,7 @@ class KilledJobs : public ::testing::Test {
 // nothing of a job that is still being spooled.
 TEST_F(KilledJobs, LaterJobsRemoveWhatKilledOnesLeft) {
   ASSERT_EQ(Run(Job("Setup")).status, 0);  // the printer is added
-  const std::string counted = dir_.file("counted");
-  ChildSetup count;
-  count.environment = {{"VLM_WRITE_FAULT", "count"}, {"VLM_WRITE_FAULT_REPORT", counted}};
-  ASSERT_EQ(Run(Job("Counted"), count).status, 0);
-  std::istringstream report(Process::Slurp(counted));
-  size_t writes = 0;
-  for (std::string word; report >> word;)
-    if (word == "writes") report >> writes;
+  const size_t writes = Writes(Job("Counted"));
   ASSERT_GE(writes, 6u);
   ASSERT_TRUE(Names(root_ + "/Spool").empty());
   ASSERT_EQ(JobKeys(root_), 0);
@@ -147,6 +161,55 @@ TEST_F(KilledJobs, LaterJobsRemoveWhatKilledOnesLeft) {
   EXPECT_EQ(Names(root_ + "/Spool"), std::vector<std::string>{});
   EXPECT_EQ(JobKeys(root_), 0);
   EXPECT_EQ(KeptAuthentication(root_), 0);
+}
+
+// A recorded job (here a form capture) keeps its header and pages in a
+// temporary file under the system root until its end. Killed at a write of
+// its middle, it leaves that file; the next job removes every such file but
+// the one of a job still recording.
+TEST_F(KilledJobs, LaterJobsRemoveTheRecordingsOfKilledOnes) {
+  ASSERT_EQ(Run(Capture("Setup.VFO")).status, 0);  // the printer is added, a form listed
+  const size_t writes = Writes(Capture("Counted.VFO"));
+  ASSERT_GE(writes, 6u);
+  // Each capture starts by removing what the ones before it left.
+  auto killAt = [&](size_t nth) {
+    ChildSetup kill;
+    kill.environment = {{"VLM_WRITE_FAULT", std::to_string(nth) + ":kill"}, {"ASAN_OPTIONS", "detect_leaks=0"}};
+    EXPECT_EQ(Run(Capture("Killed" + std::to_string(nth) + ".VFO"), kill).status, -1) << "not killed at write " << nth;
+    const size_t left = Names(root_ + "/Temp").size();
+    EXPECT_LE(left, 1u) << "a capture killed at write " << nth << " found what others left";
+    return left > 0;
+  };
+  std::vector<size_t> leaving;
+  for (size_t nth = 1; nth < writes; ++nth)
+    if (killAt(nth)) leaving.push_back(nth);
+  ASSERT_GE(leaving.size(), 2u) << "the kills left no recording: they came too early or too late";
+  ASSERT_TRUE(killAt(leaving.front()));
+  // The next job, though it records nothing itself.
+  Result r = Run(Job("Printed"));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  ASSERT_EQ(Names(root_ + "/Temp"), std::vector<std::string>{});
+
+  // A capture still recording (stopped among its pages) is no dead job.
+  Process live(Capture("Live.VFO", 5000), root_, dir_.file("live"));
+  struct Resumed {  // however the test ends, the stopped capture goes on to its end
+    pid_t pid;
+    ~Resumed() { kill(pid, SIGCONT); }
+  } resumed{live.pid()};
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  std::vector<std::string> held;
+  while ((held = Names(root_ + "/Temp")).empty() && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  ASSERT_EQ(kill(live.pid(), SIGSTOP), 0);
+  ASSERT_EQ(held.size(), 1u) << "the live capture did not start recording in time";
+  r = Run(Job("Printed"));
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(Names(root_ + "/Temp"), held);
+
+  ASSERT_EQ(kill(live.pid(), SIGCONT), 0);
+  r = live.Wait(300);
+  EXPECT_EQ(r.status, 0) << "the live capture lost its recording: " << r.out << r.err;
+  EXPECT_EQ(Names(root_ + "/Temp"), std::vector<std::string>{});
 }
 
 }  // namespace

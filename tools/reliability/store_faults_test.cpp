@@ -326,6 +326,21 @@ TEST_F(StoreFaults, AnImportIsWholeOrAbsentAtEveryWrite) {
   ExpectWholeOrAbsentAtEveryWrite(Settings({"import", "P", dir_.file("new.vsf")}), "result 0:");
 }
 
+// Fixing settings stores the printer's settings and its fixed-settings
+// record together, and personal data the user's credentials and settings: a
+// job never meets the one without the other.
+TEST_F(StoreFaults, FixedSettingsAreWholeOrAbsentAtEveryWrite) {
+  Prepare();
+  Write(dir_.file("fix.ini"), "[FixSetting]\r\nOutputMethod=OutputMethod_Hold\r\nSelectColor=Grayscale\r\n");
+  ExpectWholeOrAbsentAtEveryWrite(Settings({"fixed", "P", dir_.file("fix.ini")}), "result 0:");
+}
+
+TEST_F(StoreFaults, PersonalDataIsWholeOrAbsentAtEveryWrite) {
+  Prepare();
+  Write(dir_.file("personal.ini"), "[PersonalInfo]\r\nVLUserName=Alice\r\nVLUserKey=secret1\r\nServerSetting=5\r\n");
+  ExpectWholeOrAbsentAtEveryWrite(Settings({"personal", "P", dir_.file("personal.ini")}), "result 0:");
+}
+
 TEST_F(StoreFaults, AFavouritesDeletionIsWholeOrAbsentAtEveryWrite) {
   Prepare();
   ASSERT_EQ(Run(Settings({"favourites", "P", "save", "Kept"}), root_).status, 0);

@@ -68,8 +68,9 @@ const char kUsage[] =
     "                           for -, one a line (blank lines and # comments\n"
     "                           skipped), in their place among the --answer lines\n"
     "  -h, --help               this text\n"
-    "Exit status: 0 printed, or the document was aborted (nothing printed and no\n"
-    "OUT.prn written); 1 the job failed (the reason on one line); 2 bad input.\n";
+    "Exit status: 0 printed, or the document was aborted or captured as an overlay\n"
+    "form (nothing printed and no OUT.prn written); 1 the job failed (the reason on\n"
+    "one line); 2 bad input.\n";
 
 // The user of the form save dialog: types the form name into the dialog's
 // name field (the library's own control) and lets the dialog go on.
@@ -320,7 +321,10 @@ int Run(int argc, char** argv) {
   auto write = [&out](const BYTE* bytes, size_t count, std::string* why) { return out.Write(bytes, count, why); };
   const bool printed = vlmprint::PrintJob(options, job, &result, &error, write);
   driver.reset();
-  if (!printed || (!job.abort && !out.Commit(&error))) {
+  // A job that sent the printer nothing (captured as an overlay form) leaves
+  // no output, as an aborted document does.
+  const bool nothing = printed && !job.abort && result.size == 0;
+  if (!printed || (!job.abort && !nothing && !out.Commit(&error))) {
     reportBoxes();
     std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
     return result.badImage ? 2 : 1;
@@ -332,12 +336,21 @@ int Run(int argc, char** argv) {
     std::printf("vlmprint: the document was aborted; nothing was printed and %s was not written\n", output.c_str());
     return 0;
   }
-  std::printf("vlmprint: %u page(s), %llu bytes to %s\n", result.pages, static_cast<unsigned long long>(result.size),
-              output.c_str());
   // What the driver told a debugger while it printed (a decoration it left
   // out and why, for one).
-  for (const std::string& note : vlmprint::DriverNotes(notesFrom))
-    std::fprintf(stderr, "vlmprint: driver note: %s\n", note.c_str());
+  std::vector<std::string> notes = vlmprint::DriverNotes(notesFrom);
+  if (nothing) {
+    // The driver's last word says what became of the job.
+    out.Discard();
+    std::string what = notes.empty() ? std::string("the driver sent nothing") : notes.back();
+    if (!notes.empty()) notes.pop_back();
+    std::printf("vlmprint: %u page(s), none printed (%s was not written): %s\n", result.pages, output.c_str(),
+                what.c_str());
+  } else {
+    std::printf("vlmprint: %u page(s), %llu bytes to %s\n", result.pages, static_cast<unsigned long long>(result.size),
+                output.c_str());
+  }
+  for (const std::string& note : notes) std::fprintf(stderr, "vlmprint: driver note: %s\n", note.c_str());
   return 0;
 }
 

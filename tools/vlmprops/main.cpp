@@ -505,6 +505,11 @@ BOOL Script(HWND dialog, int depth, void* context) {
   auto* run = static_cast<Run*>(context);
   if (depth == 1) Picture(run, dialog);
   if (run->failed || run->next >= run->actions.size()) return FALSE;
+  // An open or save dialog whose file was chosen before it opened closes
+  // with that file at once: the actions that follow are for the window
+  // that opened it. (A file dialog answers its own query for the chosen
+  // path with the path's length and terminator; other dialogs with 0.)
+  if (depth > 1 && SendMessageW(dialog, CDM_GETFILEPATH, 0, 0) > 1) return FALSE;
   const Action& a = run->actions[run->next++];
   if (a.verb == Verb::Picture) {
     // The window on show as it stands: the open dialog, or the sheet.

@@ -91,8 +91,9 @@ std::string FileFault(DWORD error, bool writing) {
       why = writing ? "file too large" : "larger than the limit of " + std::to_string(setfile::kMaxTextFileBytes) + " bytes";
       break;
     case ERROR_FILE_CORRUPT: why = "it holds a NUL byte: damaged, or no settings file"; break;
-    case ERROR_HANDLE_EOF: why = "it does not end with a line break (CR LF): cut short, or no settings file"; break;
+    case ERROR_HANDLE_EOF: why = "it does not end with a line break: cut short, or no settings file"; break;
     case ERROR_INVALID_DATA: why = "a count or a record in it is out of range or damaged"; break;
+    case ERROR_NOT_FOUND: why = "it lacks the section the command reads"; break;
     default: {
       // The cause the system gives for it ("disk full", "I/O error", ...).
       SetLastError(error);

@@ -95,7 +95,9 @@ static_assert(offsetof(FormFileDlgParams, sharedFolder) == 692);
 // may carry (never the job's framing: no UEL, no PJL, no session, page or
 // stream operators), reading operators inside their blocks each with its
 // embedded data, every PushGS with its PopGS (the form leaves the graphics
-// state of the page it is printed on as it found it), and nothing cut short.
+// state of the page it is printed on as it found it), each character and
+// font header of the size its operator announces and whole by its own
+// header (format, class, size, rows), and nothing cut short.
 enum class FormDataFault : BYTE {
   None,
   Unreadable,  // the file (or the store) could not be read
@@ -106,6 +108,7 @@ enum class FormDataFault : BYTE {
   NotInForm,   // an operator of a job's framing
   Misplaced,   // a token out of its place
   Cut,         // the data ends inside a token, an operator's attributes or a block
+  Damaged,     // a character or font header disagrees with its size or format
 };
 
 struct FormDataCheck {

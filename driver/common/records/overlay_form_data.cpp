@@ -18,12 +18,14 @@ namespace {
 
 // ---- the format's tokens -----------------------------------------------------------------
 
-constexpr BYTE kUByte = 0xC0, kUInt16 = 0xC1;
+constexpr BYTE kUByte = 0xC0, kUInt16 = 0xC1, kUInt32 = 0xC2;
 constexpr BYTE kAttrUByte = 0xF8, kAttrUInt16 = 0xF9;
 constexpr BYTE kDataLength = 0xFA, kDataLengthByte = 0xFB;
 constexpr BYTE kEscape = 0x1B;  // starts the universal exit of a job's PJL framing
 constexpr BYTE kAt = 0x40;      // "@PJL"
 constexpr BYTE kPopGS = 0x60, kPushGS = 0x61;
+constexpr BYTE kReadFontHeader = 0x50, kEndFontHeader = 0x51, kReadChar = 0x53;
+constexpr BYTE kCharDataSize = 0xA3, kFontHeaderLength = 0xA7;  // attribute ids
 
 // Bytes of a scalar, point or box value by its tag; arrays have their own
 // rule (element size, then a length value); 0 for bytes that are no value.
@@ -140,6 +142,12 @@ class Reader {
     }
     return true;
   }
+  // Reads `count` bytes into `out`; false when the data ends first.
+  bool Bytes(BYTE* out, DWORD count) {
+    for (DWORD i = 0; i < count; ++i)
+      if (!Byte(out + i)) return false;
+    return true;
+  }
   // Passes over `count` bytes; false when the data ends first.
   bool Skip(DWORD64 count) {
     while (count > 0) {
@@ -181,6 +189,46 @@ BOOL Verdict(FormDataCheck* out, FormDataFault fault, DWORD64 offset, BYTE byte,
   return fault == FormDataFault::None;
 }
 
+// ---- what a font's reads carry ---------------------------------------------------------------
+// The printer keeps a downloaded character by its own header: a form whose
+// character disagrees with it stops the interpreter inside the job that
+// prints the form.
+
+constexpr DWORD kCharHead = 10;  // the longest character header read here
+constexpr DWORD kFontHead = 8;   // the font header's fields checked here
+
+DWORD BigEndian16(const BYTE* at) { return DWORD{at[0]} << 8 | at[1]; }
+
+// Why a character of `length` bytes whose first bytes are `head` (the rest
+// of kCharHead zero) is not what its header says; null when it is.
+const char* CharDataFault(const BYTE* head, DWORD64 length) {
+  if (length < 2) return "a character too short for its format";
+  if (head[0] == 0) {  // a bitmap: class 0, its box, then whole rows
+    if (head[1] != 0) return "a bitmap character of a class the format lacks";
+    if (length < 10) return "a bitmap character cut inside its header";
+    const DWORD64 rows = DWORD64{(BigEndian16(head + 6) + 7) / 8} * BigEndian16(head + 8);
+    return length == 10 + rows ? nullptr : "a bitmap character whose rows do not fill its data";
+  }
+  if (head[0] == 1) {  // an outline: classes 0-2, each a header of its own, and the size after format and class
+    constexpr DWORD kHeader[] = {6, 10, 12};
+    if (head[1] > 2) return "an outline character of a class the format lacks";
+    if (length < kHeader[head[1]]) return "an outline character cut inside its header";
+    return length == 2 + DWORD64{BigEndian16(head + 2)} ? nullptr
+                                                        : "an outline character whose size disagrees with its data";
+  }
+  return "a character of a format the printer lacks";
+}
+
+// Why the first bytes of a font header are not a header the printer takes
+// (format 0, a TrueType font upright or a bitmap font in one of its four
+// orientations); null when they are.
+const char* FontHeaderFault(const BYTE* head) {
+  if (head[0] != 0 || head[5] != 0) return "a font header of a format the printer lacks";
+  if (head[4] == 1) return head[1] == 0 ? nullptr : "a TrueType font header with an orientation";
+  if (head[4] == 254) return head[1] <= 3 ? nullptr : "a bitmap font header of an orientation the format lacks";
+  return "a font header of a technology the printer lacks";
+}
+
 }  // namespace
 
 BOOL Form_CheckData(FormDataSource source, void* context, FormDataCheck* result) {
@@ -194,6 +242,14 @@ BOOL Form_CheckData(FormDataSource source, void* context, FormDataCheck* result)
   const Block* open = nullptr;  // the block the data is inside
   DWORD64 openedAt = 0;
   bool pendingValue = false;    // a value read, its attribute id not yet
+  DWORD64 value = 0;            // that value, when it is a whole number
+  bool number = false;
+  // The sizes the operator being read announces for its embedded data.
+  DWORD64 charDataSize = 0, fontHeaderLength = 0;
+  bool hasCharDataSize = false, hasFontHeaderLength = false;
+  // The font header being read: its first bytes, checked once they are in.
+  BYTE fontHead[kFontHead] = {};
+  DWORD fontHeadHave = 0;
   bool attributes = false;      // values read since the last operator
   DWORD64 attributesAt = 0;     // where the first of them began
   bool any = false;
@@ -219,17 +275,31 @@ BOOL Form_CheckData(FormDataSource source, void* context, FormDataCheck* result)
       return Verdict(result, FormDataFault::Misplaced, at, tag, "a value without its attribute");
     if (tag == kAttrUByte || tag == kAttrUInt16) {
       if (!pendingValue) return Verdict(result, FormDataFault::Misplaced, at, tag, "an attribute without a value");
-      if (!in.Skip(tag == kAttrUByte ? 1 : 2)) return cut(at, tag, "an attribute");
+      DWORD id = 0;
+      if (!in.Number(tag == kAttrUByte ? 1 : 2, &id)) return cut(at, tag, "an attribute");
+      if (id == kCharDataSize) {
+        charDataSize = value;
+        hasCharDataSize = number;
+      } else if (id == kFontHeaderLength) {
+        fontHeaderLength = value;
+        hasFontHeaderLength = number;
+      }
       pendingValue = false;
       continue;
     }
     if (const DWORD bytes = ValueBytes(tag)) {
-      if (!in.Skip(bytes)) return cut(at, tag, "a value");
+      // Whole numbers (ubyte, uint16, uint32) are kept for the attribute
+      // they belong to; other values are passed over.
+      number = tag == kUByte || tag == kUInt16 || tag == kUInt32;
+      DWORD read = 0;
+      if (number ? !in.Number(bytes, &read) : !in.Skip(bytes)) return cut(at, tag, "a value");
+      value = read;
       if (!attributes) attributesAt = at;
       pendingValue = attributes = true;
       continue;
     }
     if (const DWORD element = ArrayElementBytes(tag)) {
+      number = false;
       BYTE lengthTag = 0;
       DWORD length = 0;
       if (!in.Byte(&lengthTag)) return cut(at, tag, "an array");
@@ -260,10 +330,16 @@ BOOL Form_CheckData(FormDataSource source, void* context, FormDataCheck* result)
     attributes = false;
     any = true;
     pointData = kOps.pointData[tag] != 0;
+    const bool announced = tag == kReadChar ? hasCharDataSize : hasFontHeaderLength;
+    const DWORD64 size = tag == kReadChar ? charDataSize : fontHeaderLength;
+    hasCharDataSize = hasFontHeaderLength = false;
     if (role == OpRole::Begin) {
       open = block;
       openedAt = at;
+      fontHeadHave = 0;
     } else if (role == OpRole::End) {
+      if (tag == kEndFontHeader && fontHeadHave < kFontHead)
+        return Verdict(result, FormDataFault::Damaged, openedAt, open->begin, "a font header cut short");
       open = nullptr;
     } else if (role == OpRole::Read) {
       const DWORD64 dataAt = in.offset();
@@ -272,7 +348,29 @@ BOOL Form_CheckData(FormDataSource source, void* context, FormDataCheck* result)
       if (!in.Byte(&lengthTag)) return cut(at, tag, block->name);
       if (lengthTag != kDataLength && lengthTag != kDataLengthByte)
         return Verdict(result, FormDataFault::Misplaced, dataAt, lengthTag, "a reading operator without its data");
-      if (!in.Number(lengthTag == kDataLength ? 4 : 1, &length) || !in.Skip(length)) return cut(at, tag, block->name);
+      if (!in.Number(lengthTag == kDataLength ? 4 : 1, &length)) return cut(at, tag, block->name);
+      const DWORD64 bytesAt = in.offset();
+      // A character and a font header are read by the sizes their
+      // operators announce: data of another length ends them elsewhere.
+      DWORD taken = 0;
+      if (tag == kReadChar || tag == kReadFontHeader) {
+        if (!announced || size != length)
+          return Verdict(result, FormDataFault::Damaged, at, tag,
+                         tag == kReadChar ? "a character whose data is not the size ReadChar announces"
+                                          : "font header data that is not the size ReadFontHeader announces");
+        BYTE head[kCharHead] = {};
+        taken = tag == kReadChar ? (length < kCharHead ? length : kCharHead)
+                                 : (length < kFontHead - fontHeadHave ? length : kFontHead - fontHeadHave);
+        if (!in.Bytes(tag == kReadChar ? head : fontHead + fontHeadHave, taken)) return cut(at, tag, block->name);
+        const char* fault = nullptr;
+        if (tag == kReadChar) {
+          fault = CharDataFault(head, length);
+        } else if ((fontHeadHave += taken) == kFontHead && taken > 0) {
+          fault = FontHeaderFault(fontHead);
+        }
+        if (fault) return Verdict(result, FormDataFault::Damaged, bytesAt, tag, fault);
+      }
+      if (!in.Skip(length - taken)) return cut(at, tag, block->name);
     }
   }
   if (in.failed()) return Verdict(result, FormDataFault::Unreadable, in.offset(), 0);
@@ -308,6 +406,8 @@ int Form_DescribeCheck(const FormDataCheck& check, char* buffer, DWORD capacity)
       return std::snprintf(buffer, capacity, "%s at byte %llu of its data", what, at);
     case FormDataFault::Cut:
       return std::snprintf(buffer, capacity, "its data ends inside %s begun at byte %llu", what, at);
+    case FormDataFault::Damaged:
+      return std::snprintf(buffer, capacity, "%s at byte %llu of its data", what, at);
   }
   return 0;
 }

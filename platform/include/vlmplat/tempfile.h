@@ -36,3 +36,8 @@ VLMPLAT_API DWORD VlmRemoveStaleTempFiles(const char* folder, const char* lead);
 // is never followed. Returns how many were removed.
 VLMPLAT_API DWORD VlmRemoveStaleFiles(const char* folder, const char* prefix, const char* suffix, DWORD minMiddle,
                                       DWORD maxMiddle);
+// The same for files whose writers hold them locked from the moment they
+// are made (a file opened with FILE_FLAG_DELETE_ON_CLOSE is), whatever their
+// age: each such file nobody holds is one a killed process left, and goes.
+VLMPLAT_API DWORD VlmRemoveDeadFiles(const char* folder, const char* prefix, const char* suffix, DWORD minMiddle,
+                                     DWORD maxMiddle);

@@ -8,6 +8,19 @@ file(WRITE ${WORK}/one.job "document Fixed\npage 1\n")
 file(WRITE ${WORK}/look.txt "tab Basics\npicture basics\nok\n")
 file(WRITE ${WORK}/choose.txt "tab Basics\nselect ctl::kOutputMethod Keep the job\nok\n")
 
+# The Basics page of ROOT shows the output method greyed as SHOWN (its
+# picture in WORK/NAME-shots).
+function(expect_fixed_shown root name shown)
+  run(${root} looked --script ${WORK}/look.txt --shots ${WORK}/${name}-shots)
+  expect("${looked}" "result ok\n")
+  file(READ ${WORK}/${name}-shots/basics.controls controls)
+  literal_pattern(text "${shown}")
+  matches(greyed "(^|\n)1138\tComboBox\t[^\t\n]*\tshown\tdisabled\t[^\t\n]*\t${text}\n" "${controls}")
+  if(NOT greyed)
+    fail("${name}: the output method is not shown greyed as \"${shown}\":\n${controls}")
+  endif()
+endfunction()
+
 # KEYWORD (of the model's OutputMethod list) | the job's HOLD | what the page shows
 foreach(row "Normal|OFF|Do not keep" "Hold|ON|Hold")
   string(REPLACE "|" ";" parts "${row}")
@@ -18,14 +31,7 @@ foreach(row "Normal|OFF|Do not keep" "Hold|ON|Hold")
   settings(${method} fixed fixed "QX380-2 Series" ${WORK}/${method}.ini)
   expect("${fixed}" "result 0")
 
-  run(${method} looked --script ${WORK}/look.txt --shots ${WORK}/${method}-shots)
-  expect("${looked}" "result ok\n")
-  file(READ ${WORK}/${method}-shots/basics.controls controls)
-  literal_pattern(text "${shown}")
-  matches(greyed "(^|\n)1138\tComboBox\t[^\t\n]*\tshown\tdisabled\t[^\t\n]*\t${text}\n" "${controls}")
-  if(NOT greyed)
-    fail("${method}: the output method is not shown greyed as \"${shown}\":\n${controls}")
-  endif()
+  expect_fixed_shown(${method} ${method} "${shown}")
   run_status(${method} 2 chosen --script ${WORK}/choose.txt)
   expect("${chosen}" "script line 2: the action cannot be done on this sheet")
 
@@ -44,4 +50,21 @@ foreach(row "Normal|OFF|Do not keep" "Hold|ON|Hold")
       fail("${method}, ${what}: the job sets '${holds}', not HOLD=${hold}")
     endif()
   endforeach()
+endforeach()
+
+# A later file the model cannot read as a fix is refused, naming what it does
+# not know, and the fix made before holds: the job still holds whatever the
+# application's record says, and the method stays greyed.
+file(WRITE ${WORK}/word.ini "[FixSetting]\r\nOutputMethod=Hold\r\n")
+file(WRITE ${WORK}/section.ini "[FixSettings]\r\nOutputMethod=OutputMethod_Normal\r\n")
+foreach(row "word|OutputMethod=Hold of the section [FixSetting]" "section|no section [FixSetting] (it has [FixSettings])")
+  string(REPLACE "|" ";" parts "${row}")
+  list(GET parts 0 file)
+  list(GET parts 1 named)
+  settings_status(Hold 1 refused fixed "QX380-2 Series" ${WORK}/${file}.ini)
+  expect("${refused}" "result 7: ")
+  expect("${refused}" "${named}")
+  print_job(Hold ${WORK}/one.job dump -s nOutputMethod=0)
+  expect("${dump}" "@PJL SET HOLD=ON")
+  expect_fixed_shown(Hold "after-${file}" "Hold")
 endforeach()

@@ -6,7 +6,8 @@
 # leaves the user's choice on the same file, in the sheet and in the job.
 # Overlay Information shows the share's forms without letting the user
 # delete them. A capture into the share lands there and is listed; one the
-# share refuses fails with the reason and lists nothing.
+# share refuses fails with the reason and lists nothing. While the share is
+# away the user's choice of its form stays.
 include(${CMAKE_CURRENT_LIST_DIR}/../../scenario/scenario.cmake)
 set(share ${WORK}/root/network/FileServer/Forms)
 file(MAKE_DIRECTORY ${share} ${WORK}/forms ${WORK}/elsewhere/network)
@@ -172,3 +173,29 @@ if(minutes_row EQUAL -1 OR NOT n EQUAL 4)
 endif()
 
 expect_pictures(${WORK}/shots shared-listed shared-two shared-information own-information)
+
+# The share away (its server down): a job that uses its form is refused with
+# the reason, and the user's choice of the form stays, whether the sheet is
+# opened on the Overlay page, in Overlay Information or on another page and
+# closed with OK, or the administrator exports the settings and imports
+# them again; once the share is back, the jobs print the form again.
+file(RENAME ${share} ${share}-away)
+print(root ${SAMPLES}/pages10.job ten rc)
+if(rc EQUAL 0)
+  fail("a job printed while the share of its form was away")
+endif()
+expect("${print_err}" "cannot be used: the file is missing or cannot be read")
+foreach(script "tab Overlay\nok\n" "tab Overlay\nclick ctl::kOverlayDeviceInfoButton\nok\nok\n" "tab Basics\nok\n")
+  file(WRITE ${WORK}/away.txt "${script}")
+  run(root away --script ${WORK}/away.txt)
+  expect("${away}" "result ok\n")
+  expect_not("${away}" "nOverlay_Switch_op " "nFormListPos " "bOverlay " "message ")
+endforeach()
+settings(root exported export "QX380-2 Series" ${WORK}/settings.vsf)
+settings(root imported import "QX380-2 Series" ${WORK}/settings.vsf)
+expect("${imported}" "result 0:")
+file(RENAME ${share}-away ${share})
+pages_over_a_form(root back)
+if(NOT back STREQUAL letterhead)
+  fail("once the share is back the job prints ${back}, not the chosen ${letterhead}")
+endif()

@@ -41,15 +41,22 @@ class StoredValues : public ::testing::Test {
   }
 
   std::string Props(const std::string& script) {
-    return vlmtest::RunVlmprops(root_.path(), dir_.file("script.txt"), script);
+    return vlmtest::RunVlmprops(root_.path(), dir_.file("script.txt"), script,
+                                "--printer '" + vlmtest::U8(options_.printer) + "'");
   }
 
-  // The user's printing preferences as an earlier build left them: the
-  // current ones with `edit` made, stored as the printers folder stores them.
-  void StoreEarlierPreferences(const std::function<void(OEMDEV&)>& edit) {
+  // Where an earlier build stored a record: the user's printing preferences
+  // (as the printers folder stores them), the printer's default DEVMODE, and
+  // the printer's default settings an installer stored ("DefaultOEMDEV").
+  enum class Record { UserPreferences, PrinterDevMode, PrinterDefault };
+
+  // The record as an earlier build left it: the current settings with
+  // `edit` made.
+  void StoreEarlierPreferences(const std::function<void(OEMDEV&)>& edit, Record where = Record::UserPreferences) {
     HANDLE printer = nullptr;
     std::u16string name = options_.printer;
-    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, nullptr));
+    PRINTER_DEFAULTSW admin = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+    ASSERT_TRUE(OpenPrinterW(name.data(), &printer, where == Record::UserPreferences ? nullptr : &admin));
     std::vector<BYTE> record(sizeof(FullDMode), 0);
     ASSERT_GE(DocumentPropertiesW(nullptr, printer, name.data(), reinterpret_cast<DEVMODEW*>(record.data()), nullptr,
                                   DM_OUT_BUFFER),
@@ -57,8 +64,21 @@ class StoredValues : public ::testing::Test {
     OEMDEV& block = reinterpret_cast<FullDMode*>(record.data())->oemdev;
     edit(block);
     OemDevStoreChecksum(block);
-    PRINTER_INFO_9W info = {reinterpret_cast<DEVMODEW*>(record.data())};
-    EXPECT_TRUE(SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&info), 0));
+    PRINTER_INFO_9W user = {reinterpret_cast<DEVMODEW*>(record.data())};
+    PRINTER_INFO_8W global = {reinterpret_cast<DEVMODEW*>(record.data())};
+    WCHAR defaults[] = u"DefaultOEMDEV";
+    switch (where) {
+      case Record::UserPreferences:
+        EXPECT_TRUE(SetPrinterW(printer, 9, reinterpret_cast<LPBYTE>(&user), 0));
+        break;
+      case Record::PrinterDevMode:
+        EXPECT_TRUE(SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&global), 0));
+        break;
+      case Record::PrinterDefault:
+        EXPECT_EQ(SetPrinterDataW(printer, defaults, REG_BINARY, reinterpret_cast<LPBYTE>(&block), sizeof block),
+                  DWORD(ERROR_SUCCESS));
+        break;
+    }
     ClosePrinter(printer);
   }
 
@@ -145,6 +165,57 @@ TEST_F(StoredValues, AnEarlierFavouriteIsSettledWhenItIsApplied) {
   std::string notes;
   EXPECT_NE(PrintHeader(&notes).find("@PJL SET OUTPUTORDER=FACEDOWNONEN\r\n"), std::string::npos);
   EXPECT_EQ(notes.find("nOutputMode"), std::string::npos) << notes;
+}
+
+// A value an earlier build stored in the user's record, in the printer's
+// default DEVMODE, in the default settings an installer stored for the
+// printer (what the pages' Default buttons restore), or in several of them:
+// the sheet settles it once with one message, its page's Default restores
+// the model's default without another, every page can be left and OK stores
+// what the next job prints without settling anything.
+TEST_F(StoredValues, AValueStoredInEveryRecordIsSettled) {
+  const struct {
+    const char* name;
+    std::function<void(OEMDEV&)> edit;
+    const char* tab;       // the page of the value's control, with a Default button
+    const char* unoffered;  // the value as the sheet would store it unsettled
+    const char* label;     // the setting as the message names it
+  } values[] = {
+      {"six pages per sheet", [](OEMDEV& d) { d.nNup = 6; }, "Layout", "nNup 6\n", "Pages per Sheet"},
+      {"output order 7", [](OEMDEV& d) { d.nOutputMode = 7; }, "Finish", "nOutputMode 7\n", "Finish Tray Mode"},
+  };
+  const struct {
+    const char* name;
+    std::vector<Record> stored;
+    bool opensWithIt;  // the sheet's own settings hold the value
+  } records[] = {{"the user's record", {Record::UserPreferences}, true},
+                 {"the printer's default DEVMODE", {Record::PrinterDevMode}, true},
+                 {"the printer's default settings", {Record::PrinterDefault}, false},
+                 {"the user's record and the default settings", {Record::PrinterDefault, Record::UserPreferences}, true},
+                 {"every record", {Record::PrinterDefault, Record::PrinterDevMode, Record::UserPreferences}, true}};
+  int printers = 0;
+  for (const auto& v : values)
+    for (const auto& r : records) {
+      SCOPED_TRACE(std::string(v.name) + " in " + r.name);
+      options_.printer = u"Earlier " + vlmtest::U16(std::to_string(++printers));
+      std::string error;
+      ASSERT_TRUE(vlmprint::EnsurePrinter(options_, &error)) << error;
+      for (Record where : r.stored) StoreEarlierPreferences(v.edit, where);
+      const std::string page = std::string("tab ") + v.tab + "\n";
+      const std::string opened =
+          Props("tab My TAB\n" + page + "click ctl::kDefaultButton\ntab Basics\n" + page + "tab My TAB\nok\n");
+      EXPECT_NE(opened.find("result ok\n"), std::string::npos) << opened;
+      EXPECT_EQ(Count(opened, kSettled), r.opensWithIt ? 1u : 0u) << opened;
+      if (r.opensWithIt) {
+        EXPECT_NE(opened.find(v.label), std::string::npos) << opened;
+      }
+      EXPECT_EQ(opened.find(v.unoffered), std::string::npos) << opened;
+      std::string notes;
+      PrintHeader(&notes);
+      EXPECT_EQ(notes.find("Stored settings the model does not offer"), std::string::npos) << notes;
+      const std::string again = Props(page + "click ctl::kDefaultButton\ntab My TAB\nok\n");
+      EXPECT_EQ(Count(again, "message"), 0u) << again;
+    }
 }
 
 }  // namespace

@@ -49,13 +49,44 @@ Bytes Image(const Bytes& data, uint32_t announced) {
   return b + data + Bytes{0xB2};
 }
 
+// A font of the name "F1" whose header announces `announced` bytes and
+// carries `header`: BeginFontHeader, ReadFontHeader, EndFontHeader.
+Bytes FontHeader(const Bytes& header, uint16_t announced) {
+  return Bytes{0xC8, 0xC1, 0x02, 0x00, 'F', '1', 0xF8, 0xA8, 0xC0, 0x00, 0xF8, 0xA9, 0x4F,  // FontName, FontFormat
+               0xC1, uint8_t(announced), uint8_t(announced >> 8), 0xF8, 0xA7, 0x50,         // FontHeaderLength
+               0xFB, uint8_t(header.size())} +
+         header + Bytes{0x51};
+}
+// The first eight bytes of a font header: format 0, upright, the font's
+// technology (1 TrueType, 254 bitmap), one character.
+Bytes FontDescriptor(uint8_t technology) { return {0, 0, 0, 0, technology, 0, 0, 1}; }
+// One character of font "F1" announced as `announced` bytes: BeginChar,
+// ReadChar with `data`, EndChar. Its data begins kCharData bytes in.
+Bytes Char(const Bytes& data, uint32_t announced) {
+  return Bytes{0xC8, 0xC1, 0x02, 0x00, 'F', '1', 0xF8, 0xA8, 0x52,                               // BeginChar
+               0xC1, 0x41, 0x00, 0xF8, 0xA2,                                                      // CharCode
+               0xC2, uint8_t(announced), uint8_t(announced >> 8), 0, 0, 0xF8, 0xA3, 0x53,          // CharDataSize
+               0xFB, uint8_t(data.size())} +
+         data + Bytes{0x54};
+}
+constexpr DWORD64 kCharOperator = 21, kCharData = 24;
+// An outline character of class 1 (the size after format and class, its
+// side bearing, advance and glyph id, then two glyph bytes) and a bitmap
+// character of 9 x 2 dots (two bytes a row).
+const Bytes kOutline = {1, 1, 0, 10, 0, 0, 0, 0, 0, 1, 0xAB, 0xCD};
+const Bytes kBitmap = {0, 0, 0, 0, 0, 2, 0, 9, 0, 2, 0xFF, 0x80, 0x7F, 0x00};
+
+Bytes With(Bytes b, size_t at, uint8_t value) {
+  b[at] = value;
+  return b;
+}
+
 TEST(FormData, WhatACapturedPageHoldsAndWhatBreaksIt) {
   const Bytes small = vlmtest::SmallFormData();
   const Bytes row(70000, 0x5A);  // longer than the reader's piece
   const Bytes points = {0xC0, 0x02, 0xF8, 0x4D, 0xC0, 0x00, 0xF8, 0x50, 0x9D, 0xFB, 0x04, 1, 2, 3, 4};  // LineRelPath
-  const Bytes font = {0xC8, 0xC1, 0x02, 0x00, 'F', '1', 0xF8, 0xA8, 0x4F,  // BeginFontHeader FontName="F1"
-                      0x50, 0xFB, 0x02, 0x00, 0x01, 0x51,                    // ReadFontHeader <2>, EndFontHeader
-                      0x52, 0x53, 0xFA, 0x01, 0x00, 0x00, 0x00, 0x07, 0x53, 0xFB, 0x00, 0x54};  // chars
+  const Bytes outlines = FontHeader(FontDescriptor(1), 8), bitmaps = FontHeader(FontDescriptor(254), 8);
+  const Bytes font = outlines + Char(kOutline, 12);
   const Bytes unended = Image(Bytes(4, 1), 4);  // its last byte is the EndImage
   struct Case {
     const char* what;
@@ -98,6 +129,29 @@ TEST(FormData, WhatACapturedPageHoldsAndWhatBreaksIt) {
       {"a PushGS never restored before others", Bytes{0x61} + small + Bytes{0x61, 0x60}, FormDataFault::Misplaced, 0},
       {"a PopGS before its data", Bytes{0x60} + small, FormDataFault::Misplaced, 0},
       {"a PopGS more than saved", Bytes{0x61, 0x60} + small + Bytes{0x60}, FormDataFault::Misplaced, small.size() + 2},
+      // The printer keeps a character by its own header and by the size
+      // ReadChar announces: one that disagrees stops its interpreter.
+      {"a bitmap font and its character", bitmaps + Char(kBitmap, 14) + small, FormDataFault::None, 0},
+      {"an outline character of class 0", outlines + Char({1, 0, 0, 6, 0, 1, 0xAB, 0xCD}, 8), FormDataFault::None, 0},
+      {"a character longer than announced", outlines + Char(kOutline, 11), FormDataFault::Damaged,
+       outlines.size() + kCharOperator},
+      {"a character without its size", outlines + With(Char(kOutline, 12), 20, 0xA2), FormDataFault::Damaged,
+       outlines.size() + kCharOperator},
+      {"an outline character's size damaged", outlines + Char(With(kOutline, 3, 11), 12), FormDataFault::Damaged,
+       outlines.size() + kCharData},
+      {"an outline character of a class the format lacks", outlines + Char(With(kOutline, 1, 3), 12),
+       FormDataFault::Damaged, outlines.size() + kCharData},
+      {"an outline character cut inside its header", outlines + Char({1, 2, 0, 8, 0, 0, 0, 0, 0, 1}, 10),
+       FormDataFault::Damaged, outlines.size() + kCharData},
+      {"a bitmap character's height damaged", bitmaps + Char(With(kBitmap, 9, 3), 14), FormDataFault::Damaged,
+       bitmaps.size() + kCharData},
+      {"a bitmap character of another class", bitmaps + Char(With(kBitmap, 1, 1), 14), FormDataFault::Damaged,
+       bitmaps.size() + kCharData},
+      {"a character of a format the printer lacks", outlines + Char(With(kOutline, 0, 2), 12), FormDataFault::Damaged,
+       outlines.size() + kCharData},
+      {"font header data longer than announced", FontHeader(FontDescriptor(1), 7), FormDataFault::Damaged, 18},
+      {"a font header of another technology", FontHeader(FontDescriptor(2), 8), FormDataFault::Damaged, 21},
+      {"a font header cut short", FontHeader({0, 0, 0, 0, 1}, 5), FormDataFault::Damaged, 12},
   };
   for (const Case& c : cases) {
     for (size_t piece : {size_t{1} << 20, size_t{1}, size_t{7}}) {

@@ -427,14 +427,18 @@ std::u16string ListCause(DWORD error) {
   return cause + u")";
 }
 
-// Tells the debugger output (which a host shows) why the captured form is
-// not there; the job then fails with it.
-void NoteFormNotSaved(LPCWSTR path, const std::u16string& cause) {
+// Tells the debugger output (which a host shows) what became of the
+// captured form: `text` with its two "%s" filled.
+void NoteCapture(LPCWSTR text, LPCWSTR first, LPCWSTR second) {
   WCHAR note[MAX_PATH + 800];
-  const LPCWSTR parts[2] = {path, cause.c_str()};
-  VlmSubstituteW(note, MAX_PATH + 800, u"The overlay form could not be saved as %s: %s; the job is not printed.\n",
-                 parts, 2);
+  const LPCWSTR parts[2] = {first, second};
+  VlmSubstituteW(note, MAX_PATH + 800, text, parts, 2);
   OutputDebugStringW(note);
+}
+
+// Why the captured form is not there; the job then fails with it.
+void NoteFormNotSaved(LPCWSTR path, const std::u16string& cause) {
+  NoteCapture(u"The overlay form could not be saved as %s: %s; the job is not printed.\n", path, cause.c_str());
 }
 
 }  // namespace
@@ -463,7 +467,13 @@ BOOL Form_SaveOverlayForm(CorePDEV* pdev, const RecordedForm& data) {
     request.sharedOnly = 1;
     CopyWide(request.sharedFolder, dev.OverlaySharedFolder, MAX_PATH);
   }
-  if (!Form_GetFileName(&request)) return FALSE;
+  if (!Form_GetFileName(&request)) {
+    if (GetLastError() == ERROR_CANCELLED) {
+      OutputDebugStringW(u"The overlay form was not saved: its save dialog was cancelled; nothing is printed.\n");
+      SetLastError(ERROR_CANCELLED);
+    }
+    return FALSE;
+  }
   request.path[MAX_PATH - 1] = 0;
   request.formName[kOverlayFormNameChars - 1] = 0;
 
@@ -500,5 +510,9 @@ BOOL Form_SaveOverlayForm(CorePDEV* pdev, const RecordedForm& data) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }
+  // What became of the job, for whoever started it: nothing reaches the
+  // printer.
+  NoteCapture(u"The job was saved as the overlay form \"%s\" in the file %s and listed; nothing is printed.\n",
+              request.formName, request.path);
   return TRUE;
 }

@@ -170,6 +170,8 @@ LONG Job_StartSession(CorePDEV* pdev) {
   JobControl* job = pdev->native.job;
   if (!job) return 0;
 
+  // What killed jobs left of their recordings goes before this one records.
+  Store_RemoveDeadFiles();
   job->recording = Job_NeedsRecording(pdev) ? 1 : 0;
   // A new session: the printer no longer holds the copy-protect stream.
   job->calls->resetCopyProtect(pdev);

@@ -3,10 +3,16 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include <vlmplat/tempfile.h>
 
 namespace {
 
 constexpr DWORD kTempNameLength = 12;  // "vp%06x.tmp"
+constexpr DWORD kTempNumberDigits = 6;
 constexpr DWORD kMinRoomForName = 14;
 // How many neighbouring numbers a new temporary file may move to when its own
 // name is taken by another job (or a file left behind).
@@ -22,7 +28,8 @@ void FreeBlocks(PageStore* s) {
 
 // The recorded job may hold a PJL header with enciphered passwords and the
 // user's documents: the file is created new under a name no other job holds,
-// opened for this handle alone, and removed by the system when it is closed.
+// opened for this handle alone, and removed by the system when it is closed
+// (or, when its process is killed, by the next job's Store_RemoveDeadFiles).
 HANDLE CreateTempFile(DWORD number, WCHAR* name) {
   for (DWORD i = 0; i < kTempNameTries; ++i) {
     if (!Store_MakeTempName(number + i, name, MAX_PATH)) return INVALID_HANDLE_VALUE;
@@ -102,6 +109,23 @@ BOOL Store_MakeTempName(DWORD number, LPWSTR destination, DWORD capacity) {
   std::memcpy(destination, folder, n * sizeof(WCHAR));
   for (DWORD i = 0; i <= kTempNameLength; ++i) destination[n + i] = static_cast<WCHAR>(name[i]);
   return TRUE;
+}
+
+void Store_RemoveDeadFiles() {
+  WCHAR folder[MAX_PATH];
+  char host[4096];
+  const DWORD n = GetTempPathW(MAX_PATH, folder);
+  if (n == 0 || n >= MAX_PATH || !VlmHostPath(folder, host, sizeof host)) return;
+  // Once while the library is loaded: a job of this process that lives
+  // holds its file, and what another killed since stays only until the
+  // next process.
+  static std::mutex mu;
+  static std::set<std::string> swept;
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    if (!swept.insert(host).second) return;
+  }
+  VlmRemoveDeadFiles(host, "vp", ".tmp", kTempNumberDigits, kTempNumberDigits);
 }
 
 PageStore* Store_Create(DWORD number, SHORT kind) {

@@ -24,6 +24,10 @@ struct PageStore {
 BOOL Store_MakeTempName(DWORD number, LPWSTR destination, DWORD capacity);
 // kStoreFile creates the temporary file; any other kind is a memory store.
 PageStore* Store_Create(DWORD number, SHORT kind);
+// Removes the temporary files of recorded jobs that killed processes left
+// (a live job holds its own), the first time a process asks for the
+// current temporary folder.
+void Store_RemoveDeadFiles();
 // Empties the store; `keep` keeps its file (truncated) or its blocks.
 void Store_Clear(PageStore* store, BOOL keep);
 // Empties and frees the store; the temporary file is removed. NULL is ignored.

@@ -18,6 +18,8 @@
 #include "startup/later_steps.h"
 #include "startup/peer_steps.h"
 #include "state/state.h"
+#include "stores/setfile/offered_values.h"
+#include "stores/sheet/sheet.h"
 #include "uikit/mdlib/model_library.h"
 
 namespace {
@@ -36,6 +38,8 @@ BOOL UiLibraryAttach(HINSTANCE instance) {
   FavStrip_SetPopups(Popup_SaveEasySetDlg, Popup_EditEasySetDlg);
   // The launchers find the popups' procedures in the table above every dialog folder.
   SetPopupProcs(PopupProcTable());
+  // The sheet's stored default record is held to the model's offers.
+  Sheet_SetStoredRecordCheck(OemDev_SettleStoredRecord);
 
   // The resource and device-API libraries are bound here and loaded when
   // first used: a print job needs none of them.

@@ -234,9 +234,11 @@ bool ColourLineShown() {
 // model does not show it.
 std::vector<std::pair<std::u16string, std::u16string>> InfoLines(const Info& d, const FormFileNode* node) {
   OverlayFormHeader h{};
+  bool read = false;
   if (node) {
     BYTE header[kFormFileHeaderSize] = {};
-    if (ReadFormFileHeader(node->path, header)) std::memcpy(&h, header, sizeof h);
+    read = ReadFormFileHeader(node->path, header) != FALSE;
+    if (read) std::memcpy(&h, header, sizeof h);
   }
   std::u16string values[7];
   if (node) {
@@ -248,7 +250,7 @@ std::vector<std::pair<std::u16string, std::u16string>> InfoLines(const Info& d, 
     values[1] = cut == std::u16string::npos ? path : path.substr(cut + 1);
     values[2] = cut == std::u16string::npos ? u"" : path.substr(0, cut);
     const PaperList papers = Sheet_PaperList(d.page, FALSE);
-    for (LONG i = 0; i < papers.count; ++i) {
+    for (LONG i = 0; read && i < papers.count; ++i) {
       const PaperListEntry& e = papers.entries[i];
       if (e.width == h.paperWidth && e.length == h.paperLength) {
         values[3] = Bounded(e.name, 48);
@@ -260,7 +262,7 @@ std::vector<std::pair<std::u16string, std::u16string>> InfoLines(const Info& d, 
     values[5] = h.colour == 1 ? u"Greyscale" : h.colour == 2 ? u"Colour" : u"";
     WCHAR dpi[16] = {};
     VlmFormatW(dpi, 16, u"%u", unsigned(h.resolution));
-    values[6] = std::u16string(dpi) + u" dpi";
+    if (read) values[6] = std::u16string(dpi) + u" dpi";
   }
   std::vector<std::pair<std::u16string, std::u16string>> lines;
   for (int i = 0; i < 7; ++i)
@@ -458,13 +460,12 @@ void Refresh(const Info& d) {
 // ---- opening ------------------------------------------------------------------------------------
 
 // A chosen host form whose file went away or became unusable while the
-// dialog was closed falls back to the first form, or to none. The sheet's
-// list is what the sheet stores at OK, so the choice is checked there.
+// dialog was closed falls back to the first form, or to none (one of a
+// shared folder that cannot be reached now stays). The sheet's list is what
+// the sheet stores at OK, so the choice is checked there.
 void CheckChosenForm(const Info& d) {
   FormFileList* files = d.files();
-  const FormFileNode* chosen = FormList_NodeAt(files, d.o->nFormListPos);
-  BYTE header[kFormFileHeaderSize];
-  if (chosen && ReadFormFileHeader(chosen->path, header)) return;
+  if (FormList_ChoiceStands(FormList_NodeAt(files, d.o->nFormListPos))) return;
   const OEMDEV before = *d.o;
   if (!FormList_GetFirst(files) && !FormList_GetFirstShared(files)) {
     d.o->bOverlay = 0;

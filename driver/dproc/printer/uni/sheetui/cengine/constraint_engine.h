@@ -38,6 +38,20 @@ inline bool ConstraintRefused(LONG result) { return result == CST_RESULT_NO || r
 VLM_EXPORT LONG DoConstraints(LONG mode, HWND dialog, HWND hintOwner, DWORD controlWord, LONG installableOptionId,
                               LONG reserved);
 
+// Bytes of the sheet's settings a change kept before writing: where they lie
+// in the record the rules read, and what they held.
+struct KeptBytes {
+  const BYTE* at;
+  const BYTE* before;
+  size_t size;
+};
+// DoConstraints(0, dialog, hintOwner, controlWord, -1, 0) for a change that
+// may write more than its control's own field (the Staple box takes a staple
+// position along): the rules run for every item whose bound field the change
+// altered within `kept`, as they run for the control's own item, so that a
+// choice reached through another control ends as it does through its own.
+LONG DoConstraintsForChange(HWND dialog, HWND hintOwner, DWORD controlWord, const KeptBytes* kept, size_t count);
+
 #define OPTION_TIP_UNITS 4096
 #define CST_TEXT_CAPACITY 1024
 

@@ -89,6 +89,9 @@ struct Run {
 
   // The forcing rules that take part, by rule index; empty: every rule.
   std::vector<BYTE> rulesTakingPart;
+  // Items whose bound field the change wrote besides the control's own item
+  // (DoConstraintsForChange); the rules run for them as for that item.
+  std::vector<LONG> writtenItems;
 
   std::vector<BYTE> changed;
   std::vector<LONG> markItems, markStates, markValues;

@@ -627,6 +627,15 @@ LONG ReadFieldValue(const void* field, DWORD valueType) {
   }
 }
 
+size_t FieldValueSize(DWORD valueType) {
+  switch (valueType) {
+    case 1: case 2: case 3: case 7: case 8: case 10: return 4;
+    case 4: case 9: return 1;
+    case 5: case 6: return 2;
+    default: return 0;
+  }
+}
+
 void WriteFieldValue(void* field, DWORD valueType, LONG value) {
   if (!field) return;
   switch (valueType) {

@@ -123,6 +123,8 @@ SettingItem* ItemAt(LONG index);
 
 // Reading and writing through an item's binding: 0 / nothing when unbound.
 LONG ReadFieldValue(const void* field, DWORD valueType);
+// The bytes a field of that value type takes (0 for an unknown type).
+size_t FieldValueSize(DWORD valueType);
 void WriteFieldValue(void* field, DWORD valueType, LONG value);
 LONG ReadItemValue(const SettingItem* item);
 void WriteItemValue(SettingItem* item, LONG value);

@@ -1,6 +1,7 @@
 // DoConstraints: the run context, the rule walk and the evaluation of a
 // rule's conditions.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -391,9 +392,14 @@ LONG EvaluateRuleConditions(Run& run, LONG ruleIndex, LONG n, bool checkChanged,
   if (n < 0) n = 0;
   if (checkChanged) {
     LONG changed = GetChangedItem(run);
-    if (changed == LONG(STATE_NOT_FOUND)) return STATE_NOT_FOUND;
-    bool tests = false;
-    for (LONG j = 0; j < n && !tests; ++j) tests = Equals32(rule.conditions[j].keyword, run.items[changed].keyword);
+    if (changed == LONG(STATE_NOT_FOUND) && run.writtenItems.empty()) return STATE_NOT_FOUND;
+    auto testsItem = [&](LONG item) {
+      for (LONG j = 0; j < n; ++j)
+        if (Equals32(rule.conditions[j].keyword, run.items[item].keyword)) return true;
+      return false;
+    };
+    bool tests = changed != LONG(STATE_NOT_FOUND) && testsItem(changed);
+    for (size_t w = 0; w < run.writtenItems.size() && !tests; ++w) tests = testsItem(run.writtenItems[w]);
     if (!tests) return EVAL_NOT_CHANGED;
   }
   const bool relaxed = run.installableOption < 0 && run.sheet.userPaperListsBuilt && IsUserPaperRule(ruleIndex);
@@ -611,8 +617,29 @@ LONG DoConstraintsMain(Run& run) {
   return result;
 }
 
-LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord, LONG installableOptionId,
-                   LONG /*reserved*/) try {
+namespace {
+
+// The items bound to a field the change altered within the kept bytes.
+std::vector<LONG> WrittenItems(const SettingItem* items, const KeptBytes* kept, size_t count) {
+  std::vector<LONG> written;
+  for (LONG i = 0; items && items[i].keyword[0]; ++i) {
+    const auto* field = static_cast<const BYTE*>(items[i].boundField);
+    const size_t size = FieldValueSize(items[i].valueType);
+    if (!field || !size) continue;
+    const uintptr_t place = reinterpret_cast<uintptr_t>(field);
+    for (size_t k = 0; k < count; ++k) {
+      const KeptBytes& b = kept[k];
+      const uintptr_t begin = reinterpret_cast<uintptr_t>(b.at);
+      if (place < begin || place + size > begin + b.size) continue;
+      if (std::memcmp(field, b.before + (place - begin), size) != 0) written.push_back(i);
+      break;
+    }
+  }
+  return written;
+}
+
+LONG RunDoConstraints(LONG mode, HWND dialog, DWORD controlWord, LONG installableOptionId, const KeptBytes* kept,
+                      size_t keptCount) {
   Run run;
   run.installableOption = installableOptionId >= 0 ? installableOptionId : -1;
   ConstraintSheetResolver resolver = g_resolver ? g_resolver : ResolveSheetFromContext;
@@ -634,6 +661,7 @@ LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord
   }
   BindItemsToSettings(dialog, controlWord, run.items, run.desc, run.sheet.oemdev, run.sheet.devOption,
                       &run.sheet.binding, run.optionTable);
+  if (keptCount) run.writtenItems = WrittenItems(run.items, kept, keptCount);
   run.displayConstMsg = run.sheet.devOption ? run.sheet.devOption->DisplayConstMsg : 0;
   run.printerSheet = run.sheet.isPrinterSheet;
   if (mode != 0 || !run.items) return CST_RESULT_NONE;
@@ -647,6 +675,20 @@ LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord
   }
   if (!run.state) return CST_RESULT_NONE;
   return DoConstraintsMain(run);
+}
+
+}  // namespace
+
+LONG DoConstraints(LONG mode, HWND dialog, HWND /*hintOwner*/, DWORD controlWord, LONG installableOptionId,
+                   LONG /*reserved*/) try {
+  return RunDoConstraints(mode, dialog, controlWord, installableOptionId, nullptr, 0);
+} catch (...) {
+  return ExportFailure(LONG{CST_RESULT_NONE});
+}
+
+LONG DoConstraintsForChange(HWND dialog, HWND /*hintOwner*/, DWORD controlWord, const KeptBytes* kept,
+                            size_t count) try {
+  return RunDoConstraints(0, dialog, controlWord, -1, kept, count);
 } catch (...) {
   return ExportFailure(LONG{CST_RESULT_NONE});
 }

@@ -430,14 +430,16 @@ void OverlayGroup_Init(PageCtx& c) {
   Group(c) = GroupState{};
   // The chosen host forms must still be there: else the first form, or no
   // overlay. No form chosen yet counts as one gone, so that the position
-  // names the form the list shows chosen once forms are there.
+  // names the form the list shows chosen once forms are there. A form of a
+  // shared folder that cannot be reached now stays chosen: the jobs that
+  // use it say why they are refused until the folder is back.
   if (type != 0) {
     RescanSharedForms(c);
     const std::vector<FormItem> forms = HostForms(c);
     bool changed = false;
     auto check = [&](SHORT& index) {
-      BYTE header[kFormFileHeaderSize];
-      if (index >= 0 && size_t(index) < forms.size() && ReadFormFileHeader(forms[size_t(index)].path.c_str(), header))
+      if (index >= 0 && size_t(index) < forms.size() &&
+          FormList_ChoiceStands(FormList_NodeAt(SheetHostForms(c), index)))
         return;
       if (!forms.empty()) {
         if (index != 0) changed = true;

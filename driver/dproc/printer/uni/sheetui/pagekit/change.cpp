@@ -78,7 +78,10 @@ SettingChange& SettingChange::KeepAll() { return Keep(FieldRef{0, WORD(size_)});
 
 LONG SettingChange::Test(int constraintControl) {
   const int control = constraintControl < 0 ? controlId_ : constraintControl;
-  const LONG result = DoConstraints(0, dialog_, hintOwner_, DWORD(control), -1, 0);
+  // Every field the change wrote has its rules judged, not the control's alone.
+  std::vector<KeptBytes> kept;
+  for (const Kept& k : kept_) kept.push_back(KeptBytes{At(k.field), k.bytes.data(), k.field.size});
+  const LONG result = DoConstraintsForChange(dialog_, hintOwner_, DWORD(control), kept.data(), kept.size());
   Judge(result);
   return result;
 }

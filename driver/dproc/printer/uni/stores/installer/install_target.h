@@ -37,5 +37,32 @@ struct InstallTarget {
 // block, 6 when memory is short.
 LONG OpenForInstall(LPCSTR printerName, InstallAccess access, InstallTarget* out);
 
-// The key names of an INI file's section (the profile function's key list).
+// The cause of a file that could not be read or written, or of a store that
+// failed, kept as the thread's last error once everything else is released
+// (declared first, it is destroyed last): the result code only says that it
+// failed, the installer may say why.
+class InstallFault {
+ public:
+  InstallFault() = default;
+  InstallFault(const InstallFault&) = delete;
+  InstallFault& operator=(const InstallFault&) = delete;
+  ~InstallFault() {
+    if (error_) SetLastError(error_);
+  }
+  LONG Fail(LONG code) {
+    error_ = GetLastError();
+    return code;
+  }
+
+ private:
+  DWORD error_ = 0;
+};
+
+// The key names of an INI file's section (the profile function's key list);
+// with a null section, the names of its sections.
 std::vector<std::u16string> ReadIniKeyNames(LPCWSTR section, LPCWSTR path);
+// Whether the INI file has the section (its name in any letter case). A file
+// without it (a misspelled name, no INI file at all) has nothing to give:
+// false, with a debugger note naming the section and the ones the file has,
+// and the last error ERROR_NOT_FOUND.
+bool IniSectionPresent(LPCWSTR section, LPCWSTR path);

@@ -111,8 +111,10 @@ LONG GatherForms(const InstallTarget& p, EasySetParts* parts) {
 }
 
 // The file's forms replace the user's list of the model's kind; a path that
-// is no valid form file is skipped. *added: the number of forms the list
-// holds after. False when the list cannot be stored.
+// is no valid form file is skipped. The shared overlay folder's forms stay
+// listed first as the store holds them, so that positions keep naming the
+// same forms. *added: the number of forms the list holds after. False when
+// the list cannot be stored.
 bool ApplyForms(const InstallTarget& p, const EasySetParts* parts, DWORD* formCount) {
   const UserStoreNames names(p.printer);
   DWORD& added = *formCount;
@@ -120,6 +122,7 @@ bool ApplyForms(const InstallTarget& p, const EasySetParts* parts, DWORD* formCo
   if (Overlay_ModelKeepsHostForms()) {
     FormFileList* files = FormList_Load(RegistryVendorName, p.name.c_str(), names.driver);
     if (!files) return false;
+    added = Overlay_ModelSharesForms() ? FormList_LoadStoredShared(files) : 0;
     while (FormFileNode* n = FormList_GetFirst(files)) FormList_RemoveFile(files, n);
     for (DWORD i = 0; i < parts->formCount; ++i) {
       WCHAR path[520];
@@ -148,29 +151,8 @@ bool ApplyForms(const InstallTarget& p, const EasySetParts* parts, DWORD* formCo
   return saved != FALSE;
 }
 
-// The cause of a settings file that could not be read or written, kept as
-// the thread's last error once everything else is released (declared first,
-// it is destroyed last): the result code only says that it failed, the
-// installer may say why.
-class FileFault {
- public:
-  FileFault() = default;
-  FileFault(const FileFault&) = delete;
-  FileFault& operator=(const FileFault&) = delete;
-  ~FileFault() {
-    if (error_) SetLastError(error_);
-  }
-  LONG Fail(LONG code) {
-    error_ = GetLastError();
-    return code;
-  }
-
- private:
-  DWORD error_ = 0;
-};
-
 // Loads the file and reads every section of it into `parts`: 0 or 7.
-LONG ReadSettingFile(LPCSTR filePath, HANDLE printer, EasySetParts* parts, DocPtr* doc, FileFault* fault) {
+LONG ReadSettingFile(LPCSTR filePath, HANDLE printer, EasySetParts* parts, DocPtr* doc, InstallFault* fault) {
   const std::u16string path = InstallerPath(filePath);
   doc->reset(path.empty() ? nullptr : SettingFile_Load(path.c_str()));
   if (!*doc) return fault->Fail(kInstallCannotReadFile);
@@ -179,7 +161,7 @@ LONG ReadSettingFile(LPCSTR filePath, HANDLE printer, EasySetParts* parts, DocPt
 }
 
 LONG ExportSettings(LPCSTR printerName, LPCSTR filePath, BOOL withDeviceCredential) {
-  FileFault fault;
+  InstallFault fault;
   InstallTarget p;
   if (LONG rc = OpenForInstall(printerName, InstallAccess::Default, &p)) return rc;
   PartsPtr parts(EasySetParts_New());
@@ -253,7 +235,7 @@ LONG SPRINST_SettingExportEx(LPCSTR printerName, LPCSTR filePath, DWORD options)
 }
 
 LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) try {
-  FileFault fault;
+  InstallFault fault;
   // The whole import, from reading the printer's settings to the last value
   // stored, is one store transaction: an import or a sheet's OK at the same
   // time comes before it or after it, and whatever stops it midway (a failed
@@ -312,7 +294,7 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) try {
 }
 
 LONG SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR filePath) try {
-  FileFault fault;
+  InstallFault fault;
   // The four default values are stored together or not at all.
   StoreTransaction transaction;
   if (!transaction.open()) return fault.Fail(kInstallCannotStoreDefault);

@@ -14,6 +14,7 @@
 #include "model/switches.h"
 #include "records/oemdev.h"
 #include "records/oemdev_values.h"
+#include "spool/store_transaction.h"
 #include "stores/setfile/ini_file.h"
 #include "state/state.h"
 #include "exports/export_guard.h"
@@ -63,9 +64,16 @@ void StoreText(const std::u16string& value, WCHAR* field, size_t units) {
 }  // namespace
 
 LONG SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR iniPath) try {
+  InstallFault fault;
+  // The user's credential store and settings are stored together or not at
+  // all: a full disk between them would leave the one without the other.
+  StoreTransaction store;
+  if (!store.open()) return fault.Fail(kInstallCannotWriteDevMode);
   InstallTarget p;
   if (LONG rc = OpenForInstall(printerName, InstallAccess::Default, &p)) return rc;
   const std::u16string path = InstallerPath(iniPath);
+  // A misspelled section would import nothing and report success.
+  if (!IniSectionPresent(kSection, path.c_str())) return fault.Fail(kInstallCannotReadFile);
   std::u16string names[kKeyCount];
   bool present[kKeyCount] = {};
   for (const std::u16string& key : ReadIniKeyNames(kSection, path.c_str()))
@@ -91,8 +99,8 @@ LONG SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR iniPath) try {
       if (IniFile_Load(&ini, path.c_str(), 1252))
         IniFile_GetString(&ini, kSection, names[k].c_str(), u"", value.data(), kValueChars);
       IniFile_Clear(&ini);
-      // That reader splits lines at CR LF only: in a file with bare LF line
-      // ends it finds nothing where the system's reader found the key. The
+      // That reader ends lines at LF and CR LF; the system's reader also at
+      // a lone CR, and may find the key where it found nothing. The
       // password is then reported as not taken rather than silently dropped.
       if (!value[0]) {
         std::vector<WCHAR> seen(2);
@@ -167,9 +175,9 @@ LONG SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR iniPath) try {
   if (present[kSectionName] && present[kSectionKey])
     block->byAccountTrack = block->szDeptName[0] != 0 && block->wDeptPassLen > 0 ? 1 : 0;
   UpdateOEMDevChecksum(block);
-  if (!AuthReg_SaveUserSettings(p.printer, RegistryVendorName, block)) return kInstallCannotWriteDevMode;
-  if (LONG rc = CommitPrinterDevMode(p.dm(), p.printer, FALSE)) return rc;
-  return result;
+  if (!AuthReg_SaveUserSettings(p.printer, RegistryVendorName, block)) return fault.Fail(kInstallCannotWriteDevMode);
+  if (LONG rc = CommitPrinterDevMode(p.dm(), p.printer, FALSE)) return fault.Fail(rc);
+  return store.Commit() ? result : fault.Fail(kInstallCannotWriteDevMode);
 } catch (...) {
   return ExportFailure(LONG{kInstallOutOfMemory});
 }

@@ -127,16 +127,22 @@ void Unlink(List* list, Node* node, Node* List::*first, Node* List::*last) {
   (node->next ? node->next->prev : list->*last) = node->prev;
 }
 
-FormFileNode* NewFormNode(LPCWSTR path, DWORD kind) {
-  BYTE header[kFormFileHeaderSize];
-  if (!ReadFormFileHeader(path, header)) return nullptr;
+// A node of `path` (zeroed, its path at its end), not linked.
+FormFileNode* AllocNode(LPCWSTR path, DWORD kind) {
   const SIZE_T chars = static_cast<SIZE_T>(lstrlenW(path)) + 1;
   auto* node = static_cast<FormFileNode*>(LocalAlloc(LPTR, sizeof(FormFileNode) + chars * sizeof(WCHAR)));
   if (!node) return nullptr;
   node->path = reinterpret_cast<WCHAR*>(node + 1);
   std::memcpy(node->path, path, chars * sizeof(WCHAR));
-  std::memcpy(node->header, header, sizeof header);
   node->kind = kind;
+  return node;
+}
+
+FormFileNode* NewFormNode(LPCWSTR path, DWORD kind) {
+  BYTE header[kFormFileHeaderSize];
+  if (!ReadFormFileHeader(path, header)) return nullptr;
+  FormFileNode* node = AllocNode(path, kind);
+  if (node) std::memcpy(node->header, header, sizeof header);
   return node;
 }
 
@@ -336,11 +342,8 @@ void RememberStored(FormFileList* list) {
   list->stored = nullptr;
   FormFileNode* last = nullptr;
   for (const FormFileNode* from = list->first; from; from = from->next) {
-    const SIZE_T chars = static_cast<SIZE_T>(lstrlenW(from->path)) + 1;
-    auto* node = static_cast<FormFileNode*>(LocalAlloc(LPTR, sizeof(FormFileNode) + chars * sizeof(WCHAR)));
+    FormFileNode* node = AllocNode(from->path, from->kind);
     if (!node) return;  // short of memory the next save only writes its own list
-    node->path = reinterpret_cast<WCHAR*>(node + 1);
-    std::memcpy(node->path, from->path, chars * sizeof(WCHAR));
     node->prev = last;
     (last ? last->next : list->stored) = node;
     last = node;
@@ -596,20 +599,42 @@ DWORD ScanFormFolder(FormFileList* list, LPCWSTR folder) {
   return added;
 }
 
+DWORD FormList_LoadStoredShared(FormFileList* list) {
+  if (!list) return 0;
+  FormList_ClearShared(list);
+  DWORD count = 0, kept = 0;
+  FormStore_ReadCount(&list->store, kSharedCount, &count);
+  for (DWORD n = 1; n <= count && n <= kMaxStoredForms; ++n) {
+    WCHAR name[32], path[520];
+    FormName(name, n);
+    if (!FormStore_ReadText(&list->store, name, path, 520) || path[0] == 0) continue;
+    FormFileNode* node = AllocNode(path, 1);
+    if (!node) break;
+    node->unreachable = 1;
+    Link(list, node, &FormFileList::firstShared, &FormFileList::lastShared);
+    ++kept;
+  }
+  return kept;
+}
+
+BOOL FormList_ChoiceStands(const FormFileNode* node) {
+  BYTE header[kFormFileHeaderSize];
+  return node && (node->unreachable || ReadFormFileHeader(node->path, header));
+}
+
 DWORD FormList_RescanShared(FormFileList* list, DevOption* option) {
   if (!list) return 0;
-  if (Overlay_ModelSharesForms() && IsOvlSharedFolderOn(option)) {
-    CheckOvlSharedFolder(option);
-    if (IsOvlSharedFolderReadable(option)) {
-      WCHAR folder[kDevOptionSharedFolderUnits + 1];
-      DevOptionGetSharedFolder(*option, folder);
-      // A folder that lists nothing now lists no form.
-      FormList_ClearShared(list);
-      return ScanFormFolder(list, folder);
-    }
-  }
   FormList_ClearShared(list);
-  return 0;
+  if (!Overlay_ModelSharesForms() || !IsOvlSharedFolderOn(option)) return 0;
+  CheckOvlSharedFolder(option);
+  // A folder that cannot be read now (its server or share away) keeps the
+  // forms the store lists for it: the positions the user chose among them
+  // and behind them stay, and the list's next save writes them back.
+  if (!IsOvlSharedFolderReadable(option)) return FormList_LoadStoredShared(list);
+  WCHAR folder[kDevOptionSharedFolderUnits + 1];
+  DevOptionGetSharedFolder(*option, folder);
+  // A folder that lists nothing now lists no form.
+  return ScanFormFolder(list, folder);
 }
 
 namespace {
@@ -619,17 +644,14 @@ namespace {
 bool CopyChain(const FormFileNode* from, FormFileNode** first, FormFileNode** last) {
   *first = *last = nullptr;
   for (; from; from = from->next) {
-    const SIZE_T chars = static_cast<SIZE_T>(lstrlenW(from->path)) + 1;
-    auto* node = static_cast<FormFileNode*>(LocalAlloc(LPTR, sizeof(FormFileNode) + chars * sizeof(WCHAR)));
+    FormFileNode* node = AllocNode(from->path, from->kind);
     if (!node) {
       FreeChain(*first);
       *first = *last = nullptr;
       return false;
     }
-    node->path = reinterpret_cast<WCHAR*>(node + 1);
-    std::memcpy(node->path, from->path, chars * sizeof(WCHAR));
     std::memcpy(node->header, from->header, sizeof node->header);
-    node->kind = from->kind;
+    node->unreachable = from->unreachable;
     node->prev = *last;
     if (*last) (*last)->next = node;
     else *first = node;

@@ -60,7 +60,14 @@ struct FormFileNode {
   FormFileNode* prev;
   FormFileNode* next;
   DWORD kind;  // 0 registered by the user, 1 found in the shared folder
+  // 1: a shared folder's form as the stored list names it while the folder
+  // cannot be read (its header zero); jobs that use it are refused until
+  // the folder is back, and the user's choice of it stays.
+  DWORD unreachable;
 };
+// Whether a chosen form stands: its file a usable form, or a form of a
+// shared folder that cannot be reached now.
+BOOL FormList_ChoiceStands(const FormFileNode* node);
 
 struct FormFileList {
   FormStore store;
@@ -100,9 +107,16 @@ void FormList_ClearShared(FormFileList* list);
 FormFileNode* FormList_AddSharedFile(FormFileList* list, LPCWSTR path);
 // The shared overlay folder as it now stands: when the model lists shared
 // forms and the printer's folder is switched on, the folder is checked (the
-// result kept in `option`) and, when it can be read, scanned; otherwise the
-// shared chain is emptied. The number of shared nodes.
+// result kept in `option`) and, when it can be read, scanned; when it
+// cannot, the shared chain holds the forms the stored list names for it
+// (unreachable nodes), so that positions and the list's next save keep
+// them; otherwise the shared chain is emptied. The number of shared nodes.
 DWORD FormList_RescanShared(FormFileList* list, DevOption* option);
+// The shared chain as the store last listed the shared folder's forms
+// ("SharedFormCount" and the values it counts), as unreachable nodes: for a
+// list saved without a look at the folder, so that the save keeps them and
+// the positions behind them. The number of shared nodes.
+DWORD FormList_LoadStoredShared(FormFileList* list);
 // A copy of both chains of `list`, for putting them back later; the copy
 // holds no store. NULL when memory is short.
 FormFileList* FormList_CopyChains(const FormFileList* list);

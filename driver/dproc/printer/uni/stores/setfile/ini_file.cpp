@@ -76,7 +76,7 @@ BOOL IniFile_Load(IniFile* file, LPCWSTR path, UINT codePage) {
   IniFile_Clear(file);
   DWORD end = 0;
   while (end < DWORD(chars) && text[end]) ++end;
-  bool ok = setfile::ForEachCrLfLine(text, end, [&](LPCWSTR line, DWORD length) {
+  bool ok = setfile::ForEachLine(text, end, [&](LPCWSTR line, DWORD length) {
     return AppendLine(file, line, length);
   });
   GlobalFree(text);

@@ -1,8 +1,8 @@
 // A small read-only reader of INI text decoded with a code page the caller
 // chooses (the installer reads the user password of its personal data as code
 // page 1252 with it). It keeps the file as a list of lines and answers the
-// value of a key in a section. Lines split at CR LF only; no byte-order mark
-// is recognised.
+// value of a key in a section. A line ends at LF or CR LF, as the system's
+// profile functions read the same file; no byte-order mark is recognised.
 //
 //   IniFile ini;
 //   IniFile_Init(&ini);

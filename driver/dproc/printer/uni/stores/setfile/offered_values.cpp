@@ -445,6 +445,10 @@ BOOL OemDev_SettleUnoffered(const OfferedModel& model, OEMDEV* block, SettleScop
   return changed;
 }
 
+void OemDev_SettleStoredRecord(OEMDEV* block) {
+  OemDev_SettleUnoffered(OfferedModelOfLibrary(), block, SettleScope::AllFields, nullptr);
+}
+
 BOOL OemDev_FollowResolution(const DeviceDescription* desc, OEMDEV* block) {
   const ResolutionRow* chosen = block ? ChosenResolution(desc, block->byResolution) : nullptr;
   if (!chosen) return FALSE;

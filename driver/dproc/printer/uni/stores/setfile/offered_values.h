@@ -83,6 +83,12 @@ struct SettledValue {
 BOOL OemDev_SettleUnoffered(const OfferedModel& model, OEMDEV* block, SettleScope scope,
                             std::vector<SettledValue>* settled);
 
+// A stored record the sheet reads besides its own settings (the printer's
+// default settings an installer stored, which the Default buttons restore)
+// settled in every field against the library's model, without a word: the
+// sheet tells of its own settings once.
+void OemDev_SettleStoredRecord(OEMDEV* block);
+
 // The resolution fields (nResoH, nResoV, nResoHV, nBitsPixel) brought in
 // line with the resolution chosen (byResolution), as the sheet's list sets
 // them; TRUE when one changed. A resolution the model does not list leaves

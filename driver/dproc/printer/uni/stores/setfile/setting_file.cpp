@@ -339,7 +339,7 @@ SettingFile* SettingFile_ParseText(LPCWSTR text, DWORD length) {
   SettingFile* doc = SettingFile_Create();
   if (!doc) return nullptr;
   SettingSection* current = nullptr;
-  bool ok = setfile::ForEachCrLfLine(text, end, [&](LPCWSTR line, DWORD length) {
+  bool ok = setfile::ForEachLine(text, end, [&](LPCWSTR line, DWORD length) {
     return AddLine(doc, &current, line, length);
   });
   if (!ok) {
@@ -383,15 +383,15 @@ SettingFile* SettingFile_Load(LPCWSTR path) {
     body += 3;
     size -= 3;
   }
-  // Every file the driver writes ends with CR LF and holds no NUL. One that
-  // does not was cut short or damaged: taken as it is, every section after
-  // the damage would read as absent and wipe what it stands for.
+  // Every file the driver writes ends with a line end and holds no NUL. One
+  // that does not was cut short or damaged: taken as it is, every section
+  // after the damage would read as absent and wipe what it stands for.
   if (std::memchr(body, 0, size)) {
     GlobalFree(bytes);
     SetLastError(ERROR_FILE_CORRUPT);
     return nullptr;
   }
-  if (size < 2 || body[size - 2] != '\r' || body[size - 1] != '\n') {
+  if (size < 1 || body[size - 1] != '\n') {
     GlobalFree(bytes);
     SetLastError(ERROR_HANDLE_EOF);
     return nullptr;

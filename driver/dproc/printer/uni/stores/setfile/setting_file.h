@@ -11,16 +11,18 @@
 //   LONG copies = 1;
 //   if (SettingFile_HasValue(doc, u"OEMDEV", u"nCopies"))
 //     SettingFile_ReadInt(doc, u"OEMDEV", u"nCopies", &copies);
-//   SettingFile_Save(doc, path);                       // UTF-8 with BOM, CR LF
+//   SettingFile_Save(doc, path);                       // UTF-8 with BOM, CR LF lines
 //   DWORD bytes = 0;
 //   LPWSTR text = SettingFile_ToText(doc, &bytes);     // UTF-16, no NUL; GlobalFree it
 //   SettingFile_Free(doc);
 //
 // File form: UTF-8, written with the byte-order mark EF BB BF (skipped on
-// reading), every line ended by CR LF; only CR LF separates lines (a lone CR
-// or LF is part of its line). In text given to the parser a NUL ends the text
-// and the last line needs no CR LF; a file holding a NUL, or whose last line
-// has no CR LF, was damaged or cut short and is not loaded. A header is a trimmed line "[name]..." with a name of
+// reading), every line ended by CR LF. A line read ends at LF, with or
+// without a CR before it (a file edited by a tool that writes bare LF reads
+// as it was meant); a lone CR is part of its line. In text given to the
+// parser a NUL ends the text and the last line needs no line end; a file
+// holding a NUL, or whose last line has no line end, was damaged or cut short
+// and is not loaded. A header is a trimmed line "[name]..." with a name of
 // at least one character; lines before the first header belong to the section
 // with the empty name, written without a header. Names and keys are compared
 // exactly (case-sensitive); the first section and the first entry of a name
@@ -85,7 +87,7 @@ SettingFile* SettingFile_Create();
 // The parsed document of a file, or NULL with the last error: the open's
 // error; ERROR_BAD_FILE_TYPE for a FIFO or a device, ERROR_FILE_TOO_LARGE
 // beyond setfile::kMaxTextFileBytes, ERROR_FILE_CORRUPT for a NUL byte,
-// ERROR_HANDLE_EOF for a file that does not end with CR LF (cut short).
+// ERROR_HANDLE_EOF for a file that does not end with a line end (cut short).
 SettingFile* SettingFile_Load(LPCWSTR path);
 // The parsed document of UTF-16 text (`length` characters; a NUL ends it
 // earlier), or NULL. _ParseBytes takes the length in bytes.

@@ -1,6 +1,9 @@
 // Helpers the settings text and the INI line reader share: reading a whole
-// file and splitting text into lines at CR LF pairs only (a lone CR or LF
-// stays in its line; text after the last pair is a last line).
+// file and splitting text into lines. A line ends at LF, a CR before the LF
+// going with it, as the system's profile functions read a file: a file the
+// driver wrote (CR LF) and one edited by a tool that writes a bare LF read
+// alike, line by line. A lone CR stays in its line; text after the last line
+// end is a last line.
 #pragma once
 
 #include <vlmplat/windows.h>
@@ -17,17 +20,16 @@ constexpr DWORD kMaxTextFileBytes = 16 << 20;
 // larger than kMaxTextFileBytes (ERROR_FILE_TOO_LARGE).
 BYTE* ReadWholeFile(LPCWSTR path, DWORD* size);
 
-// Calls line(start, length) for each line of text[0, end); stops and returns
-// false when a call does.
+// Calls line(start, length) for each line of text[0, end), without its line
+// end; stops and returns false when a call does.
 template <typename Line>
-bool ForEachCrLfLine(LPCWSTR text, DWORD end, Line line) {
+bool ForEachLine(LPCWSTR text, DWORD end, Line line) {
   DWORD start = 0;
-  for (DWORD i = 0; i + 1 < end; ++i) {
-    if (text[i] == u'\r' && text[i + 1] == u'\n') {
-      if (!line(text + start, i - start)) return false;
-      start = i + 2;
-      ++i;
-    }
+  for (DWORD i = 0; i < end; ++i) {
+    if (text[i] != u'\n') continue;
+    const DWORD length = i > start && text[i - 1] == u'\r' ? i - 1 - start : i - start;
+    if (!line(text + start, length)) return false;
+    start = i + 1;
   }
   return start >= end || line(text + start, end - start);
 }

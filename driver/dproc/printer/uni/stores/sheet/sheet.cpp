@@ -14,6 +14,8 @@
 
 namespace {
 
+SheetStoredRecordCheck g_storedRecordCheck = nullptr;
+
 // The core option item whose selection 1 means the host spools raw only.
 constexpr ULONG_PTR kCoreItemRawSpool = 419;
 
@@ -299,6 +301,8 @@ DevOption* Sheet_LoadDefaultDevOption(const PROPSHEETPAGEW* page) {
   return area;
 }
 
+void Sheet_SetStoredRecordCheck(SheetStoredRecordCheck check) { g_storedRecordCheck = check; }
+
 OEMDEV* Sheet_GetDefaultOEMDEV(const PROPSHEETPAGEW* page) {
   Context c = Resolve(page);
   OEMDEV* area = nullptr;
@@ -317,6 +321,8 @@ OEMDEV* Sheet_GetDefaultOEMDEV(const PROPSHEETPAGEW* page) {
     ApplyCountryPaperDefaults(GetDeviceDescription(), nullptr, file);
     std::memcpy(area, GetDocumentTemplate(), sizeof *area);
     ApplyMonoDefaultsForPrinter(area, printer);
+  } else if (g_storedRecordCheck) {
+    g_storedRecordCheck(area);
   }
   if (file) DataFile_Close(file);
   return area;

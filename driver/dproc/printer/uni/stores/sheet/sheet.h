@@ -60,9 +60,17 @@ void Sheet_SetUpdating(const PROPSHEETPAGEW* page, DWORD flag);
 // "DefaultDevOption" (exactly 1,504 bytes) or the model's built-in default.
 DevOption* Sheet_LoadDefaultDevOption(const PROPSHEETPAGEW* page);
 // Fills the context's default OEMDEV area from printer data "DefaultOEMDEV"
-// (exactly 7,664 bytes) or the built-in document default adapted to the
-// user's country (and to a monochrome printer).
+// (exactly 7,664 bytes), put through the stored-record check below, or the
+// built-in document default adapted to the user's country (and to a
+// monochrome printer).
 OEMDEV* Sheet_GetDefaultOEMDEV(const PROPSHEETPAGEW* page);
+// The check a stored default record goes through as the sheet reads it: a
+// record an earlier build stored may hold values the model no longer offers,
+// which the pages' Default buttons would bring back unsettled. The check
+// lives with the model's offers in a layer above; the library's start hands
+// it down (without one the record is taken as stored).
+using SheetStoredRecordCheck = void (*)(OEMDEV* record);
+void Sheet_SetStoredRecordCheck(SheetStoredRecordCheck check);
 void Sheet_BackupOEMDEV(const PROPSHEETPAGEW* page);
 // The document plug-in context of a plug-in page: the context itself, or a
 // printer plug-in context's inner context; null for a PropSheetData and none.

@@ -427,6 +427,8 @@ TEST_F(Installer, PersonalDataAppliesTheValuesThatPassTheirChecks) {
       {"public user, server 5", "[PersonalInfo]\r\nVLUserName=Public\r\nServerSetting=5\r\n", kInstallOk, 0, 1, 1,
        5},
       {"server 0", "[PersonalInfo]\r\nServerSetting=0\r\n", kInstallBadPersonalValue, 0, 1, 1, 5},
+      {"misspelled section imports nothing", "[PersonalInfos]\r\nVLUserName=Alice\r\nServerSetting=7\r\n",
+       kInstallCannotReadFile, 0, 1, 1, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -450,20 +452,35 @@ TEST_F(Installer, PersonalDataAppliesTheValuesThatPassTheirChecks) {
   EXPECT_GT(block->wDeptPassLen, 0);
 }
 
-// A file with bare LF line ends: the system's reader sees the password key,
-// the password reader (CR LF lines) does not. The import says a value was not
-// taken instead of reporting success without the password.
-TEST_F(Installer, APasswordItsReaderCannotFindIsReported) {
+// The password is read by the driver's own reader, the other keys by the
+// system's profile functions: both find their keys in a file with bare LF
+// line ends. Where the two still read a file apart (a lone CR ends a line
+// only for the system's), the import says the password was not taken
+// instead of reporting success without it.
+TEST_F(Installer, APasswordIsReadAsTheOtherKeysAre) {
   auto personal = BindExport(module_, vlmdrvxu::kSPRINST_PersonalInfoImport);
   ASSERT_NE(personal, nullptr);
-  std::ofstream(File("personal.ini"), std::ios::binary) << "[PersonalInfo]\nVLUserName=Alice\nVLUserKey=secret1\n";
-  EXPECT_EQ(personal("Target", File("personal.ini").c_str()), kInstallBadPersonalValue);
-  const std::vector<BYTE> dm = Current(u"Target");
-  const OEMDEV* block = Block(dm);
-  ASSERT_NE(block, nullptr);
-  EXPECT_EQ(block->nUserType, 1);
-  EXPECT_EQ(block->wAuthUserPassLen, 0);
-  EXPECT_EQ(block->byUserAuthentication, 0);
+  const struct {
+    const char* name;
+    const char* ini;
+    LONG expected;
+    bool passwordTaken;
+  } cases[] = {
+      {"bare LF", "[PersonalInfo]\nVLUserName=Alice\nVLUserKey=secret1\n", kInstallOk, true},
+      {"lone CR", "[PersonalInfo]\rVLUserName=Alice\rVLUserKey=secret1\r", kInstallBadPersonalValue, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    drvtest::AddPrinter(vlmtest::U16(c.name).c_str(), VLM_TEST_DRIVER_DIR);
+    std::ofstream(File("personal.ini"), std::ios::binary) << c.ini;
+    EXPECT_EQ(personal(c.name, File("personal.ini").c_str()), c.expected);
+    const std::vector<BYTE> dm = Current(vlmtest::U16(c.name).c_str());
+    const OEMDEV* block = Block(dm);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->nUserType, 1);
+    EXPECT_EQ(block->wAuthUserPassLen > 0, c.passwordTaken);
+    EXPECT_EQ(block->byUserAuthentication, c.passwordTaken ? 1 : 0);
+  }
 }
 
 TEST_F(Installer, FixedSettingsKeepSevenRowsAndActOnTheBlock) {
@@ -472,24 +489,35 @@ TEST_F(Installer, FixedSettingsKeepSevenRowsAndActOnTheBlock) {
   struct Case {
     const char* name;
     const char* ini;
+    LONG expected;
     std::vector<std::string> keys;  // the stored rows' keys
     BYTE outputMethod, colorMode;  // the sample's defaults: 0 (not kept) and 1
   };
   // The model's OutputMethod list names the method by its own ids (Print 1,
-  // Secure 2, Proof 3, Hold 4, Box 5); the record keeps the job's value.
+  // Secure 2, Proof 3, Hold 4, Box 5); the record keeps the job's value. A
+  // value the model does not know, or no [FixSetting] section, fixes
+  // nothing and is refused: the printer keeps what was fixed before.
   const Case cases[] = {
-      {"output method by keyword, any case", "[FixSetting]\r\nOutputMethod=outputmethod_hold\r\n",
+      {"output method by keyword, any case", "[FixSetting]\r\nOutputMethod=outputmethod_hold\r\n", kInstallOk,
        {"OutputMethod"}, 2, 1},
-      {"print prints", "[FixSetting]\r\nOutputMethod=OutputMethod_Normal\r\n", {"OutputMethod"}, 0, 1},
-      {"secure print", "[FixSetting]\r\nOutputMethod=OutputMethod_Secure\r\n", {"OutputMethod"}, 3, 1},
-      {"proof print", "[FixSetting]\r\nOutputMethod=OutputMethod_Proof\r\n", {"OutputMethod"}, 4, 1},
-      {"store in box", "[FixSetting]\r\nOutputMethod=OutputMethod_Box\r\n", {"OutputMethod"}, 7, 1},
-      {"unknown output method clears its key", "[FixSetting]\r\nOutputMethod=Fax\r\n", {""}, 0, 1},
-      {"full colour: two rows without keys", "[FixSetting]\r\nSelectColor=FullColor\r\n", {"", ""}, 0, 1},
+      {"print prints", "[FixSetting]\r\nOutputMethod=OutputMethod_Normal\r\n", kInstallOk, {"OutputMethod"}, 0, 1},
+      {"secure print", "[FixSetting]\r\nOutputMethod=OutputMethod_Secure\r\n", kInstallOk, {"OutputMethod"}, 3, 1},
+      {"proof print", "[FixSetting]\r\nOutputMethod=OutputMethod_Proof\r\n", kInstallOk, {"OutputMethod"}, 4, 1},
+      {"store in box", "[FixSetting]\r\nOutputMethod=OutputMethod_Box\r\n", kInstallOk, {"OutputMethod"}, 7, 1},
+      {"section in another letter case", "[fixsetting]\nOutputMethod=OutputMethod_Hold\n", kInstallOk,
+       {"OutputMethod"}, 2, 1},
+      {"unknown output method", "[FixSetting]\r\nOutputMethod=Hold\r\n", kInstallCannotReadFile, {}, 0, 1},
+      {"full colour", "[FixSetting]\r\nSelectColor=FullColor\r\n", kInstallCannotReadFile, {}, 0, 1},
+      {"colour of the second row", "[FixSetting]\r\nSelectColor_RB=Color\r\n", kInstallCannotReadFile, {}, 0, 1},
+      {"one unknown value refuses the good ones",
+       "[FixSetting]\r\nSelectColor=Grayscale\r\nOutputMethod=Fax\r\n", kInstallCannotReadFile, {}, 0, 1},
+      {"misspelled section", "[FixSettings]\r\nOutputMethod=OutputMethod_Hold\r\n", kInstallCannotReadFile, {},
+       0, 1},
+      {"no section at all", "OutputMethod=OutputMethod_Hold\r\n", kInstallCannotReadFile, {}, 0, 1},
       {"seven rows at most, SelectColor takes two",
        "[FixSetting]\r\nA=1\r\nB=2\r\nC=3\r\nSelectColor=Grayscale\r\nD=4\r\nE=5\r\nF=6\r\nG=7\r\n",
-       {"A", "B", "C", "SelectColor", "SelectColor_RB", "D", "E"}, 0, 1},
-      {"empty values add nothing", "[FixSetting]\r\nA=\r\n", {}, 0, 1},
+       kInstallOk, {"A", "B", "C", "SelectColor", "SelectColor_RB", "D", "E"}, 0, 1},
+      {"empty values add nothing", "[FixSetting]\r\nA=\r\n", kInstallOk, {}, 0, 1},
   };
   int number = 0;
   for (const Case& c : cases) {
@@ -498,7 +526,7 @@ TEST_F(Installer, FixedSettingsKeepSevenRowsAndActOnTheBlock) {
     const std::u16string wide = vlmtest::U16(printer);
     drvtest::AddPrinter(wide.c_str(), VLM_TEST_DRIVER_DIR);
     std::ofstream(File("fix.ini"), std::ios::binary) << c.ini;
-    ASSERT_EQ(fix(printer.c_str(), File("fix.ini").c_str()), kInstallOk);
+    EXPECT_EQ(fix(printer.c_str(), File("fix.ini").c_str()), c.expected);
     HANDLE h = drvtest::OpenAdmin(wide.c_str());
     FixSettingRecord record = {};
     DWORD type = 0, needed = 0;

@@ -72,10 +72,12 @@ TEST_F(IniFileTest, LoadingRules) {
   int n = -1;
   Get(u"PersonalInfo", u"VLUserKey", &n);
   EXPECT_EQ(n, 0);
-  // Only CR LF ends a line: "Key=1" belongs to the header line.
-  ASSERT_TRUE(Load("[S]\nKey=1\r\nK2=2"));
-  EXPECT_EQ(Get(u"S", u"Key"), u"<default>");
+  // LF ends a line as CR LF does, as the system's profile functions read
+  // the file; a lone CR stays in its line.
+  ASSERT_TRUE(Load("[S]\nKey=1\r\nK2=2\nK3=3"));
+  EXPECT_EQ(Get(u"S", u"Key"), u"1");
   EXPECT_EQ(Get(u"S", u"K2"), u"2");
+  EXPECT_EQ(Get(u"S", u"K3"), u"3");
   ASSERT_TRUE(Load("[S]\r\nKey=1\rmore\r\nK2=2"));
   EXPECT_EQ(Get(u"S", u"Key"), u"1\rmore");
   EXPECT_EQ(Get(u"S", u"K2"), u"2");

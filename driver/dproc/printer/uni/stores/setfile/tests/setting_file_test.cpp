@@ -76,9 +76,10 @@ TEST(SettingFile, SavedBytesOfAKnownDocument) {
             "[OEMDEV]\r\nnCopies=-7\r\n");
 }
 
-// Comments, blank lines, spacing, lines without "=", lone CR and LF, a header
+// Comments, blank lines, spacing, lines without "=", a lone CR, a header
 // with blanks and trailing text, lines before the first header: a load and a
-// save reproduce the file, except the header written back as "[name]".
+// save reproduce the file, except the header written back as "[name]" and a
+// line ended by a bare LF written back with CR LF.
 TEST(SettingFile, LoadAndSaveKeepEveryLine) {
   TempDir dir;
   const std::string body =
@@ -90,7 +91,7 @@ TEST(SettingFile, LoadAndSaveKeepEveryLine) {
   SettingFile* doc = SettingFile_Load(U16(dir.file("in.vsf")).c_str());
   ASSERT_TRUE(doc);
   EXPECT_EQ(Value(doc, u" A b ", u"key"), u"value");
-  EXPECT_EQ(Value(doc, u"B", u"x"), u"1\rstill x\ny");
+  EXPECT_EQ(Value(doc, u"B", u"x"), u"1\rstill x");
   ASSERT_TRUE(SettingFile_Save(doc, U16(dir.file("out.vsf")).c_str()));
   SettingFile_Free(doc);
   const std::string written = ReadBytes(dir.file("out.vsf"));
@@ -99,7 +100,7 @@ TEST(SettingFile, LoadAndSaveKeepEveryLine) {
   EXPECT_EQ(written,
             "\xEF\xBB\xBFtop line\r\n; comment\r\n"
             "[ A b ]\r\n  key  =  value  \r\nno equals here\r\n=starts with equals\r\n\r\n"
-            "[B]\r\nx=1\rstill x\ny\r\n\r\n"
+            "[B]\r\nx=1\rstill x\r\ny\r\n\r\n"
             "[C]\r\n;only a comment\r\n[D]\r\nlast=1\r\n");
   // A file written by the writer comes back byte for byte.
   doc = SettingFile_Load(U16(dir.file("out.vsf")).c_str());
@@ -107,6 +108,42 @@ TEST(SettingFile, LoadAndSaveKeepEveryLine) {
   ASSERT_TRUE(SettingFile_Save(doc, U16(dir.file("again.vsf")).c_str()));
   SettingFile_Free(doc);
   EXPECT_EQ(ReadBytes(dir.file("again.vsf")), written);
+}
+
+// A file edited by a tool that writes bare LF (sed changing one line of an
+// export, an editor saving LF-only) reads as the CR LF file it stands for:
+// each line on its own, nothing of the next line taken into a value.
+TEST(SettingFile, LinesEndAtLfAsAtCrLf) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    std::string body;
+  } files[] = {
+      {"CR LF", "[OEMDEV]\r\nnCopies=9\r\nnScale=85\r\n\r\n[Other]\r\nx=\"a\"\r\n"},
+      {"LF alone", "[OEMDEV]\nnCopies=9\nnScale=85\n\n[Other]\nx=\"a\"\n"},
+      {"one line edited to LF", "[OEMDEV]\r\nnCopies=9\nnScale=85\r\n\r\n[Other]\r\nx=\"a\"\r\n"},
+      {"a header ended by LF", "[OEMDEV]\nnCopies=9\r\nnScale=85\r\n\r\n[Other]\nx=\"a\"\r\n"},
+  };
+  std::u16string first;
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    WriteBytes(dir.file("in.vsf"), "\xEF\xBB\xBF" + f.body);
+    SettingFile* doc = SettingFile_Load(U16(dir.file("in.vsf")).c_str());
+    ASSERT_TRUE(doc);
+    LONG copies = 0, scale = 0;
+    EXPECT_TRUE(SettingFile_ReadInt(doc, u"OEMDEV", u"nCopies", &copies));
+    EXPECT_TRUE(SettingFile_ReadInt(doc, u"OEMDEV", u"nScale", &scale));
+    EXPECT_EQ(copies, 9);
+    EXPECT_EQ(scale, 85);
+    WCHAR x[8] = {};
+    EXPECT_TRUE(SettingFile_ReadString(doc, u"Other", u"x", x, 8));
+    EXPECT_EQ(std::u16string(x), u"a");
+    // Written back, every file is the CR LF one.
+    const std::u16string text = TextOf(doc);
+    if (first.empty()) first = text;
+    EXPECT_EQ(text, first);
+    SettingFile_Free(doc);
+  }
 }
 
 TEST(SettingFile, HeadersAndLookups) {
@@ -203,8 +240,8 @@ TEST(SettingFile, FailuresAndLastError) {
       {"empty", "", ERROR_HANDLE_EOF},
       {"bom only", "\xEF\xBB\xBF", ERROR_HANDLE_EOF},
       {"cut inside its last line", "\xEF\xBB\xBF[S]\r\nscale=8", ERROR_HANDLE_EOF},
+      {"cut inside its last line, LF lines", "[S]\nk=1\nscale=8", ERROR_HANDLE_EOF},
       {"cut between CR and LF", "[S]\r\nk=1\r", ERROR_HANDLE_EOF},
-      {"lines ended by LF alone", "[S]\nk=1\n", ERROR_HANDLE_EOF},
       {"nul first", std::string("\xEF\xBB\xBF\0[S]\r\n", 9), ERROR_FILE_CORRUPT},
       {"nul inside", std::string("[S]\r\nk=1\0\r\nj=2\r\n", 17), ERROR_FILE_CORRUPT},
   };
