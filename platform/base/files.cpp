@@ -813,6 +813,31 @@ HANDLE VlmCreateTempFileBesideW(LPCWSTR target, LPCWSTR prefix, LPWSTR name) try
   return CallFailed<HANDLE>(INVALID_HANDLE_VALUE);
 }
 
+namespace vlmplat {
+
+bool WriteTempFileBeside(const std::u16string& target, LPCWSTR prefix, const std::string& bytes, LPWSTR temp) {
+  HANDLE file = VlmCreateTempFileBesideW(target.c_str(), prefix, temp);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  size_t at = 0;
+  while (ok && at < bytes.size()) {
+    DWORD wrote = 0;
+    ok = WriteFile(file, bytes.data() + at, DWORD(bytes.size() - at), &wrote, nullptr) && wrote > 0;
+    at += wrote;
+  }
+  DWORD err = ok ? 0 : GetLastError();
+  if (!CloseHandle(file) && ok) {
+    ok = false;
+    err = GetLastError();
+  }
+  if (ok) return true;
+  DeleteFileW(temp);
+  SetLastError(err ? err : ERROR_WRITE_FAULT);
+  return false;
+}
+
+}  // namespace vlmplat
+
 DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
   char* cwd = getcwd(nullptr, 0);
   if (!cwd) {

@@ -82,3 +82,9 @@ void SetLastErrorDetail(const std::string& text) {
 }  // namespace vlmplat
 
 DWORD VlmErrorOfCurrentException() { return vlmplat::ErrorOfCurrentException(); }
+
+void VlmSetLastErrorDetail(const char* text) try {
+  if (text) vlmplat::SetLastErrorDetail(text);
+} catch (...) {
+  // Not enough memory for the text: the code alone goes on.
+}

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@
 #include "stores/settings/settings.h"
 #include "startup/tool_host.h"
 #include "state/state.h"
+#include "store/store.h"
 #include "usage.h"
 #include "watermark/watermark_check.h"
 
@@ -313,10 +315,18 @@ bool NoRoomForPersonal(const EasySetList* list) {
   return true;
 }
 
+// What a favourites command stores is said once it is stored: the word its
+// success prints, or, when it fails, the line that says what was not stored.
+struct Outcome {
+  const char* done = nullptr;
+  const char* notStored = nullptr;
+};
+
 // Saves the user's current settings of the printer as a personal entry
 // under the Save dialog's rules: a name of at most 30 characters that no
 // other personal entry carries, room for it, stored or not kept.
-int SaveEntry(EasySetList* list, std::u16string name, const std::string& printerAnsi, HANDLE printer) {
+int SaveEntry(EasySetList* list, std::u16string name, const std::string& printerAnsi, HANDLE printer,
+              Outcome* outcome) {
   name = TrimmedName(name);
   if (name.size() > size_t(kEasySetNameTyped)) {
     std::fprintf(stderr, "a favourite's name has at most %d characters\n", kEasySetNameTyped);
@@ -341,20 +351,22 @@ int SaveEntry(EasySetList* list, std::u16string name, const std::string& printer
   }
   EasySetRecord* made =
       EasySet_CreateFromSheet(name.c_str(), u"", nullptr, 0, 0, 0, p.printer, p.name.c_str(), p.block, nullptr);
+  outcome->notStored = "the personal favourites could not be stored";
   if (!made || !EasySet_AddEntry(list, made, 1, target)) {
     const DWORD error = GetLastError();
-    std::printf("the personal favourites could not be stored\n");
+    std::printf("%s\n", outcome->notStored);
     ReportSystemFault(error);
     return 1;
   }
-  std::printf("saved\n");
+  outcome->done = "saved";
   return 0;
 }
 
 // Adds a settings file as a personal entry, after the check the import
 // dialog makes (the version question answered by `acceptVersion`), named
 // `name` or, when empty, as the file names itself.
-int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& path, std::u16string name, bool acceptVersion) {
+int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& path, std::u16string name, bool acceptVersion,
+                Outcome* outcome) {
   if (NoRoomForPersonal(list)) return 1;
   EasySetHeader header;
   const bool read = EasySet_CheckFile(path.c_str(), &header) != FALSE;
@@ -385,11 +397,15 @@ int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& path, s
     EasySet_FreeRecord(made);
     made = nullptr;
   }
-  const bool stored = made && EasySet_AddEntry(list, made, 1, target);
-  const DWORD error = GetLastError();
-  std::printf("%s\n", stored ? "imported" : "the personal favourites could not be stored");
-  if (!stored) ReportSystemFault(error);
-  return stored ? 0 : 1;
+  outcome->notStored = "the personal favourites could not be stored";
+  if (!made || !EasySet_AddEntry(list, made, 1, target)) {
+    const DWORD error = GetLastError();
+    std::printf("%s\n", outcome->notStored);
+    ReportSystemFault(error);
+    return 1;
+  }
+  outcome->done = "imported";
+  return 0;
 }
 
 // The favourite store of the printer: the Default entry, its shared entries
@@ -403,33 +419,29 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion, StripCh
     return 1;
   }
   const std::u16string entry = args.size() >= 4 ? host::Wide(args[3]) : std::u16string();
-  // A save, a delete or an import reads the list and writes it back: the store lock is
-  // held from before the read until after the write, so a save made at the
-  // same moment by another process is neither lost nor losing this one.
-  HANDLE lock = nullptr;
+  // A save, a delete or an import reads the list and writes it back as one
+  // store transaction, begun before the read: a save made at the same
+  // moment by another process comes before or after it, neither lost nor
+  // losing this one. What the command reports is said once it is stored.
+  std::optional<StoreTransaction> store;
   if (action == "save" || action == "delete" || action == "import") {
-    lock = EasySet_LockStores(name.c_str(), kEasySetStoreWaitMs);
-    if (!lock) {
-      if (GetLastError() == ERROR_BUSY)
-        std::fprintf(stderr, "the favourites of %s are busy: another save held them for %u ms; nothing was saved\n",
-                     args[1].c_str(), kEasySetStoreWaitMs);
-      else
-        std::fprintf(stderr, "cannot lock the favourites of %s (%s)\n", args[1].c_str(), host::LastErrorText().c_str());
+    store.emplace();
+    if (!store->open()) {
+      std::fprintf(stderr, "the favourites of %s cannot be changed now: %s; nothing was saved\n", args[1].c_str(),
+                   host::Narrow(store->error().Cause()).c_str());
+      store.reset();
       ClosePrinter(printer);
       return 1;
     }
   }
   EasySetList* list = EasySet_LoadPrinterList(printer, name.c_str(), RegistryVendorName);
   if (!list) {
-    if (GetLastError() == ERROR_BUSY)
-      std::fprintf(stderr, "the favourites of %s are busy: another save held them for %u ms\n", args[1].c_str(),
-                   kEasySetStoreWaitMs);
-    else
-      std::fprintf(stderr, "cannot build the favourite list of %s (%s)\n", args[1].c_str(), host::LastErrorText().c_str());
-    EasySet_UnlockStores(lock);
+    std::fprintf(stderr, "cannot build the favourite list of %s (%s)\n", args[1].c_str(), host::LastErrorText().c_str());
+    store.reset();
     ClosePrinter(printer);
     return 1;
   }
+  Outcome outcome;
   int rc = 0;
   if (action == "export") {
     const EasySetRecord* r = FindEntry(list, entry);
@@ -438,7 +450,7 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion, StripCh
     if (r && rc == 0) std::printf("exported\n");
     else if (r) std::printf("the file could not be written: %s\n", FileFault(GetLastError(), true).c_str());
   } else if (action == "import") {
-    rc = ImportEntry(list, printer, entry, args.size() == 5 ? host::Wide(args[4]) : u"", acceptVersion);
+    rc = ImportEntry(list, printer, entry, args.size() == 5 ? host::Wide(args[4]) : u"", acceptVersion, &outcome);
   } else if (action == "list") {
     // Each entry by the name the strip shows for it, which the commands take.
     for (EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r)) {
@@ -448,7 +460,7 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion, StripCh
                   ShownName(shown, 33).c_str(), r->header.textLength);
     }
   } else if (action == "save") {
-    rc = SaveEntry(list, entry, ToAnsi(args[1]), printer);
+    rc = SaveEntry(list, entry, ToAnsi(args[1]), printer, &outcome);
   } else if (action == "apply") {
     // The entry is chosen in the sheet's strip once these stores are let go.
     const EasySetRecord* r = FindEntry(list, entry);
@@ -472,11 +484,21 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion, StripCh
       ReportSystemFault(error);
       rc = 1;
     } else {
-      std::printf("deleted\n");
+      outcome = Outcome{"deleted", "the favourites could not be stored"};
     }
   }
   EasySet_FreeList(list);
-  EasySet_UnlockStores(lock);
+  if (store && rc == 0 && outcome.done) {
+    const StoreError stored = store->Commit();
+    if (stored.ok()) {
+      std::printf("%s\n", outcome.done);
+    } else {
+      std::printf("%s\n", outcome.notStored);
+      std::fprintf(stderr, "%s\n", host::Narrow(stored.Cause()).c_str());
+      rc = 1;
+    }
+  }
+  store.reset();
   ClosePrinter(printer);
   return rc;
 }

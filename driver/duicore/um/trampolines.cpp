@@ -11,7 +11,7 @@
 #include "duicore.h"
 #include "model/box_text.h"
 #include "sheets.h"
-#include "spool/store_transaction.h"
+#include "store/store.h"
 
 namespace {
 
@@ -24,24 +24,21 @@ void DropApply(PropSheetData* context) {
   const DWORD error = GetLastError();
   delete ApplyStore(context);
   context->native.applyStore = nullptr;
-  UnlockFavouriteStores(context->native.applyLock);
-  context->native.applyLock = nullptr;
   context->native.work.bApplyHoldsStores = false;
   SetLastError(error);
 }
 
-// The favourites lock first, as every writer of the favourites takes it.
-bool BeginApply(PropSheetData* context) {
+// The apply's one transaction; false with its failure.
+bool BeginApply(PropSheetData* context, StoreError* failure) {
   if (ApplyStore(context)) return true;
   context->native.okStored = FALSE;
-  context->native.applyLock = LockFavouriteStores(context->printerName, kStoreTransactionWaitMs);
-  if (!context->native.applyLock) return false;
   context->native.applyStore = new StoreTransaction;
   if (ApplyStore(context)->open()) {
     context->native.work.bApplyHoldsStores = true;
     context->native.work.applyStoreFault[0] = 0;
     return true;
   }
+  *failure = ApplyStore(context)->error();
   DropApply(context);
   return false;
 }
@@ -75,8 +72,8 @@ void ShowStoreFault(HWND window, LPCWSTR text) {
 }
 
 // The sheet stays open on this page, nothing of the OK stored.
-INT_PTR Refuse(HWND window, DWORD error) {
-  ShowStoreFault(window, StoreFaultText(error).c_str());
+INT_PTR Refuse(HWND window, const StoreError& failure) {
+  ShowStoreFault(window, failure.Text().c_str());
   SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
   return TRUE;
 }
@@ -118,7 +115,8 @@ INT_PTR UdcPageDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   // A sheet whose caller may change nothing stores nothing with its OK.
   const bool apply = header && context && header->code == UINT(PSN_APPLY) && context->permission;
-  if (apply && !BeginApply(context)) return Refuse(window, GetLastError());
+  StoreError failure;
+  if (apply && !BeginApply(context, &failure)) return Refuse(window, failure);
   INT_PTR result = proc(window, message, wParam, lParam);
   if (!header || !context) return result;
   switch (header->code) {
@@ -134,10 +132,12 @@ INT_PTR UdcPageDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
       }
       if (!LastToApply(context, window)) break;
       if (ApplyStore(context)) {
-        if (!UdcStoreSheetOk(context) || !ApplyStore(context)->Commit()) {
-          const DWORD error = GetLastError();
+        StoreTransaction& store = *ApplyStore(context);
+        if (store.Check(UdcStoreSheetOk(context) != FALSE)) failure = store.Commit();
+        else failure = store.error();
+        if (!failure.ok()) {
           DropApply(context);
-          return Refuse(window, error);
+          return Refuse(window, failure);
         }
         context->native.okStored = TRUE;
         DropApply(context);

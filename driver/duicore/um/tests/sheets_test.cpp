@@ -500,8 +500,8 @@ TEST_F(SheetLibrary, CancelWithAnsweringPagesWritesNothing) {
   EXPECT_EQ(out, untouched);
 }
 
-// The sheet's OK holds the stores (its transaction and the favourites lock)
-// from the first page's apply to the last's. A write of the favourites'
+// The sheet's OK holds the stores (its store transaction) from the first
+// page's apply to the last's. A write of the favourites'
 // strip failing in between refuses the OK with a message, and while the
 // user reads it nothing is held: another process saves a favourite at once
 // instead of waiting for the box and failing as busy.
