@@ -237,6 +237,9 @@ void PrepareWriteFault();
 // Whether a fault is armed at all (cheap: a caller may skip finding out
 // whether its write counts).
 bool WriteFaultArmed();
+// The failure a test rig chose for the next printer-data write or deletion
+// (VlmSetPrinterDataFault), or ERROR_SUCCESS.
+DWORD PrinterDataCallFault();
 // The errno of the thread's last write of the database when it failed (0
 // when it was written), for a failure SQLite reports without its cause.
 int LastDatabaseWriteErrno();

@@ -1,4 +1,8 @@
-// A test rig's failed and interrupted writes. Every write the platform makes
+// A test rig's failed and interrupted writes of the stores, at two points:
+// the writes to files (below) and the printer-data calls (VlmSetPrinterDataFault,
+// at the end), so that one place decides which write of a store fails.
+//
+// Every write the platform makes
 // to a file that outlives the process (WriteFile on a disk file, the system
 // root's database writing its file and its log) is counted, and the chosen
 // one either fails as a full disk or a failing device fails it, or the
@@ -15,6 +19,8 @@
 //                                  so that a rig can aim at one operation
 // or a test inside its process with VlmSetWriteFault.
 #include "base/internal.h"
+
+#include <vlmplat/spooler.h>
 
 #include <sqlite3.h>
 
@@ -260,6 +266,45 @@ void VlmSetWriteFault(const VlmWriteFault* fault) {
   FaultState& s = State();
   std::lock_guard<std::mutex> lock(s.mu);
   Arm(s, fault);
+}
+
+namespace vlmplat {
+namespace {
+
+// Printer-data calls counted from when the rig armed them.
+struct CallFaultState {
+  std::mutex mu;
+  bool armed = false;
+  VlmPrinterDataFault fault = {};
+  DWORD goodCallsSeen = 0;
+};
+
+CallFaultState& CallFault() {
+  static auto* s = new CallFaultState;
+  return *s;
+}
+
+}  // namespace
+
+DWORD PrinterDataCallFault() {
+  CallFaultState& f = CallFault();
+  std::lock_guard<std::mutex> lock(f.mu);
+  if (!f.armed) return ERROR_SUCCESS;
+  if (f.goodCallsSeen < f.fault.goodCalls) {
+    ++f.goodCallsSeen;
+    return ERROR_SUCCESS;
+  }
+  return f.fault.error ? f.fault.error : ERROR_CANTWRITE;
+}
+
+}  // namespace vlmplat
+
+void VlmSetPrinterDataFault(const VlmPrinterDataFault* fault) {
+  CallFaultState& f = CallFault();
+  std::lock_guard<std::mutex> lock(f.mu);
+  f.armed = fault != nullptr;
+  f.fault = fault ? *fault : VlmPrinterDataFault{};
+  f.goodCallsSeen = 0;
 }
 
 BOOL VlmWriteFaultFired() {

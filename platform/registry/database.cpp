@@ -741,8 +741,8 @@ std::string SavepointName(int depth) { return "vlm_store_" + std::to_string(dept
 // lock, on the thread that owns the transaction.
 void WriteStagedTexts(DbState& s) {
   sqlite3_stmt* add = nullptr;
-  if (!s.groupTexts.empty() &&
-      sqlite3_prepare_v2(s.db, "INSERT INTO placed_files(temp, target) VALUES (?, ?)", -1, &add, nullptr) != SQLITE_OK) {
+  const char* const kAdd = "INSERT INTO placed_files(temp, target) VALUES (?, ?)";
+  if (!s.groupTexts.empty() && sqlite3_prepare_v2(s.db, kAdd, -1, &add, nullptr) != SQLITE_OK) {
     DoomGroup(s, s.db, sqlite3_errcode(s.db));
     return;
   }

@@ -579,7 +579,8 @@ TEST_F(StoreFaults, FailuresNameTheirCauseAtEveryWrite) {
         SCOPED_TRACE(std::string(f.action) + " at write " + std::to_string(run.nth));
         ++failed;
         EXPECT_EQ(run.result.status, 1) << run.result.out << run.result.err;
-        EXPECT_NE((run.result.out + run.result.err).find(f.cause), std::string::npos) << run.result.out << run.result.err;
+        const std::string said = run.result.out + run.result.err;
+        EXPECT_NE(said.find(f.cause), std::string::npos) << said;
       }
       EXPECT_GT(failed, 0u) << f.action << ": no write failed it";
     }

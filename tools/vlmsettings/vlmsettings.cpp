@@ -90,7 +90,8 @@ std::string FileFault(DWORD error, bool writing) {
     case ERROR_FILE_TOO_LARGE:
       // Written, the process's file size limit stopped it; read, the file
       // passes the settings files' own limit.
-      why = writing ? "file too large" : "larger than the limit of " + std::to_string(setfile::kMaxTextFileBytes) + " bytes";
+      why = writing ? "file too large"
+                    : "larger than the limit of " + std::to_string(setfile::kMaxTextFileBytes) + " bytes";
       break;
     case ERROR_FILE_CORRUPT: why = "it holds a NUL byte: damaged, or no settings file"; break;
     case ERROR_HANDLE_EOF: why = "it does not end with a line break: cut short, or no settings file"; break;

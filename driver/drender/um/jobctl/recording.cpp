@@ -27,9 +27,8 @@ BOOL ReserveEntry(StoredPage** list, DWORD count, DWORD* capacity) {
   if (count < *capacity) return TRUE;
   constexpr DWORD kFirstRoom = 16;
   const DWORD room = count < kFirstRoom ? kFirstRoom : (count <= 0x7FFFFFFF ? count * 2 : 0xFFFFFFFF);
-  StoredPage* grown = room <= count ? nullptr
-                                    : static_cast<StoredPage*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT,
-                                                                           sizeof(StoredPage) * static_cast<SIZE_T>(room)));
+  const SIZE_T bytes = sizeof(StoredPage) * static_cast<SIZE_T>(room);
+  auto* grown = room <= count ? nullptr : static_cast<StoredPage*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes));
   if (!grown) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;

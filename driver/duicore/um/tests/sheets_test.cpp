@@ -537,7 +537,8 @@ TEST_F(SheetLibrary, NothingIsHeldWhileTheUserReadsAStoreFailure) {
       &reading);
   VlmSetModalScript(RunSteps, &s);
   const LONG r = DrvDocumentProperties(nullptr, printer_, name(), reinterpret_cast<DEVMODEW*>(out.data()),
-                                       reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT);
+                                       reinterpret_cast<DEVMODEW*>(in.data()),
+                                       DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT);
   VlmSetMessageBoxWatcher(nullptr, nullptr);
   VlmSetPrinterDataFault(nullptr);
   EXPECT_EQ(r, 0);  // refused, then cancelled
