@@ -1,6 +1,9 @@
 #include "testsupport/png_file.h"
 
+#include <png.h>
 #include <zlib.h>
+
+#include <cstring>
 
 #include <fstream>
 #include <vector>
@@ -48,6 +51,22 @@ bool WriteRgbPng(const std::string& path, uint32_t width, uint32_t height,
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << png;
   return bool(file.flush());
+}
+
+bool ReadRgbPng(const std::string& path, uint32_t* width, uint32_t* height, std::vector<uint8_t>* rgb) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  rgb->resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr)) {
+    rgb->clear();
+    return false;
+  }
+  *width = image.width;
+  *height = image.height;
+  return true;
 }
 
 }  // namespace vlmtest

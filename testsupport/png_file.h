@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vlmtest {
 
@@ -12,5 +13,9 @@ namespace vlmtest {
 // (red, green, blue) of row y. False when the file cannot be written.
 bool WriteRgbPng(const std::string& path, uint32_t width, uint32_t height,
                  const std::function<void(uint32_t y, uint8_t* rgb)>& row);
+
+// Reads any PNG file as 8-bit RGB, three bytes a pixel, row by row. False
+// when it cannot be read.
+bool ReadRgbPng(const std::string& path, uint32_t* width, uint32_t* height, std::vector<uint8_t>* rgb);
 
 }  // namespace vlmtest

@@ -44,19 +44,20 @@ for noise in 4 0; do
     "ratio $(ratio "$(echo "$ours" | field imagedata)" "$(echo "$peer" | field imagedata)")"
 done
 
-# 3. JPEG against cjpeg (images below 1024 pixels high are sent unreduced):
-#    the colour photo in a colour job, and in a grey job (the driver's grey
-#    copy; cjpeg -grayscale of the same pixels).
+# 3. JPEG against cjpeg (images below 1024 pixels high are sent unreduced;
+#    Photo (JPEG) takes JPEG for images 1,280 pixels wide and more): the
+#    colour photo in a colour job, and in a grey job (the driver's grey copy;
+#    cjpeg -grayscale of the same pixels).
 jpegbytes() { "$pxldump" "$1" | awk '/ReadImage/ && /CompressMode=2/ { match($0, /<data [0-9]+>/); n += substr($0, RSTART + 6, RLENGTH - 7) } END { print n + 0 }'; }
-python3 "$root/bench/streams/photo.py" "$work" 1000 800 2 colour
+python3 "$root/bench/streams/photo.py" "$work" 1400 1000 2 colour
 for job in "colour 0" "grey 1"; do
   set -- $job
-  printf 'document JPEG photo\nset nColorMode %s\nset nCompressMode 5\nset nJpegCompressRatio 75\nset nJpegSamplingRate 2\nimage photo colour.png\npage\ncopybits photo 300 300\n' \
+  printf 'document JPEG photo\nset nColorMode %s\nset nCompressMode 4\nset nJpegCompressRatio 75\nset nJpegSamplingRate 2\nimage photo colour.png\npage\ncopybits photo 300 300\n' \
     "$2" > "$work/jpeg.job"
   "$vlmprint" -o "$work/jpeg.prn" "$work/jpeg.job" > /dev/null
   ours=$(jpegbytes "$work/jpeg.prn")
   if [ "$1" = grey ]; then cjpeg -quality 75 -grayscale -outfile "$work/peer.jpg" "$work/colour.ppm"
   else cjpeg -quality 75 -outfile "$work/peer.jpg" "$work/colour.ppm"; fi
   peer=$(stat -c %s "$work/peer.jpg")
-  echo "JPEG photo 1000x800 in a $1 job: $ours bytes vs cjpeg -quality 75 $peer: ratio $(ratio "$ours" "$peer") (goal at most 1.10)"
+  echo "JPEG photo 1400x1000 in a $1 job: $ours bytes vs cjpeg -quality 75 $peer: ratio $(ratio "$ours" "$peer") (goal at most 1.10)"
 done

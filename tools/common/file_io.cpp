@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -98,6 +99,49 @@ bool ReadInto(const std::string& path, size_t maxBytes, Buffer* out, std::string
   return true;
 }
 
+// All of standard input, bounded as a file is.
+template <typename Buffer>
+bool ReadStandardInput(size_t maxBytes, Buffer* out, std::string* error, int* cause) {
+  out->clear();
+  if (cause) *cause = 0;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (cause) *cause = errno;
+      *error = "cannot read standard input: " + ErrnoText(errno);
+      return false;
+    }
+    if (n == 0) return true;
+    if (out->size() + static_cast<size_t>(n) > maxBytes) {
+      *error = "standard input is larger than the limit of " + std::to_string(maxBytes) + " bytes";
+      out->clear();
+      return false;
+    }
+    try {
+      out->insert(out->end(), chunk, chunk + n);
+    } catch (const std::bad_alloc&) {
+      if (cause) *cause = ENOMEM;
+      *error = "cannot read standard input: " + ErrnoText(ENOMEM);
+      out->clear();
+      return false;
+    }
+  }
+}
+
+// A file with no name in the temporary folder, gone once closed.
+int AnonymousFile() {
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string folder = tmp && *tmp ? tmp : "/tmp";
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
+  std::string name = folder + "/.vlm-output.XXXXXX";
+  fd = mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.c_str());
+  return fd;
+}
+
 mode_t NewFileMode() {
   mode_t mask = umask(0);
   umask(mask);
@@ -131,10 +175,26 @@ bool ReadInputFile(const std::string& path, size_t maxBytes, std::string* out, s
   return ReadInto(path, maxBytes, out, error, cause);
 }
 
+bool ReadInput(const std::string& path, size_t maxBytes, std::vector<uint8_t>* out, std::string* error, int* cause) {
+  return path == "-" ? ReadStandardInput(maxBytes, out, error, cause) : ReadInto(path, maxBytes, out, error, cause);
+}
+
+bool ReadInput(const std::string& path, size_t maxBytes, std::string* out, std::string* error, int* cause) {
+  return path == "-" ? ReadStandardInput(maxBytes, out, error, cause) : ReadInto(path, maxBytes, out, error, cause);
+}
+
 AtomicOutput::~AtomicOutput() { Discard(); }
+
+std::string AtomicOutput::Shown() const { return path_ == "-" ? "standard output" : path_; }
 
 bool AtomicOutput::Open(const std::string& path, std::string* error) {
   Discard();
+  if (path == "-") {
+    path_ = path;
+    fd_ = AnonymousFile();
+    if (fd_ < 0) *error = "cannot write standard output: " + ErrnoText(errno);
+    return fd_ >= 0;
+  }
   struct stat st;
   if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
     *error = "cannot write " + path + ": not a regular file";
@@ -159,7 +219,7 @@ bool AtomicOutput::Open(const std::string& path, std::string* error) {
 
 bool AtomicOutput::Write(const void* data, size_t size, std::string* error) {
   if (fd_ < 0) {
-    *error = "cannot write " + path_ + ": the file is not open";
+    *error = "cannot write " + Shown() + ": the file is not open";
     return false;
   }
   const char* p = static_cast<const char*>(data);
@@ -167,7 +227,7 @@ bool AtomicOutput::Write(const void* data, size_t size, std::string* error) {
     ssize_t n = ::write(fd_, p, size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      *error = "cannot write " + path_ + ": " + ErrnoText(errno);
+      *error = "cannot write " + Shown() + ": " + ErrnoText(errno);
       return false;
     }
     p += n;
@@ -176,11 +236,35 @@ bool AtomicOutput::Write(const void* data, size_t size, std::string* error) {
   return true;
 }
 
+bool AtomicOutput::CopyToStandardOutput(std::string* error) {
+  std::fflush(stdout);
+  char chunk[65536];
+  bool ok = ::lseek(fd_, 0, SEEK_SET) == 0;
+  for (ssize_t n = 0; ok;) {
+    n = ::read(fd_, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    for (const char* p = chunk; ok && n > 0;) {
+      const ssize_t w = ::write(STDOUT_FILENO, p, static_cast<size_t>(n));
+      if (w < 0 && errno == EINTR) continue;
+      ok = w > 0;
+      if (ok) p += w, n -= w;
+    }
+  }
+  if (!ok) *error = "cannot write standard output: " + ErrnoText(errno);
+  Discard();
+  return ok;
+}
+
 bool AtomicOutput::Commit(std::string* error) {
   if (fd_ < 0) {
-    *error = "cannot write " + path_ + ": the file is not open";
+    *error = "cannot write " + Shown() + ": the file is not open";
     return false;
   }
+  if (path_ == "-") return CopyToStandardOutput(error);
   struct stat st;
   mode_t mode = stat(path_.c_str(), &st) == 0 ? (st.st_mode & 07777) : NewFileMode();
   // fsync before the rename: a file that appears under its name is whole.

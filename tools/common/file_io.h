@@ -23,6 +23,12 @@ bool ReadInputFile(const std::string& path, size_t maxBytes, std::vector<uint8_t
                    int* cause = nullptr);
 bool ReadInputFile(const std::string& path, size_t maxBytes, std::string* out, std::string* error,
                    int* cause = nullptr);
+// The same, or all of standard input for "-" (refused past `maxBytes` as a
+// file is), where a tool takes its input from a pipe.
+bool ReadInput(const std::string& path, size_t maxBytes, std::vector<uint8_t>* out, std::string* error,
+               int* cause = nullptr);
+bool ReadInput(const std::string& path, size_t maxBytes, std::string* out, std::string* error,
+               int* cause = nullptr);
 
 // `path` made absolute against the working directory and normalised, or as
 // given when the working directory cannot be read. A folder a printer keeps
@@ -56,7 +62,9 @@ void ResizeLarge(Buffer* buffer, size_t size) {
 // digits>.tmp" until Commit renames it onto the target. Destroying it
 // uncommitted deletes the temporary file and leaves the target as it was. The
 // temporary file is held locked while it is written; Open first removes those
-// of the target that a killed run left (VlmCreateTempFileIn).
+// of the target that a killed run left (VlmCreateTempFileIn). The output "-"
+// is standard output: the bytes wait in an unnamed temporary file and reach
+// standard output only at Commit, so a failed run writes nothing there.
 class AtomicOutput {
  public:
   AtomicOutput() = default;
@@ -75,6 +83,10 @@ class AtomicOutput {
   void Discard();
 
  private:
+  // "standard output" for "-", else the path.
+  std::string Shown() const;
+  bool CopyToStandardOutput(std::string* error);
+
   int fd_ = -1;
   std::string path_, temp_;
 };

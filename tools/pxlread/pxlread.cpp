@@ -1,5 +1,6 @@
 #include "pxlread.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -327,9 +328,10 @@ bool ReadJob(const uint8_t* data, size_t size, Job* job, std::string* error, Cut
     }
   }
   if (start == SIZE_MAX) {
-    // A job cut inside its PJL header has not reached its stream yet.
+    // A job cut inside its PJL header (or the UEL that opens it) has not
+    // reached its stream yet.
     static const char kUel[] = "\x1B%-12345X";
-    if (size >= sizeof kUel - 1 && std::memcmp(data, kUel, sizeof kUel - 1) == 0)
+    if (size > 0 && std::memcmp(data, kUel, std::min(size, sizeof kUel - 1)) == 0)
       return Truncated(cut, error, "no PCL XL stream header", "the PJL header", 0);
     return Fail(error, "no PCL XL stream header", 0);
   }
@@ -357,7 +359,12 @@ bool ReadJob(const uint8_t* data, size_t size, Job* job, std::string* error, Cut
   for (Op& op : job->ops) op.offset += body;
   job->pjlTail.assign(reinterpret_cast<const char*>(data + body + used), size - body - used);
   static const char kUel[] = "\x1B%-12345X";
-  if (!job->pjlTail.empty() && job->pjlTail.compare(0, sizeof kUel - 1, kUel) != 0)
+  const size_t uel = sizeof kUel - 1;
+  // The input may end inside the UEL that ends the stream.
+  if (!job->pjlTail.empty() && job->pjlTail.size() < uel &&
+      job->pjlTail.compare(0, std::string::npos, kUel, job->pjlTail.size()) == 0)
+    return Truncated(cut, error, "UEL cut short", "the UEL that ends the PCL XL stream", body + used);
+  if (!job->pjlTail.empty() && job->pjlTail.compare(0, uel, kUel) != 0)
     return Fail(error, "escape inside the PCL XL stream that is not a UEL", body + used);
   job->streamEnd = body + used;
   return true;
@@ -419,6 +426,24 @@ JobEnd ReadWholeJob(const uint8_t* data, size_t size, Job* job, std::string* err
   if (!session || !ended || job->ops.back().opcode != 0x42) {
     if (error) *error = ends + (session ? " without its EndSession" : " before its BeginSession");
     return JobEnd::Truncated;
+  }
+  // A job that opens with a UEL closes with one, after the PJL lines of its
+  // trailer, and a PJL job opened by @PJL JOB ends with its @PJL EOJ line:
+  // without them it was cut behind its stream.
+  static const char kUel[] = "\x1B%-12345X";
+  const size_t uel = sizeof kUel - 1;
+  const std::string& head = job->pjlHead;
+  const std::string& tail = job->pjlTail;
+  if (head.compare(0, uel, kUel) == 0) {
+    const bool closed = tail.size() >= uel && tail.compare(tail.size() - uel, uel, kUel) == 0;
+    const size_t eoj = tail.find("@PJL EOJ");
+    const bool eojWhole = eoj != std::string::npos && tail.find('\n', eoj) != std::string::npos;
+    if (!closed || (head.find("@PJL JOB") != std::string::npos && !eojWhole)) {
+      if (error)
+        *error = "truncated stream: it ends at byte " + std::to_string(size) + " inside the PJL trailer that starts at offset " +
+                 std::to_string(job->streamEnd) + (closed ? " (its @PJL EOJ line is missing)" : "");
+      return JobEnd::Truncated;
+    }
   }
   return JobEnd::Complete;
 }

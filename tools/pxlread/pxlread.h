@@ -51,7 +51,9 @@ bool ParseJob(const uint8_t* data, size_t size, Job* job, std::string* error);
 // A whole spooled job as pxldump reads it. Truncated: the input ends inside a
 // token, an operator's attributes or its embedded data, or the stream ends
 // (at the input's end or a UEL) inside a page or another block or without its
-// EndSession. The message gives the offset where it ends.
+// EndSession, or a job that opens with a UEL ends inside the UEL behind its
+// stream, without a closing UEL or, opened by @PJL JOB, without its @PJL EOJ
+// line. The message gives the offset where it ends.
 enum class JobEnd { Complete, Truncated, Malformed };
 JobEnd ReadWholeJob(const uint8_t* data, size_t size, Job* job, std::string* error);
 

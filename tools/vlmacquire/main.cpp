@@ -1,4 +1,4 @@
-// vlmacquire [--sysroot DIR] [--driver DIR] [-p PRINTER] [--certificate FILE] [--initialize] ADDRESS
+// vlmacquire [options] ADDRESS (kCommandLine)
 //
 // Points the printer's port at the device at ADDRESS ("host:port"; a
 // Standard TCP/IP port "IP_<address>" is added when missing, and the printer
@@ -13,8 +13,11 @@
 // instead the initialisation event the spooler hands VLMDRVXC.DLL when a
 // printer is added (DrvPrinterEvent, PRINTER_EVENT_INITIALIZE), for the user
 // who runs it, and prints what the printer-wide block holds afterwards.
+// All of it is one store transaction: a write that fails leaves the printer
+// as it was.
 // Exit status: 0 done, 1 the device could not be asked or its answers were
-// refused (the result code and why, on standard error), 2 bad input.
+// refused (the result code and why, on standard error) or the store failed
+// (its cause), 2 bad input.
 #include <sys/stat.h>
 #include <vlmplat/windows.h>
 
@@ -30,33 +33,41 @@
 #include "host_common.h"
 #include "model/device_description.h"
 #include "model/device_options.h"
+#include "model/option_lists.h"
 #include "outside/vlmdrvxo.h"
 #include "records/devoption.h"
 #include "records/devdmode.h"
 #include "records/oemdev.h"
 #include "spool/driver_package.h"
 #include "spool/private_devmode.h"
-#include "usage.h"
+#include "options.h"
+#include "printer_options.h"
+#include "spool/store_transaction.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: vlmacquire [--sysroot DIR] [--driver DIR] [-p PRINTER] [--certificate FILE] [--initialize] ADDRESS\n"
+const toolio::CommandLine kCommandLine{
+    "vlmacquire",
+    {"[options] ADDRESS"},
     "Points the printer's port at the device at ADDRESS (HOST:PORT) and runs the\n"
     "printer event that asks the device for its installed options and trays,\n"
-    "then prints what the printer stores of them.\n"
-    "  --sysroot DIR        the system root (default: $VLM_SYSROOT)\n"
-    "  --driver DIR         the driver folder (default: the build's)\n"
-    "  -p, --printer NAME   the printer (default \"QX380-2 Series\"; added when missing)\n"
-    "  --certificate FILE   the certificate the device presents on its secure\n"
-    "                       sessions, named in the printer's record\n"
-    "  --initialize         run the event the spooler runs when a printer is\n"
-    "                       added, for the user who runs the tool\n"
-    "  -h, --help           this text\n"
-    "Exit status: 0 done; 1 the device could not be asked or its answers were\n"
-    "refused (the result code and why on standard error); 2 bad input.\n";
+    "then prints what the printer stores of them.\n",
+    {
+        toolio::SysrootOption(),
+        toolio::DriverOption(),
+        toolio::PrinterOption(),
+        {0, "certificate", "FILE",
+         "the certificate the device presents on its secure sessions, named in the printer's record",
+         toolio::Dash::Refused},
+        {0, "initialize", nullptr,
+         "run the event the spooler runs when a printer is added, for the user who runs the tool"},
+    },
+    "Exit status: 0 done; 1 the device could not be asked, its answers were\n"
+    "refused or what it reported could not be stored (the result code and why,\n"
+    "or the store's cause, on standard error); 2 bad input.\n",
+};
 
-int Usage(const std::string& mistake = {}) { return toolio::Usage("vlmacquire", kUsage, mistake); }
+int Usage(const std::string& mistake = {}) { return toolio::Usage(kCommandLine, mistake); }
 
 std::u16string U16(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
@@ -76,11 +87,43 @@ const char* Describe(LONG code) {
     case 9: return "the device gave no answer about its options";
     case 10: return "the model library cannot ask devices on the network";
     case 11: return "the device's options could not be acquired";
-    case 15:
-      return "no device-API session came about (a device with secure sessions needs its certificate named in the "
-             "printer's record: --certificate)";
+    case 15: return "no device-API session came about";
     default: return "the device cannot be asked";
   }
+}
+
+// Whether `address` is HOST:PORT as the port monitor takes it: a host name,
+// an IPv4 address or a bracketed IPv6 address, then a port from 1 to 65535;
+// else false with what is wrong in `why`.
+bool CheckAddress(const std::string& address, std::string* why) {
+  if (address.size() > 63) return *why = "it is longer than 63 characters", false;
+  std::string host, port;
+  const size_t colon = address.rfind(':');
+  if (!address.empty() && address[0] == '[') {
+    const size_t close = address.find(']');
+    if (close == std::string::npos) return *why = "its IPv6 address has no closing bracket", false;
+    if (close + 1 == address.size()) return *why = "it names no port", false;
+    if (address[close + 1] != ':') return *why = "a port follows the bracket after a colon", false;
+    host = address.substr(1, close - 1);
+    port = address.substr(close + 2);
+    for (char c : host)
+      if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.')
+        return *why = "its IPv6 address holds \"" + std::string(1, c) + "\"", false;
+  } else {
+    if (colon == std::string::npos) return *why = "it names no port", false;
+    host = address.substr(0, colon);
+    port = address.substr(colon + 1);
+    if (host.find(':') != std::string::npos) return *why = "an IPv6 address goes in brackets: [ADDRESS]:PORT", false;
+    for (char c : host)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-')
+        return *why = "its host holds \"" + std::string(1, c) + "\"", false;
+  }
+  if (host.empty()) return *why = "it names no host", false;
+  bool digits = !port.empty() && port.size() <= 5;
+  for (char c : port) digits = digits && std::isdigit(static_cast<unsigned char>(c));
+  if (!digits || std::stol(port) < 1 || std::stol(port) > 65535)
+    return *why = "its port \"" + port + "\" is not a number from 1 to 65535", false;
+  return true;
 }
 
 // Why the model library's network query failed, from its last error.
@@ -91,6 +134,15 @@ const char* Reason(DWORD error) {
     case ERROR_MESSAGE_EXCEEDS_MAX_SIZE: return "its answer was refused: larger than the limit of 4194304 bytes";
     case ERROR_INVALID_DATA: return "its answer was not one the driver reads";
     case ERROR_UNEXP_NET_ERR: return "the exchange with the device failed";
+    case ERROR_WINHTTP_SECURE_INVALID_CA:
+      return "the device showed another certificate than the one the printer names, so nothing it reported was "
+             "taken; if the device's certificate was replaced, accept the new one by naming it: --certificate FILE";
+    case ERROR_WINHTTP_SECURE_FAILURE:
+      return "the device offers no secure session, but the printer names a certificate for it, so nothing it "
+             "reported was taken";
+    case ERROR_WINHTTP_SECURE_INVALID_CERT:
+      return "the certificate file the printer names holds no certificate; name the device's: --certificate FILE";
+    case ERROR_WINHTTP_SECURE_CHANNEL_ERROR: return "no secure session with the device came about";
     default: return nullptr;
   }
 }
@@ -103,8 +155,18 @@ void PrintOptions(const std::u16string& driver, const DevOption& devOption) {
   DevOption scratch{};
   DeviceOptionTable* table = desc ? LoadDeviceOptionTable(file, desc, &scratch) : nullptr;
   for (int i = 0; table && table[i].keyword[0]; ++i) {
+    // An option of which the model keeps no value (one that only another
+    // kind of model has), or a stored value the model does not list, is
+    // said so, not shown as a value.
     LPCSTR value = SelectedDeviceOption(&table[i], &devOption);
-    std::printf("option %s = %s\n", table[i].keyword, value ? value : "?");
+    const bool listed = OptionRowAt(table[i].values, 0) != nullptr;
+    if (value)
+      std::printf("option %s = %s\n", table[i].keyword, value);
+    else if (!listed)
+      std::printf("option %s: none (the model offers no value for it)\n", table[i].keyword);
+    else
+      std::printf("option %s: value %d stored, which the model does not list\n", table[i].keyword,
+                  int(devOption.OptionIndex[table[i].index]));
   }
   for (const DevOptionTray& tray : devOption.InTrayInfo)
     if (tray.keyword[0])
@@ -118,32 +180,48 @@ void PrintOptions(const std::u16string& driver, const DevOption& devOption) {
   if (file) DataFile_Close(file);
 }
 
+// An open printer, closed on every path.
+struct Printer {
+  HANDLE handle;
+  ~Printer() { ClosePrinter(handle); }
+};
+
+// A step that failed with the last error: one line saying which and why
+// (the cause of a store fault as every store names it), and 1. A store
+// transaction left open then stores nothing.
+int StoreFailure(const std::string& what) {
+  const DWORD error = GetLastError();
+  char detail[512] = {};
+  SetLastError(error);
+  std::string why;
+  if (VlmGetLastErrorDetail(detail, sizeof detail) > 0) {
+    const std::u16string text = StoreFaultText(error);
+    char utf8[2048] = {};
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8, sizeof utf8 - 1, nullptr, nullptr);
+    why = utf8;
+    for (char& c : why)
+      if (c == '\n') c = ' ';
+  }
+  std::fprintf(stderr, "vlmacquire: %s%s%s\n", what.c_str(), why.empty() ? "" : ": ", why.c_str());
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string driver = VLMACQUIRE_DRIVER_DIR, printer = "QX380-2 Series", address, sysroot, certificate;
-  bool initialize = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (toolio::IsHelpOption(argv[i])) return Usage();
-    if (a == "--sysroot" && i + 1 < argc) sysroot = argv[++i];
-    else if (a == "--initialize") initialize = true;
-    else if (a == "--driver" && i + 1 < argc) driver = argv[++i];
-    else if ((a == "-p" || a == "--printer") && i + 1 < argc) printer = argv[++i];
-    else if (a == "--certificate" && i + 1 < argc) certificate = argv[++i];
-    else if (!a.empty() && a[0] != '-' && address.empty()) address = a;
-    else if (!a.empty() && a[0] != '-') return Usage("only one address");
-    else if (a == "--sysroot" || a == "--driver" || a == "-p" || a == "--printer" || a == "--certificate")
-      return Usage(a + " needs a value");
-    else return Usage("unknown option " + a);
-  }
-  if (address.empty()) return Usage("no address");
-  if (printer.empty() || printer.size() > 200) return Usage("a printer name has 1 to 200 characters");
-  bool addressOk = address.size() <= 63;
-  for (char c : address)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == ':' || c == '-' || c == '[' || c == ']'))
-      addressOk = false;
-  if (!addressOk) return Usage("the address \"" + address + "\" is not HOST:PORT");
+  toolio::Arguments args;
+  toolio::PrinterChoice choice;
+  if (const int status = toolio::ParsePrinterCommandLine(kCommandLine, argc, argv, &args, &choice); status >= 0)
+    return status;
+  std::string driver = choice.driver, address, certificate;
+  const std::string printer = choice.printer, sysroot = choice.sysroot;
+  const bool initialize = args.Has("initialize");
+  if (const std::string* v = args.Last("certificate")) certificate = *v;
+  if (args.operands.size() > 1) return Usage("only one address");
+  if (args.operands.empty()) return Usage("no address");
+  address = args.operands[0];
+  std::string why;
+  if (!CheckAddress(address, &why)) return Usage("the address \"" + address + "\" is not HOST:PORT: " + why);
   // The printer added here keeps the folder its driver is installed from.
   if (!host::CheckDriverFolder(&driver)) return 2;
   if (!certificate.empty()) {
@@ -163,13 +241,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vlmacquire: %s: cannot be used as the system root\n", sysroot.c_str());
     return 2;
   }
-  std::u16string port = U16("IP_" + address), address16 = U16(address), printer16 = U16(printer),
-                 driver16 = U16(driver);
+  // The address is ASCII (checked above); the names are UTF-8 as every tool takes them.
+  std::u16string port = U16("IP_" + address), address16 = U16(address), printer16 = host::Wide(printer),
+                 driver16 = host::Wide(driver);
+  // The whole acquisition is one store transaction: the port, the printer,
+  // the certificate named and what the device reported are stored together
+  // or not at all (other processes' writes to the root wait for it meanwhile).
+  StoreTransaction transaction;
+  if (!transaction.open()) return StoreFailure("the printer cannot be set up");
   VlmPortSetup portSetup{port.c_str(), u"Standard TCP/IP Port", address16.c_str(), nullptr};
-  if (!VlmAddPort(&portSetup) && GetLastError() != ERROR_ALREADY_EXISTS) {
-    std::fprintf(stderr, "vlmacquire: the port %s cannot be added\n", ("IP_" + address).c_str());
-    return 1;
-  }
+  if (!VlmAddPort(&portSetup) && GetLastError() != ERROR_ALREADY_EXISTS)
+    return StoreFailure("the port IP_" + address + " cannot be added");
   // A printer added here gets the spooler's initialisation event, which
   // --initialize sends below in any case.
   auto AddPrinter = initialize ? AddPrinterWithDriverPackage : AddPrinterAsInstalled;
@@ -177,31 +259,24 @@ int main(int argc, char** argv) {
   PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterW(printer16.data(), &handle, &admin)) {
     VlmPrinterSetup setup{printer16.c_str(), u"QX380-2 Series", port.c_str(), PRINTER_ATTRIBUTE_LOCAL};
-    if (!AddPrinter(setup, driver16.c_str()) || !OpenPrinterW(printer16.data(), &handle, &admin)) {
-      std::fprintf(stderr, "vlmacquire: the printer \"%s\" cannot be added\n", printer.c_str());
-      return 1;
-    }
-  } else {
+    if (!AddPrinter(setup, driver16.c_str()) || !OpenPrinterW(printer16.data(), &handle, &admin))
+      return StoreFailure("the printer \"" + printer + "\" cannot be added");
+  }
+  Printer opened{handle};
+  {
     // Point the existing printer at the device's port: only the port
     // changes; its settings, data and users' settings stay as they are.
     DWORD needed = 0;
     GetPrinterW(handle, 2, nullptr, 0, &needed);
     std::unique_ptr<BYTE[]> info(new BYTE[needed ? needed : 1]);
-    if (!needed || !GetPrinterW(handle, 2, info.get(), needed, &needed)) {
-      std::fprintf(stderr, "vlmacquire: the printer \"%s\" cannot be read\n", printer.c_str());
-      ClosePrinter(handle);
-      return 1;
-    }
+    if (!needed || !GetPrinterW(handle, 2, info.get(), needed, &needed))
+      return StoreFailure("the printer \"" + printer + "\" cannot be read");
     auto* p2 = reinterpret_cast<PRINTER_INFO_2W*>(info.get());
     if (U8(p2->pPortName) != "IP_" + address) {
       p2->pPortName = port.data();
       p2->pDevMode = nullptr;  // the printer's default settings stay
-      if (!SetPrinterW(handle, 2, info.get(), 0)) {
-        std::fprintf(stderr, "vlmacquire: the printer \"%s\" cannot be moved to the device's port\n",
-                     printer.c_str());
-        ClosePrinter(handle);
-        return 1;
-      }
+      if (!SetPrinterW(handle, 2, info.get(), 0))
+        return StoreFailure("the printer \"" + printer + "\" cannot be moved to the device's port");
     }
   }
 
@@ -209,25 +284,35 @@ int main(int argc, char** argv) {
     WCHAR path[MAX_PATH] = {};
     const int units = MultiByteToWideChar(CP_UTF8, 0, certificate.c_str(), -1, path, MAX_PATH);
     WCHAR name[] = QAPI_DEVICE_CERTIFICATE_VALUE;
-    if (units <= 0 || SetPrinterDataW(handle, name, REG_SZ, reinterpret_cast<LPBYTE>(path),
-                                      DWORD(units * sizeof(WCHAR))) != ERROR_SUCCESS) {
-      std::fprintf(stderr, "vlmacquire: the certificate cannot be named in the printer's record\n");
-      ClosePrinter(handle);
-      return 1;
+    DWORD rc = units <= 0 ? DWORD(ERROR_NO_UNICODE_TRANSLATION)
+                          : SetPrinterDataW(handle, name, REG_SZ, reinterpret_cast<LPBYTE>(path),
+                                            DWORD(units * sizeof(WCHAR)));
+    if (rc != ERROR_SUCCESS) {
+      SetLastError(rc);
+      return StoreFailure("the certificate cannot be named in the printer's record");
     }
   }
 
   if (initialize) {
     // The event tells nothing of the device's answers; the printer-wide block
-    // it stores does.
+    // it stores does, and the driver's notes say why it took none.
+    const DWORD notesFrom = VlmDebugOutputCount();
     const bool sent = SendPrinterInitializeEvent(printer16.c_str(), driver16.c_str());
-    auto block = std::make_unique<DevDMode>();
-    const bool stored = sent && ReadChunkedPrinterData(handle, u"Private DevMode", 1, block.get(), sizeof(DevDMode));
-    ClosePrinter(handle);
-    if (!stored) {
+    for (DWORD i = notesFrom; i < VlmDebugOutputCount(); ++i) {
+      WCHAR note[1024] = {};
+      VlmGetDebugOutput(i, note, 1024);
+      std::string text = U8(note);
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+      if (!text.empty()) std::fprintf(stderr, "vlmacquire: driver note: %s\n", text.c_str());
+    }
+    if (!sent) {
       std::fprintf(stderr, "vlmacquire: %s/VLMDRVXC.DLL did not initialise the printer\n", driver.c_str());
       return 1;
     }
+    auto block = std::make_unique<DevDMode>();
+    if (!ReadChunkedPrinterData(handle, u"Private DevMode", 1, block.get(), sizeof(DevDMode)) ||
+        !transaction.Commit())
+      return StoreFailure("the printer's initialisation cannot be stored");
     std::printf("initialised: the printer-wide block\n");
     PrintOptions(driver16, block->devOption);
     return 0;
@@ -240,7 +325,6 @@ int main(int argc, char** argv) {
   auto event = ui ? BindExport(ui, vlmdrvxu::kBidi_PrnterEvent_Initialize) : nullptr;
   if (!reset || !create || !drop || !event) {
     std::fprintf(stderr, "vlmacquire: %s/VLMDRVXU.DLL cannot be used\n", driver.c_str());
-    ClosePrinter(handle);
     return 1;
   }
   // The query starts from the printer's own block (its switches, its
@@ -258,20 +342,23 @@ int main(int argc, char** argv) {
   QapiComRecord* record = create();
   SetLastError(ERROR_SUCCESS);
   LONG code = event(handle, printer16.c_str(), record, oemdev.get(), &devOption);
-  const char* reason = code >= 9 && code <= 14 ? Reason(GetLastError()) : nullptr;
+  const char* reason = code >= 9 && code <= 15 ? Reason(GetLastError()) : nullptr;
+  // A device with secure sessions whose certificate no printer names.
+  if (code == 15 && !reason)
+    reason = "a device with secure sessions needs its certificate named in the printer's record: --certificate FILE";
   drop(record);
   devOption.AutoAcquisition = acquisition;
-  const bool stored = code != 0 || WriteChunkedPrinterData(handle, u"Private DevMode", 1, block.get(), sizeof(DevDMode));
-  ClosePrinter(handle);
   if (code != 0) {
+    // The device could not be asked: the printer stays set up on its port,
+    // with the options it had.
+    if (!transaction.Commit()) return StoreFailure("the printer cannot be set up");
     std::fprintf(stderr, "vlmacquire: result %ld: %s%s%s\n", long(code), Describe(code), reason ? ": " : "",
                  reason ? reason : "");
     return 1;
   }
-  if (!stored) {
-    std::fprintf(stderr, "vlmacquire: what the device reported cannot be stored for the printer\n");
-    return 1;
-  }
+  if (!WriteChunkedPrinterData(handle, u"Private DevMode", 1, block.get(), sizeof(DevDMode)) ||
+      !transaction.Commit())
+    return StoreFailure("what the device reported cannot be stored for the printer");
   std::printf("result 0: %s\n", Describe(0));
   PrintOptions(driver16, devOption);
   return 0;

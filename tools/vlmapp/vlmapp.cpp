@@ -8,28 +8,32 @@
 #include <vector>
 
 #include "host_common.h"
-#include "usage.h"
+#include "options.h"
+#include "printer_options.h"
 #include "records/fulldmode.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: vlmapp [--sysroot DIR] [--driver DIR] [--printer NAME] [--set FIELD=VALUE]... [--caps]\n"
+const toolio::CommandLine kCommandLine{
+    "vlmapp",
+    {"[options]"},
     "Asks the driver as an application does: the size of its DEVMODE, the\n"
     "printer's default record, then the default with each --set field changed\n"
     "and merged by the driver; prints the merged record's public fields, its\n"
-    "signature and checksum and, with --caps, the driver's capability answers.\n"
-    "  --sysroot DIR     the system root (default: $VLM_SYSROOT)\n"
-    "  --driver DIR      the driver folder (default: the build's)\n"
-    "  --printer NAME    the printer (default \"QX380-2 Series\"; added when missing)\n"
-    "  --set FIELD=VALUE a public field: orientation, papersize, paperlength,\n"
-    "                    paperwidth, copies, source, duplex, collate or mediatype\n"
-    "                    (each announced in dmFields)\n"
-    "  --caps            the capability answers too\n"
-    "  -h, --help        this text\n"
-    "Exit status: 0 done; 1 the driver or the system failed; 2 bad input.\n";
+    "signature and checksum and, with --caps, the driver's capability answers.\n",
+    {
+        toolio::SysrootOption(),
+        toolio::DriverOption(),
+        toolio::PrinterOption(),
+        {0, "set", "FIELD=VALUE",
+         "a public field: orientation, papersize, paperlength, paperwidth, copies, source, duplex, collate or "
+         "mediatype (each announced in dmFields)"},
+        {0, "caps", nullptr, "the capability answers too"},
+    },
+    "Exit status: 0 done; 1 the driver or the system failed; 2 bad input.\n",
+};
 
-int Usage(const std::string& mistake = {}) { return toolio::Usage("vlmapp", kUsage, mistake); }
+int Usage(const std::string& mistake = {}) { return toolio::Usage(kCommandLine, mistake); }
 
 struct Field {
   const char* name;
@@ -69,32 +73,17 @@ bool SetField(DEVMODEW* dm, const std::string& assignment) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string sysroot, driver = VLMAPP_DRIVER_DIR, printer = "QX380-2 Series";
+  toolio::Arguments args;
+  toolio::PrinterChoice choice;
+  if (const int status = toolio::ParsePrinterCommandLine(kCommandLine, argc, argv, &args, &choice); status >= 0)
+    return status;
+  if (!args.operands.empty()) return Usage("unexpected argument " + args.operands[0]);
+  const std::string sysroot = choice.sysroot, printer = choice.printer;
+  std::string driver = choice.driver;
   std::vector<std::string> sets;
-  bool caps = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](std::string* out) {
-      if (i + 1 >= argc) return false;
-      *out = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (toolio::IsHelpOption(argv[i])) return Usage();
-    if (a == "--sysroot" && value(&sysroot)) continue;
-    if (a == "--driver" && value(&driver)) continue;
-    if (a == "--printer" && value(&printer)) continue;
-    if (a == "--set" && value(&v)) {
-      sets.push_back(v);
-      continue;
-    }
-    if (a == "--caps") {
-      caps = true;
-      continue;
-    }
-    return Usage(a == "--sysroot" || a == "--driver" || a == "--printer" || a == "--set" ? a + " needs a value"
-                                                                                         : "unknown option " + a);
-  }
+  for (const toolio::GivenOption& given : args.options)
+    if (given.option->name == std::string("set")) sets.push_back(given.value);
+  const bool caps = args.Has("caps");
   if (!host::CheckDriverFolder(&driver)) return 2;
   host::Driver d;
   if (!host::Setup(sysroot, driver, printer, &d)) return 1;

@@ -1,5 +1,5 @@
 // vlmdevice: serves the simulated printers of a description file on loopback
-// (kUsage; tools/vlmdevice/README.md). The certificates are written before
+// (kCommandLine; tools/vlmdevice/README.md). The certificates are written before
 // the ports, so that a port line means the printer's certificate is there.
 #include <signal.h>
 #include <unistd.h>
@@ -11,26 +11,33 @@
 #include <string>
 
 #include "device_sim.h"
-#include "usage.h"
+#include "file_io.h"
+#include "options.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: vlmdevice DESCRIPTION.json [--ports FILE] [--certificates DIR] [--requests FILE]\n"
-    "Serves the simulated printers of DESCRIPTION.json, each on a loopback port of\n"
-    "its own, until it is stopped (SIGINT or SIGTERM); scripts/device starts and\n"
-    "stops it in the background.\n"
-    "  --ports FILE          once every printer listens, one line \"NAME ADDRESS\" per\n"
-    "                        printer into FILE (written whole) instead of standard output\n"
-    "  --certificates DIR    the certificate of each printer that serves secure\n"
-    "                        sessions, as DIR/NAME.pem\n"
-    "  --requests FILE       the requests each printer answered so far, one line\n"
-    "                        \"NAME<TAB>REQUEST<TAB>COUNT\" each, kept up to date\n"
-    "  -h, --help            this text\n"
+const toolio::CommandLine kCommandLine{
+    "vlmdevice",
+    {"[options] DESCRIPTION.json"},
+    "Serves the simulated printers of DESCRIPTION.json (- reads it from standard\n"
+    "input), each on a loopback port of its own, until it is stopped (SIGINT or\n"
+    "SIGTERM); scripts/device starts and stops it in the background.\n",
+    {
+        {0, "ports", "FILE",
+         "once every printer listens, one line \"NAME ADDRESS\" per printer into FILE (written whole) instead of "
+         "standard output",
+         toolio::Dash::Refused},
+        {0, "certificates", "DIR",
+         "the certificate of each printer that serves secure sessions, as DIR/NAME.pem", toolio::Dash::Refused},
+        {0, "requests", "FILE",
+         "the requests each printer answered so far, one line \"NAME<TAB>REQUEST<TAB>COUNT\" each, kept up to date",
+         toolio::Dash::Refused},
+    },
     "Exit status: 0 stopped; 1 a file could not be written; 2 bad input (a\n"
-    "description that cannot be read, is over 16 MiB or is broken).\n";
+    "description that cannot be read, is over 16 MiB or is broken).\n",
+};
 
-int Usage(const std::string& mistake = {}) { return toolio::Usage("vlmdevice", kUsage, mistake); }
+int Usage(const std::string& mistake = {}) { return toolio::Usage(kCommandLine, mistake); }
 
 // Writes `text` to `path` whole: a temporary file renamed into place.
 bool WriteWhole(const std::string& path, const std::string& text) {
@@ -41,37 +48,24 @@ bool WriteWhole(const std::string& path, const std::string& text) {
   return out && std::rename(temp.c_str(), path.c_str()) == 0;
 }
 
-constexpr std::streamoff kMaxDescription = 16 << 20;
+constexpr size_t kMaxDescription = size_t(16) << 20;
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string description, portsFile, certificates, requestsFile;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (toolio::IsHelpOption(argv[i])) return Usage();
-    if (a == "--ports" && i + 1 < argc) portsFile = argv[++i];
-    else if (a == "--certificates" && i + 1 < argc) certificates = argv[++i];
-    else if (a == "--requests" && i + 1 < argc) requestsFile = argv[++i];
-    else if (!a.empty() && a[0] != '-' && description.empty()) description = a;
-    else if (!a.empty() && a[0] != '-') return Usage("only one description");
-    else return Usage(a == "--ports" || a == "--certificates" || a == "--requests" ? a + " needs a value"
-                                                                                    : "unknown option " + a);
-  }
-  if (description.empty()) return Usage("no description");
-  std::ifstream in(description, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "vlmdevice: %s: cannot be read\n", description.c_str());
+  toolio::Arguments args;
+  if (const int status = toolio::ParseCommandLine(kCommandLine, argc, argv, &args); status >= 0) return status;
+  if (args.operands.size() > 1) return Usage("only one description");
+  if (args.operands.empty()) return Usage("no description");
+  const std::string description = args.operands[0];
+  const std::string portsFile = args.Has("ports") ? *args.Last("ports") : "";
+  const std::string certificates = args.Has("certificates") ? *args.Last("certificates") : "";
+  const std::string requestsFile = args.Has("requests") ? *args.Last("requests") : "";
+  std::string text, error;
+  if (!toolio::ReadInput(description, kMaxDescription, &text, &error)) {
+    std::fprintf(stderr, "vlmdevice: %s\n", error.c_str());
     return 2;
   }
-  in.seekg(0, std::ios::end);
-  if (in.tellg() > kMaxDescription) {
-    std::fprintf(stderr, "vlmdevice: %s: larger than 16 MiB\n", description.c_str());
-    return 2;
-  }
-  in.seekg(0);
-  std::stringstream text;
-  text << in.rdbuf();
 
   sigset_t stop;
   sigemptyset(&stop);
@@ -80,8 +74,7 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop, nullptr);  // the server threads inherit the mask
 
   devsim::Simulator sim;
-  std::string error;
-  if (!sim.Start(text.str(), error)) {
+  if (!sim.Start(text, error)) {
     std::fprintf(stderr, "vlmdevice: %s: %s\n", description.c_str(), error.c_str());
     return 2;
   }

@@ -4,6 +4,7 @@
 #include <vlmplat/resdir.h>
 #include <vlmplat/windows.h>
 
+#include "options.h"
 #include "preview.h"
 #include "watermark.h"
 
@@ -40,25 +41,31 @@ std::vector<DWORD> DialogIds(HMODULE module) {
   return ids;
 }
 
-int Usage(FILE* to) {
-  std::fputs(
-      "usage: vlmdialog LIBRARY ID OUT.png\n"
-      "       vlmdialog --all LIBRARY OUTDIR\n"
-      "       vlmdialog --preview DRIVERDIR OUT.png [--printer-view] [-s KEY=VALUE]...\n"
-      "       vlmdialog --watermark OUT.png [--size WxH] [-s KEY=VALUE]...\n"
-      "Opens the dialog template ID of LIBRARY (a resource library such as\n"
-      "VLMDRVXS.DLL) without a user and writes its picture as PNG; with --all,\n"
-      "writes dialog_ID.png for every template and OUTDIR/index.html listing them;\n"
-      "with --preview, the Basics page of DRIVERDIR with its preview pane painted\n"
-      "for the default settings changed by each -s (keys as vlmprint takes them),\n"
-      "the binding edge kept on the printed sheet's edges as the sheet keeps it;\n"
-      "with --watermark, the watermark preview (330 x 130 pixels unless --size)\n"
-      "for the default settings changed by each -s (WmkInfo.szWmkStr=TEXT, ...).\n"
-      "Exit status: 0 written; 1 a library, template or picture failed; 2 a\n"
-      "mistake in the arguments.\n",
-      to);
-  return to == stdout ? 0 : 2;
-}
+const toolio::CommandLine kCommandLine{
+    "vlmdialog",
+    {"LIBRARY ID OUT.png", "--all LIBRARY OUTDIR", "--preview DRIVERDIR OUT.png [--printer-view] [-s KEY=VALUE]...",
+     "--watermark OUT.png [--size WxH] [-s KEY=VALUE]..."},
+    "Opens the dialog template ID of LIBRARY (a resource library such as\n"
+    "VLMDRVXS.DLL) without a user and writes its picture as PNG; with --all,\n"
+    "writes dialog_ID.png for every template and OUTDIR/index.html listing them;\n"
+    "with --preview, the Basics page of DRIVERDIR with its preview pane painted\n"
+    "for the default settings changed by each -s (keys as vlmprint takes them),\n"
+    "the binding edge kept on the printed sheet's edges as the sheet keeps it;\n"
+    "with --watermark, the watermark preview (330 x 130 pixels unless --size)\n"
+    "for the default settings changed by each -s (WmkInfo.szWmkStr=TEXT, ...).\n",
+    {
+        {0, "all", nullptr, "every template of LIBRARY, and an index page"},
+        {0, "preview", nullptr, "the Basics page of DRIVERDIR with its preview pane"},
+        {0, "watermark", nullptr, "the watermark preview"},
+        {0, "printer-view", nullptr, "(--preview) the pane as the printer sees the sheet"},
+        {'s', "set", "KEY=VALUE", "(--preview, --watermark) a setting changed from the default"},
+        {0, "size", "WxH", "(--watermark) the picture's size in pixels, 16 to 4000 each"},
+    },
+    "Exit status: 0 written; 1 a library, template or picture failed; 2 a\n"
+    "mistake in the arguments.\n",
+};
+
+int Usage(const std::string& mistake = {}) { return toolio::Usage(kCommandLine, mistake); }
 
 std::u16string Wide(const std::string& s) {
   std::u16string w;
@@ -118,48 +125,43 @@ std::string Html(const std::u16string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 2 && (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0)) return Usage(stdout);
-  if (argc >= 4 && std::strcmp(argv[1], "--preview") == 0) {
+  toolio::Arguments args;
+  if (const int status = toolio::ParseCommandLine(kCommandLine, argc, argv, &args); status >= 0) return status;
+  const bool all = args.Has("all"), preview = args.Has("preview"), watermark = args.Has("watermark");
+  std::vector<std::string> settings;
+  for (const toolio::GivenOption& given : args.options)
+    if (given.option->name == std::string("set")) settings.push_back(given.value);
+  const std::vector<std::string>& words = args.operands;
+  if (int(all) + int(preview) + int(watermark) > 1) return Usage("give one of --all, --preview and --watermark");
+  const size_t wanted = watermark ? 1 : preview || all ? 2 : 3;
+  if (words.size() != wanted) return Usage(words.size() < wanted ? "too few arguments" : "too many arguments");
+  // Every argument names a library, a folder or a picture to write.
+  for (const std::string& word : words)
+    if (toolio::IsStandardStream(word)) return toolio::Refuse(kCommandLine, toolio::NoStandardStream("a file or folder"));
+  if ((args.Has("printer-view") && !preview) || (!settings.empty() && !preview && !watermark))
+    return Usage("--printer-view belongs to --preview, -s to --preview and --watermark");
+  if (args.Has("size") && !watermark) return Usage("--size belongs to --watermark");
+  if (preview) {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
-    std::vector<std::string> settings;
-    bool printerView = false;
-    for (int i = 4; i < argc; ++i) {
-      if (std::strcmp(argv[i], "--printer-view") == 0) {
-        printerView = true;
-      } else if (std::strcmp(argv[i], "-s") == 0 && i + 1 < argc) {
-        settings.push_back(argv[++i]);
-      } else {
-        return Usage(stderr);
-      }
-    }
-    return PreviewPicture(Wide(argv[2]), settings, printerView, Wide(argv[3]));
+    return PreviewPicture(Wide(words[0]), settings, args.Has("printer-view"), Wide(words[1]));
   }
-  if (argc >= 3 && std::strcmp(argv[1], "--watermark") == 0) {
+  if (watermark) {
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&icc);
-    std::vector<std::string> settings;
     SIZE size{330, 130};
-    for (int i = 3; i < argc; ++i) {
-      if (std::strcmp(argv[i], "-s") == 0 && i + 1 < argc) {
-        settings.push_back(argv[++i]);
-      } else if (std::strcmp(argv[i], "--size") == 0 && i + 1 < argc) {
-        int w = 0, h = 0;
-        char extra = 0;
-        if (std::sscanf(argv[++i], "%dx%d%c", &w, &h, &extra) != 2 || w < 16 || h < 16 || w > 4000 || h > 4000) {
-          std::fprintf(stderr, "vlmdialog: '%s' is no size (WxH, 16 to 4000 pixels each)\n", argv[i]);
-          return 2;
-        }
-        size = SIZE{w, h};
-      } else {
-        return Usage(stderr);
+    if (const std::string* text = args.Last("size")) {
+      int w = 0, h = 0;
+      char extra = 0;
+      if (std::sscanf(text->c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 16 || h < 16 || w > 4000 || h > 4000) {
+        std::fprintf(stderr, "vlmdialog: '%s' is no size (WxH, 16 to 4000 pixels each)\n", text->c_str());
+        return 2;
       }
+      size = SIZE{w, h};
     }
-    return WatermarkPicture(settings, size, Wide(argv[2]));
+    return WatermarkPicture(settings, size, Wide(words[0]));
   }
-  const bool all = argc == 4 && std::strcmp(argv[1], "--all") == 0;
-  if (argc != 4) return Usage(stderr);
-  const std::string library = all ? argv[2] : argv[1];
+  const std::string library = words[0];
   HMODULE module = LoadLibraryW(Wide(library).c_str());
   if (module == nullptr) {
     std::fprintf(stderr, "vlmdialog: cannot load %s (error %u)\n", library.c_str(), unsigned(GetLastError()));
@@ -169,15 +171,15 @@ int main(int argc, char** argv) {
   InitCommonControlsEx(&icc);
   if (!all) {
     char* end = nullptr;
-    unsigned long id = std::strtoul(argv[2], &end, 10);
-    if (end == argv[2] || *end != 0 || id == 0 || id > 0xFFFF) {
-      std::fprintf(stderr, "vlmdialog: '%s' is no template id (1 to 65535)\n", argv[2]);
+    unsigned long id = std::strtoul(words[1].c_str(), &end, 10);
+    if (end == words[1].c_str() || *end != 0 || id == 0 || id > 0xFFFF) {
+      std::fprintf(stderr, "vlmdialog: '%s' is no template id (1 to 65535)\n", words[1].c_str());
       return 2;
     }
     std::string why;
     std::u16string caption;
     SIZE size{};
-    if (!Picture(module, DWORD(id), argv[3], &why, &caption, &size)) {
+    if (!Picture(module, DWORD(id), words[2], &why, &caption, &size)) {
       std::fprintf(stderr, "vlmdialog: template %lu: %s\n", id, why.c_str());
       return 1;
     }
@@ -188,7 +190,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vlmdialog: %s has no dialog templates\n", library.c_str());
     return 1;
   }
-  const std::string dir = argv[3];
+  const std::string dir = words[1];
   CreateDirectoryW(Wide(dir).c_str(), nullptr);  // an existing folder is fine
   std::string index = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Dialog templates</title></head>\n<body>\n"
                       "<h1>Dialog templates of " + Html(Wide(library)) + "</h1>\n";

@@ -27,7 +27,8 @@
 #include <vlmplat/gdifont.h>
 
 #include "fonts/device_font_records.h"
-#include "usage.h"
+#include "file_io.h"
+#include "options.h"
 
 namespace {
 
@@ -185,10 +186,12 @@ struct Bytes {
   void PutDword(size_t at, DWORD v) { std::memcpy(b.data() + at, &v, 4); }
 };
 
+// Whole or not at all; a failure is said with its cause.
 bool WriteFile(const std::string& path, const std::vector<BYTE>& bytes) {
-  std::ofstream f(path, std::ios::binary);
-  f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  return bool(f);
+  std::string error;
+  if (toolio::WriteOutputFile(path, bytes.data(), bytes.size(), &error)) return true;
+  std::fprintf(stderr, "vlmfontgen: %s\n", error.c_str());
+  return false;
 }
 
 std::u16string Utf16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
@@ -382,25 +385,20 @@ std::vector<BYTE> GlyphSet(const std::map<WCHAR, DWORD>& glyphs, std::vector<std
 
 }  // namespace
 
-const char kUsage[] =
-    "usage: vlmfontgen OUTDIR\n"
+const toolio::CommandLine kCommandLine{
+    "vlmfontgen",
+    {"OUTDIR"},
     "Writes the device-font resources of the font library from the packaged\n"
     "fonts and the C library's code page 932 table into OUTDIR: the metrics\n"
     "(259-N.bin), the glyph sets (258-N.bin), the family list (260-1.bin),\n"
-    "fonts.vrc naming them and cp932_coverage.inc. The build runs it.\n"
+    "fonts.vrc naming them and cp932_coverage.inc. The build runs it.\n",
+    {},
     "Exit status: 0 written; 1 a font or a table could not be read, or a file\n"
-    "could not be written; 2 a mistake in the arguments.\n";
+    "could not be written; 2 a mistake in the arguments.\n",
+};
 
-int main(int argc, char** argv) {
-  if (argc == 2 && toolio::IsHelpOption(argv[1])) return toolio::Usage("vlmfontgen", kUsage);
-  if (argc != 2) return toolio::Usage("vlmfontgen", kUsage, argc < 2 ? "no output folder" : "only one output folder");
-  if (argv[1][0] == '-') return toolio::Usage("vlmfontgen", kUsage, std::string("unknown option ") + argv[1]);
-  const std::string out = std::string(argv[1]) + "/";
-  FT_Library ft;
-  if (FT_Init_FreeType(&ft) != 0) return 1;
-  iconv_t cp1252 = iconv_open("UTF-16LE", "CP1252");
-  if (cp1252 == iconv_t(-1)) return 1;
-
+// Every resource file into the folder `out` ("OUTDIR/").
+bool WriteAll(const std::string& out, FT_Library ft, iconv_t cp1252) {
   std::string vrc = "# Written by vlmfontgen; do not edit.\n";
   for (int f = 0; f < 32; ++f)
     for (int v = 0; v < 4; ++v) {
@@ -408,14 +406,14 @@ int main(int argc, char** argv) {
       const std::string n = std::to_string(id);
       if (!WriteFile(out + "259-" + n + ".bin", MetricsRecord(kFamilies[f], v, ft, cp1252)) ||
           !WriteFile(out + "258-" + n + ".bin", SecondMetricsRecord(kFamilies[f])))
-        return 1;
+        return false;
       vrc += "raw 259 " + n + " \"259-" + n + ".bin\"\nraw 258 " + n + " \"258-" + n + ".bin\"\n";
     }
   const std::map<WCHAR, DWORD> glyphs = Cp932Glyphs();
   std::vector<std::pair<WCHAR, WORD>> runs;
-  if (!WriteFile(out + "260-1.bin", GlyphSet(glyphs, &runs))) return 1;
+  if (!WriteFile(out + "260-1.bin", GlyphSet(glyphs, &runs))) return false;
   vrc += "raw 260 1 \"260-1.bin\"\n";
-  if (!WriteFile(out + "fonts.vrc", std::vector<BYTE>(vrc.begin(), vrc.end()))) return 1;
+  if (!WriteFile(out + "fonts.vrc", std::vector<BYTE>(vrc.begin(), vrc.end()))) return false;
 
   std::string inc = "// Written by vlmfontgen; do not edit. {first value, count} of each run.\n";
   char line[32];
@@ -423,8 +421,31 @@ int main(int argc, char** argv) {
     std::snprintf(line, sizeof line, "{0x%04X, %u},\n", unsigned(low), unsigned(count));
     inc += line;
   }
-  if (!WriteFile(out + "cp932_coverage.inc", std::vector<BYTE>(inc.begin(), inc.end()))) return 1;
+  return WriteFile(out + "cp932_coverage.inc", std::vector<BYTE>(inc.begin(), inc.end()));
+}
+
+int main(int argc, char** argv) {
+  toolio::Arguments args;
+  if (const int status = toolio::ParseCommandLine(kCommandLine, argc, argv, &args); status >= 0) return status;
+  if (args.operands.size() != 1)
+    return toolio::Usage(kCommandLine, args.operands.empty() ? "no output folder" : "only one output folder");
+  if (toolio::IsStandardStream(args.operands[0]))
+    return toolio::Refuse(kCommandLine, toolio::NoStandardStream("OUTDIR"));
+  const std::string out = args.operands[0] + "/";
+  FT_Library ft;
+  if (FT_Init_FreeType(&ft) != 0) {
+    std::fprintf(stderr, "vlmfontgen: the font library cannot start\n");
+    return 1;
+  }
+  iconv_t cp1252 = iconv_open("UTF-16LE", "CP1252");
+  if (cp1252 == iconv_t(-1)) {
+    std::fprintf(stderr, "vlmfontgen: the C library has no code page 1252 table\n");
+    FT_Done_FreeType(ft);
+    return 1;
+  }
+  const bool written = WriteAll(out, ft, cp1252);
   iconv_close(cp1252);
   FT_Done_FreeType(ft);
-  return 0;
+  return written ? 0 : 1;
 }
+

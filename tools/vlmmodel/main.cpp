@@ -3,6 +3,7 @@
 #include "datafile/datafile.h"
 #include "model/device_description.h"
 #include "model/dump.h"
+#include "options.h"
 
 #include <vlmplat/base.h>
 
@@ -15,16 +16,18 @@
 
 namespace {
 
-int Usage(FILE* to) {
-  std::fputs(
-      "usage: vlmmodel [--reader ui|printer|core] DRIVER_FOLDER\n"
-      "Prints the model record built from DRIVER_FOLDER/VLMDRVXD.VPD.\n"
-      "  --reader  the library whose build to show: ui (VLMDRVXU, the default),\n"
-      "            printer (VLMDRVXC) or core (VLMDRVXX)\n"
-      "Exit status: 0 printed; 1 the description file is missing or broken; 2 bad input.\n",
-      to);
-  return to == stdout ? 0 : 2;
-}
+const toolio::CommandLine kCommandLine{
+    "vlmmodel",
+    {"[--reader ui|printer|core] DRIVER_FOLDER"},
+    "Prints the model record built from DRIVER_FOLDER/VLMDRVXD.VPD.\n",
+    {
+        {0, "reader", "LIBRARY",
+         "the library whose build to show: ui (VLMDRVXU, the default), printer (VLMDRVXC) or core (VLMDRVXX)"},
+    },
+    "Exit status: 0 printed; 1 the description file is missing or broken; 2 bad input.\n",
+};
+
+int Usage(const std::string& mistake) { return toolio::Usage(kCommandLine, mistake); }
 
 bool ParseReader(const char* text, ModelReader* reader) {
   if (std::strcmp(text, "ui") == 0) *reader = ModelReader::UiLibrary;
@@ -54,24 +57,15 @@ bool LooksLikeDescriptionFile(DataFile* file, std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  toolio::Arguments args;
+  if (const int status = toolio::ParseCommandLine(kCommandLine, argc, argv, &args); status >= 0) return status;
   ModelReader reader = ModelReader::UiLibrary;
-  const char* folder = nullptr;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) return Usage(stdout);
-    if (std::strcmp(argv[i], "--reader") == 0) {
-      if (i + 1 >= argc || !ParseReader(argv[i + 1], &reader)) {
-        std::fprintf(stderr, "vlmmodel: --reader needs ui, printer or core\n");
-        return Usage(stderr);
-      }
-      ++i;
-    } else if (folder == nullptr && argv[i][0] != '-') {
-      folder = argv[i];
-    } else {
-      std::fprintf(stderr, "vlmmodel: unexpected argument '%s'\n", argv[i]);
-      return Usage(stderr);
-    }
-  }
-  if (folder == nullptr) return Usage(stderr);
+  if (const std::string* text = args.Last("reader"); text && !ParseReader(text->c_str(), &reader))
+    return Usage("--reader needs ui, printer or core");
+  if (args.operands.size() != 1) return Usage(args.operands.empty() ? "no driver folder" : "only one driver folder");
+  if (toolio::IsStandardStream(args.operands[0]))
+    return toolio::Refuse(kCommandLine, toolio::NoStandardStream("DRIVER_FOLDER"));
+  const char* folder = args.operands[0].c_str();
   struct stat st;
   if (stat(folder, &st) != 0) {
     std::fprintf(stderr, "vlmmodel: %s: %s\n", folder, std::strerror(errno));

@@ -32,14 +32,15 @@ DWORD JoinOf(ULONG join) { return join == JOIN_BEVEL ? PS_JOIN_BEVEL : join == J
 
 RGBQUAD Quad(COLORREF rgb) { return RGBQUAD{GetBValue(rgb), GetGValue(rgb), GetRValue(rgb), 0}; }
 
-// A packed DIB: the header, `colours` and the rows.
+// A packed DIB: the header, `colours` and the rows, top row first or (as
+// Windows applications mostly keep theirs) bottom row first.
 std::vector<BYTE> PackedDib(LONG width, LONG height, WORD bits, const std::vector<COLORREF>& colours,
-                            const BYTE* rows, size_t rowBytes) {
+                            const BYTE* rows, size_t rowBytes, bool topDown = true) {
   std::vector<BYTE> dib(sizeof(BITMAPINFOHEADER) + colours.size() * sizeof(RGBQUAD) + rowBytes, 0);
   BITMAPINFOHEADER h{};
   h.biSize = sizeof h;
   h.biWidth = width;
-  h.biHeight = -height;  // top-down, as the decoded rows are
+  h.biHeight = topDown ? -height : height;
   h.biPlanes = 1;
   h.biBitCount = bits;
   h.biClrUsed = DWORD(colours.size());
@@ -50,6 +51,19 @@ std::vector<BYTE> PackedDib(LONG width, LONG height, WORD bits, const std::vecto
   }
   if (rowBytes) std::memcpy(dib.data() + dib.size() - rowBytes, rows, rowBytes);
   return dib;
+}
+
+// Turns `count` rows of `stride` bytes upside down, in place.
+void TurnRows(BYTE* rows, LONG count, LONG stride) {
+  for (LONG a = 0, b = count - 1; a < b; ++a, --b)
+    std::swap_ranges(rows + size_t(a) * size_t(stride), rows + size_t(a + 1) * size_t(stride),
+                     rows + size_t(b) * size_t(stride));
+}
+
+// The row of a target `h` rows high where source row `row` of `height` starts,
+// to the nearest row.
+LONG BandEdge(LONG row, LONG h, LONG height) {
+  return LONG((2 * (long long)row * h + height) / (2 * (long long)height));
 }
 
 }  // namespace
@@ -65,6 +79,7 @@ struct PageDrawer::State {
   BrushSpec brushSpec;
   bool inPath = false;
   COLORREF textColor = 0;
+  bool topDownDibs = false;  // the images are handed bottom row first unless the page says otherwise
 
   explicit State(HDC d) : dc(d) { saved = SaveDC(dc); }
   ~State() {
@@ -93,20 +108,9 @@ bool PageDrawer::Prepare(const std::vector<JobImage>& images, std::string*) {
   return true;
 }
 
-const PageDrawer::Image* PageDrawer::ImageFor(int index, std::string* error) {
+const PageDrawer::Image* PageDrawer::ImageFor(int index, bool topDown, std::string* error) {
   Image& image = images_.at(size_t(index));
-  if (image.ready) return &image;
   const JobImage& from = source_->at(size_t(index));
-  if (from.sameFileAs >= 0 && from.sameFileAs < index) {
-    const Image* shared = ImageFor(from.sameFileAs, error);
-    if (!shared) return nullptr;
-    image.info = shared->info;
-    image.bits = shared->bits;
-    image.width = shared->width;
-    image.height = shared->height;
-    image.ready = true;
-    return &image;
-  }
   // A file that is damaged or changed is bad input; one that the machine
   // lacked the memory or a descriptor to decode is not.
   auto failed = [&](const std::string& why, bool shortage = false) -> const Image* {
@@ -114,33 +118,60 @@ const PageDrawer::Image* PageDrawer::ImageFor(int index, std::string* error) {
     imageDamaged_ = !shortage;
     return nullptr;
   };
-  const JobImage* rows = &from;
-  if (from.bits.empty()) {
-    // First drawn here: decoded now and kept for the pages after.
-    std::string why;
-    bool shortage = false;
-    if (from.path.empty()) return failed("not loaded");
-    if (!(from.encoded.empty() ? DecodePngFile(from.path, &image.decoded, &why, &shortage)
-                               : DecodePng(from.encoded, &image.decoded, &why, &shortage)))
-      return failed(why, shortage);
-    if (image.decoded.format != from.format || image.decoded.width != from.width || image.decoded.height != from.height)
-      return failed(from.path + " changed while the job printed");
-    rows = &image.decoded;
+  if (!image.ready && from.sameFileAs >= 0 && from.sameFileAs < index) {
+    const Image* shared = ImageFor(from.sameFileAs, topDown, error);
+    if (!shared) return nullptr;
+    // The holder's facts; the rows stay the holder's.
+    image.holder = shared->holder;
+    image.colours = shared->colours;
+    image.bitCount = shared->bitCount;
+    image.width = shared->width, image.height = shared->height, image.stride = shared->stride;
+  } else if (!image.ready) {
+    const JobImage* rows = &from;
+    if (from.bits.empty()) {
+      // First drawn here: decoded now and kept for the pages after.
+      std::string why;
+      bool shortage = false;
+      if (from.path.empty()) return failed("not loaded");
+      if (!(from.encoded.empty() ? DecodePngFile(from.path, &image.decoded, &why, &shortage)
+                                 : DecodePng(from.encoded, &image.decoded, &why, &shortage)))
+        return failed(why, shortage);
+      if (image.decoded.format != from.format || image.decoded.width != from.width ||
+          image.decoded.height != from.height)
+        return failed(from.path + " changed while the job printed");
+      rows = &image.decoded;
+    }
+    image.bitCount = WORD(VlmBitsOfFormat(rows->format));
+    if (image.bitCount == 0 || rows->bits.size() < size_t(rows->stride) * size_t(rows->height))
+      return failed("not loaded");
+    if (image.bitCount <= 8) image.colours.assign(rows->palette.begin(), rows->palette.end());
+    image.holder = index;
+    image.bits = const_cast<BYTE*>(rows->bits.data());  // the job's own rows are copied before they are turned
+    image.width = rows->width;
+    image.height = rows->height;
+    image.stride = rows->stride;
+    image.bottomUp = false;
   }
-  const WORD bits = WORD(VlmBitsOfFormat(rows->format));
-  if (bits == 0 || rows->bits.size() < size_t(rows->stride) * size_t(rows->height)) return failed("not loaded");
-  std::vector<COLORREF> colours(rows->palette.begin(), rows->palette.end());
-  if (bits > 8) colours.clear();
-  image.info = PackedDib(rows->width, rows->height, bits, colours, nullptr, 0);
-  image.bits = rows->bits.data();
-  image.width = rows->width;
-  image.height = rows->height;
   image.ready = true;
+  Image& holder = images_.at(size_t(image.holder));
+  if (holder.bottomUp != !topDown) {
+    if (holder.decoded.bits.empty()) {
+      const BYTE* own = holder.bits;
+      try {
+        holder.decoded.bits.assign(own, own + size_t(holder.stride) * size_t(holder.height));
+      } catch (const std::bad_alloc&) {
+        return failed("not enough memory to turn its rows", true);
+      }
+      holder.bits = holder.decoded.bits.data();
+    }
+    TurnRows(holder.bits, holder.height, holder.stride);
+    holder.bottomUp = !topDown;
+  }
   return &image;
 }
 
-bool PageDrawer::DrawBands(const JobImage& from, LONG x, LONG y, LONG w, LONG h, DWORD rop, bool* tried,
-                           std::string* error) {
+bool PageDrawer::DrawBands(const JobImage& from, LONG x, LONG y, LONG w, LONG h, DWORD rop, bool topDown,
+                           bool* tried, std::string* error) {
   *tried = false;
   // Each band goes to the rows of the target its rows take in the whole
   // image's stretch; a target of fewer rows than the image, or a mirrored
@@ -176,9 +207,13 @@ bool PageDrawer::DrawBands(const JobImage& from, LONG x, LONG y, LONG w, LONG h,
       imageDamaged_ = why.find("memory") == std::string::npos;
       return false;
     }
-    const LONG y0 = y + LONG((long long)top * h / from.height);
-    const LONG y1 = y + LONG((long long)(top + rows) * h / from.height);
-    const std::vector<BYTE> info = PackedDib(from.width, rows, bits, colours, nullptr, 0);
+    // Each band's edges at the nearest rows of the whole image's stretch:
+    // its rows keep the drawing's scale within half a row, wherever the
+    // target starts (a band cut at the page's edge shows only its end).
+    const LONG y0 = y + BandEdge(top, h, from.height);
+    const LONG y1 = y + BandEdge(top + rows, h, from.height);
+    if (!topDown) TurnRows(band.data(), rows, from.stride);
+    const std::vector<BYTE> info = PackedDib(from.width, rows, bits, colours, nullptr, 0, topDown);
     if (!StretchDIBits(dc_, x, y0, w, y1 - y0, 0, 0, from.width, rows, band.data(),
                        reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, rop)) {
       *error = CallFailed("StretchDIBits");
@@ -313,6 +348,9 @@ bool PageDrawer::Draw(const DrawCommand& c, State& s, std::string* error) {
     case DrawOp::BkMode:
       SetBkMode(dc_, c.mode == OPAQUE ? OPAQUE : TRANSPARENT);
       return true;
+    case DrawOp::DibRows:
+      s.topDownDibs = c.mode == 1;
+      return true;
     case DrawOp::Text:
       if (!s.font) {
         *error = "text needs a font first";
@@ -383,10 +421,10 @@ bool PageDrawer::Draw(const DrawCommand& c, State& s, std::string* error) {
         if (stretch) SetStretchBltMode(dc_, int(c.mode));
         fillColours();
         bool tried = false;
-        if (!DrawBands(job, p[0], p[1], w, h, RopOf(rop3), &tried, error)) return false;
+        if (!DrawBands(job, p[0], p[1], w, h, RopOf(rop3), s.topDownDibs, &tried, error)) return false;
         if (tried) return true;
       }
-      const Image* found = ImageFor(c.image, error);
+      const Image* found = ImageFor(c.image, s.topDownDibs, error);
       if (!found) return false;
       const Image& image = *found;
       const ULONG rop3 = c.op == DrawOp::CopyBits || c.op == DrawOp::Stretch ? 0xCC : c.rop3;
@@ -398,9 +436,10 @@ bool PageDrawer::Draw(const DrawCommand& c, State& s, std::string* error) {
         SetStretchBltMode(dc_, int(c.mode));
       }
       fillColours();
-      const auto* info = reinterpret_cast<const BITMAPINFO*>(image.info.data());
-      return call(StretchDIBits(dc_, x, y, w, h, 0, 0, image.width, image.height, image.bits, info, DIB_RGB_COLORS,
-                                RopOf(rop3)) != 0,
+      const std::vector<BYTE> info =
+          PackedDib(image.width, image.height, image.bitCount, image.colours, nullptr, 0, s.topDownDibs);
+      return call(StretchDIBits(dc_, x, y, w, h, 0, 0, image.width, image.height, images_.at(size_t(image.holder)).bits,
+                                reinterpret_cast<const BITMAPINFO*>(info.data()), DIB_RGB_COLORS, RopOf(rop3)) != 0,
                   "StretchDIBits");
     }
     case DrawOp::PatBlt: {

@@ -37,22 +37,31 @@ class PageDrawer {
   bool ImageDamaged() const { return imageDamaged_; }
 
  private:
+  // An image as the application hands it to the DC. Images of one file share
+  // the rows of the first (their holder), which lie in the order the last
+  // drawing of any of them asked for.
   struct Image {
     bool ready = false;
-    std::vector<BYTE> info;  // BITMAPINFO with its colour table
-    const BYTE* bits = nullptr;
-    LONG width = 0, height = 0;
-    JobImage decoded;  // the rows decoded here, when the job's image had none
+    int holder = -1;                // the image whose rows these are
+    std::vector<COLORREF> colours;  // the colour table (1 and 8 bits per pixel)
+    WORD bitCount = 0;
+    LONG width = 0, height = 0, stride = 0;
+    // Of a holder: its rows, and whether they lie bottom row first.
+    BYTE* bits = nullptr;
+    bool bottomUp = false;
+    JobImage decoded;  // the rows decoded here, or copied when the job's own must be turned
   };
   struct State;
 
   bool Draw(const DrawCommand& c, State& s, std::string* error);
-  // The image of a drawing command, decoded on first use; null with "image NAME: what".
-  const Image* ImageFor(int index, std::string* error);
+  // The image of a drawing command, decoded on first use, its holder's rows
+  // in the order asked (`topDown`); null with "image NAME: what".
+  const Image* ImageFor(int index, bool topDown, std::string* error);
   // A streamed image drawn into (x, y, w, h) a band of rows at a time, each
   // band's rows read from the file just before it is drawn. `tried` stays
   // false (and nothing is drawn) when the image must be drawn whole instead.
-  bool DrawBands(const JobImage& from, LONG x, LONG y, LONG w, LONG h, DWORD rop, bool* tried, std::string* error);
+  bool DrawBands(const JobImage& from, LONG x, LONG y, LONG w, LONG h, DWORD rop, bool topDown, bool* tried,
+                 std::string* error);
   // The bytes of a band's rows.
   static constexpr size_t kBandBytes = size_t(1) << 20;
 

@@ -26,6 +26,7 @@ const Name kCommands[] = {
     {"patblt", ULONG(DrawOp::PatBlt)},   {"gradient", ULONG(DrawOp::GradientRect)},
     {"font", ULONG(DrawOp::Font)},       {"text", ULONG(DrawOp::Text)},
     {"textcolor", ULONG(DrawOp::TextColor)}, {"bkmode", ULONG(DrawOp::BkMode)},
+    {"dib", ULONG(DrawOp::DibRows)},
     {nullptr, 0},
 };
 
@@ -417,6 +418,11 @@ bool ParseDrawCommand(const std::string& command, const std::string& rest, int l
       if (w.size() == 1 && w[0] == "opaque") out->mode = 2;
       else if (w.size() == 1 && w[0] == "transparent") out->mode = 1;
       else return fail("bkmode takes opaque or transparent");
+      return true;
+    case DrawOp::DibRows:
+      if (w.size() == 1 && w[0] == "topdown") out->mode = 1;
+      else if (w.size() == 1 && w[0] == "bottomup") out->mode = 0;
+      else return fail("dib takes bottomup or topdown");
       return true;
     default:
       return fail("unknown command \"" + command + "\"");

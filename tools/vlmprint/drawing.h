@@ -43,6 +43,7 @@ enum class DrawOp {
   Text,          // points: x y; text
   TextColor,     // colors: one
   BkMode,        // mode: OPAQUE (2) or TRANSPARENT (1)
+  DibRows,       // mode: 1 the images after it are handed top-down, 0 bottom-up
 };
 
 // A TrueType face of the platform's face table at an em height in pixels.

@@ -1,5 +1,5 @@
 // vlmprint: prints a job file through the driver and writes the spooled bytes
-// to a file (kUsage; tools/vlmprint/README.md).
+// to a file (kCommandLine; tools/vlmprint/README.md).
 #include <malloc.h>
 
 #include <cstdio>
@@ -19,7 +19,8 @@
 #include "host.h"
 #include "jobfile.h"
 #include "records/fulldmode.h"
-#include "usage.h"
+#include "options.h"
+#include "printer_options.h"
 
 namespace {
 
@@ -27,50 +28,54 @@ namespace {
 // taken for a wrong argument.
 constexpr size_t kMaxJobFile = size_t(16) << 20;
 
-const char kUsage[] =
-    "usage: vlmprint [options] -o OUT.prn JOBFILE\n"
+const toolio::CommandLine kCommandLine{
+    "vlmprint",
+    {"[options] -o OUT.prn JOBFILE"},
     "Prints JOBFILE through the driver as an application does and writes the\n"
     "bytes the spooler receives to OUT.prn (README.md beside the tool tells the\n"
-    "job file and its drawing commands).\n"
-    "  -o, --output FILE        where the spooled bytes go (required; not the job\n"
-    "                           file itself); written only when the job printed\n"
-    "  -s, --set KEY=VALUE      a setting of the job, before the job file's own\n"
-    "                           (paper, orientation, copies, duplex, collate, source,\n"
-    "                           media, or any private settings field by its name; a\n"
-    "                           value the model does not offer is refused)\n"
-    "  -P, --printer-set KEY=0|1  a setting of the printer, stored before the job\n"
-    "                           prints: AutoAcquisition (communicate with the device),\n"
-    "                           VerifyAuthentic (the device checks the credentials),\n"
-    "                           PopupAuthenticDlg (ask the user for them),\n"
-    "                           EMFSpool (spool as EMF: no authentication at print start)\n"
-    "      --playback           spool the job as EMF: the spooler prints the pages\n"
-    "                           on a device context of its own, in the same job\n"
-    "      --form-save PATH     a job captured as an overlay form is saved as PATH\n"
-    "                           (the answer a user gives the save dialog; a path\n"
-    "                           \\\\SERVER\\SHARE\\... names a share of the system root's network)\n"
-    "      --form-name NAME     the form name the user types in that dialog\n"
-    "      --sysroot DIR        the system root (default: $VLM_SYSROOT)\n"
-    "  -d, --driver DIR         the driver folder (default: the build's); the\n"
-    "                           printer's driver is installed from it again\n"
-    "  -p, --printer NAME       the printer (default \"QX380-2 Series\"; added when missing)\n"
-    "  -a, --answer LINE        what the user answers when the printer asks, one\n"
-    "                           line each, in order: user=NAME, password=TEXT,\n"
-    "                           department=NAME, department-password=TEXT, public,\n"
-    "                           registered (the user type), then ok or cancel to\n"
-    "                           close the dialog; box=yes|no|ok answers the next\n"
-    "                           message box; field=LABEL=VALUE fills the middle\n"
-    "                           server's field LABEL (a date as Y/M/D H:M ZONE);\n"
-    "                           verify presses the dialog's Verify button; yes or\n"
-    "                           no answers the blank-page question; picture=FILE.png\n"
-    "                           writes a picture of the open dialog. Other processes\n"
-    "                           can read a command line: give passwords with --answers\n"
-    "      --answers FILE|-     the same lines from a file, or from standard input\n"
-    "                           for -, one a line (blank lines and # comments\n"
-    "                           skipped), in their place among the --answer lines\n"
-    "  -h, --help               this text\n"
+    "job file and its drawing commands). A JOBFILE of - is read from standard\n"
+    "input, its images named from the current folder.\n",
+    {
+        {'o', "output", "FILE",
+         "where the spooled bytes go (required; not the job file itself), written only when the job printed; - "
+         "writes them to standard output, and the line that tells the job to standard error",
+         toolio::Dash::Standard},
+        {'s', "set", "KEY=VALUE",
+         "a setting of the job, before the job file's own (paper, orientation, copies, duplex, collate, source, "
+         "media, or any private settings field by its name; a value the model does not offer is refused)"},
+        {'P', "printer-set", "KEY=VALUE",
+         "a setting of the printer, stored before the job prints: AutoAcquisition=0|1 (communicate with the "
+         "device), VerifyAuthentic=0|1 (the device checks the credentials), PopupAuthenticDlg=0|1 (ask the user "
+         "for them), EMFSpool=0|1 (spool as EMF: no authentication at print start), ClipTest=0|2|3 (the "
+         "text-clipping test of the property sheets: 3 every text, 2 the texts that do not fit, 0 off)"},
+        {0, "playback", nullptr,
+         "spool the job as EMF: the spooler prints the pages on a device context of its own, in the same job"},
+        {0, "form-save", "PATH",
+         "a job captured as an overlay form is saved as PATH (the answer a user gives the save dialog; a path "
+         "\\\\SERVER\\SHARE\\... names a share of the system root's network)",
+         toolio::Dash::Refused},
+        {0, "form-name", "NAME", "the form name the user types in that dialog"},
+        toolio::SysrootOption(),
+        {'d', "driver", "DIR",
+         "the driver folder (default: the build's, BUILD/driver); the printer's driver is installed from it again",
+         toolio::Dash::Refused},
+        toolio::PrinterOption(),
+        {'a', "answer", "LINE",
+         "what the user answers when the printer asks, one line each, in order: user=NAME, password=TEXT, "
+         "department=NAME, department-password=TEXT, public, registered (the user type), then ok or cancel to "
+         "close the dialog; box=yes|no|ok answers the next message box; field=LABEL=VALUE fills the middle "
+         "server's field LABEL (a date as Y/M/D H:M ZONE); verify presses the dialog's Verify button; yes or no "
+         "answers the blank-page question; picture=FILE.png writes a picture of the open dialog. Other processes "
+         "can read a command line: give passwords with --answers"},
+        {0, "answers", "FILE|-",
+         "the same lines from a file, or from standard input for -, one a line (blank lines and # comments "
+         "skipped), in their place among the --answer lines",
+         toolio::Dash::Standard},
+    },
     "Exit status: 0 printed, or the document was aborted or captured as an overlay\n"
     "form (nothing printed and no OUT.prn written); 1 the job failed (the reason on\n"
-    "one line); 2 bad input.\n";
+    "one line); 2 bad input.\n",
+};
 
 // The user of the form save dialog: types the form name into the dialog's
 // name field (the library's own control) and lets the dialog go on.
@@ -97,116 +102,68 @@ BOOL TypeFormName(HWND dialog, int, void* context) {
 // Far above any answers a user gives one job.
 constexpr size_t kMaxAnswers = size_t(64) << 10;
 
-// The text of --answers: a file, or standard input for "-".
-bool ReadAnswers(const std::string& source, std::string* text, std::string* error) {
-  if (source != "-") return toolio::ReadInputFile(source, kMaxAnswers, text, error);
-  text->clear();
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) {
-    text->append(buffer, n);
-    if (text->size() > kMaxAnswers) {
-      *error = "the answers on standard input pass " + std::to_string(kMaxAnswers) + " bytes";
-      return false;
-    }
-  }
-  if (std::ferror(stdin)) {
-    *error = "cannot read the answers from standard input";
-    return false;
-  }
-  return true;
-}
-
-int Usage(const char* mistake) { return toolio::Usage("vlmprint", kUsage, mistake ? mistake : ""); }
+int Usage(const std::string& mistake) { return toolio::Usage(kCommandLine, mistake); }
 
 int Run(int argc, char** argv) {
   vlmprint::HostOptions options;
-#ifdef VLMPRINT_DRIVER_DIR
-  options.driverFolder = VLMPRINT_DRIVER_DIR;
-#endif
   std::string output, jobPath, formSave, sysroot;
   std::vector<vlmprint::Answer> answers;
   std::vector<vlmprint::PrinterSetting> printerSettings;
   FormAnswer formName;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](const char* name) -> const char* {
-      if (i + 1 >= argc) return nullptr;
-      (void)name;
-      return argv[++i];
-    };
-    if (a == "-h" || a == "--help") return Usage(nullptr);
-    if (a == "-o" || a == "--output") {
-      const char* v = value("output");
-      if (!v) return Usage("--output needs a file");
+  toolio::Arguments args;
+  toolio::PrinterChoice choice;
+  if (const int status = toolio::ParsePrinterCommandLine(kCommandLine, argc, argv, &args, &choice); status >= 0)
+    return status;
+  options.driverFolder = choice.driver;
+  options.installDriver = choice.driverGiven;
+  vlmprint::Utf8ToUtf16(choice.printer, &options.printer);
+  sysroot = choice.sysroot;
+  if (args.operands.size() > 1) return Usage("only one job file");
+  if (!args.operands.empty()) jobPath = args.operands[0];
+  // Standard input holds one of them.
+  for (const toolio::GivenOption& given : args.options)
+    if (toolio::IsStandardStream(jobPath) && given.option->name == std::string("answers") &&
+        toolio::IsStandardStream(given.value))
+      return Usage("the job file and --answers cannot both come from standard input (-)");
+  for (const toolio::GivenOption& given : args.options) {
+    const std::string a = given.option->name;
+    const std::string& v = given.value;
+    if (a == "output") {
       output = v;
-    } else if (a == "-s" || a == "--set") {
-      const char* v = value("set");
-      if (!v) return Usage("--set needs KEY=VALUE");
+    } else if (a == "set") {
       vlmprint::Setting s;
       std::string error;
-      if (!vlmprint::ParseSettingArgument(v, &s, &error)) return Usage(error.c_str());
+      if (!vlmprint::ParseSettingArgument(v, &s, &error)) return Usage(error);
       options.settings.push_back(s);
-    } else if (a == "-P" || a == "--printer-set") {
-      const char* v = value("printer-set");
-      if (!v) return Usage("--printer-set needs KEY=VALUE");
+    } else if (a == "printer-set") {
       vlmprint::PrinterSetting s;
       std::string error;
-      if (!vlmprint::ParsePrinterSetting(v, &s, &error)) return Usage(error.c_str());
+      if (!vlmprint::ParsePrinterSetting(v, &s, &error)) return Usage(error);
       printerSettings.push_back(s);
-    } else if (a == "--playback") {
+    } else if (a == "playback") {
       options.playback = true;
-    } else if (a == "--form-save") {
-      const char* v = value("form-save");
-      if (!v || !*v) return Usage("--form-save needs a file");
+    } else if (a == "form-save") {
+      if (v.empty()) return Usage("--form-save needs a file");
       formSave = v;
-    } else if (a == "--form-name") {
-      const char* v = value("form-name");
-      if (!v || !vlmprint::Utf8ToUtf16(v, &formName.name) || formName.name.size() > 31)
+    } else if (a == "form-name") {
+      if (!vlmprint::Utf8ToUtf16(v, &formName.name) || formName.name.size() > 31)
         return Usage("--form-name needs UTF-8 text of at most 31 characters");
-    } else if (a == "-p" || a == "--printer") {
-      const char* v = value("printer");
-      if (!v || !*v) return Usage("--printer needs a name");
-      if (!vlmprint::Utf8ToUtf16(v, &options.printer))
-        return Usage("the printer name must be UTF-8 text");
-      if (const char* fault = VlmPrinterNameFault(options.printer.c_str())) {
-        std::fprintf(stderr, "vlmprint: the printer name \"%s\" is not allowed: %s\n", v, fault);
-        return 2;
-      }
-    } else if (a == "-d" || a == "--driver") {
-      const char* v = value("driver");
-      if (!v || !*v) return Usage("--driver needs a folder");
-      options.driverFolder = v;
-      options.installDriver = true;
-    } else if (a == "--sysroot") {
-      const char* v = value("sysroot");
-      if (!v || !*v) return Usage("--sysroot needs a folder");
-      sysroot = v;
-    } else if (a == "-a" || a == "--answer") {
-      const char* v = value("answer");
-      if (!v) return Usage("--answer needs a line");
+    } else if (a == "answer") {
       vlmprint::Answer answer;
       std::string error;
-      if (!vlmprint::ParseAnswer(v, &answer, &error)) return Usage(error.c_str());
+      if (!vlmprint::ParseAnswer(v, &answer, &error)) return Usage(error);
       answers.push_back(answer);
-    } else if (a == "--answers") {
-      const char* v = value("answers");
-      if (!v || !*v) return Usage("--answers needs a file, or - for standard input");
+    } else if (a == "answers") {
+      if (v.empty()) return Usage("--answers needs a file, or - for standard input");
       std::string text, error;
-      const bool read = ReadAnswers(v, &text, &error);
-      const std::string source = std::string(v) == "-" ? "standard input" : v;
+      const bool read = toolio::ReadInput(v, kMaxAnswers, &text, &error);
+      const std::string source = toolio::IsStandardStream(v) ? "standard input" : v;
       const bool parsed = read && vlmprint::ParseAnswerLines(text, source, &answers, &error);
       explicit_bzero(text.data(), text.size());  // the passwords typed there
       if (!parsed) {
         std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
         return 2;
       }
-    } else if (!a.empty() && a[0] == '-') {
-      return Usage(("unknown option " + a).c_str());
-    } else if (jobPath.empty()) {
-      jobPath = a;
-    } else {
-      return Usage("only one job file");
     }
   }
   if (jobPath.empty()) return Usage("no job file");
@@ -227,7 +184,9 @@ int Run(int argc, char** argv) {
 
   // The output is put in place by a rename once the job printed: naming the
   // job file there would replace the job by its own print.
-  if (std::filesystem::equivalent(output, jobPath, ec)) {
+  const bool toStandardOutput = toolio::IsStandardStream(output);
+  const std::string jobName = toolio::IsStandardStream(jobPath) ? "standard input" : jobPath;
+  if (!toStandardOutput && !toolio::IsStandardStream(jobPath) && std::filesystem::equivalent(output, jobPath, ec)) {
     std::fprintf(stderr, "vlmprint: the output file %s is the job file itself; choose another (the job file is kept)\n",
                  output.c_str());
     return 2;
@@ -235,24 +194,24 @@ int Run(int argc, char** argv) {
 
   std::string text, error;
   int cause = 0;
-  if (!toolio::ReadInputFile(jobPath, kMaxJobFile, &text, &error, &cause)) {
+  if (!toolio::ReadInput(jobPath, kMaxJobFile, &text, &error, &cause)) {
     std::fprintf(stderr, "vlmprint: %s\n", error.c_str());
     return toolio::IsShortage(cause) ? 1 : 2;
   }
   vlmprint::JobFile job;
   if (!vlmprint::ParseJobFile(text, &job, &error)) {
-    std::fprintf(stderr, "vlmprint: %s: %s\n", jobPath.c_str(), error.c_str());
+    std::fprintf(stderr, "vlmprint: %s: %s\n", jobName.c_str(), error.c_str());
     return 2;
   }
   // Nothing would be printed: an empty file or a forgotten page line.
   if (job.steps.empty()) {
-    std::fprintf(stderr, "vlmprint: %s: no page to print (the job file has no page line)\n", jobPath.c_str());
+    std::fprintf(stderr, "vlmprint: %s: no page to print (the job file has no page line)\n", jobName.c_str());
     return 2;
   }
   // Image files are named relative to the job file.
   bool shortage = false;
   if (!vlmprint::LoadJobImages(&job, std::filesystem::path(jobPath).parent_path().string(), &error, &shortage)) {
-    std::fprintf(stderr, "vlmprint: %s: %s\n", jobPath.c_str(), error.c_str());
+    std::fprintf(stderr, "vlmprint: %s: %s\n", jobName.c_str(), error.c_str());
     return shortage ? 1 : 2;
   }
   // Settings are checked before anything is printed.
@@ -330,10 +289,15 @@ int Run(int argc, char** argv) {
     return result.badImage ? 2 : 1;
   }
   reportBoxes();
+  // With the job on standard output, the line that tells it goes beside the
+  // errors.
+  FILE* status = toStandardOutput ? stderr : stdout;
+  const std::string outputName = toStandardOutput ? "standard output" : output;
   if (job.abort) {
     // The spooler discarded the job: there is nothing to put at the output.
     out.Discard();
-    std::printf("vlmprint: the document was aborted; nothing was printed and %s was not written\n", output.c_str());
+    std::fprintf(status, "vlmprint: the document was aborted; nothing was printed and %s was not written\n",
+                 outputName.c_str());
     return 0;
   }
   // What the driver told a debugger while it printed (a decoration it left
@@ -344,11 +308,11 @@ int Run(int argc, char** argv) {
     out.Discard();
     std::string what = notes.empty() ? std::string("the driver sent nothing") : notes.back();
     if (!notes.empty()) notes.pop_back();
-    std::printf("vlmprint: %u page(s), none printed (%s was not written): %s\n", result.pages, output.c_str(),
-                what.c_str());
+    std::fprintf(status, "vlmprint: %u page(s), none printed (%s was not written): %s\n", result.pages,
+                 outputName.c_str(), what.c_str());
   } else {
-    std::printf("vlmprint: %u page(s), %llu bytes to %s\n", result.pages, static_cast<unsigned long long>(result.size),
-                output.c_str());
+    std::fprintf(status, "vlmprint: %u page(s), %llu bytes to %s\n", result.pages,
+                 static_cast<unsigned long long>(result.size), outputName.c_str());
   }
   for (const std::string& note : notes) std::fprintf(stderr, "vlmprint: driver note: %s\n", note.c_str());
   return 0;

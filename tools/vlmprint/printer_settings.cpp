@@ -39,6 +39,10 @@ const SwitchField* FindSwitch(const std::string& key) {
   return nullptr;
 }
 
+// The printer's data the text-clipping test of the property sheets reads: 3
+// reports every text, 2 the texts that do not fit, 0 leaves the test off.
+constexpr char kClipTest[] = "ClipTest";
+
 constexpr DWORD kDriverDefault = 4;  // DrvConvertDevMode: the driver's default settings
 
 bool HasDefaultDevMode(HANDLE printer) {
@@ -79,10 +83,19 @@ bool InitialisePrinter(const std::string& driverFolder, HANDLE printer, std::u16
 bool ParsePrinterSetting(const std::string& text, PrinterSetting* out, std::string* error) {
   size_t eq = text.find('=');
   std::string key = text.substr(0, eq), value = eq == std::string::npos ? "" : text.substr(eq + 1);
+  if (key == kClipTest) {
+    if (value != "0" && value != "2" && value != "3") {
+      *error = "--printer-set ClipTest takes 0, 2 or 3";
+      return false;
+    }
+    out->key = key;
+    out->value = value[0] - '0';
+    return true;
+  }
   if (!FindSwitch(key)) {
     std::string known;
     for (const SwitchField& f : kSwitches) known += std::string(known.empty() ? "" : ", ") + f.key;
-    *error = "--printer-set: \"" + key + "\" is not a printer setting (" + known + ")";
+    *error = "--printer-set: \"" + key + "\" is not a printer setting (" + known + ", " + kClipTest + ")";
     return false;
   }
   if (value != "0" && value != "1") {
@@ -112,10 +125,17 @@ bool StorePrinterSettings(const std::string& driverFolder, const std::u16string&
   } else {
     BYTE* option = reinterpret_cast<BYTE*>(&block->devOption);
     for (const PrinterSetting& s : settings) {
+      if (s.key == kClipTest) {
+        DWORD mode = DWORD(s.value);
+        WCHAR value[] = u"ClipTest";
+        ok = ok && SetPrinterDataW(handle, value, REG_DWORD, reinterpret_cast<LPBYTE>(&mode), sizeof mode) ==
+                       ERROR_SUCCESS;
+        continue;
+      }
       const SHORT value = SHORT(s.value);
       std::memcpy(option + FindSwitch(s.key)->offset, &value, sizeof value);
     }
-    ok = WriteChunkedPrinterData(handle, kBlockName, 1, block.get(), sizeof(DevDMode)) != FALSE;
+    ok = ok && WriteChunkedPrinterData(handle, kBlockName, 1, block.get(), sizeof(DevDMode)) != FALSE;
     if (!ok) *error = "the printer's settings cannot be stored";
   }
   ClosePrinter(handle);

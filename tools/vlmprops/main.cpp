@@ -25,51 +25,55 @@
 #include "file_io.h"
 #include "host_common.h"
 #include "url_opener.h"
-#include "usage.h"
+#include "options.h"
+#include "printer_options.h"
 #include "window_controls.h"
 #include "model/device_options.h"
 #include "spool/private_devmode.h"
 #include "records/fulldmode.h"
 #include "records/oemdev.h"
 
-#ifndef VLMPROPS_DRIVER_DIR
-#define VLMPROPS_DRIVER_DIR "build/driver"
-#endif
-
 #define DM_USER_DEFAULT_MODE 0x0040
 
 namespace {
 
-const char kUsage[] =
-    "usage: vlmprops [--printer NAME] [--sheet document|preferences|printer] [--script FILE]\n"
-    "                [--shots DIR] [--driver DIR] [--sysroot DIR] [--open-urls] [--no-permission]\n"
-    "                [--add-page EXPORT=TEMPLATE]...\n"
-    "Opens a property sheet of the printer (default \"QX380-2 Series\", added from the\n"
-    "driver folder when missing), runs the script's user actions on it, writes\n"
-    "DIR/NN-TITLE.png for every page it visits and prints the resulting settings.\n"
-    "  --sysroot DIR    the system root (default: $VLM_SYSROOT)\n"
-    "  --driver DIR     the driver folder (default: the build's)\n"
-    "  --open-urls      an http or https address the driver opens (the printer's own\n"
-    "                   page) is given to xdg-open; without it nothing is opened\n"
-    "  --no-permission  a document or preferences sheet as a caller without the\n"
-    "                   right to change the settings (DM_NOPERMISSION), the printer\n"
-    "                   sheet as a user who may not administer the printer; OK then\n"
-    "                   stores nothing\n"
-    "  --add-page       adds to a document or preferences sheet, after the driver's\n"
-    "                   pages, the page of VLMDRVXU's procedure EXPORT on VLMDRVXS's\n"
-    "                   template TEMPLATE\n"
-    "  -h, --help       this text\n"
+const toolio::CommandLine kCommandLine{
+    "vlmprops",
+    {"[options]"},
+    "Opens a property sheet of the printer (added from the driver folder when\n"
+    "missing), runs the script's user actions on it, writes DIR/NN-TITLE.png for\n"
+    "every page it visits and prints the resulting settings.\n",
+    {
+        {0, "sheet", "KIND", "document, preferences (the default) or printer"},
+        {0, "script", "FILE", "the user's actions, one a line (below); - reads them from standard input",
+         toolio::Dash::Standard},
+        {0, "shots", "DIR", "where the pictures of the pages go (made when missing)", toolio::Dash::Refused},
+        toolio::SysrootOption(),
+        toolio::DriverOption(),
+        toolio::PrinterOption(),
+        {0, "open-urls", nullptr,
+         "an http or https address the driver opens (the printer's own page) is given to xdg-open; without it "
+         "nothing is opened"},
+        {0, "no-permission", nullptr,
+         "a document or preferences sheet as a caller without the right to change the settings "
+         "(DM_NOPERMISSION), the printer sheet as a user who may not administer the printer; OK then stores "
+         "nothing"},
+        {0, "add-page", "EXPORT=TEMPLATE",
+         "adds to a document or preferences sheet, after the driver's pages, the page of VLMDRVXU's procedure "
+         "EXPORT on VLMDRVXS's template TEMPLATE"},
+    },
     "Script lines (blank lines and lines starting with # are skipped); an ID is a control's\n"
     "number or name (ctl::kPaperSize), a TEMPLATE a template's number or name (tpl::kBasics):\n"
     "  tab INDEX|TITLE   click ID   rightclick ID   menu COMMAND   select ID TEXT   type ID TEXT\n"
     "  trackbar ID POS   column ID INDEX   key ID KEY   scroll ID PART   wheel ID up|down [N]\n"
-    "  ok   apply   cancel   help   answer ok|cancel|yes|no   file PATH   folder PATH|cancel\n"
+    "  ok   cancel   help   answer ok|cancel|yes|no   file PATH   folder PATH|cancel\n"
     "  picture NAME   hold KEY...   release   (KEY: lshift rshift lctrl rctrl lalt ralt)\n"
-    "Exit status: 0 the sheet closed; 1 the driver or the system failed; 2 bad input.\n";
+    "Exit status: 0 the sheet closed; 1 the driver or the system failed; 2 bad input.\n",
+};
 
-int Usage(const std::string& mistake = {}) { return toolio::Usage("vlmprops", kUsage, mistake); }
+int Usage(const std::string& mistake = {}) { return toolio::Usage(kCommandLine, mistake); }
 
-enum class Verb { Tab, Click, Select, Type, Trackbar, Column, Key, Scroll, Wheel, Ok, Apply, Cancel, Answer, Picture, RightClick, Menu, File, Folder, Hold, Release, Help };
+enum class Verb { Tab, Click, Select, Type, Trackbar, Column, Key, Scroll, Wheel, Ok, Cancel, Answer, Picture, RightClick, Menu, File, Folder, Hold, Release, Help };
 
 // The keys `key` presses, by name; "alt+" holds Alt down for the press.
 constexpr struct {
@@ -150,17 +154,18 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
   // Far above any script of user actions; a larger file is a wrong argument.
   constexpr size_t kMaxScript = size_t(4) << 20;
   std::string text, error;
-  if (!toolio::ReadInputFile(path, kMaxScript, &text, &error)) {
+  if (!toolio::ReadInput(path, kMaxScript, &text, &error)) {
     std::fprintf(stderr, "vlmprops: cannot read the script: %s\n", error.c_str());
     return false;
   }
   std::istringstream in(text.substr(toolio::ByteOrderMarkLength(text)));
+  const std::string name = toolio::IsStandardStream(path) ? "standard input" : path;
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
     if (line.size() > 4096) {
-      std::fprintf(stderr, "vlmprops: %s:%d: line too long\n", path.c_str(), number);
+      std::fprintf(stderr, "vlmprops: %s:%d: line too long\n", name.c_str(), number);
       return false;
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -257,8 +262,9 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
     } else if (verb == "release") {
       a.verb = Verb::Release;
       ok = arg1.empty();
-    } else if (verb == "ok" || verb == "apply" || verb == "cancel" || verb == "help") {
-      a.verb = verb == "ok" ? Verb::Ok : verb == "apply" ? Verb::Apply : verb == "help" ? Verb::Help : Verb::Cancel;
+    } else if (verb == "ok" || verb == "cancel" || verb == "help") {
+      // The sheets have no Apply button: the driver asks for none.
+      a.verb = verb == "ok" ? Verb::Ok : verb == "help" ? Verb::Help : Verb::Cancel;
       ok = arg1.empty();
     } else if (verb == "picture") {
       a.verb = Verb::Picture;
@@ -282,11 +288,11 @@ bool ParseScript(const std::string& path, std::vector<Action>* actions) {
       ok = false;
     }
     if (!ok && !unknown.empty()) {
-      std::fprintf(stderr, "vlmprops: %s:%d: no control is named %s\n", path.c_str(), number, unknown.c_str());
+      std::fprintf(stderr, "vlmprops: %s:%d: no control is named %s\n", name.c_str(), number, unknown.c_str());
       return false;
     }
     if (!ok) {
-      std::fprintf(stderr, "vlmprops: %s:%d: not an action: %s\n", path.c_str(), number, line.c_str());
+      std::fprintf(stderr, "vlmprops: %s:%d: not an action: %s\n", name.c_str(), number, line.c_str());
       return false;
     }
     actions->push_back(a);
@@ -464,7 +470,6 @@ bool Perform(HWND dialog, int depth, const Action& a) {
     case Verb::Wheel: return control && VlmTurnWheel(control, std::atoi(Narrow(a.text).c_str()));
     case Verb::Ok:
       return depth == 1 ? VlmPressSheetButton(dialog, PSBTN_OK) : VlmClickDlgItem(dialog, IDOK);
-    case Verb::Apply: return depth == 1 && VlmPressSheetButton(dialog, PSBTN_APPLYNOW);
     case Verb::Help:
       return depth == 1 ? VlmPressSheetButton(dialog, PSBTN_HELP) : VlmClickDlgItem(dialog, IDHELP);
     case Verb::Cancel:
@@ -578,7 +583,10 @@ std::string FieldKey(const OemDevFieldInfo& f, WORD index) {
 }
 
 // The private fields whose bytes differ, each with its new value; passwords
-// and other raw bytes are named only.
+// and other raw bytes are named only. A field settings files leave out is
+// marked "internal": the record's own state, no settings-file key. The
+// printer's handle is none of the settings: its value differs with every
+// opening of the printer.
 void PrintChangedPrivate(const OEMDEV& before, const OEMDEV& after) {
   size_t count = 0;
   const OemDevFieldInfo* table = OemDevFieldTable(&count);
@@ -587,6 +595,8 @@ void PrintChangedPrivate(const OEMDEV& before, const OEMDEV& after) {
   for (size_t i = 0; i < count; ++i) {
     const OemDevFieldInfo& f = table[i];
     if (f.kind == OemDevKind::Head || f.kind == OemDevKind::Reserved) continue;
+    if (std::strcmp(f.name, "hPrinter") == 0) continue;
+    const char* mark = f.carried ? "" : "internal ";
     for (WORD e = 0; e < f.count; ++e) {
       const DWORD at = f.offset + static_cast<DWORD>(e) * f.stride;
       if (std::memcmp(a + at, b + at, f.size) == 0) continue;
@@ -595,18 +605,18 @@ void PrintChangedPrivate(const OEMDEV& before, const OEMDEV& after) {
       if (!OemDevFindField(key.c_str(), &field)) continue;
       switch (f.kind) {
         case OemDevKind::Unsigned:
-        case OemDevKind::Signed: std::printf("%s %d\n", key.c_str(), OemDevReadInt(after, field)); break;
+        case OemDevKind::Signed: std::printf("%s%s %d\n", mark, key.c_str(), OemDevReadInt(after, field)); break;
         case OemDevKind::AnsiText: {
           std::string text(reinterpret_cast<const char*>(b + at), f.size);
-          std::printf("%s \"%s\"\n", key.c_str(), text.c_str());
+          std::printf("%s%s \"%s\"\n", mark, key.c_str(), text.c_str());
           break;
         }
         case OemDevKind::WideText: {
           std::u16string text(reinterpret_cast<const char16_t*>(b + at), f.size / 2);
-          std::printf("%s \"%s\"\n", key.c_str(), Narrow(text.c_str()).c_str());
+          std::printf("%s%s \"%s\"\n", mark, key.c_str(), Narrow(text.c_str()).c_str());
           break;
         }
-        default: std::printf("%s (changed)\n", key.c_str()); break;
+        default: std::printf("%s%s (changed)\n", mark, key.c_str()); break;
       }
     }
   }
@@ -745,33 +755,29 @@ LONG HostDocumentSheet(const host::Driver& d, HANDLE printer, DEVMODEW* out, DEV
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string printer = "QX380-2 Series", sheet = "preferences", script, shots, sysroot;
-  std::string driver = VLMPROPS_DRIVER_DIR;
+  toolio::Arguments args;
+  toolio::PrinterChoice choice;
+  if (const int status = toolio::ParsePrinterCommandLine(kCommandLine, argc, argv, &args, &choice); status >= 0)
+    return status;
+  if (!args.operands.empty()) return Usage("unexpected argument " + args.operands[0]);
+  const std::string printer = choice.printer, sysroot = choice.sysroot;
+  std::string driver = choice.driver, sheet = "preferences", script, shots;
   bool openUrls = false, noPermission = false;
   HostSheet hostSheet;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (toolio::IsHelpOption(argv[i])) return Usage();
-    if (a == "--open-urls") {
+  for (const toolio::GivenOption& given : args.options) {
+    const std::string a = given.option->name;
+    const std::string& v = given.value;
+    if (a == "open-urls") {
       openUrls = true;
-      continue;
-    }
-    if (a == "--no-permission") {
+    } else if (a == "no-permission") {
       noPermission = true;
-      continue;
-    }
-    const bool takesValue = a == "--printer" || a == "--sheet" || a == "--script" || a == "--shots" ||
-                            a == "--driver" || a == "--sysroot" || a == "--add-page";
-    if (!takesValue) return Usage("unknown option " + a);
-    if (i + 1 >= argc) return Usage(a + " needs a value");
-    std::string v = argv[++i];
-    if (a == "--printer") printer = v;
-    else if (a == "--sheet") sheet = v;
-    else if (a == "--script") script = v;
-    else if (a == "--shots") shots = v;
-    else if (a == "--driver") driver = v;
-    else if (a == "--sysroot") sysroot = v;
-    else {
+    } else if (a == "sheet") {
+      sheet = v;
+    } else if (a == "script") {
+      script = v;
+    } else if (a == "shots") {
+      shots = v;
+    } else if (a == "add-page") {
       AddedPage page;
       if (!ParseAddedPage(v, &page)) return Usage("--add-page takes EXPORT=TEMPLATE, not " + v);
       hostSheet.pages.push_back(page);
@@ -818,7 +824,10 @@ int main(int argc, char** argv) {
   int status = 0;
   DevOption options{};
   if (sheet == "printer") {
-    if (!host::UserSettings(d, h, &in)) {
+    // The printer sheet changes the printer's default settings: they are
+    // what it is measured against, not the user's own.
+    LONG size = static_cast<LONG>(in.size());
+    if (!d.convert(d.printer.data(), nullptr, reinterpret_cast<DEVMODEW*>(in.data()), &size, 4)) {
       host::ReportFailure(d, "reading the settings");
       return 1;
     }
@@ -830,7 +839,7 @@ int main(int argc, char** argv) {
     }
     options = StoredDevOption(h);
     std::printf("result %s\n", changed ? "ok" : "cancel");
-    LONG size = static_cast<LONG>(out.size());
+    size = static_cast<LONG>(out.size());
     d.convert(d.printer.data(), nullptr, reinterpret_cast<DEVMODEW*>(out.data()), &size, 4);
   } else {
     if (!host::UserSettings(d, h, &in)) {

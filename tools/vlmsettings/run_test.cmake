@@ -165,7 +165,7 @@ if(last_output MATCHES "Mine")
 endif()
 run(0 favourites "First" save "Mine")
 run(2 favourites "First" save)
-run(2 export "First")
+run(2 export)
 run(2 frobnicate "First" ${WORK}/x.vsf)
 run(2 import "First" ${WORK}/x.vsf --with-credentials)
 

@@ -41,8 +41,9 @@
 #include "stores/settings/settings.h"
 #include "startup/tool_host.h"
 #include "state/state.h"
+#include "options.h"
+#include "printer_options.h"
 #include "store/store.h"
-#include "usage.h"
 #include "watermark/watermark_check.h"
 
 // The spooler's mode of the printing preferences (the user's own default).
@@ -53,30 +54,57 @@ namespace {
 // The characters a favourite's stored name keeps (EasySetHeader::name).
 constexpr unsigned kFavouriteNameMax = 31;
 
-const char kUsage[] =
-    "usage: vlmsettings [--sysroot DIR] [--driver DIR] COMMAND PRINTER ...\n"
-    "  export PRINTER FILE [--with-credentials]  write the printer's settings to FILE\n"
-    "  import PRINTER FILE                       apply the settings of FILE to the printer\n"
-    "  default PRINTER FILE                      store FILE as the printer's default settings\n"
-    "  personal PRINTER FILE                     import personal information (INI file)\n"
-    "  fixed PRINTER FILE                        fix settings from an INI file\n"
-    "  favourites PRINTER list                   list the printer's favourite settings\n"
-    "  favourites PRINTER save NAME              save the current settings as a personal favourite\n"
-    "  favourites PRINTER apply NAME             make a favourite the current settings\n"
-    "  favourites PRINTER delete NAME            delete a favourite (the user's own first)\n"
-    "  favourites PRINTER export NAME FILE       write a favourite to a settings file\n"
-    "  favourites PRINTER import FILE [NAME]     add a settings file as a personal favourite\n"
-    "                                            (--yes: take a file of another driver version)\n"
-    "  --sysroot DIR     the system root (default: $VLM_SYSROOT)\n"
-    "  --driver DIR      the driver folder (default: the build's)\n"
-    "  -h, --help        this text\n"
-    "The printer is added to the system root when it is missing. A relative FILE is\n"
-    "taken from the current folder.\n"
+const toolio::CommandLine kCommandLine{
+    "vlmsettings",
+    {"[options] COMMAND ..."},
+    "Does with a printer's settings what an administrator's installer does:\n"
+    "  export FILE                    write the printer's settings to FILE\n"
+    "  import FILE                    apply the settings of FILE to the printer\n"
+    "  default FILE                   store FILE as the printer's default settings\n"
+    "  personal FILE                  import personal information (INI file)\n"
+    "  fixed FILE                     fix settings from an INI file\n"
+    "  favourites list                list the printer's favourite settings\n"
+    "  favourites save NAME           save the current settings as a personal favourite\n"
+    "  favourites apply NAME          make a favourite the current settings\n"
+    "  favourites delete NAME         delete a favourite (the user's own first)\n"
+    "  favourites export NAME FILE    write a favourite to a settings file\n"
+    "  favourites import FILE [NAME]  add a settings file as a personal favourite\n"
+    "The printer is --printer's; a command may instead name it as its first word\n"
+    "(export PRINTER FILE, favourites PRINTER list). It is added to the system\n"
+    "root when it is missing. A relative FILE is taken from the current folder;\n"
+    "the driver reads and writes FILE itself, so - cannot stand for it.\n",
+    {
+        {0, "with-credentials", nullptr, "export: the device credentials too"},
+        {0, "yes", nullptr, "favourites import: take a file of another driver version"},
+        toolio::SysrootOption(),
+        toolio::DriverOption(),
+        toolio::PrinterOption(),
+    },
     "Exit status: 0 the driver reports success; 1 it reports a failure or the\n"
     "system fails (a full disk, too many open files, not enough memory); 2 bad\n"
-    "input (a FILE that cannot be read, or written for export, among it).\n";
+    "input (a FILE that cannot be read, or written for export, among it).\n",
+};
 
-int Usage(const std::string& mistake = "give a command") { return toolio::Usage("vlmsettings", kUsage, mistake); }
+int Usage(const std::string& mistake = "give a command") { return toolio::Usage(kCommandLine, mistake); }
+
+// Whether a favourites action takes `words` words after it (import: FILE
+// and perhaps NAME).
+bool FavouritesFit(const std::string& action, size_t words) {
+  if (action == "list") return words == 0;
+  if (action == "save" || action == "apply" || action == "delete") return words == 1;
+  if (action == "export") return words == 2;
+  if (action == "import") return words == 1 || words == 2;
+  return false;
+}
+
+// Whether the command's words hold the printer as their first word: a
+// favourites command when its action does not stand first with the right
+// count of words after it, another command when it has two words.
+bool NamesPrinter(const std::vector<std::string>& args) {
+  if (args.size() < 2) return false;
+  if (args[0] == "favourites") return !FavouritesFit(args[1], args.size() - 2);
+  return args.size() == 3;
+}
 
 // Why the driver could not read (or write) a settings file, from the error
 // it left.
@@ -507,31 +535,35 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion, StripCh
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string sysroot, driverDir = VLM_DEFAULT_DRIVER_DIR;
-  std::vector<std::string> args;
-  bool withCredentials = false, acceptVersion = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (toolio::IsHelpOption(argv[i])) return toolio::Usage("vlmsettings", kUsage);
-    if ((a == "--sysroot" || a == "--driver") && i + 1 < argc) {
-      (a == "--sysroot" ? sysroot : driverDir) = argv[++i];
-    } else if (a == "--with-credentials") {
-      withCredentials = true;
-    } else if (a == "--yes") {
-      acceptVersion = true;
-    } else if (a.rfind("--", 0) == 0) {
-      return Usage(a == "--sysroot" || a == "--driver" ? a + " needs a folder" : "unknown option " + a);
-    } else {
-      args.push_back(a);
-    }
+  toolio::Arguments given;
+  if (const int status = toolio::ParseCommandLine(kCommandLine, argc, argv, &given); status >= 0) return status;
+  const bool withCredentials = given.Has("with-credentials"), acceptVersion = given.Has("yes");
+  // The commands below take the printer as their second word.
+  std::vector<std::string> args = given.operands;
+  toolio::PrinterChoice choice;
+  if (NamesPrinter(args)) {
+    if (given.Has("printer")) return Usage("the printer is named twice: by --printer and after " + args[0]);
+    choice.printer = args[1];
+  } else if (!args.empty()) {
+    args.insert(args.begin() + 1, choice.printer);
   }
+  if (const int status = toolio::TakePrinterChoice(kCommandLine, given, &choice); status >= 0) return status;
+  if (args.size() >= 2) args[1] = choice.printer;
+  const std::string sysroot = choice.sysroot;
+  std::string driverDir = choice.driver;
+  // The FILE of each command: the third word, a favourite's after its action.
+  const bool favourites = !args.empty() && args[0] == "favourites";
+  const size_t fileAt = !favourites ? 2 : args.size() > 2 && args[2] == "export" ? 4 : 3;
+  if (args.size() > fileAt && toolio::IsStandardStream(args[fileAt]) &&
+      (!favourites || args[2] == "export" || args[2] == "import"))
+    return toolio::Refuse(kCommandLine, toolio::NoStandardStream("FILE"));
   if (args.size() >= 3 && args[0] == "favourites") {
     const bool list = args.size() == 3 && args[2] == "list";
     const bool named = args.size() == 4 && (args[2] == "delete" || args[2] == "save" || args[2] == "apply");
     const bool files = (args.size() == 5 && args[2] == "export") ||
                        ((args.size() == 4 || args.size() == 5) && args[2] == "import");
     if (!list && !named && !files)
-      return Usage("favourites takes list, save NAME, apply NAME, delete NAME, export NAME FILE or import FILE");
+      return Usage("favourites takes list, save NAME, apply NAME, delete NAME, export NAME FILE or import FILE [NAME]");
     // A favourite keeps 31 characters of its name: a longer one could never
     // be found again by the name the user typed.
     if (named && host::Wide(args[3]).size() > kFavouriteNameMax) {
@@ -559,12 +591,13 @@ int main(int argc, char** argv) {
     return ApplyInStrip(driver, chosen, args[1]);
   }
   if (args.empty()) return Usage();
-  if (args[0] == "favourites") return Usage("favourites takes PRINTER and a favourites command");
+  if (args[0] == "favourites")
+    return Usage("favourites takes list, save NAME, apply NAME, delete NAME, export NAME FILE or import FILE [NAME]");
   const std::string& command = args[0];
   const bool known = command == "export" || command == "import" || command == "default" || command == "personal" ||
                      command == "fixed";
   if (!known) return Usage("unknown command " + command);
-  if (args.size() != 3) return Usage(command + " takes PRINTER and FILE");
+  if (args.size() != 3) return Usage(command + " takes FILE");
   if (withCredentials && command != "export") return Usage("--with-credentials belongs to export");
   if (!ResolveFileArgument(command, &args[2])) return 2;
   if (!host::CheckDriverFolder(&driverDir)) return 2;

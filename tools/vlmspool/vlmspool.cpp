@@ -11,7 +11,8 @@
 
 #include "file_io.h"
 #include "host_common.h"
-#include "usage.h"
+#include "options.h"
+#include "printer_options.h"
 #include "records/fulldmode.h"
 
 namespace {
@@ -19,60 +20,57 @@ namespace {
 // dmSize and dmDriverExtra are 16-bit: no DEVMODE is larger.
 constexpr size_t kMaxDevModeFile = 2 * 65535;
 
-const char kUsage[] =
-    "usage: vlmspool [--sysroot DIR] [--driver DIR] [--printer NAME] default OUT\n"
-    "       vlmspool [--sysroot DIR] [--driver DIR] [--printer NAME] convert IN OUT\n"
+const toolio::CommandLine kCommandLine{
+    "vlmspool",
+    {"[options] default OUT", "[options] convert IN OUT"},
     "Converts settings records as the spooler does: \"default\" writes the\n"
     "driver's default DEVMODE to OUT; \"convert\" converts the DEVMODE in IN (of\n"
     "an older version, or the driver's own) into the driver's current record.\n"
-    "OUT is written whole or not at all.\n"
-    "  --sysroot DIR     the system root (default: $VLM_SYSROOT)\n"
-    "  --driver DIR      the driver folder (default: the build's)\n"
-    "  --printer NAME    the printer (default \"QX380-2 Series\"; added when missing)\n"
-    "  -h, --help        this text\n"
+    "OUT is written whole or not at all. An IN of - is read from standard input,\n"
+    "an OUT of - written to standard output.\n",
+    {
+        toolio::SysrootOption(),
+        toolio::DriverOption(),
+        toolio::PrinterOption(),
+    },
     "Exit status: 0 done; 1 the conversion or the system failed; 2 bad input (the\n"
     "arguments; an IN that is not a regular file, is larger than any DEVMODE or\n"
-    "holds no whole DEVMODE).\n";
+    "holds no whole DEVMODE).\n",
+};
 
-int Usage(const std::string& mistake = {}) { return toolio::Usage("vlmspool", kUsage, mistake); }
+int Usage(const std::string& mistake = {}) { return toolio::Usage(kCommandLine, mistake); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // The spooler runs as a service: no user sees or answers its windows.
   VlmSetInteractiveHost(FALSE);
-  std::string sysroot, driver = VLMSPOOL_DRIVER_DIR, printer = "QX380-2 Series";
-  std::vector<std::string> args;
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (toolio::IsHelpOption(argv[i])) return Usage();
-    if ((a == "--sysroot" || a == "--driver" || a == "--printer") && i + 1 < argc) {
-      (a == "--sysroot" ? sysroot : a == "--driver" ? driver : printer) = argv[++i];
-    } else if (!a.empty() && a[0] == '-') {
-      return Usage(a == "--sysroot" || a == "--driver" || a == "--printer" ? a + " needs a value"
-                                                                          : "unknown option " + a);
-    } else {
-      args.push_back(a);
-    }
-  }
+  toolio::Arguments given;
+  toolio::PrinterChoice choice;
+  if (const int status = toolio::ParsePrinterCommandLine(kCommandLine, argc, argv, &given, &choice); status >= 0)
+    return status;
+  const std::string sysroot = choice.sysroot, printer = choice.printer;
+  std::string driver = choice.driver;
+  const std::vector<std::string>& args = given.operands;
   const bool isDefault = args.size() == 2 && args[0] == "default";
   const bool isConvert = args.size() == 3 && args[0] == "convert";
   if (!isDefault && !isConvert) return Usage("give default OUT or convert IN OUT");
   std::vector<BYTE> in;
   if (isConvert) {
     std::string error;
-    if (!toolio::ReadInputFile(args[1], kMaxDevModeFile, &in, &error)) {
+    if (!toolio::ReadInput(args[1], kMaxDevModeFile, &in, &error)) {
       std::fprintf(stderr, "vlmspool: %s\n", error.c_str());
       return 2;
     }
+    const std::string source = toolio::IsStandardStream(args[1]) ? "standard input" : args[1];
     if (in.size() < offsetof(DEVMODEW, dmFields) + sizeof(DWORD)) {
-      std::fprintf(stderr, "%s is too short for a DEVMODE (%zu bytes)\n", args[1].c_str(), in.size());
+      std::fprintf(stderr, "%s is too short for a DEVMODE (%zu bytes)\n", source.c_str(), in.size());
       return 2;
     }
     const auto* dm = reinterpret_cast<const DEVMODEW*>(in.data());
     const size_t announced = size_t{dm->dmSize} + dm->dmDriverExtra;
     if (announced > in.size() || dm->dmSize < offsetof(DEVMODEW, dmFields) + sizeof(DWORD)) {
-      std::fprintf(stderr, "%s announces %zu bytes but holds %zu\n", args[1].c_str(), announced, in.size());
+      std::fprintf(stderr, "%s announces %zu bytes but holds %zu\n", source.c_str(), announced, in.size());
       return 2;
     }
     in.resize(announced);

@@ -6,10 +6,8 @@
 int main(int argc, char** argv) {
   const vpdcore::CompilerCommand command = {
       "vpdccst",
-      "usage: vpdccst SOURCE.vpcs -o OUT.VPD\n"
-      "Compiles a constraint-rule source (see models/README.md) into a constraint description file.\n"
-      "Exit status: 0 compiled; 1 the source is broken or the output cannot be written;\n"
-      "2 a mistake in the arguments.\n",
+      "SOURCE.vpcs -o OUT.VPD",
+      "Compiles a constraint-rule source (see models/README.md) into a constraint description file.\n",
       vpdccst::CompileFile,
   };
   return vpdcore::RunCompilerCommand(command, argc, argv);

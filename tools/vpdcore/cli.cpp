@@ -1,37 +1,29 @@
 #include "vpdcore/cli.h"
 
+#include "options.h"
 #include "vpdcore/writer.h"
 
 #include <cstdio>
-#include <cstring>
 
 namespace vpdcore {
 
-namespace {
-
-int Usage(const CompilerCommand& command) {
-  fputs(command.usage, stderr);
-  return 2;
-}
-
-}  // namespace
-
 int RunCompilerCommand(const CompilerCommand& command, int argc, char** argv) {
-  std::string source, output;
-  for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "-o") == 0) {
-      if (i + 1 >= argc || !output.empty()) return Usage(command);
-      output = argv[++i];
-    } else if (strcmp(argv[i], "-h") == 0 || strcmp(argv[i], "--help") == 0) {
-      fputs(command.usage, stdout);
-      return 0;
-    } else if (argv[i][0] == '-' || !source.empty()) {
-      return Usage(command);
-    } else {
-      source = argv[i];
-    }
-  }
-  if (source.empty() || output.empty()) return Usage(command);
+  const toolio::CommandLine line{
+      command.name,
+      {command.synopsis},
+      command.about,
+      {{'o', nullptr, "OUT.VPD", "the file written (whole, or not at all)", toolio::Dash::Refused}},
+      "Exit status: 0 compiled; 1 the source is broken or the output cannot be written;\n"
+      "2 a mistake in the arguments.\n",
+  };
+  toolio::Arguments args;
+  if (const int status = toolio::ParseCommandLine(line, argc, argv, &args); status >= 0) return status;
+  if (args.options.empty()) return toolio::Usage(line, "no output (-o)");
+  if (args.options.size() > 1) return toolio::Usage(line, "only one output (-o)");
+  if (args.operands.size() != 1) return toolio::Usage(line, args.operands.empty() ? "no source" : "only one source");
+  if (toolio::IsStandardStream(args.operands[0])) return toolio::Refuse(line, toolio::NoStandardStream("SOURCE"));
+  const std::string& source = args.operands[0];
+  const std::string& output = args.options[0].value;
 
   std::vector<uint8_t> bytes;
   std::string error;

@@ -7,24 +7,27 @@
 #include <iostream>
 #include <sstream>
 
-#include "usage.h"
+#include "options.h"
 #include "vrc/vrc.h"
 
 #include <vlmplat/resdir.h>
 
 namespace {
 
-const char kUsage[] =
-    "usage: vrc -o OUT.bin [--cpp OUT.cpp] SOURCE...\n"
+const toolio::CommandLine kCommandLine{
+    "vrc",
+    {"-o OUT.bin [--cpp OUT.cpp] SOURCE..."},
     "Compiles dialog, menu, string, icon, bitmap and animation sources (README.md\n"
-    "beside the tool) into a compiled resource directory.\n"
-    "  -o OUT.bin      the compiled resource directory\n"
-    "  --cpp OUT.cpp   also a C++ source that puts the directory into a module\n"
-    "  -h, --help      this text\n"
+    "beside the tool) into a compiled resource directory.\n",
+    {
+        {'o', nullptr, "OUT.bin", "the compiled resource directory", toolio::Dash::Refused},
+        {0, "cpp", "OUT.cpp", "also a C++ source that puts the directory into a module", toolio::Dash::Refused},
+    },
     "Exit status: 0 compiled; 1 a source cannot be read or is broken, or a file\n"
-    "cannot be written; 2 a mistake in the arguments.\n";
+    "cannot be written; 2 a mistake in the arguments.\n",
+};
 
-int Usage(const std::string& mistake = {}) { return toolio::Usage("vrc", kUsage, mistake); }
+int Usage(const std::string& mistake = {}) { return toolio::Usage(kCommandLine, mistake); }
 
 bool WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary);
@@ -35,19 +38,15 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  toolio::Arguments args;
+  if (const int status = toolio::ParseCommandLine(kCommandLine, argc, argv, &args); status >= 0) return status;
   std::string out, cpp;
-  std::vector<std::string> sources;
-  for (int i = 1; i < argc; ++i) {
-    const std::string a = argv[i];
-    if (toolio::IsHelpOption(argv[i])) return Usage();
-    if (a == "-o" && i + 1 < argc) out = argv[++i];
-    else if (a == "--cpp" && i + 1 < argc) cpp = argv[++i];
-    else if (!a.empty() && a[0] == '-')
-      return Usage(a == "-o" || a == "--cpp" ? a + " needs a file" : "unknown option " + a);
-    else sources.push_back(a);
-  }
+  for (const toolio::GivenOption& given : args.options) (given.option->name ? cpp : out) = given.value;
+  const std::vector<std::string>& sources = args.operands;
   if (out.empty()) return Usage("no output (-o)");
   if (sources.empty()) return Usage("no source");
+  for (const std::string& path : sources)
+    if (toolio::IsStandardStream(path)) return toolio::Refuse(kCommandLine, toolio::NoStandardStream("SOURCE"));
   std::vector<vrc::Resource> resources;
   for (const std::string& path : sources) {
     std::ifstream f(path, std::ios::binary);

@@ -314,6 +314,20 @@ void Content(Canvas& c, int v, const std::string&) {
   }
 }
 
+// Where the printed image sits on its sheet, the sheet fed upwards (as the
+// paper-direction arrow beside it shows): variant 0 at the top (leading)
+// edge, 1 in the middle, 2 at the back edge. The image is a page of content
+// less than half the sheet's height, so each place reads at a glance.
+void PrintPosition(Canvas& c, int v, const std::string&) {
+  Paper(c, 0, 0, c.w, c.h);
+  const int pw = c.w - 4, ph = c.h - 4;  // the sheet inside its shadow
+  const int inset = std::max(2, pw / 12), height = std::max(4, ph * 2 / 5);
+  const int top = v % 3 == 0 ? 2 : v % 3 == 1 ? (ph - height) / 2 : ph - 2 - height;
+  c.Fill(inset, top, pw - inset, top + height, kWhite);
+  MiniPage(c, inset, top, pw - inset, top + height, false, 0, false);
+  c.Frame(inset, top, pw - inset, top + height, kNavy);
+}
+
 // A page frame or the N-up grid lines, black on white (drawn with SRCAND):
 // variant 0 the frame; 10 + n the grid of N-up code n; 20 + n the grid of
 // two pages; 30 the frame of two pages.
@@ -528,7 +542,7 @@ const std::map<std::string, TextRecipe>& TextRecipes() {
       {"frame", Frame},          {"overlay", Overlay},   {"number", NumberLabel}, {"hatch", Hatch},
       {"staples", StapleStrip},  {"turn", TurnMark},     {"spine", Spine}, {"foldline", FoldLine},
       {"badge", Badge},          {"twocolour", TwoColour},
-      {"binding", Binding},
+      {"binding", Binding},      {"position", PrintPosition},
   };
   return m;
 }

@@ -121,7 +121,7 @@ struct PaperViewOverride {
 };
 
 // A control of the preview pane subclassed for scrolling; the previous window
-// procedure lives in UIWorkAreaNative::scrollPrevProcs.
+// procedure lives in UIWorkAreaNative::pfnScrollPrevProcs.
 struct ScrollSubclassRow {
   DWORD pageWindow;     // handle value
   DWORD paneWindow;     // handle value
@@ -382,7 +382,7 @@ struct UIWorkAreaNative {
   void* pDeviceProfileLists[3];
   InterSheetList* pInterSheetLists[10];
   void* pCbListTip;
-  WNDPROC scrollPrevProcs[kScrollSubclassRows];
+  WNDPROC pfnScrollPrevProcs[kScrollSubclassRows];
   void* pMyTab;               // starts with the tag "VLMT" while My Tab runs a page's handlers
   BYTE* pDevHeaderFooter;
   BYTE* pDevOverlay;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -49,6 +50,27 @@ std::map<HDC, Secret>& Secrets() {
 }
 
 DWORD g_formCaptureJobs = 0;
+
+// The DCs whose device query at their creation got no answer to take (the
+// device did not answer in time, or was not the device the printer names):
+// their print start asks the device for nothing it would only ask again.
+std::mutex& QuietLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::set<HDC>& QuietDevices() {
+  static std::set<HDC> dcs;
+  return dcs;
+}
+void NoteQuietDevice(HDC dc, bool quiet) {
+  std::lock_guard<std::mutex> guard(QuietLock());
+  if (quiet) QuietDevices().insert(dc);
+  else QuietDevices().erase(dc);
+}
+bool QuietDevice(HDC dc) {
+  std::lock_guard<std::mutex> guard(QuietLock());
+  return QuietDevices().count(dc) != 0;
+}
 
 int Escape(HDC dc, ULONG code, const void* in = nullptr, ULONG inSize = 0, void* out = nullptr, ULONG outSize = 0) {
   return ExtEscape(dc, int(code), int(inSize), static_cast<LPCSTR>(in), int(outSize), static_cast<LPSTR>(out));
@@ -220,7 +242,7 @@ void UdcAskDeviceForJobOptions(HANDLE printer, HDC dc) {
   const DevOption stored = CoreCopy(copy.data()).Option();
   SecureZero(copy.data(), copy.size());
   DevOption option = stored;
-  ask(printer, name, &option);
+  NoteQuietDevice(dc, ask(printer, name, &option) == 0);
   if (std::memcmp(&option, &stored, sizeof option) == 0) return;
   if (GuardedEscape(dc, vlmdrvxx::kEscReplaceDevOption, &option, sizeof option) <= 0) return;
   // The record copy has no password fields: the block that goes back keeps
@@ -289,6 +311,13 @@ void OnStartDoc(HANDLE printer, HDC dc) {
   HMODULE ui = UdcGetUiProcModule();
   PrintStartCalls calls = UdcBindPrintStartCalls(ui);
   calls.escape = CoreEscapeForPrintStart;
+  // The capability query and the key would ask again what the DC's creation
+  // found unanswerable: a job waits for its device once (a login the user
+  // gives at print start still goes to the device).
+  if (QuietDevice(dc)) {
+    calls.capability = nullptr;
+    calls.getEncryptionKey = nullptr;
+  }
   if (Desc() && Desc()->InterimAuthenticSetting && ui) {
     auto getInterim = BindExport(ui, vlmdrvxu::kMidSvReg_GetInterimUI);
     auto setInterimTmp = BindExport(ui, vlmdrvxu::kMidSvReg_SetInterimUITmp);
@@ -659,6 +688,7 @@ VLM_EXPORT int DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize,
       // A DC deleted in the middle of its document ends that job too.
       UdcDeleteJobAuth(printer, dc);
       DropSecret(dc);
+      NoteQuietDevice(dc, false);
       break;
     default:
       break;

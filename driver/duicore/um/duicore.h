@@ -81,6 +81,8 @@ LONG UdcGetSettings(void* output, const DEVMODEW* input, HANDLE printer, LPCWSTR
 BOOL UdcValidateDevMode(const DEVMODEW* dm);
 BOOL UdcReadPrivateDevMode(FullDMode* record, HANDLE printer, LPCWSTR printerName);
 BOOL UdcWritePrivateDevMode(const FullDMode* record, HANDLE printer, LPCWSTR printerName);
+// The printer-wide block as stored ("Private DevMode"); FALSE when there is none whole.
+BOOL UdcReadPrinterWideBlock(HANDLE printer, DevDMode* block);
 BOOL UdcResetDMode(FullDMode* record, HANDLE printer, LPCWSTR printerName);
 void UdcRefreshPublicFields(FullDMode* record, HANDLE printer, LPCWSTR printerName);
 DWORD UdcOemDevChecksum(const OEMDEV* block);

@@ -54,6 +54,8 @@ constexpr AuthMessageRow AuthMessageTable[] = {
     {2, 0, "AuthIllegalPasswordTrack", 437},
     {2, 0, "AuthNotAllowedFunctionTrack", 424},
     {2, 0, "AuthServerErrorTrack", 424},
+    {2, 0, "DeviceCertificateRefused", 448},
+    {2, 0, "DeviceSessionsNotSecure", 449},
     {0, 0, "", 422},
 };
 constexpr DWORD kCaptionMessage = 8, kFailurePrompt = 442, kRetryPrompt = 350, kFallbackMessage = 424;

@@ -1,6 +1,7 @@
 // Printer events and the driver upgrade: the first-time set-up of a printer
 // (also run by the first printer sheet), the "InitializeData" mark that
-// remembers it, and the printer-wide block of a fresh default record.
+// remembers it, and the printer-wide block of a fresh default record (a
+// printer initialised again keeps the block it has).
 #include <vlmplat/tempfile.h>
 
 #include <cstring>
@@ -190,6 +191,12 @@ VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) try {
   auto* record = static_cast<FullDMode*>(GlobalAlloc(GPTR, sizeof(FullDMode)));
   if (record) {
     UdcResetDMode(record, printer, printerName);
+    // A printer initialised again (its driver installed anew, the event sent
+    // again) keeps its printer-wide block: the switches and choices of its
+    // administrator stay, and the device's answer below refreshes what the
+    // device reports. Only a printer without one starts from the defaults.
+    DevDMode stored;
+    if (UdcReadPrinterWideBlock(printer, &stored)) record->devDMode = stored;
     // The device is asked with the user's stored credentials: its encryption
     // key is handed out only after a login. They stay in this record's
     // settings block, which is not stored (only the printer-wide block is).

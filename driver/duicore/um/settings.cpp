@@ -295,7 +295,7 @@ BOOL UdcReadPrivateDevMode(FullDMode* record, HANDLE printer, LPCWSTR printerNam
   // device query, the printer sheet, an import): a printer without a default
   // document record still has the options its block reports.
   DevDMode wide{};
-  const bool stored = h.get() && ReadChunkedPrinterData(h.get(), kPrivateDevModeName, 1, &wide, sizeof wide);
+  const bool stored = h.get() && UdcReadPrinterWideBlock(h.get(), &wide);
   if (document && stored) {
     record->devDMode = wide;
     return TRUE;
@@ -304,6 +304,10 @@ BOOL UdcReadPrivateDevMode(FullDMode* record, HANDLE printer, LPCWSTR printerNam
   UdcStoreOemDevChecksum(&record->oemdev);
   if (stored) record->devDMode = wide;
   return TRUE;
+}
+
+BOOL UdcReadPrinterWideBlock(HANDLE printer, DevDMode* block) {
+  return ReadChunkedPrinterData(printer, kPrivateDevModeName, 1, block, sizeof *block);
 }
 
 BOOL UdcWritePrivateDevMode(const FullDMode* record, HANDLE printer, LPCWSTR printerName) {

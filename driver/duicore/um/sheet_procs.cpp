@@ -70,11 +70,9 @@ void QueryDevice(PropSheetData* context, bool printerSheet) {
   std::memcpy(bidi.devOptionHead, &buffer, sizeof bidi.devOptionHead);
   if (printerSheet && !(changed[0] || changed[1] || changed[2])) return;
   std::memcpy(&option, &buffer, sizeof option);
-  if (printerSheet) {
-    UdcRefreshPublicFields(&context->working, printer, context->printerName);
-    UdcWritePrivateDevMode(&context->working, printer, context->printerName);
-    Broadcast(context->printerName);
-  }
+  // What the device reported is the sheet's until OK stores it with the rest
+  // of the sheet: a Cancel leaves the printer as it was.
+  if (printerSheet) UdcRefreshPublicFields(&context->working, printer, context->printerName);
 }
 
 // The pages of the sheet, added as PROPSHEETPAGEW pages; false when the

@@ -69,12 +69,14 @@ std::unique_ptr<httplib::Client, ClientDeleter> NewClient(const Endpoint& e, boo
 }
 
 bool Send(httplib::Client* client, const char* path, const std::string& body, std::string& answer,
-          std::string& detail) {
+          std::string& detail, int timeoutMs = 0) {
   if (!client) {
     detail = "DeviceCommunicationFailed";
     return false;
   }
-  return LoadedTransport()->send(*client, path, body, TimeoutMs(), answer, detail);
+  const int limit = TimeoutMs();
+  return LoadedTransport()->send(*client, path, body, timeoutMs > 0 && timeoutMs < limit ? timeoutMs : limit, answer,
+                                 detail);
 }
 
 }  // namespace
@@ -90,16 +92,17 @@ bool Post(const Endpoint& e, const char* path, const std::string& body, std::str
 Connection::Connection(const Endpoint& endpoint) : endpoint_(endpoint) {}
 Connection::~Connection() = default;
 
-bool Connection::Post(const char* path, const std::string& body, std::string& answer, std::string& detail) {
+bool Connection::Post(const char* path, const std::string& body, std::string& answer, std::string& detail,
+                      int timeoutMs) {
   std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
-  if (!lock.owns_lock()) return devclient::Post(endpoint_, path, body, answer, detail);
+  if (!lock.owns_lock()) return Send(NewClient(endpoint_, false).get(), path, body, answer, detail, timeoutMs);
   const auto now = std::chrono::steady_clock::now();
   if (client_ && now - lastAnswer_ > std::chrono::milliseconds(kReuseIdleMs)) client_.reset();
   if (!client_) {
     client_ = NewClient(endpoint_, true);
     if (client_) ++opened_;
   }
-  if (!Send(client_.get(), path, body, answer, detail)) {
+  if (!Send(client_.get(), path, body, answer, detail, timeoutMs)) {
     client_.reset();
     return false;
   }

@@ -67,8 +67,9 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
   const Endpoint& endpoint() const { return endpoint_; }
 
-  // As the one-shot Post, with the same time-out and the same detail texts.
-  bool Post(const char* path, const std::string& body, std::string& answer, std::string& detail);
+  // As the one-shot Post, with the same time-out (or a shorter one, when
+  // `timeoutMs` gives one) and the same detail texts.
+  bool Post(const char* path, const std::string& body, std::string& answer, std::string& detail, int timeoutMs = 0);
   // How many times it has connected.
   int opened() const { return opened_; }
 

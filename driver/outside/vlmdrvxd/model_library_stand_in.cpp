@@ -14,7 +14,9 @@
 //   usb 0|1                               the USB status queries find the model
 //   bdc 0|1                               the network (MIB) queries are usable and answer from here
 //   network 0|1                           the network (MIB) queries go to the device at the address
-//                                         over HTTP (the simulated printers of tools/vlmdevice)
+//                                         over HTTP (the simulated printers of tools/vlmdevice); to a
+//                                         device a printer names a certificate for, over TLS only,
+//                                         verified against it
 //   list <item keyword> <option>,...      DDProc_FeatureNameItemTable's list for that item
 //   field <item keyword> <OEMDEV key> <value type>   DDProc_FeatureNameValuePtr's field
 //   staple_available 0|1   punch_available 0|1   staple_message 0|1   punch_message 0|1
@@ -35,10 +37,12 @@
 #include <vlmplat/text.h>
 #include <vlmplat/wingdi.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -224,7 +228,63 @@ DWORD ErrorOf(const std::string& detail) {
   if (detail == "DeviceNoAnswer") return ERROR_TIMEOUT;
   if (detail == "DeviceAnswerTooLarge") return ERROR_MESSAGE_EXCEEDS_MAX_SIZE;
   if (detail == "DeviceAnswerMalformed") return ERROR_INVALID_DATA;
+  if (detail == "DeviceCertificateRefused") return ERROR_WINHTTP_SECURE_INVALID_CA;
+  if (detail == "DeviceSessionsNotSecure") return ERROR_WINHTTP_SECURE_FAILURE;
+  if (detail == "DeviceCertificateUnreadable") return ERROR_WINHTTP_SECURE_INVALID_CERT;
+  if (detail == "DeviceSecureChannelFailed") return ERROR_WINHTTP_SECURE_CHANNEL_ERROR;
   return ERROR_UNEXP_NET_ERR;
+}
+
+// A device at an address a printer names a certificate for is asked only
+// over its secure sessions, verified against that certificate: its plain
+// configuration check tells their port, and a device that offers none, or
+// shows another certificate, has no answer taken from it.
+// The secure endpoint found last, reused for the requests that follow within
+// a second of its last answer (the requests of one query come back to back)
+// and forgotten when one fails.
+struct PinnedEndpoint {
+  std::mutex mutex;
+  std::string address;
+  devclient::Endpoint endpoint;
+  std::chrono::steady_clock::time_point answered;
+};
+PinnedEndpoint g_pinned;
+
+bool PinEndpoint(LPCSTR address, devclient::Endpoint& e, std::string& detail) {
+  {
+    std::lock_guard<std::mutex> lock(g_pinned.mutex);
+    if (g_pinned.address == address &&
+        std::chrono::steady_clock::now() - g_pinned.answered <
+            std::chrono::milliseconds(devclient::Connection::kReuseIdleMs)) {
+      e = g_pinned.endpoint;
+      return true;
+    }
+  }
+  std::string certificate, answer;
+  if (!devtrust::NamedCertificate(address, certificate)) return true;
+  ConfigurationCheckResult check;
+  if (!devclient::Post(e, "/check", "{}", answer, detail) || qapiwire::ParseCheck(answer, &check, detail) != 0)
+    return false;
+  if (!check.secure) {
+    detail = "DeviceSessionsNotSecure";
+    return false;
+  }
+  e.secure = true;
+  e.port = check.port;
+  e.certificate = certificate;
+  return true;
+}
+
+// Notes how the request to a pinned endpoint went.
+void NotePinned(LPCSTR address, const devclient::Endpoint& e, bool answered) {
+  std::lock_guard<std::mutex> lock(g_pinned.mutex);
+  if (answered && e.secure) {
+    g_pinned.address = address;
+    g_pinned.endpoint = e;
+    g_pinned.answered = std::chrono::steady_clock::now();
+  } else if (g_pinned.address == address) {
+    g_pinned.address.clear();
+  }
 }
 
 // One MIB request to the device; false with the last error set when no
@@ -236,7 +296,9 @@ bool MibPost(LPCSTR address, const char* path, const std::string& body, std::str
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  if (devclient::Post(e, path, body, answer, detail)) return true;
+  const bool answered = PinEndpoint(address, e, detail) && devclient::Post(e, path, body, answer, detail);
+  NotePinned(address, e, answered);
+  if (answered) return true;
   SetLastError(ErrorOf(detail));
   return false;
 }

@@ -3,10 +3,12 @@
 // (device_client.h), in the wire format of the simulated printers
 // (tools/vlmdevice); the requests of one access share a kept-open
 // connection, over TLS for a secure access, verified against the certificate
-// the printer's record names (device_trust.h). A device that cannot be
-// reached, does not answer within the time-out, breaks off, answers
-// something else or presents another certificate fails with code 4 and a
-// detail text that says which.
+// the printer's record names (device_trust.h); a device at an address a
+// printer names a certificate for gets only such accesses. A device that
+// cannot be reached, does not answer within the time-out, breaks off,
+// answers something else, presents another certificate or offers no secure
+// session where one is required fails with code 4 and a detail text that
+// says which.
 //
 // Built twice: the full library, and with VLMDRVXO_PARTIAL one that lacks
 // QAPIGetAbbr, which the driver must refuse as a whole.
@@ -40,6 +42,12 @@ struct Access {
   DWORD deviceHandle = 0;
 };
 
+// The end of an access is a courtesy to the device (it drops an idle session
+// by itself): it waits for the answer at most this long, and not at all on a
+// device that left a request of the access unanswered.
+constexpr int kEndTimeoutMs = 1000;
+std::map<DWORD, bool> g_silent;
+
 std::mutex g_mutex;
 std::map<DWORD, Access> g_access;
 // The last detail text per access handle (0: before access), each in a
@@ -58,10 +66,15 @@ void SetDetail(DWORD handle, const std::string& detail) {
 }
 
 // One request; false with the detail set when no whole answer came.
-bool Post(Connection& c, const char* path, const std::string& body, std::string& answer, DWORD handle) {
+bool Post(Connection& c, const char* path, const std::string& body, std::string& answer, DWORD handle,
+          int timeoutMs = 0) {
   std::string detail;
-  if (c.Post(path, body, answer, detail)) return true;
+  if (c.Post(path, body, answer, detail, timeoutMs)) return true;
   SetDetail(handle, detail);
+  if (handle && (detail == "DeviceNoAnswer" || detail == "DeviceUnreachable")) {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_silent[handle] = true;
+  }
   return false;
 }
 
@@ -127,14 +140,19 @@ VLM_EXPORT DWORD QAPIAccessInit(double apiVersion, DWORD, DWORD, LPCSTR address,
   if (port) e.port = port;
   // A secure session is one with the device the printer's administrator
   // named a certificate for; without one there is no telling the device from
-  // whoever answers in its place, so no session opens.
-  if (secure) {
-    e.secure = true;
-    if (!devtrust::NamedCertificate(address, e.certificate)) {
-      SetDetail(0, "DeviceCertificateUnknown");
-      return 0;
-    }
+  // whoever answers in its place, so no session opens. A device a printer
+  // names a certificate for gets no plain session either: whoever answers at
+  // its address without showing that certificate is not taken for it.
+  const bool named = devtrust::NamedCertificate(address, e.certificate);
+  if (secure && !named) {
+    SetDetail(0, "DeviceCertificateUnknown");
+    return 0;
   }
+  if (!secure && named) {
+    SetDetail(0, "DeviceSessionsNotSecure");
+    return 0;
+  }
+  e.secure = secure != 0;
   nlohmann::json body{{"version", apiVersion}};
   std::string answer, detail;
   auto connection = std::make_shared<Connection>(e);
@@ -154,11 +172,18 @@ VLM_EXPORT DWORD QAPIAccessInit(double apiVersion, DWORD, DWORD, LPCSTR address,
 VLM_EXPORT void QAPIAccessEnd(DWORD access) {
   Access a;
   if (!FindAccess(access, a)) return;
+  bool silent;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    silent = g_silent.count(access) != 0;
+  }
   std::string answer;
-  Post(*a.connection, "/end", nlohmann::json{{"handle", a.deviceHandle}}.dump(), answer, access);
+  if (!silent)
+    Post(*a.connection, "/end", nlohmann::json{{"handle", a.deviceHandle}}.dump(), answer, access, kEndTimeoutMs);
   std::lock_guard<std::mutex> lock(g_mutex);
   g_access.erase(access);
   g_detail.erase(access);
+  g_silent.erase(access);
 }
 
 VLM_EXPORT LPCSTR QAPIGetErrorDetail(DWORD access) {

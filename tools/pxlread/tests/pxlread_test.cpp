@@ -310,6 +310,17 @@ TEST(PxlRead, TellsATruncatedStreamFromAComplete) {
       {"cut inside the PJL header", std::vector<uint8_t>(cutHead.begin(), cutHead.end()), pxl::JobEnd::Truncated,
        "inside the PJL header"},
       {"no session at all", Job(""), pxl::JobEnd::Truncated, "before its BeginSession"},
+      {"cut inside the UEL behind the stream", Job(std::string(kSession) + kClose, kHead, kTail.substr(0, 5)),
+       pxl::JobEnd::Truncated, "inside the UEL that ends the PCL XL stream"},
+      {"cut after the UEL behind the stream", Job(std::string(kSession) + kClose, kHead, kTail.substr(0, 9)),
+       pxl::JobEnd::Truncated, "inside the PJL trailer that starts at offset"},
+      {"cut inside the @PJL EOJ line", Job(std::string(kSession) + kClose, kHead, kTail.substr(0, 15)),
+       pxl::JobEnd::Truncated, "inside the PJL trailer"},
+      {"cut inside the closing UEL", Job(std::string(kSession) + kClose, kHead, kTail.substr(0, kTail.size() - 1)),
+       pxl::JobEnd::Truncated, "inside the PJL trailer"},
+      {"a trailer without a PJL job", Job(std::string(kSession) + kClose, kHead.substr(kHead.find("@PJL ENTER") - 9),
+                                          "\x1B%-12345X"),
+       pxl::JobEnd::Complete, ""},
       {"unknown byte", Job(std::string(kSession) + "3F " + kClose), pxl::JobEnd::Malformed, "unknown byte 0x3F"},
       {"not a job", Hex("00 01 02"), pxl::JobEnd::Malformed, "no PCL XL stream header"},
   };
@@ -322,6 +333,14 @@ TEST(PxlRead, TellsATruncatedStreamFromAComplete) {
     if (c.end == pxl::JobEnd::Truncated) {
       EXPECT_NE(error.find("truncated stream: it ends at byte "), std::string::npos);
     }
+  }
+  // A job cut anywhere, at every byte, is truncated.
+  const std::vector<uint8_t> whole = Job(std::string(kSession) + page + kClose);
+  for (size_t size = 1; size < whole.size(); ++size) {
+    pxl::Job cutJob;
+    std::string why;
+    EXPECT_EQ(pxl::ReadWholeJob(whole.data(), size, &cutJob, &why), pxl::JobEnd::Truncated)
+        << "cut to " << size << " of " << whole.size() << " bytes: " << why;
   }
   // The offset is the byte where the stream stops.
   std::vector<uint8_t> cut = Job(std::string(kSession) + page, kHead, noTail);

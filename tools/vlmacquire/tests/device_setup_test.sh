@@ -6,7 +6,7 @@
 #   sheets and jobs with those options, also once the device is off;
 # - pointing the printer at the device's new address changes only its port:
 #   the fixed settings, the printer's switches, the shared watermarks and
-#   the users' own settings stay.
+#   the users' own settings stay; so does initialising the printer again.
 # device_setup_test.sh SOURCE_DIR BUILD_DIR WORK
 # shellcheck source=../../scenario/scenario.sh
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
@@ -75,6 +75,18 @@ expect "printer DisplayConstMsg 0" "$out"
   fail "the job after the move failed"
 job_sets "$work/moved/job.prn" 'QTY=3' || fail "the user's copies were lost with the move"
 job_sets "$work/moved/job.prn" 'HOLD=ON' || fail "the fixed output method was lost with the move"
+
+# The spooler's initialisation sent again to the printer set up (its driver
+# installed anew): the device is asked again, the administrator's switches and
+# the printer's data stay.
+out=$(query "$VLM_SYSROOT" "$work/dev-new" --initialize) || fail "the printer was not initialised again:" "$out"
+expect "option OpFinisher = OpSaddleFinisher" "$out"
+out=$(props "$VLM_SYSROOT" --sheet printer)
+expect "printer DisplayConstMsg 0" "$out"
+[ "$(data)" = "$kept" ] || fail "initialising again changed the printer's data:" "$(diff <(echo "$kept") <(data))"
+stop_device "$work/dev-new"
+out=$(query "$VLM_SYSROOT" "$work/dev-new" --initialize) || fail "initialising with the device off failed:" "$out"
+expect "option OpFinisher = OpSaddleFinisher" "$out"
 
 # The administrator names the driver folder from where he stands (vlmacquire,
 # or a settings tool setting up a new root): the printer keeps it in full, so

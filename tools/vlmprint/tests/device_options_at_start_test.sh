@@ -3,7 +3,8 @@
 # acquisition on, as the printer comes): a device restarted without its
 # finisher gets no stapled job from a user who chose a staple while it had
 # one, and gets it again once the finisher is back; a device that does not
-# answer leaves the job the options the printer knows.
+# answer, or not within the bound of the job's query, leaves the job the
+# options the printer knows.
 # device_options_at_start_test.sh SOURCE_DIR BUILD_DIR WORK
 # shellcheck source=../../scenario/scenario.sh
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
@@ -17,10 +18,11 @@ printf 'tab Finish\nclick ctl::kStaple\nanswer yes\nselect ctl::kStapleMode Top 
 out=$(props "$VLM_SYSROOT" --script "$work/staple.txt")
 expect "nStapleMode 3" "$out"
 
-# restart FINISHER: the same device on the same port, with that finisher.
+# restart FINISHER [FIELDS]: the same device on the same port, with that
+# finisher (and the further fields).
 restart() {
   stop_device "$work/dev-ok"
-  sed "s/\"OpFinisher\": \"OpSaddleFinisher\"/\"OpFinisher\": \"$1\"/; s/\"model\": \"QX450-2\",/& \"port\": $port,/" \
+  sed "s/\"OpFinisher\": \"OpSaddleFinisher\"/\"OpFinisher\": \"$1\"/; s/\"model\": \"QX450-2\",/& \"port\": $port, ${2:-}/" \
     "$device_json" >"$work/device.json"
   grep -qF "\"port\": $port" "$work/device.json" || fail "no port put into the device's description"
   start_device "$work/device.json" "$work/dev-ok"
@@ -45,3 +47,15 @@ restart OpSaddleFinisher
 stapled "the finisher back" yes
 stop_device "$work/dev-ok"
 stapled "the device off" yes
+
+# A device without its finisher that answers every request just inside the
+# time-out: the job's query is bounded as a whole (10 seconds, and what was
+# under way then: two requests of 4.5 seconds), and a query cut short takes
+# nothing: the job prints with the stored options and says so.
+restart NoneOpFinisher '"faults": {"slow_ms": 4500},'
+started=$(date +%s)
+stapled "a slow device" yes
+took=$(($(date +%s) - started))
+[ "$took" -le 25 ] || fail "the job waited $took seconds for its device"
+grep -qF "did not answer in time (a job asks it for at most 10 seconds). The job keeps the printer's stored options." \
+  "$work/job.err" || fail "the job did not say why it kept the stored options:" "$(cat "$work/job.err")"

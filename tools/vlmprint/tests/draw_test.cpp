@@ -40,7 +40,8 @@ TEST(DrawCommands, Accepted) {
                            "rect 0 0 100 -134217727\nclip rect 0 0 10 10 20 20 30 30\nmove 0 0\nline 5 5\nclip path\n"
                            "clip none\nbitblt pic 5 6 0x66\ncopybits pic 1 2\nstretch pic 100 0 0 100 halftone\n"
                            "stretchrop pic 0 0 9 9 mergecopy\npatblt 0 0 9 9 patinvert\n"
-                           "gradient v 0 0 10 10 #000000 #FFFFFF\ngradient triangle 0 0 #FF0000 9 0 #00FF00 5 9 #0000FF\n",
+                           "gradient v 0 0 10 10 #000000 #FFFFFF\ngradient triangle 0 0 #FF0000 9 0 #00FF00 5 9 #0000FF\n"
+                           "dib topdown\ndib bottomup\n",
                            &job, &error))
       << error;
   ASSERT_EQ(job.images.size(), 1u);
@@ -54,7 +55,7 @@ TEST(DrawCommands, Accepted) {
       DrawOp::Line,      DrawOp::Bezier,   DrawOp::Close,    DrawOp::StrokeFill,   DrawOp::Rect,
       DrawOp::ClipRects, DrawOp::Move,     DrawOp::Line,     DrawOp::ClipPath,     DrawOp::ClipNone,
       DrawOp::BitBlt,    DrawOp::CopyBits, DrawOp::Stretch,  DrawOp::StretchRop,   DrawOp::PatBlt,
-      DrawOp::GradientRect, DrawOp::GradientTriangle};
+      DrawOp::GradientRect, DrawOp::GradientTriangle, DrawOp::DibRows, DrawOp::DibRows};
   EXPECT_EQ(ops, expected);
   EXPECT_EQ(d[0].pen.width, 20);
   EXPECT_EQ(d[0].pen.dashes, (std::vector<LONG>{30, 10}));
@@ -72,6 +73,8 @@ TEST(DrawCommands, Accepted) {
   EXPECT_EQ(d[18].rop3, 0xC0u);
   EXPECT_EQ(d[20].mode, ULONG(GRADIENT_FILL_RECT_V));
   EXPECT_EQ(d[21].colors.size(), 3u);
+  EXPECT_EQ(d[22].mode, 1u) << "topdown";
+  EXPECT_EQ(d[23].mode, 0u) << "bottomup";
 }
 
 TEST(DrawCommands, TextCommands) {
@@ -146,6 +149,7 @@ TEST(DrawCommands, Refused) {
       {"page\ntext 1 2 \xFF\n", "line 2: text: the string is not UTF-8 text"},
       {"page\ntextcolor red\n", "line 2: textcolor takes #RRGGBB"},
       {"page\nbkmode clear\n", "line 2: bkmode takes opaque or transparent"},
+      {"page\ndib upsidedown\n", "line 2: dib takes bottomup or topdown"},
   };
   vlmprinttest::ExpectRefused(cases);
 }
@@ -830,6 +834,94 @@ TEST(JobImages, LargePhotoDrawnOnceIsReadInBands) {
   }
 }
 
+// A large photo stretched past the page's top and left edges: every row and
+// column it prints lands where the drawing's own scale puts it, within a
+// pixel, whether it is read in bands (drawn once: the first band shows only
+// its end) or whole (drawn on two pages). Every eighth pixel of the photo
+// names its row and column; the rest is noise, so the file is one read in bands.
+TEST(JobImages, PhotoPastTheEdgesKeepsTheDrawingsScale) {
+  vlmtest::TempDir dir;
+  constexpr LONG kWidth = 1500, kHeight = 2000, kLeft = -700, kTop = -900, kRight = 5462, kBottom = 7718;
+  unsigned state = 7;
+  ASSERT_TRUE(vlmtest::WriteRgbPng(dir.file("photo.png"), kWidth, kHeight, [&](uint32_t y, uint8_t* rgb) {
+    for (uint32_t x = 0; x < kWidth; ++x, rgb += 3) {
+      if (x % 8 == 0) {
+        rgb[0] = uint8_t(y), rgb[1] = uint8_t(0xA0 | y >> 8), rgb[2] = uint8_t(x / 8);
+        continue;
+      }
+      for (int c = 0; c < 3; ++c) rgb[c] = uint8_t((state = state * 1103515245u + 12345u) >> 16);
+    }
+  }));
+  ASSERT_GE(std::filesystem::file_size(dir.file("photo.png")), std::uintmax_t(4) << 20);
+  for (int pages : {1, 2}) {
+    SCOPED_TRACE(pages == 1 ? "read in bands" : "read whole");
+    JobFile job;
+    std::string error;
+    // A colour job in lossless rows, so that the marks come back as drawn.
+    ASSERT_TRUE(ParseJobFile("set nColorMode 0\nset nCompressMode 3\nimage p photo.png\npage " +
+                                 std::to_string(pages) + "\nstretch p " + std::to_string(kLeft) + " " +
+                                 std::to_string(kTop) + " " + std::to_string(kRight) + " " +
+                                 std::to_string(kBottom) + " coloroncolor\n",
+                             &job, &error))
+        << error;
+    ASSERT_TRUE(vlmprint::LoadJobImages(&job, dir.path(), &error)) << error;
+    EXPECT_EQ(job.images[0].streamed, pages == 1);
+    vlmprint::HostOptions options;
+    options.driverFolder = VLM_TEST_DRIVER_DIR;
+    const std::string root = dir.file("root" + std::to_string(pages));
+    std::filesystem::create_directories(root);
+    ASSERT_TRUE(VlmSetSystemRoot(root.c_str()));
+    ASSERT_TRUE(vlmprint::EnsurePrinter(options, &error)) << error;
+    vlmprint::JobResult result;
+    ASSERT_TRUE(vlmprint::PrintJob(options, job, &result, &error)) << error;
+    const pxl::Job stream = vlmtest::ReadJob(std::vector<uint8_t>(result.bytes.begin(), result.bytes.end()));
+    // Where the drawing puts the top (left) edge of a source row (column).
+    auto rowAt = [&](double row) { return kTop + row * (kBottom - kTop) / kHeight; };
+    auto columnAt = [&](double column) { return kLeft + column * (kRight - kLeft) / kWidth; };
+    double cursorX = 0, cursorY = 0, worstRow = 0, worstColumn = 0;
+    LONG firstRow = -1, lastRow = -1, images = 0;
+    for (size_t i = 0; i < stream.ops.size(); ++i) {
+      const std::string name = pxl::OperatorName(stream.ops[i].opcode);
+      if (name == "EndPage") break;  // the first page
+      if (name == "SetCursor") {
+        const pxl::Attribute* point = stream.ops[i].Find(0x4C);
+        ASSERT_TRUE(point && point->value.ints.size() == 2);
+        cursorX = double(point->value.ints[0]), cursorY = double(point->value.ints[1]);
+      }
+      if (name != "BeginImage") continue;
+      ++images;
+      const pxl::Attribute* size = stream.ops[i].Find(0x67);
+      ASSERT_TRUE(size && size->value.ints.size() == 2);
+      const pxl::Image image = vlmtest::ReadImage(stream, i);
+      ASSERT_EQ(image.components, 3);
+      // The phase of the marks in the sent columns.
+      LONG phase = -1;
+      for (LONG p = 0; p < 8 && phase < 0; ++p) {
+        bool all = true;
+        for (size_t x = size_t(p); all && x < image.width; x += 8) all = (image.pixels[x * 3 + 1] & 0xF8) == 0xA0;
+        if (all) phase = p;
+      }
+      ASSERT_GE(phase, 0) << "no marks in image " << images;
+      const double rowStep = double(size->value.ints[1]) / image.height;
+      const double columnStep = double(size->value.ints[0]) / image.width;
+      for (uint32_t y = 0; y < image.height; ++y) {
+        const uint8_t* mark = &image.pixels[y * image.rowBytes + size_t(phase) * 3];
+        const LONG row = LONG(mark[0]) | LONG(mark[1] & 7) << 8, column = LONG(mark[2]) * 8;
+        if (firstRow < 0) firstRow = row;
+        EXPECT_TRUE(lastRow < 0 || row == lastRow + 1) << "row " << row << " after " << lastRow;
+        lastRow = row;
+        worstRow = std::max(worstRow, std::abs(cursorY + y * rowStep - rowAt(row)));
+        if (y == 0) worstColumn = std::max(worstColumn, std::abs(cursorX + phase * columnStep - columnAt(column)));
+      }
+    }
+    EXPECT_EQ(images > 1, pages == 1);
+    // The rows that reach the page, from the one that crosses its top edge.
+    EXPECT_EQ(firstRow, LONG(-kTop * kHeight / (kBottom - kTop)));
+    EXPECT_LT(worstRow, 1.0) << "a row printed off its place by this many page rows";
+    EXPECT_LT(worstColumn, 1.0) << "a column printed off its place by this many page columns";
+  }
+}
+
 TEST(PngImages, DamagedImageFoundWhileDrawingRefusesTheJob) {
   const std::vector<BYTE> good = GreyPng(Deflated(16));
   std::vector<BYTE> zlib = Deflated(16);
@@ -997,14 +1089,33 @@ TEST_F(Drawn, ClipsAndImages) {
 }
 
 // Two names of one file draw the same rows, decoded once.
+// Names of one file share its rows, which are turned for a drawing that
+// hands them the other way up (dib): each prints upright.
 TEST_F(Drawn, NamesOfOneFileDrawTheSameImage) {
-  auto ops = Ops("image m mark.png\nimage n mark.png\nbitblt n 100 100\nbitblt m 400 100\n");
-  size_t first = Next(ops, "BeginImage");
-  ASSERT_LT(first, ops.size());
-  size_t second = Next(ops, "BeginImage", first + 1);
-  ASSERT_LT(second, ops.size());
-  EXPECT_EQ(Ints(ops[first], kDestinationSize), (std::vector<int64_t>{96, 96}));
-  EXPECT_EQ(Ints(ops[second], kDestinationSize), (std::vector<int64_t>{96, 96}));
+  auto ops = Ops("image m mark.png\nimage n mark.png\nimage p photo.png\nimage q photo.png\n"
+                 "bitblt n 100 100\nbitblt m 400 100\ncopybits p 100 400\ndib topdown\ncopybits q 400 400\n"
+                 "copybits p 700 400\ndib bottomup\ncopybits q 1000 400\n");
+  std::vector<pxl::Image> images;
+  for (size_t at = Next(ops, "BeginImage"); at < ops.size(); at = Next(ops, "BeginImage", at + 1)) {
+    pxl::Image image;
+    std::string error;
+    ASSERT_TRUE(pxl::DecodeImage(ops, at, &image, &error)) << error;
+    images.push_back(image);
+  }
+  ASSERT_EQ(images.size(), 6u);
+  // The photo's sky (light) above its hills (dark).
+  const pxl::Image& photo = images[2];
+  auto rowSum = [&](uint32_t y) {
+    long sum = 0;
+    for (size_t x = 0; x < photo.rowBytes; ++x) sum += photo.pixels[y * photo.rowBytes + x];
+    return sum;
+  };
+  EXPECT_GT(rowSum(0), rowSum(photo.height - 1)) << "the photo prints upside down";
+  for (size_t i = 0; i < images.size(); ++i) {
+    const pxl::Image& same = images[i < 2 ? 0 : 2];
+    EXPECT_EQ(images[i].width, i < 2 ? 96u : 192u) << i;
+    EXPECT_EQ(images[i].pixels, same.pixels) << "image " << i << " is not the picture of its file, upright";
+  }
 }
 
 // A PNG file of 4 x 4 pixels all alike: `pixel` holds the samples of one

@@ -25,6 +25,29 @@ std::string ReadText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A copy of the build's driver folder in `dir` with `file` removed (content
+// none), cut to its first half (""), replaced by a folder ("/") or by the
+// content; the whole folder when `file` is none.
+fs::path BrokenCopy(const vlmtest::TempDir& dir, const char* file, const char* content) {
+  const fs::path folder = fs::path(dir.path()) / "driver";
+  fs::create_directory(folder);
+  for (const auto& e : fs::directory_iterator(VLM_TEST_DRIVER_DIR))
+    if (e.is_regular_file()) fs::copy_file(e.path(), folder / e.path().filename());
+  if (file == nullptr) return folder;
+  const fs::path path = folder / file;
+  if (content == nullptr) {
+    fs::remove(path);
+  } else if (std::string(content) == "") {
+    fs::resize_file(path, fs::file_size(path) / 2);
+  } else if (std::string(content) == "/") {
+    fs::remove(path);
+    fs::create_directory(path);
+  } else {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+  }
+  return folder;
+}
+
 TEST(DriverFolder, BrokenFilesFailTheJobWithTheirReason) {
   struct Case {
     const char* what;
@@ -38,13 +61,9 @@ TEST(DriverFolder, BrokenFilesFailTheJobWithTheirReason) {
       {"description cut", "VLMDRVXD.VPD", "", 1, {"/VLMDRVXD.VPD: truncated: entry \""}},
       {"description junk", "VLMDRVXD.VPD", "not a model description, only text\n", 1,
        {"/VLMDRVXD.VPD: not a description file"}},
-      // The sample printer tracks accounts as it comes: its jobs carry the
-      // department password, enciphered with the keys even when it is empty,
-      // so a job cannot go without them (whatever the spooling).
-      {"key file missing", "VLMDRVXK.DAT", nullptr, 1, {"DrvStartPage failed: ", "/VLMDRVXK.DAT: missing"}},
-      {"key file corrupt", "VLMDRVXK.DAT", "VLMDRVXK 1\ndefault-key-text 12\n", 1,
-       {"DrvStartPage failed: ", "/VLMDRVXK.DAT: line 2: "}},
-      {"key file unreadable", "VLMDRVXK.DAT", "/", 1, {"DrvStartPage failed: ", "/VLMDRVXK.DAT: cannot be read"}},
+      // A job without credentials has no password to encipher (the key
+      // file's own faults: OnlyPasswordsNeedTheKeyFile below).
+      {"key file missing", "VLMDRVXK.DAT", nullptr, 0, {"1 page(s)"}},
       {"template file missing", "VLMDRVXM.VPD", nullptr, 1, {"DrvStartPage failed: ", "/VLMDRVXM.VPD: missing"}},
       {"template file cut", "VLMDRVXM.VPD", "", 1, {"/VLMDRVXM.VPD: truncated: section \""}},
       {"constraint file missing", "VLMDRVXC.VPD", nullptr, 0, {"1 page(s)"}},
@@ -55,23 +74,7 @@ TEST(DriverFolder, BrokenFilesFailTheJobWithTheirReason) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     vlmtest::TempDir dir;
-    const fs::path folder = fs::path(dir.path()) / "driver";
-    fs::create_directory(folder);
-    for (const auto& e : fs::directory_iterator(VLM_TEST_DRIVER_DIR))
-      if (e.is_regular_file()) fs::copy_file(e.path(), folder / e.path().filename());
-    if (c.file != nullptr) {
-      const fs::path path = folder / c.file;
-      if (c.content == nullptr) {
-        fs::remove(path);
-      } else if (std::string(c.content) == "") {
-        fs::resize_file(path, fs::file_size(path) / 2);
-      } else if (std::string(c.content) == "/") {
-        fs::remove(path);
-        fs::create_directory(path);
-      } else {
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
-      }
-    }
+    const fs::path folder = BrokenCopy(dir, c.file, c.content);
     std::ofstream(dir.file("job")) << "document report\npage\n";
     const std::string out = dir.file("out.prn"), messages = dir.file("messages");
     const std::string command = "VLM_SYSROOT=" + dir.file("root") + " " + exe + " -d " + folder.string() + " -o " +
@@ -83,6 +86,69 @@ TEST(DriverFolder, BrokenFilesFailTheJobWithTheirReason) {
     for (const char* w : c.words) EXPECT_NE(text.find(w), std::string::npos) << "missing \"" << w << "\" in: " << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
     EXPECT_EQ(fs::exists(out), c.exitCode == 0);
+  }
+}
+
+// The sample printer tracks accounts as it comes, so every job's header
+// carries the department and its password. Without a sound key file a job
+// whose password is empty prints (nothing to encipher; the empty field is
+// left out), while one with a password fails naming the key file: a
+// password stored earlier cannot be deciphered (the job start fails), and
+// one typed at print time cannot be kept (the login says why and the job is
+// cancelled) instead of the job going out without it.
+TEST(DriverFolder, OnlyPasswordsNeedTheKeyFile) {
+  struct Fault {
+    const char* what;
+    const char* content;
+    const char* reason;
+  } faults[] = {
+      {"missing", nullptr, "VLMDRVXK.DAT: missing"},
+      {"corrupt", "VLMDRVXK 1\ndefault-key-text 12\n", "VLMDRVXK.DAT: line 2: "},
+      {"unreadable", "/", "VLMDRVXK.DAT: cannot be read"},
+  };
+  enum Credentials { kNone, kStored, kTyped };
+  const std::string bin = std::string(VLM_TEST_BINARY_DIR) + "/bin/";
+  for (const Fault& f : faults) {
+    for (Credentials credentials : {kNone, kStored, kTyped}) {
+      SCOPED_TRACE(std::string(f.what) + (credentials == kNone     ? ", no password"
+                                          : credentials == kStored ? ", a stored department password"
+                                                                   : ", a department password typed at print time"));
+      vlmtest::TempDir dir;
+      const fs::path folder = BrokenCopy(dir, "VLMDRVXK.DAT", f.content);
+      const std::string root = "VLM_SYSROOT=" + dir.file("root") + " ";
+      std::ofstream(dir.file("job")) << "document report\npage\n";
+      std::string options = " -d " + folder.string();
+      if (credentials == kStored) {
+        // Stored while the driver folder was sound.
+        std::ofstream(dir.file("personal.ini")) << "[PersonalInfo]\r\nVLSectionName=sales\r\nVLSectionKey=2468\r\n";
+        const std::string import = root + bin + "vlmsettings --driver " + VLM_TEST_DRIVER_DIR +
+                                   " personal \"QX380-2 Series\" " + dir.file("personal.ini") + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(import.c_str()), 0);
+      }
+      if (credentials == kTyped) {
+        std::ofstream(dir.file("answers")) << "department=sales\ndepartment-password=2468\nok\n";
+        options += " -P EMFSpool=0 -P PopupAuthenticDlg=1 --answers " + dir.file("answers");
+      }
+      const std::string out = dir.file("out.prn"), messages = dir.file("messages");
+      const std::string command =
+          root + bin + "vlmprint" + options + " -o " + out + " " + dir.file("job") + " >" + messages + " 2>&1";
+      const int status = std::system(command.c_str());
+      ASSERT_TRUE(WIFEXITED(status));
+      const std::string text = ReadText(messages);
+      if (credentials == kNone) {
+        EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+        const std::string job = ReadText(out);
+        EXPECT_NE(job.find("@PJL SET DEPARTMENT=\"\""), std::string::npos);
+        EXPECT_EQ(job.find("DEPARTMENTPASSWORD"), std::string::npos);
+        continue;
+      }
+      EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+      EXPECT_FALSE(fs::exists(out));
+      const std::string said = credentials == kStored ? "DrvStartPage failed: " : "The password cannot be kept: ";
+      const std::string line = text.substr(text.rfind("vlmprint: ", text.size() - 2));
+      for (const std::string& w : {said, std::string(f.reason)})
+        EXPECT_NE(line.find(w), std::string::npos) << "missing \"" << w << "\" in: " << line;
+    }
   }
 }
 

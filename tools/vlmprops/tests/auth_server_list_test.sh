@@ -36,7 +36,7 @@ ok
 SCRIPT
 out=$(props "$work/root" --script "$work/servers.txt" --shots "$work/shots")
 expect "result ok" "$out"
-expect "nAuthServer 0" "$out"
+expect "internal nAuthServer 0" "$out"
 grep -q "^message" <<<"$out" && fail "the popups showed a message:" "$out"
 expect_pictures "$work/shots" server-device
 # The server the device named empty is not listed, neither bare nor marked.

@@ -68,12 +68,12 @@ ok
 SCRIPT
 out=$(initialize --script "$work/set.txt" --shots "$work/shots")
 expect "result ok" "$out"
-expect "nUserType 1" "$out"
-expect 'szAuthUserName "alice"' "$out"
-expect "szAuthUserPass (changed)" "$out"
-expect 'szDeptName "sales"' "$out"
-expect "szDeptPass (changed)" "$out"
-expect 'szEmailAddress "alice@example.com"' "$out"
+expect "internal nUserType 1" "$out"
+expect 'internal szAuthUserName "alice"' "$out"
+expect "internal szAuthUserPass (changed)" "$out"
+expect 'internal szDeptName "sales"' "$out"
+expect "internal szDeptPass (changed)" "$out"
+expect 'internal szEmailAddress "alice@example.com"' "$out"
 refuse alice-secret "$out"
 if grep -rqaF alice-secret "$work/root"; then fail "the password is stored in clear"; fi
 expect_pictures "$work/shots" 158-Attestation_Setting 159-Email_Setting 160-Department_Setting

@@ -5,7 +5,6 @@
 // window's controls (NAME.controls), which these tests read: the model's
 // texts as shown, not the templates' own.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cctype>
@@ -21,6 +20,7 @@
 
 #include <dialog_ids.h>
 
+#include "testsupport/png_file.h"
 #include "testsupport/sysroot.h"
 #include "testsupport/window_controls.h"
 
@@ -490,18 +490,10 @@ struct Picture {
   std::vector<unsigned char> rgb;
   explicit Picture(const std::string& controls) {
     const std::string path = controls.substr(0, controls.size() - std::strlen(".controls")) + ".png";
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return;
-    image.format = PNG_FORMAT_RGB;
-    rgb.resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-      rgb.clear();
-      return;
-    }
-    width = int(image.width);
-    height = int(image.height);
+    uint32_t w = 0, h = 0;
+    if (!vlmtest::ReadRgbPng(path, &w, &h, &rgb)) return;
+    width = int(w);
+    height = int(h);
   }
   COLORREF At(LONG x, LONG y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return CLR_INVALID;

@@ -126,8 +126,14 @@ bool Fits16(LONG v) { return v >= -32768 && v <= 32767; }
 int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
+// a / b to the nearest whole number (halves up), for b > 0.
+int64_t RoundDiv(int64_t a, int64_t b) { return FloorDiv(2 * a + b, 2 * b); }
+
 // How much of a scaled transfer is sent: the source pixels whose target lies
-// on the page, over the target they cover.
+// on the page, over the target they cover. The target's edges are rounded
+// to the nearest pixel, never outwards: a few rows cut from a long stretch
+// keep its scale (rounding both edges out would stretch them by up to two
+// pixels), and the page's part of the target stays covered.
 enum class Cut { kNothing, kSend, kRender };
 Cut CutTransfer(const RECTL& page, RECTL* dest, POINTL* origin, LONG* sw, LONG* sh) {
   RECTL seen;
@@ -139,10 +145,10 @@ Cut CutTransfer(const RECTL& page, RECTL* dest, POINTL* origin, LONG* sw, LONG* 
   const int64_t x1 = CeilDiv((int64_t(seen.right) - dest->left) * *sw, tw);
   const int64_t y0 = FloorDiv((int64_t(seen.top) - dest->top) * *sh, th);
   const int64_t y1 = CeilDiv((int64_t(seen.bottom) - dest->top) * *sh, th);
-  const RECTL cover{static_cast<LONG>(dest->left + FloorDiv(x0 * tw, *sw)),
-                    static_cast<LONG>(dest->top + FloorDiv(y0 * th, *sh)),
-                    static_cast<LONG>(dest->left + CeilDiv(x1 * tw, *sw)),
-                    static_cast<LONG>(dest->top + CeilDiv(y1 * th, *sh))};
+  const RECTL cover{static_cast<LONG>(dest->left + RoundDiv(x0 * tw, *sw)),
+                    static_cast<LONG>(dest->top + RoundDiv(y0 * th, *sh)),
+                    static_cast<LONG>(dest->left + RoundDiv(x1 * tw, *sw)),
+                    static_cast<LONG>(dest->top + RoundDiv(y1 * th, *sh))};
   // One source pixel may cover more than the stream's coordinates reach:
   // then the part on the page is scaled here.
   if (!Fits16(cover.left) || !Fits16(cover.top) || !Fits16(cover.right) || !Fits16(cover.bottom))

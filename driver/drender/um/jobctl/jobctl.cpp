@@ -13,6 +13,7 @@
 #include "jobctl/jobctl_internal.h"
 #include "pdev/corepdev.h"
 #include "model/device_description.h"
+#include "model/option_lists.h"
 #include "records/oemdev.h"
 #include "records/oemdev_values.h"
 
@@ -37,6 +38,17 @@ void ForgetGraphicsState(void* sink) {
   ForgetClipId(&pdev->native.clip);
 }
 
+// The coarse pattern (any pattern choice but the first) draws each pattern
+// cell over the resolution row's factor of 8-dot cells; the fine one, or a
+// row without a factor of 4 or 8, draws it over 8 dots.
+WORD PatternScale(const DeviceDescription* desc, const OEMDEV& oem) {
+  if (oem.nColorPattern == 0 || desc == nullptr) return 1;
+  const OptionRecord* row = FindOptionById(desc->ResolutionList, oem.byResolution);
+  if (row == nullptr || row->rowSize != sizeof(ResolutionRow)) return 1;
+  const SHORT factor = reinterpret_cast<const ResolutionRow*>(row)->depthCode;
+  return factor == 4 || factor == 8 ? WORD(factor) : WORD(1);
+}
+
 // The job facts the graphics operators read.
 GfxJobFacts GraphicsFacts(CorePDEV* pdev) {
   const OEMDEV& oem = CoreOemDev(pdev);
@@ -45,7 +57,7 @@ GfxJobFacts GraphicsFacts(CorePDEV* pdev) {
   facts.stopBlankPaper = oem.bStopBlankPaper ? TRUE : FALSE;
   facts.printBlack = oem.bPrintBlack ? TRUE : FALSE;
   facts.printBlackMode = oem.nPrintBlack;
-  facts.patternScale = 1;
+  facts.patternScale = PatternScale(pdev->native.desc, oem);
   facts.patternKind = 0;
   return facts;
 }

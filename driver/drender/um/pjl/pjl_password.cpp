@@ -48,6 +48,15 @@ bool HaveKeys(const PjlJob* job) {
   return false;
 }
 
+// Whether a value to be sent enciphered can be: with the key file's keys,
+// noted on the job when it has not them. An empty value hides nothing and
+// needs no key: without the key file it goes out empty (a field marked /OMIT
+// is left out) instead of failing the job.
+bool CanEncipher(const PjlJob* job, const BYTE* value) {
+  if (value[0] == 0 && !(job->keys && CipherKeys_IsValid(job->keys))) return false;
+  return HaveKeys(job);
+}
+
 UIEncryptionSetting UiSetting(const PjlJob* job) {
   return UIEncryptionSetting{job->uiEncryption.mode, job->uiEncryption.encKeyId, job->uiEncryption.modelId};
 }
@@ -136,12 +145,13 @@ DWORD PJL_EncryptValue(const PjlJob* job, int cipher, BYTE* value, DWORD limit) 
         keyId = 0;
       }
     }
-    if (keyText || HaveKeys(job)) result = DWORD(EncryptPasswordAES(job->keys, keyText, value, limit, keyId, modelId));
+    if (keyText || CanEncipher(job, value))
+      result = DWORD(EncryptPasswordAES(job->keys, keyText, value, limit, keyId, modelId));
     SecureZero(deviceKey, sizeof deviceKey);
   } else if (machine == 2) {
     LONG keyId = 1, modelId = 0;
     PJL_SelectKeyDES(job, &keyId, &modelId);
-    if (HaveKeys(job)) result = DWORD(EncryptPasswordDES(job->keys, limit, keyId, modelId, value));
+    if (CanEncipher(job, value)) result = DWORD(EncryptPasswordDES(job->keys, limit, keyId, modelId, value));
   } else {
     return DWORD(strnlen(reinterpret_cast<const char*>(value), limit ? limit : 1));
   }

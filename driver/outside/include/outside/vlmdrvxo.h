@@ -17,7 +17,9 @@
 // port leads to the address names: printer data of this name (REG_SZ, the
 // path of a PEM file), which only the printer's administrator can write. A
 // device that presents another, or an address no printer names one for, gets
-// no access (detail "DeviceCertificateRefused", "DeviceCertificateUnknown").
+// no access (detail "DeviceCertificateRefused", "DeviceCertificateUnknown");
+// nor does a plain access (`secure` 0) to an address a printer names one for
+// ("DeviceSessionsNotSecure"): nothing is taken from it unverified.
 #define QAPI_DEVICE_CERTIFICATE_VALUE u"DeviceCertificate"
 
 extern "C" {

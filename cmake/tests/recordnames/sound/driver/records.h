@@ -1,5 +1,5 @@
-// A record of the design's, Hungarian, with a record named after itself and
-// one design name of another style that the header lists: `DeviceName`.
+// A record of the design's, Hungarian, with records named after themselves
+// (one by its global name).
 struct Paper {
   long cx;
   long cy;
@@ -8,11 +8,22 @@ struct WorkArea {
   unsigned nCount;
   char szName[32];
   Paper Paper;
-  char DeviceName[16];
   unsigned char reserved[4];
+};
+struct Form {
+  unsigned nCount;
+  unsigned nWidth;
+  ::Paper Paper;
 };
 // Our own record: lowerCamel throughout.
 struct Cache {
   unsigned count;
   void* rows;
+};
+// Ours with the design names the check lists for it (DESIGN_NAMES).
+struct XLFont {
+  void* g;
+  long CharBlockOpen;
+  unsigned long FontMemoryUsed;
+  unsigned count;
 };

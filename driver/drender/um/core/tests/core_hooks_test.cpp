@@ -124,7 +124,9 @@ TEST_F(CoreTest, RefusesToLoadWithoutModelDescription) {
 
 // Broken files of the driver folder: the core refuses to load, or the job
 // refuses to start, instead of printing a different job; the error code names
-// the file and the folder check says what is wrong with it.
+// the file and the folder check says what is wrong with it. The key file is
+// needed by a job that carries a stored password (here the department's),
+// not by one without.
 TEST_F(CoreTest, BrokenDriverFilesFailWithTheirReason) {
   enum Stage { kLoad, kStartPage, kPrints };
   struct Case {
@@ -134,6 +136,7 @@ TEST_F(CoreTest, BrokenDriverFilesFailWithTheirReason) {
     Stage fails;
     DWORD error;
     const char* words;
+    bool password = true;
   } cases[] = {
       {"description missing", "VLMDRVXD.VPD", nullptr, kLoad, 1114, "missing"},
       {"description cut", "VLMDRVXD.VPD", "", kLoad, 1114, "truncated: entry \""},
@@ -141,6 +144,7 @@ TEST_F(CoreTest, BrokenDriverFilesFailWithTheirReason) {
        "not a description file"},
       {"key file missing", "VLMDRVXK.DAT", nullptr, kStartPage, VLM_ERROR_KEY_FILE, "missing"},
       {"key file junk", "VLMDRVXK.DAT", "VLMDRVXK 1\ndes-order 0 1 2\n", kStartPage, VLM_ERROR_KEY_FILE, "line 2"},
+      {"key file missing, no password", "VLMDRVXK.DAT", nullptr, kPrints, 0, "", false},
       {"template file missing", "VLMDRVXM.VPD", nullptr, kStartPage, VLM_ERROR_TEMPLATE_FILE, "missing"},
       {"template file cut", "VLMDRVXM.VPD", "", kStartPage, VLM_ERROR_TEMPLATE_FILE, "truncated: section"},
       {"constraint file missing", "VLMDRVXC.VPD", nullptr, kPrints, 0, ""},
@@ -177,6 +181,12 @@ TEST_F(CoreTest, BrokenDriverFilesFailWithTheirReason) {
     DHPDEV dhpdev = Enable();
     ASSERT_NE(dhpdev, nullptr);
     auto* p = reinterpret_cast<CorePDEV*>(dhpdev);
+    if (c.password) {
+      // A department password as the sheet stores it: enciphered, which only the key file undoes.
+      OEMDEV& o = CoreOemDev(p);
+      std::fill_n(o.szDeptPass, 16, BYTE(0xA5));
+      o.wDeptPassLen = 16;
+    }
     HSURF surface = Hook(table, vlmdrvxx::kDrvEnableSurface)(dhpdev);
     SURFOBJ* so = EngLockSurface(surface);
     ASSERT_NE(so, nullptr);

@@ -571,12 +571,15 @@ TEST_F(BltRig, PatternAndHatchDownloadBytes) {
   auto spaces = OpsNamed(ops, "SetColorSpace");
   ASSERT_EQ(begins.size(), 2u);
   ASSERT_EQ(reads.size(), 2u);
+  // The sample's default pattern is Coarse: the 600-dpi row lays each cell
+  // pixel over 8 x 8 dots.
+  ASSERT_EQ(CoreOemDev(Record()).nColorPattern, 1);
   for (const pxl::Op* b : begins) {
     EXPECT_EQ(b->Int(XLA_ColorMapping), 1);
     EXPECT_EQ(b->Int(XLA_ColorDepth), 0);
     EXPECT_EQ(b->Int(XLA_SourceWidth), 8);
     EXPECT_EQ(b->Int(XLA_SourceHeight), 8);
-    EXPECT_EQ(Ints(b, XLA_DestinationSize), (std::vector<int64_t>{8, 8}));
+    EXPECT_EQ(Ints(b, XLA_DestinationSize), (std::vector<int64_t>{64, 64}));
     EXPECT_EQ(b->Int(XLA_PatternDefineID), 1);
     EXPECT_EQ(b->Int(XLA_PatternPersistence), 1);
   }

@@ -370,10 +370,11 @@ end
 
 namespace {
 
-// A field needs the key file's keys when it is enciphered for the device
-// (the model names a cipher and the placeholder asks for one), whatever its
-// value, or when a stored password must be deciphered. Without the keys such a
-// field goes out empty and the job is marked; other fields need no keys.
+// A field needs the key file's keys when a value is enciphered for the device
+// (the model names a cipher and the placeholder asks for one) or a stored
+// password must be deciphered. Without the keys such a field goes out empty
+// and the job is marked; an empty value has nothing to encipher and goes out
+// empty unmarked; other fields need no keys.
 TEST(PjlPasswords, FieldsThatNeedTheKeyFile) {
   struct Case {
     const char* what;
@@ -386,8 +387,9 @@ TEST(PjlPasswords, FieldsThatNeedTheKeyFile) {
       {"plain model, no password", 0, "", "%s{(Password),160,,AES}", false, false},
       {"plain model, stored password", 0, "1234", "%s{(Password),160,,AES}", false, true},
       {"AES model, no cipher word, no password", 1, "", "%s{(Password),160,,}", false, false},
-      {"AES model, empty password enciphered", 1, "", "%s{(Password),160,,AES}", false, true},
-      {"DES model, empty password enciphered", 2, "", "%s{(Password),144,,DES}", false, true},
+      {"AES model, empty password enciphered", 1, "", "%s{(Password),160,,AES}", false, false},
+      {"DES model, empty password enciphered", 2, "", "%s{(Password),144,,DES}", false, false},
+      {"AES model, empty password enciphered with keys", 1, "", "%s{(Password),160,,AES}", true, false},
       {"DES model, password enciphered", 2, "1234", "%s{(Password),144,,DES}", false, true},
       {"DES model, password enciphered with keys", 2, "1234", "%s{(Password),144,,DES}", true, false},
       {"AES model, password enciphered with keys", 1, "1234", "%s{(Password),160,,AES}", true, false},
@@ -401,8 +403,13 @@ TEST(PjlPasswords, FieldsThatNeedTheKeyFile) {
     Model().desc->MachineEncryption = c.machineEncryption;
     const std::string value = Value(job, c.placeholder);
     EXPECT_EQ(job.job.keysMissing != FALSE, c.keysMissing);
-    if (c.keysMissing) {
+    // Without the keys nothing is enciphered; with them even an empty
+    // password goes out as its cipher, as it always has.
+    if (c.keysMissing || (!c.haveKeys && c.machineEncryption != 0)) {
       EXPECT_EQ(value, "");
+    }
+    if (c.haveKeys && c.machineEncryption != 0) {
+      EXPECT_FALSE(value.empty());
     }
   }
   Model().desc->MachineEncryption = saved;

@@ -219,7 +219,7 @@ void BuildDeviceRequest(const DeviceOptionTable* optionTable, const DeviceDescri
 LONG AcquireDeviceOptions(DWORD request, DWORD secondWord, BOOL onUsb, LPCSTR address, HMODULE modelLibrary,
                           LPCWSTR printerName, BOOL wantOptions, BOOL wantTrays, const DeviceDescription* desc,
                           const DeviceOptionTable* optionTable, const MediaTypeLists* mediaLists,
-                          DevOption* devOption, BOOL* optionsChanged, BOOL* traysChanged) {
+                          DevOption* devOption, BOOL* optionsChanged, BOOL* traysChanged, QueryClock* clock) {
   if (optionsChanged) *optionsChanged = FALSE;
   if (traysChanged) *traysChanged = FALSE;
   if (!modelLibrary || !printerName || !devOption || (wantOptions && !optionTable) ||
@@ -230,7 +230,20 @@ LONG AcquireDeviceOptions(DWORD request, DWORD secondWord, BOOL onUsb, LPCSTR ad
   Printer printer(printerName);
   if (!printer.get()) return 3;
   DevOption copy = *devOption;
-  if (!onUsb && !e.accessOk(address)) return 11;
+  // A network request is made only within the query's bound; an unanswered
+  // one ends the query's requests.
+  const auto answered = [clock](bool ok) {
+    const DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    if (clock && (error == ERROR_TIMEOUT || error == ERROR_CONNECTION_REFUSED)) clock->silent = true;
+    SetLastError(error);
+    return ok;
+  };
+  const auto outOfTime = [clock] {
+    if (!clock || !clock->Expired()) return false;
+    SetLastError(ERROR_TIMEOUT);
+    return true;
+  };
+  if (!onUsb && (outOfTime() || !answered(e.accessOk(address)))) return 11;
 
   std::vector<ModelLibOptionEntry> options;
   std::vector<ModelLibTrayRecord> trays;
@@ -250,8 +263,8 @@ LONG AcquireDeviceOptions(DWORD request, DWORD secondWord, BOOL onUsb, LPCSTR ad
   } else {
     if (!e.bdcUsable()) return 10;
     DWORD found = 0;
-    if (!e.mib2(request, secondWord, address, &found, DWORD(options.size()), optionData, DWORD(trays.size()),
-                trayData))
+    if (outOfTime() || !answered(e.mib2(request, secondWord, address, &found, DWORD(options.size()), optionData,
+                                        DWORD(trays.size()), trayData)))
       return 11;
     if (!found) return 9;
   }

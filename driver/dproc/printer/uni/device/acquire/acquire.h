@@ -10,6 +10,7 @@
 
 #include "model/device_options.h"
 #include "model/trays.h"
+#include "device/qapi/qapi_session.h"
 #include "outside/vlmdrvxd.h"
 
 struct DeviceDescription;
@@ -39,11 +40,15 @@ void BuildDeviceRequest(const DeviceOptionTable* optionTable, const DeviceDescri
 // 13 / 14 the USB option / tray request failed. An answer whose texts cannot
 // be read (not printable ASCII ended inside its field) fails its request (11,
 // or 13 / 14 on USB) with the last error ERROR_INVALID_DATA; the DevOption
-// is then left as it was.
+// is then left as it was. With a clock, its two network requests count
+// against the query's bound: one it does not make fails as unanswered (11,
+// ERROR_TIMEOUT), and one the device left unanswered or refused the
+// connection for silences the device for the rest of the query.
 LONG AcquireDeviceOptions(DWORD request, DWORD secondWord, BOOL onUsb, LPCSTR address, HMODULE modelLibrary,
                           LPCWSTR printerName, BOOL wantOptions, BOOL wantTrays, const DeviceDescription* desc,
                           const DeviceOptionTable* optionTable, const MediaTypeLists* mediaLists,
-                          DevOption* devOption, BOOL* optionsChanged, BOOL* traysChanged);
+                          DevOption* devOption, BOOL* optionsChanged, BOOL* traysChanged,
+                          QueryClock* clock = nullptr);
 
 // Whether every answer text the model library wrote into the requests can be
 // read: printable ASCII ended by a NUL inside its field, nothing after it.

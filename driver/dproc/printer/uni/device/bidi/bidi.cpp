@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "device/acquire/acquire.h"
@@ -16,6 +17,7 @@
 #include "stores/localize/localize.h"
 #include "device/midsv/control_info.h"
 #include "device/progress/comm_progress.h"
+#include "uikit/msgbox/msgbox.h"
 #include "uikit/mdlib/model_library.h"
 #include "model/device_description.h"
 #include "model/switches.h"
@@ -74,8 +76,8 @@ void ToUtf8(LPCWSTR text, int chars, char* out, int size) {
   else out[n < size ? n : size - 1] = 0;
 }
 
-QapiSession* OpenSession(HANDLE printer, double version, QapiComRecord* record, LPCSTR address) {
-  QapiSession* s = QAPI_OpenSession(version, record, address);
+QapiSession* OpenSession(HANDLE printer, double version, QapiComRecord* record, LPCSTR address, QueryClock* clock) {
+  QapiSession* s = QAPI_OpenSession(version, record, address, clock);
   if (!s || !printer) return s;
   // Only an administrator can write printer data, so a user cannot lower
   // the policy for a printer others share.
@@ -123,6 +125,43 @@ void StoreFetchedKey(HANDLE printer, PrinterEncryptionSetting* setting, DevOptio
   memcpy(key, setting->key, strnlen(setting->key, 20));
   StoreEncryptionKey(printer, key, DWORD(strlen(key)), ParseEncryptionKeyKind(setting->kind), devOption);
   SecureZero(key, sizeof key);
+}
+
+DWORD ErrorOfDetail(LPCSTR detail) {
+  static const struct {
+    const char* detail;
+    DWORD error;
+  } kErrors[] = {
+      {"DeviceUnreachable", ERROR_CONNECTION_REFUSED},
+      {"DeviceNoAnswer", ERROR_TIMEOUT},
+      {kQapiQueryTimedOutText, ERROR_TIMEOUT},
+      {"DeviceAnswerTooLarge", ERROR_MESSAGE_EXCEEDS_MAX_SIZE},
+      {"DeviceAnswerMalformed", ERROR_INVALID_DATA},
+      {"DeviceCertificateRefused", ERROR_WINHTTP_SECURE_INVALID_CA},
+      {"DeviceSessionsNotSecure", ERROR_WINHTTP_SECURE_FAILURE},
+      {"DeviceCertificateUnreadable", ERROR_WINHTTP_SECURE_INVALID_CERT},
+      {"DeviceSecureChannelFailed", ERROR_WINHTTP_SECURE_CHANNEL_ERROR},
+  };
+  for (const auto& row : kErrors)
+    if (detail && strcmp(detail, row.detail) == 0) return row.error;
+  return ERROR_SUCCESS;
+}
+
+Distrust DistrustOfDetail(LPCSTR detail) { return DistrustOfError(ErrorOfDetail(detail)); }
+
+Distrust DistrustOfError(DWORD error) {
+  if (error == ERROR_WINHTTP_SECURE_INVALID_CA) return Distrust::OtherCertificate;
+  if (error == ERROR_WINHTTP_SECURE_FAILURE) return Distrust::PlainSessions;
+  return Distrust::None;
+}
+
+LONG DistrustText(Distrust d) {
+  switch (d) {
+    case Distrust::OtherCertificate: return kTextOtherCertificate;
+    case Distrust::PlainSessions: return kTextPlainSessions;
+    case Distrust::None: break;
+  }
+  return 0;
 }
 
 void CopyErrorText(const QapiSession* s, LPSTR errorText, DWORD size) {
@@ -318,7 +357,8 @@ DWORD Bidi_VerifyLogin(HWND owner, HANDLE printer, QapiComRecord* record, const 
   double version = Version(m, devOption);
   if (version != 0) CommProgress_Start(&progress);
   {
-    ScopedSession session{OpenSession(printer, version, record, address)};
+    QueryClock clock;
+    ScopedSession session{OpenSession(printer, version, record, address, &clock)};
     if (session.s) {
       bool synced = ForDriverMode(m, session.s) ||
                     QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::None);
@@ -339,14 +379,44 @@ DWORD Bidi_VerifyLogin(HWND owner, HANDLE printer, QapiComRecord* record, const 
 
 namespace {
 
+// A device query that took nothing from a device it distrusts says why where
+// a host reads the driver's notes, the debugger output: the pool text on
+// one line, then what is kept instead.
+void NoteDistrust(Distrust d, const char16_t* kept) {
+  WCHAR text[512];
+  GetPoolString(DistrustText(d), text, 512);
+  std::u16string line;
+  for (const WCHAR* c = text; *c; ++c)
+    if (*c != u'\n') line += *c;
+  line += kept;
+  line += u'\n';
+  OutputDebugStringW(line.c_str());
+}
+
+// A job whose device query ran out of time, or whose device left a request
+// unanswered, says so in the debugger output.
+void NoteNoAnswer(LPCSTR address) {
+  WCHAR line[256];
+  WCHAR where[64] = {};
+  MultiByteToWideChar(CP_ACP, 0, address, -1, where, 63);
+  wsprintfW(line,
+            u"The device at %s did not answer in time (a job asks it for at most %lu seconds). The job keeps "
+            u"the printer's stored options.\n",
+            where, kDeviceQueryBoundMs / 1000);
+  OutputDebugStringW(line);
+}
+
 // The device-API part of the printer event: 0, or 15 when no session, no
-// access or no auth sync could be had.
+// access or no auth sync could be had (with why as an error code, when the
+// device-API library said).
 LONG Bidi_PrinterEventQuery(HANDLE printer, double version, QapiComRecord* record, LPCSTR address, const BidiModel& m,
-                            OEMDEV* oemdev, DevOption* devOption) {
-  ScopedSession session{OpenSession(printer, version, record, address)};
+                            OEMDEV* oemdev, DevOption* devOption, DWORD* error, QueryClock* clock) {
+  ScopedSession session{OpenSession(printer, version, record, address, clock)};
   if (!session.s || !QAPI_EnsureAccess(session.s) ||
-      !QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh))
+      !QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh)) {
+    *error = session.s ? ErrorOfDetail(session.s->errorText) : clock->Expired() ? ERROR_TIMEOUT : ERROR_SUCCESS;
     return 15;
+  }
   QAPI_ApplyAuthOptions(session.s, m, devOption, nullptr);
   // In driver-password mode the key is asked with an empty password: the
   // device decides; a refused fetch is no reason to stop.
@@ -369,12 +439,30 @@ LONG Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR printerName, QapiComRec
   // caller gets the acquisition's code (the model library's reason stays the
   // thread's last error), and a machine that was never identified is not asked
   // further.
+  DevOption fetched = *devOption;
+  QueryClock clock;
   if (LONG acquired = AcquireDeviceOptions(kAcquireFromSheets, 0, FALSE, address, m.modelLibrary, printerName, TRUE,
-                                           TRUE, m.desc, m.table, GetMediaTypeLists(), devOption, nullptr, nullptr))
+                                           TRUE, m.desc, m.table, GetMediaTypeLists(), &fetched, nullptr, nullptr,
+                                           &clock)) {
+    const DWORD error = GetLastError();
+    if (DistrustOfError(error) != Distrust::None) {
+      NoteDistrust(DistrustOfError(error), u" The printer keeps the options it had.");
+      SetLastError(error);
+    }
     return acquired;
-  double version = Version(m, devOption);
-  if (version == 0) return 0;
-  return Bidi_PrinterEventQuery(printer, version, record, address, m, oemdev, devOption);
+  }
+  double version = Version(m, &fetched);
+  DWORD error = ERROR_SUCCESS;
+  LONG result =
+      version == 0 ? 0
+                   : Bidi_PrinterEventQuery(printer, version, record, address, m, oemdev, &fetched, &error, &clock);
+  // A device whose sessions were refused for the certificate it showed, or
+  // for offering none where the printer names one, is not the printer's:
+  // nothing it said is kept. Other failures keep the options it reported.
+  if (result == 0 || DistrustOfError(error) == Distrust::None) *devOption = fetched;
+  else NoteDistrust(DistrustOfError(error), u" The printer keeps the options it had.");
+  SetLastError(error);
+  return result;
 } catch (...) {
   return ExportFailure(LONG{15});
 }
@@ -387,21 +475,42 @@ LONG Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR printerName, DevOption*
   char address[64] = {};
   if (!FindAddress(m, printerName, devOption, address)) return 0;
   QAPI_AccessWarmUp();
-  AcquireDeviceOptions(kAcquireAtPrintStart, 1, FALSE, address, m.modelLibrary, printerName, TRUE, TRUE, m.desc,
-                       m.table, GetMediaTypeLists(), devOption, nullptr, nullptr);
-  QapiComRecord* own = QAPICom_Create();
-  if (!own) return 1;
+  // The device's answers are taken together, once none of its requests was
+  // refused for the certificate it showed and the query ended within its
+  // bound: the job keeps the printer's stored options otherwise, and says why.
+  QueryClock clock;
+  DevOption fetched = *devOption;
+  Distrust distrust = Distrust::None;
+  if (AcquireDeviceOptions(kAcquireAtPrintStart, 1, FALSE, address, m.modelLibrary, printerName, TRUE, TRUE, m.desc,
+                           m.table, GetMediaTypeLists(), &fetched, nullptr, nullptr, &clock))
+    distrust = DistrustOfError(GetLastError());
+  QapiComRecord* own = distrust == Distrust::None ? QAPICom_Create() : nullptr;
+  if (distrust == Distrust::None && !own) {
+    *devOption = fetched;
+    return 1;
+  }
   LONG result = 0;
-  {
-    ScopedSession session{OpenSession(printer, Version(m, devOption), own, address)};
+  if (own) {
+    ScopedSession session{OpenSession(printer, Version(m, &fetched), own, address, &clock)};
     if (session.s) {
       if (SyncInMode(session.s, own, printer, m, MidSvRefresh::None)) {
-        QAPI_ApplyAuthOptions(session.s, m, devOption, nullptr);
+        QAPI_ApplyAuthOptions(session.s, m, &fetched, nullptr);
         result = 1;
+      } else {
+        distrust = DistrustOfDetail(session.s->errorText);
       }
     }
+    QAPICom_Delete(own);
   }
-  QAPICom_Delete(own);
+  if (distrust != Distrust::None) {
+    NoteDistrust(distrust, u" The job keeps the printer's stored options.");
+    return 0;
+  }
+  if (result == 0 && clock.Expired()) {
+    NoteNoAnswer(address);
+    return 0;
+  }
+  *devOption = fetched;
   return result;
 } catch (...) {
   return ExportFailure(LONG{0});
@@ -422,13 +531,26 @@ LONG Bidi_PrintStart_GetAuthCapability(HANDLE printer, LPCWSTR printerName, Qapi
   if (!FindAddress(m, printerName, target, found)) return 0;
   if (address && size) memcpy(address, found, strnlen(found, size - 1));
   QAPI_AccessWarmUp();
-  if (devOption->AutoAcquisition)
-    AcquireDeviceOptions(kAcquireAtPrintStart, 1, FALSE, found, m.modelLibrary, printerName, TRUE, TRUE, m.desc,
-                         m.table, GetMediaTypeLists(), target, nullptr, nullptr);
-  ScopedSession session{OpenSession(printer, Version(m, target), record, found)};
-  if (!session.s) return 0;
-  if (!SyncInMode(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop)) return 0;
-  QAPI_ApplyAuthOptions(session.s, m, target, nullptr);
+  // Taken together, and only from the device the printer names (as at the
+  // creation of the job's DC).
+  QueryClock clock;
+  DevOption fetched = *target;
+  if (devOption->AutoAcquisition &&
+      AcquireDeviceOptions(kAcquireAtPrintStart, 1, FALSE, found, m.modelLibrary, printerName, TRUE, TRUE, m.desc,
+                           m.table, GetMediaTypeLists(), &fetched, nullptr, nullptr, &clock) &&
+      DistrustOfError(GetLastError()) != Distrust::None)
+    return 0;
+  ScopedSession session{OpenSession(printer, Version(m, &fetched), record, found, &clock)};
+  if (!session.s) {
+    if (!clock.Expired()) *target = fetched;
+    return 0;
+  }
+  if (!SyncInMode(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop)) {
+    if (DistrustOfDetail(session.s->errorText) == Distrust::None && !clock.Expired()) *target = fetched;
+    return 0;
+  }
+  QAPI_ApplyAuthOptions(session.s, m, &fetched, nullptr);
+  *target = fetched;
   return 1;
 } catch (...) {
   return ExportFailure(LONG{0});
@@ -437,7 +559,8 @@ LONG Bidi_PrintStart_GetAuthCapability(HANDLE printer, LPCWSTR printerName, Qapi
 LONG Bidi_PrintStart_IsCommunicate(HANDLE printer, const DevOption* devOption, QapiComRecord* record,
                                    LPCSTR address, LONG* authType) try {
   BidiModel m = Bidi_CurrentModel();
-  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address)};
+  QueryClock clock;
+  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address, &clock)};
   if (!session.s) return 0;
   if (!SyncInMode(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop)) return 0;
   if (authType) *authType = QAPI_GetAuthType(session.s);
@@ -451,10 +574,13 @@ DWORD Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, LPCSTR address, QapiCo
   BidiModel m = Bidi_CurrentModel();
   Secret<73> driverPassword;
   GetDriverPasswordText(73, printer, m, driverPassword.text);
-  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address)};
+  QueryClock clock;
+  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address, &clock)};
   if (!session.s) return 1;
-  if (!QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh))
+  if (!QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh)) {
+    CopyErrorText(session.s, errorText, size);
     return session.s->lastResult ? session.s->lastResult : kQapiAccessFailed;
+  }
   BOOL loggedIn = QAPI_LoginUser(TRUE, session.s, printer, m, oemdev, devOption, interimServer);
   CopyErrorText(session.s, errorText, size);
   // Never the success code for a login that did not happen.
@@ -482,7 +608,8 @@ LONG Bidi_PrintStart_GetEncryptionKey(HANDLE printer, LPCSTR address, QapiComRec
     return 0;
   Secret<73> driverPassword;
   GetDriverPasswordText(73, printer, m, driverPassword.text);
-  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address)};
+  QueryClock clock;
+  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address, &clock)};
   if (!session.s || !QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh)) return 0;
   return Bidi_FetchEncryptionKey(session.s, printer, m, oemdev, devOption, driverPassword.text) ? 1 : 0;
 } catch (...) {

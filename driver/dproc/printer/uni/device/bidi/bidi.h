@@ -58,7 +58,13 @@ DWORD Bidi_VerifyLogin(HWND owner, HANDLE printer, QapiComRecord* record, const 
 // ---- exports of the printer-interface library's device steps ---------------------------------------
 // The printer event: 0 done or nothing to do; 1-8 the address lookup's code;
 // 9-14 the option acquisition's code (the model library's reason in the
-// thread's last error), the DevOption unchanged; 15 the device-API part failed.
+// thread's last error), the DevOption unchanged; 15 the device-API part failed
+// (its cause, where the device-API library gave one, as the thread's last
+// error; a device refused for the certificate it showed, or for offering no
+// secure session where the printer names one, leaves the DevOption unchanged).
+// The job's device query (at the DC's creation and at print start) takes the
+// device's answers together, and none from a device refused so; the DC's
+// creation then says so in the debugger output.
 VLM_EXPORT LONG Bidi_PrnterEvent_Initialize(HANDLE printer, LPCWSTR printerName, QapiComRecord* record,
                                             OEMDEV* oemdev, DevOption* devOption);
 VLM_EXPORT LONG Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR printerName, DevOption* devOption);

@@ -73,6 +73,7 @@ struct Outcome {
   Stop stop = Stop::None;
   bool forDriver = false;
   char error[64] = {};  // the device's detail for a failed fetch
+  Distrust distrust = Distrust::None;  // the device's sessions were refused for its certificate
 };
 
 // The progress window of one operation, gone before any message box.
@@ -177,7 +178,8 @@ Outcome FetchForPage(HANDLE printer, QapiComRecord* record, DevOption* devOption
   double version = Version(m, devOption);
   if (version != 0) progress.Start();
   InterimWatch watch = WatchInterim(printer, m, work);
-  ScopedSession session{OpenSession(printer, version, record, address)};
+  QueryClock clock;
+  ScopedSession session{OpenSession(printer, version, record, address, &clock)};
   if (!session.s) {
     o.stop = Stop::Session;
     return o;
@@ -192,6 +194,7 @@ Outcome FetchForPage(HANDLE printer, QapiComRecord* record, DevOption* devOption
   } else {
     if (!QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh)) {
       o.stop = Stop::Sync;
+      o.distrust = DistrustOfDetail(session.s->errorText);
       return o;
     }
     if (!QAPI_LoginUser(FALSE, session.s, printer, m, oemdev, devOption, IsInterServerAuth(m.desc, devOption, m.table))) {
@@ -202,6 +205,7 @@ Outcome FetchForPage(HANDLE printer, QapiComRecord* record, DevOption* devOption
   }
   if (!fetched) {
     o.stop = Stop::Fetch;
+    o.distrust = DistrustOfDetail(session.s->errorText);
     if (session.s->errorText) memcpy(o.error, session.s->errorText, strnlen(session.s->errorText, sizeof o.error - 1));
     return o;
   }
@@ -213,7 +217,10 @@ Outcome FetchForPage(HANDLE printer, QapiComRecord* record, DevOption* devOption
 void Report(HWND owner, const Outcome& o, bool refresh) {
   UINT warning = MB_OK | MB_ICONWARNING, info = MB_OK | MB_ICONINFORMATION;
   bool mismatch = o.stop == Stop::Fetch && o.forDriver && strcmp(o.error, kPasswordMismatch) == 0;
-  if (o.stop == Stop::Login) PoolMessageBox(owner, kTitleInfo, kTextLoginFailed, 0, info, 0, 0);
+  // A device refused for its certificate is named as such, to a Get as to a
+  // Refresh: the user's lists stay as they were.
+  if (o.distrust != Distrust::None) PoolMessageBox(owner, kTitleWarning, DistrustText(o.distrust), 0, warning, 0, 0);
+  else if (o.stop == Stop::Login) PoolMessageBox(owner, kTitleInfo, kTextLoginFailed, 0, info, 0, 0);
   else if (mismatch) PoolMessageBox(owner, kTitleInfo, kTextPasswordMismatch, 0, refresh ? warning : info, 0, 0);
   else if (refresh && o.stop != Stop::None) PoolMessageBox(owner, kTitleWarning, kTextCommFailed, 0, warning, 0, 0);
 }
@@ -317,7 +324,8 @@ BOOL Bidi_UpdateDeviceLists(HWND owner, HANDLE printer, LPCWSTR printerName, Qap
   double version = Version(m, devOption);
   if (version != 0) progress.Start();
   InterimWatch watch = WatchInterim(printer, m, work);
-  ScopedSession session{OpenSession(printer, version, record, address)};
+  QueryClock clock;
+  ScopedSession session{OpenSession(printer, version, record, address, &clock)};
   if (!session.s) return FALSE;
   bool forDriver = ForDriverMode(m, session.s);
   bool loggedIn = true;
@@ -358,7 +366,8 @@ void Bidi_SyncAuthSettings(HWND owner, HANDLE printer, QapiComRecord* record, De
     record->capabilityCached = 0;
   }
   NoteRefreshMode(printer, m, MidSvRefresh::RefreshOrDrop);
-  ScopedSession session{OpenSession(printer, version, record, address)};
+  QueryClock clock;
+  ScopedSession session{OpenSession(printer, version, record, address, &clock)};
   if (session.s && QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop) && devOption &&
       devOption->AutoAcquisition)
     QAPI_ApplyAuthOptions(session.s, m, devOption, nullptr);
@@ -405,6 +414,7 @@ struct SheetStart {
   char address[64] = {};
   BOOL onUsb = FALSE;
   LONG code = 0;
+  QueryClock clock;  // the opening's device query, as one
 };
 
 bool StartSheet(SheetStart& st, LPCWSTR printerName, const DevOption* devOption, UIWorkArea* work,
@@ -421,8 +431,8 @@ bool StartSheet(SheetStart& st, LPCWSTR printerName, const DevOption* devOption,
 }
 
 // Session, access and sync of a sheet's device part; null when one failed.
-QapiSession* OpenSheetSession(const SheetStart& st, double version, QapiComRecord* record, HANDLE printer) {
-  QapiSession* s = OpenSession(printer, version, record, st.address);
+QapiSession* OpenSheetSession(SheetStart& st, double version, QapiComRecord* record, HANDLE printer) {
+  QapiSession* s = OpenSession(printer, version, record, st.address, &st.clock);
   if (s && QAPI_EnsureAccess(s) && QAPI_SyncMiddleServer(s, record, printer, st.m, MidSvRefresh::Refresh)) return s;
   QAPI_Cleanup(s);
   return nullptr;
@@ -454,7 +464,7 @@ void DocumentSheetLists(const SheetStart& st, QapiSession* s, HANDLE printer, De
 // The device-API part of an opening document sheet, with the work area's
 // driver password: the auth options and the device's lists, then the
 // interim refresh.
-void Bidi_DocumentSheetQuery(const SheetStart& st, double version, HANDLE printer, QapiComRecord* record,
+void Bidi_DocumentSheetQuery(SheetStart& st, double version, HANDLE printer, QapiComRecord* record,
                              DevOption* devOption, UIWorkArea* work, UIWorkAreaNative* native, OEMDEV* oemdev) {
   Secret<73> password;
   SheetDriverPassword(printer, work, password);
@@ -470,7 +480,7 @@ void Bidi_DocumentSheetQuery(const SheetStart& st, double version, HANDLE printe
 // The device-API part of an opening device sheet: the auth options and, with
 // the model's encryption key, the key (*keyFetched 1 when stored), then the
 // interim refresh. True when the auth sync succeeded.
-bool Bidi_DeviceSheetQuery(const SheetStart& st, double version, HANDLE printer, QapiComRecord* record,
+bool Bidi_DeviceSheetQuery(SheetStart& st, double version, HANDLE printer, QapiComRecord* record,
                            DevOption* devOption, UIWorkArea* work, OEMDEV* oemdev, DWORD* keyFetched) {
   Secret<73> password;
   SheetDriverPassword(printer, work, password);
@@ -503,7 +513,7 @@ LONG Bidi_DocumentPropertySheets_Init(HANDLE printer, LPCWSTR printerName, QapiC
   if (!StartSheet(st, printerName, devOption, work, progress)) return st.code;
   if (st.onUsb && work) work->bDevUsb = 1;
   AcquireDeviceOptions(kAcquireFromSheets, 0, st.onUsb, st.address, st.m.modelLibrary, printerName, TRUE, TRUE,
-                       st.m.desc, st.m.table, GetMediaTypeLists(), devOption, nullptr, nullptr);
+                       st.m.desc, st.m.table, GetMediaTypeLists(), devOption, nullptr, nullptr, &st.clock);
   double version = Version(st.m, devOption);
   if (st.onUsb || version == 0) return 0;
   Bidi_DocumentSheetQuery(st, version, printer, record, devOption, work, native, oemdev);
@@ -521,7 +531,7 @@ LONG Bidi_DevicePropertySheets_Init(HANDLE printer, LPCWSTR printerName, QapiCom
   if (!StartSheet(st, printerName, devOption, work, progress)) return st.code;
   BOOL options = FALSE, trays = FALSE;
   AcquireDeviceOptions(kAcquireFromSheets, 0, st.onUsb, st.address, st.m.modelLibrary, printerName, TRUE, TRUE,
-                       st.m.desc, st.m.table, GetMediaTypeLists(), devOption, &options, &trays);
+                       st.m.desc, st.m.table, GetMediaTypeLists(), devOption, &options, &trays, &st.clock);
   if (optionsChanged) *optionsChanged = options ? 1 : 0;
   if (traysChanged) *traysChanged = trays ? 1 : 0;
   double version = Version(st.m, devOption);

@@ -17,6 +17,8 @@ inline constexpr LONG kTitleInfo = 8;
 inline constexpr LONG kTextCommFailed = 154;
 inline constexpr LONG kTextLoginFailed = 441;
 inline constexpr LONG kTextPasswordMismatch = 447;
+inline constexpr LONG kTextOtherCertificate = 448;
+inline constexpr LONG kTextPlainSessions = 449;
 inline constexpr char kPasswordMismatch[] = "GeneralPasswordMismatch";
 
 // A text wiped when it goes out of scope.
@@ -37,8 +39,10 @@ struct ScopedSession {
 inline constexpr WCHAR kPlainCredentialTransport[] = u"PlainCredentialTransport";
 
 // A session for one operation on the printer's device, with the printer's
-// transport policy for credentials taken in.
-QapiSession* OpenSession(HANDLE printer, double version, QapiComRecord* record, LPCSTR address);
+// transport policy for credentials taken in; with the operation's clock,
+// its requests count against the operation's bound.
+QapiSession* OpenSession(HANDLE printer, double version, QapiComRecord* record, LPCSTR address,
+                         QueryClock* clock = nullptr);
 
 // UTF-16 to UTF-8 within `size` bytes.
 void ToUtf8(LPCWSTR text, int chars, char* out, int size);
@@ -59,6 +63,19 @@ void StoreFetchedKey(HANDLE printer, PrinterEncryptionSetting* setting, DevOptio
 // the session holds one.
 void CopyErrorText(const QapiSession* s, LPSTR errorText, DWORD size);
 
+// Why nothing a device answered was taken although it may have answered: the
+// printer names a certificate for it that it did not show, or it offers no
+// secure session although the printer names one.
+enum class Distrust { None, OtherCertificate, PlainSessions };
+// From a session's error text, or from the model library's last error.
+Distrust DistrustOfDetail(LPCSTR detail);
+Distrust DistrustOfError(DWORD error);
+// The message-pool slot that tells an administrator so and what to do.
+LONG DistrustText(Distrust d);
+// A session's error text about the exchange with the device as the error
+// code the model library leaves for the same cause (ERROR_SUCCESS for
+// another text).
+DWORD ErrorOfDetail(LPCSTR detail);
 // The driver password of a sheet in code page 1252: the text a user typed in
 // the sheet, else the stored one deciphered.
 void SheetDriverPassword(HANDLE printer, const UIWorkArea* work, Secret<73>& out);

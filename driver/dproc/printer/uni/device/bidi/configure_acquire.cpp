@@ -92,6 +92,7 @@ void ResetDeviceInfo(DevOption* devOption) {
 }
 
 struct ConfigureRun {
+  QueryClock* clock;  // the acquisition's device query, as one
   HWND owner;
   HANDLE printer;
   QapiComRecord* record;
@@ -123,8 +124,10 @@ bool AskModelLibrary(const ConfigureRun& r, const ConfigureEntries& e, BOOL onUs
   } else {
     QAPI_AccessWarmUp();
     DWORD found = 0;
-    if (!e.mib2 || !e.mib2(kAcquireFromSheets, 0, address, &found, q->nOptions, q->pOptions, q->nTrays, q->pTrays))
-      return *failure = {kTitleWarning, kTextCommFailed}, false;
+    if (!e.mib2 || !e.mib2(kAcquireFromSheets, 0, address, &found, q->nOptions, q->pOptions, q->nTrays, q->pTrays)) {
+      const LONG distrust = e.mib2 ? DistrustText(DistrustOfError(GetLastError())) : 0;
+      return *failure = {kTitleWarning, distrust ? distrust : kTextCommFailed}, false;
+    }
     if (!found) return *failure = {kTitleWarning, kTextNoAnswer}, false;
   }
   // Texts the driver cannot read whole are no answer it may show or store.
@@ -138,12 +141,17 @@ void AskDeviceApi(const ConfigureRun& r, const BidiModel& m, LPCSTR address, std
   if (r.record) r.record->checkCached = r.record->capabilityCached = 0;
   double version = Bidi_GetMachineVersion(r.request);
   if (version == 0) return;
-  ScopedSession session{OpenSession(r.printer, version, r.record, address)};
+  ScopedSession session{OpenSession(r.printer, version, r.record, address, r.clock)};
   if (!session.s) return;
   if (QAPI_SyncMiddleServer(session.s, r.record, r.printer, m, MidSvRefresh::Refresh)) {
     BOOL changed = FALSE;
     r.request->bAuthChanged = QAPI_ApplyAuthOptions(session.s, m, r.devOption, &changed);
     if (r.authChanged) *r.authChanged = changed ? 1 : 0;
+  } else if (LONG distrust = DistrustText(DistrustOfDetail(session.s->errorText))) {
+    // Not the device the printer names: nothing more is asked of it, and the
+    // administrator learns why rather than of a failed login.
+    reports->push_back({kTitleWarning, distrust, MB_ICONWARNING});
+    return;
   }
   if (!m.desc || !m.desc->EncryptionKey) return;
   LoadSheetUserSettings(r.printer, m, r.work, r.oemdev, r.devOption);
@@ -209,6 +217,7 @@ BOOL RunConfigure(const ConfigureRun& r) {
           } else {
             ResetDeviceInfo(r.devOption);
             if (r.reset) *r.reset = 1;
+            *r.clock = QueryClock();  // the time the user took to answer is not the device's
             CommProgress_Start(&progress);
           }
         }
@@ -216,7 +225,10 @@ BOOL RunConfigure(const ConfigureRun& r) {
       }
     }
     CommProgress_Destroy(&progress);
-    if (failure.text && r.refresh) reports.insert(reports.begin(), failure);
+    // A device refused for its certificate is reported even to an automatic
+    // acquisition: the administrator must learn that the device changed.
+    const bool distrusted = failure.text == kTextOtherCertificate || failure.text == kTextPlainSessions;
+    if (failure.text && (r.refresh || distrusted)) reports.insert(reports.begin(), failure);
   }
   for (const Step& s : reports) PoolMessageBox(r.owner, s.title, s.text, 0, MB_OK | s.icon, 0, 0);
   return result;
@@ -274,7 +286,9 @@ BOOL Bidi_IsSameMachine(const OptionRequest* request, const DevOption* devOption
 
 BOOL Bidi_AcquireDeviceInfo(HWND owner, HANDLE printer, QapiComRecord* record, DevOption* devOption, OEMDEV* oemdev,
                             UIWorkArea* work, OptionRequest* request) {
-  return RunConfigure({owner, printer, record, devOption, oemdev, work, request, false, nullptr, nullptr, nullptr});
+  QueryClock clock;
+  return RunConfigure(
+      {&clock, owner, printer, record, devOption, oemdev, work, request, false, nullptr, nullptr, nullptr});
 }
 
 BOOL Bidi_AcquireAfterSetting(HWND owner, HANDLE printer, QapiComRecord* record, DevOption* devOption,
@@ -285,5 +299,7 @@ BOOL Bidi_AcquireAfterSetting(HWND owner, HANDLE printer, QapiComRecord* record,
 BOOL Bidi_RefreshDeviceInfo(HWND owner, HANDLE printer, QapiComRecord* record, DevOption* devOption, OEMDEV* oemdev,
                             UIWorkArea* work, OptionRequest* request, DWORD* cancelled, DWORD* reset,
                             DWORD* authChanged) {
-  return RunConfigure({owner, printer, record, devOption, oemdev, work, request, true, cancelled, reset, authChanged});
+  QueryClock clock;
+  return RunConfigure(
+      {&clock, owner, printer, record, devOption, oemdev, work, request, true, cancelled, reset, authChanged});
 }

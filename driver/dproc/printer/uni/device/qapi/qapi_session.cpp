@@ -25,6 +25,14 @@ void CopyText(char* out, size_t size, LPCSTR text) {
   out[n] = 0;
 }
 
+// A device that left a request unanswered, or could not be connected, is
+// asked nothing more in the same query.
+void NoteSilence(QapiSession* s) {
+  if (s->clock && s->errorText &&
+      (strcmp(s->errorText, "DeviceNoAnswer") == 0 || strcmp(s->errorText, "DeviceUnreachable") == 0))
+    s->clock->silent = true;
+}
+
 // Records a call's code; a failure takes the library's detail text for code 4.
 BOOL Record(QapiSession* s, DWORD code) {
   s->lastResult = code;
@@ -37,7 +45,17 @@ BOOL Record(QapiSession* s, DWORD code) {
     QapiLock_Leave();
   }
   s->errorText = text ? text : kEmpty;
+  NoteSilence(s);
   return FALSE;
+}
+
+// True when the session's query must make no further request: then the
+// session records the failure a request that did not come about has.
+bool OutOfTime(QapiSession* s) {
+  if (!s->clock || !s->clock->Expired()) return false;
+  s->lastResult = 4;
+  s->errorText = kQapiQueryTimedOutText;
+  return true;
 }
 
 // Runs one call into the library under the lock; a missing binding is a failure.
@@ -66,6 +84,11 @@ QapiSession* QapiSession_Create() {
 BOOL QapiSession_CheckConfiguration(QapiSession* s, LPCSTR address, WORD defaultPort, BYTE defaultSecure) {
   if (!s) return FALSE;
   CopyText(s->address, sizeof s->address, address);
+  if (OutOfTime(s)) {
+    s->port = defaultPort;
+    s->secure = defaultSecure;
+    return FALSE;
+  }
   double version = s->apiVersion;
   DWORD code = Locked([&](const QapiEntries& e) {
     return e.QAPIConfigurationCheck(version, kQapiInterfaceVersion, s->address, &s->check);
@@ -80,10 +103,11 @@ BOOL QapiSession_CheckConfiguration(QapiSession* s, LPCSTR address, WORD default
   return s->check.refused ? FALSE : TRUE;
 }
 
-QapiSession* QAPI_OpenSession(double apiVersion, QapiComRecord* record, LPCSTR address) {
+QapiSession* QAPI_OpenSession(double apiVersion, QapiComRecord* record, LPCSTR address, QueryClock* clock) {
   QapiSession* s = QapiSession_Create();
   if (!s) return nullptr;
   s->apiVersion = apiVersion;
+  s->clock = clock;
   bool ok;
   if (record && record->checkCached) {
     CopyText(s->address, sizeof s->address, address);
@@ -108,6 +132,7 @@ QapiSession* QAPI_OpenSession(double apiVersion, QapiComRecord* record, LPCSTR a
 BOOL QAPI_EnsureAccess(QapiSession* s) {
   if (!s) return FALSE;
   if (s->access) return TRUE;
+  if (OutOfTime(s)) return FALSE;
   DWORD handle = 0;
   Locked([&](const QapiEntries& e) {
     handle = e.QAPIAccessInit(s->apiVersion, 0, 0, s->address, s->port, s->secure);
@@ -126,6 +151,7 @@ BOOL QAPI_EnsureAccess(QapiSession* s) {
   if (QapiGetEntries().QAPIGetErrorDetail) text = QapiGetEntries().QAPIGetErrorDetail(0);
   QapiLock_Leave();
   s->errorText = text ? text : kEmpty;
+  NoteSilence(s);
   return FALSE;
 }
 
@@ -135,7 +161,7 @@ BOOL QapiSession_QueryCapability(QapiComRecord* record, QapiSession* s) {
     s->capability = record->capabilityArea;
     return TRUE;
   }
-  if (!QAPI_EnsureAccess(s)) return FALSE;
+  if (!QAPI_EnsureAccess(s) || OutOfTime(s)) return FALSE;
   DWORD code = Locked([&](const QapiEntries& e) { return e.QAPIGetAuthCapability(s->access, &s->capability); });
   if (!Record(s, code)) return FALSE;
   if (record) {
@@ -148,7 +174,7 @@ BOOL QapiSession_QueryCapability(QapiComRecord* record, QapiSession* s) {
 BOOL QapiSession_Login(QapiSession* s, BOOL accountOnly, BYTE userType, LPCSTR userName, LPCSTR userPassword,
                        LPCSTR departmentName, LPCSTR departmentPassword, WORD serverIndex, LPCSTR settingName,
                        const LoginItemList* items) {
-  if (!s || !QAPI_EnsureAccess(s)) return FALSE;
+  if (!s || !QAPI_EnsureAccess(s) || OutOfTime(s)) return FALSE;
   // Credentials travel only over the channel the device said is secure,
   // unless plain transport is allowed for this printer.
   if (!s->secure && !s->plainCredentialsAllowed) {
@@ -181,10 +207,12 @@ BOOL QapiSession_AccountLogin(QapiSession* s, LPCSTR departmentName, LPCSTR depa
 
 BOOL QapiSession_Logout(QapiSession* s) {
   if (!s || !s->loggedIn) return FALSE;
-  Locked([&](const QapiEntries& e) {
-    e.QAPILogout(s->access);
-    return DWORD(0);
-  });
+  // A query out of time leaves the logout to the end of the access.
+  if (!s->clock || !s->clock->Expired())
+    Locked([&](const QapiEntries& e) {
+      e.QAPILogout(s->access);
+      return DWORD(0);
+    });
   s->loggedIn = 0;
   return TRUE;
 }
@@ -192,7 +220,7 @@ BOOL QapiSession_Logout(QapiSession* s) {
 // ---- fetches --------------------------------------------------------------------------------------
 
 #define VLM_QAPI_FETCH(expr)                                               \
-  if (!s || !out || !QAPI_EnsureAccess(s)) return FALSE;                  \
+  if (!s || !out || !QAPI_EnsureAccess(s) || OutOfTime(s)) return FALSE;  \
   DWORD code = Locked([&](const QapiEntries& e) { return (expr); }); \
   return Record(s, code)
 

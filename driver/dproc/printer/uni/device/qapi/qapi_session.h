@@ -9,6 +9,23 @@
 #include "outside/qapi_records.h"
 #include "records/qapi_com.h"
 
+// The time one device query may take in all: it makes no request once the
+// bound has passed, nor after a request the device left unanswered within
+// its time-out or could not be connected for. A request under way when the
+// bound passes still ends within its own time-out (5 seconds, or
+// VLMDRVXO_TIMEOUT_MS), so a query takes at most the bound and that.
+inline constexpr DWORD kDeviceQueryBoundMs = 10000;
+struct QueryClock {
+  DWORD start = GetTickCount();
+  DWORD bound = kDeviceQueryBoundMs;
+  bool silent = false;  // the device left a request unanswered
+  // Whether the query must stop asking.
+  bool Expired() const { return silent || GetTickCount() - start >= bound; }
+};
+// The detail of a request the query did not make: its bound had passed or
+// the device had gone silent.
+inline constexpr char kQapiQueryTimedOutText[] = "DeviceQueryTimedOut";
+
 // One operation's conversation with the device (owned by the operation,
 // freed by QAPI_Cleanup).
 struct QapiSession {
@@ -26,6 +43,8 @@ struct QapiSession {
   // Credentials may travel over a plain channel only when the model or an
   // administrator allows it; the caller sets this after opening.
   BOOL plainCredentialsAllowed;
+  // The query the session belongs to (null: no bound).
+  QueryClock* clock;
 };
 
 // Result of a session whose access could not be opened: a failure, never
@@ -40,7 +59,8 @@ inline constexpr double kQapiInterfaceVersion = 50.11;
 
 QapiSession* QapiSession_Create();
 BOOL QapiSession_CheckConfiguration(QapiSession* session, LPCSTR address, WORD defaultPort, BYTE defaultSecure);
-QapiSession* QAPI_OpenSession(double apiVersion, QapiComRecord* record, LPCSTR address);
+// With a clock, every request of the session counts against its query's bound.
+QapiSession* QAPI_OpenSession(double apiVersion, QapiComRecord* record, LPCSTR address, QueryClock* clock = nullptr);
 BOOL QAPI_EnsureAccess(QapiSession* session);
 BOOL QapiSession_QueryCapability(QapiComRecord* record, QapiSession* session);
 

@@ -16,6 +16,7 @@
 #include "uikit/msgbox/msgbox.h"
 #include "device/qapi/qapi_version.h"
 #include "records/devoption.h"
+#include "stores/auth/password_setup.h"
 #include "stores/sheet/sheet.h"
 #include "state/state.h"
 #include "exports/export_guard.h"
@@ -167,6 +168,14 @@ bool OnOk(const PopupCtx& c) {
   // would become '?' and the stored password would not be the one typed.
   if (PasswordSwitch() && !FitsCodePage1252(dialog, ctl::kAcqPass)) {
     PoolMessageBox(dialog, kTitleEntry, kTextOutsideCodePage, 0, MB_OK | MB_ICONWARNING, 0, 0);
+    SetFocus(GetDlgItem(dialog, ctl::kAcqPass));
+    return false;
+  }
+  // The page enciphers the password when it applies; one that cannot be
+  // enciphered would be dropped there.
+  if (PasswordSwitch() && GetWindowTextLengthW(GetDlgItem(dialog, ctl::kAcqPass)) > 0 &&
+      !PasswordKeysFault().empty()) {
+    TellPasswordNotKept(dialog);
     SetFocus(GetDlgItem(dialog, ctl::kAcqPass));
     return false;
   }

@@ -142,13 +142,17 @@ void AuthDialog_StoreText(HWND dialog, int id, WCHAR* field, size_t units, int l
   lstrcpynW(field, text, limit + 1 < int(units) ? limit + 1 : int(units));
 }
 
-void AuthDialog_StoreSecret(HWND dialog, int id, int limit, HANDLE printer, BYTE* field, DWORD capacity,
+bool AuthDialog_StoreSecret(HWND dialog, int id, int limit, HANDLE printer, BYTE* field, DWORD capacity,
                             WORD* length) {
   WCHAR secret[128] = {};
   if (limit > 127) limit = 127;
   GetDlgItemTextW(dialog, id, secret, limit + 1);
-  AuthDlg_StorePassword(printer, secret, field, capacity, length);
+  const bool kept = AuthDlg_StorePassword(printer, secret, field, capacity, length);
   SecureZero(secret, sizeof secret);
+  if (kept) return true;
+  TellPasswordNotKept(dialog);
+  SetFocus(GetDlgItem(dialog, id));
+  return false;
 }
 
 void AuthDialog_Help(HWND dialog, const AuthDialogData& d, ULONG_PTR helpContext,

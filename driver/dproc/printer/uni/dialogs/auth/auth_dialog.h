@@ -100,9 +100,12 @@ void AuthDialog_NotifyChanged(HWND dialog, const AuthDialogData& d);
 void AuthDialog_ShowPassword(HWND dialog, int id, HANDLE printer, const BYTE* field, DWORD capacity, WORD length);
 
 // An edit's text (at most `limit` characters) into a text field of `units`,
-// the rest zeroed; a password edit's text enciphered into its field.
+// the rest zeroed; a password edit's text enciphered into its field. A
+// password that cannot be kept (no sound key file) is not kept at all: a box
+// says why, the edit takes the focus and the answer is false, so that OK
+// leaves the dialog open.
 void AuthDialog_StoreText(HWND dialog, int id, WCHAR* field, size_t units, int limit);
-void AuthDialog_StoreSecret(HWND dialog, int id, int limit, HANDLE printer, BYTE* field, DWORD capacity,
+bool AuthDialog_StoreSecret(HWND dialog, int id, int limit, HANDLE printer, BYTE* field, DWORD capacity,
                             WORD* length);
 
 // The Help button: the text-clipping test when a tester armed it (the

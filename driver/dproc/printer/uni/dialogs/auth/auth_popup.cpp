@@ -182,24 +182,24 @@ bool FieldsPass(HWND dialog, const AuthDialogData& d) {
   return true;
 }
 
-// The four fields as typed (Verify and the server dialog see them too).
-void StoreTextFields(HWND dialog, const AuthDialogData& d) {
+// The four fields as typed (Verify and the server dialog see them too);
+// false when a password could not be kept (the user has been told why).
+bool StoreTextFields(HWND dialog, const AuthDialogData& d) {
   AuthDialog_StoreText(dialog, ctl::kAuthUserName, d.oem->szAuthUserName, 81, kAuthUserNameLimit);
   AuthDialog_StoreText(dialog, ctl::kAuthDeptName, d.oem->szDeptName, 13, kAuthDeptNameLimit);
-  AuthDialog_StoreSecret(dialog, ctl::kAuthUserPass, kAuthUserPassLimit, d.printer, d.oem->szAuthUserPass,
-                         sizeof d.oem->szAuthUserPass, &d.oem->wAuthUserPassLen);
-  AuthDialog_StoreSecret(dialog, ctl::kAuthDeptPass, kAuthDeptPassLimit, d.printer, d.oem->szDeptPass,
-                         sizeof d.oem->szDeptPass, &d.oem->wDeptPassLen);
+  return AuthDialog_StoreSecret(dialog, ctl::kAuthUserPass, kAuthUserPassLimit, d.printer, d.oem->szAuthUserPass,
+                                sizeof d.oem->szAuthUserPass, &d.oem->wAuthUserPassLen) &&
+         AuthDialog_StoreSecret(dialog, ctl::kAuthDeptPass, kAuthDeptPassLimit, d.printer, d.oem->szDeptPass,
+                                sizeof d.oem->szDeptPass, &d.oem->wDeptPassLen);
 }
 
-void StoreFields(HWND dialog, const AuthDialogData& d) {
+bool StoreFields(HWND dialog, const AuthDialogData& d) {
   d.oem->nUserType = RecordUserChosen(dialog) ? oemval::kUserRecorded : oemval::kUserPublic;
-  StoreTextFields(dialog, d);
+  return StoreTextFields(dialog, d);
 }
 
 void OnVerify(HWND dialog, const AuthDialogData& d) {
-  if (!FieldsPass(dialog, d)) return;
-  StoreFields(dialog, d);
+  if (!FieldsPass(dialog, d) || !StoreFields(dialog, d)) return;
   char error[kVerifyErrorUnits] = {};
   const DWORD result =
       Bidi_VerifyLogin(dialog, d.printer, d.record, d.option, d.oem, error, kVerifyErrorUnits, FALSE);
@@ -245,7 +245,7 @@ void ClipTest(HWND dialog, DWORD mode) {
 void OnUserTypeClicked(HWND dialog, const AuthDialogData& d, int) { OnUserType(dialog, d); }
 
 void OnServerSetting(HWND dialog, const AuthDialogData& d, int) {
-  StoreTextFields(dialog, d);
+  if (!StoreTextFields(dialog, d)) return;
   if (Popup_AuthServerSettingDlg(dialog, GetWindowLongPtrW(dialog, DWLP_USER)) == IDOK)
     AuthDialog_NotifyChanged(dialog, d);
   AuthDlg_UpdateControls(dialog, d);
@@ -255,9 +255,7 @@ void OnVerifyClicked(HWND dialog, const AuthDialogData& d, int) { OnVerify(dialo
 
 bool Ok(const PopupCtx& c) {
   AuthDialogData d{};
-  if (!AuthDialog_Data(c.dialog, &d) || !FieldsPass(c.dialog, d)) return false;
-  StoreFields(c.dialog, d);
-  return true;
+  return AuthDialog_Data(c.dialog, &d) && FieldsPass(c.dialog, d) && StoreFields(c.dialog, d);
 }
 
 BOOL DrawItem(const PopupCtx& c, const DRAWITEMSTRUCT* item) {
@@ -302,19 +300,22 @@ LONG GetDeviceAuthKind(const DevOption* devOption) {
   return 0;
 }
 
-void AuthDlg_StorePassword(HANDLE printer, LPCWSTR text, BYTE* field, DWORD capacity, WORD* length) {
+bool AuthDlg_StorePassword(HANDLE printer, LPCWSTR text, BYTE* field, DWORD capacity, WORD* length) {
+  std::memset(field, 0, capacity);
+  *length = 0;
+  // An empty password is kept as none: nothing to encipher, so it needs no key.
+  if (!text || !text[0]) return true;
   BYTE buffer[128] = {};
   const DWORD room = capacity < sizeof buffer ? capacity : DWORD(sizeof buffer);
   const int bytes = WideCharToMultiByte(1252, 0, text, -1, reinterpret_cast<LPSTR>(buffer), 81, nullptr, nullptr);
   if (bytes > 0) buffer[bytes - 1 < 80 ? bytes - 1 : 80] = 0;
   const INT stored = EncryptPassword(printer, buffer, room);
-  std::memset(field, 0, capacity);
-  *length = 0;
   if (stored > 0) {
     std::memcpy(field, buffer, room);
     *length = WORD(stored);
   }
   SecureZero(buffer, sizeof buffer);
+  return stored > 0;
 }
 
 INT_PTR Prc_AuthDeptSettingDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) try {

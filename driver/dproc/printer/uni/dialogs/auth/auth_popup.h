@@ -20,7 +20,7 @@ VLM_EXPORT INT_PTR Prc_AuthDeptSettingDlgProc(HWND dialog, UINT message, WPARAM 
 LONG GetDeviceAuthKind(const DevOption* devOption);
 
 // A typed password into its OEMDEV field: code page 1252, at most 80 bytes,
-// enciphered in place with `capacity`. A password that cannot be enciphered
-// leaves the field and its length zero, never an older password behind a
-// new entry.
-void AuthDlg_StorePassword(HANDLE printer, LPCWSTR text, BYTE* field, DWORD capacity, WORD* length);
+// enciphered in place with `capacity`; an empty one as none (length 0). A
+// password that cannot be enciphered leaves the field and its length zero,
+// never an older password behind a new entry, and answers false.
+bool AuthDlg_StorePassword(HANDLE printer, LPCWSTR text, BYTE* field, DWORD capacity, WORD* length);

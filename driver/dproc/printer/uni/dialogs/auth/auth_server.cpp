@@ -182,9 +182,8 @@ bool Ok(const PopupCtx& c) {
   if (row && row != CB_ERR) d.oem->nAuthServer = WORD(reinterpret_cast<const ServerRow*>(row)->head.id);
   AuthDialog_StoreText(dialog, ctl::kAuthTree, d.oem->szAuthDomainName, 81, kTreeLimit);
   AuthDialog_StoreText(dialog, ctl::kAuthExpense, d.oem->szExpenseCode, 9, kExpenseLimit);
-  AuthDialog_StoreSecret(dialog, ctl::kAuthExpensePass, kExpensePassLimit, d.printer, d.oem->szExpensePass,
-                         sizeof d.oem->szExpensePass, &d.oem->wExpensePassLen);
-  return true;
+  return AuthDialog_StoreSecret(dialog, ctl::kAuthExpensePass, kExpensePassLimit, d.printer, d.oem->szExpensePass,
+                                sizeof d.oem->szExpensePass, &d.oem->wExpensePassLen);
 }
 
 void OnListClosed(HWND dialog, const AuthDialogData& d, int) { CbListTip_DestroyTip(ListTipWorkArea(dialog, d)); }

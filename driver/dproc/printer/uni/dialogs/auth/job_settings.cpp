@@ -181,8 +181,9 @@ bool UserSetOk(HWND dialog, const AuthDialogData& d) {
     if (!ValidateFieldText(dialog, d.page, ctl::kJobPassword, FALSE, 0, 0, kJobPassLimit)) return false;
   d.oem->nJobNameMode = mode;
   AuthDialog_StoreText(dialog, ctl::kJobName, d.oem->szJobName, kJobNameLimit + 1, kJobNameLimit);
-  AuthDialog_StoreSecret(dialog, ctl::kJobPassword, kJobPassLimit, d.printer, d.oem->szJobPass,
-                         sizeof d.oem->szJobPass, &d.oem->wJobPassLen);
+  if (!AuthDialog_StoreSecret(dialog, ctl::kJobPassword, kJobPassLimit, d.printer, d.oem->szJobPass,
+                              sizeof d.oem->szJobPass, &d.oem->wJobPassLen))
+    return false;
   d.oem->bHidePassword = IsDlgButtonChecked(dialog, ctl::kHideJobPassword) == BST_CHECKED ? 1 : 0;
   return true;
 }
@@ -244,9 +245,8 @@ bool AttestOk(HWND dialog, const AuthDialogData& d) {
   if (!ValidateFieldText(dialog, d.page, ctl::kAttestUserName, FALSE, 0, 0, kAuthUserNameLimit)) return false;
   if (!ValidateFieldText(dialog, d.page, ctl::kAttestUserPassword, FALSE, 0, 0, kAuthUserPassLimit)) return false;
   AuthDialog_StoreText(dialog, ctl::kAttestUserName, d.oem->szAuthUserName, kAuthUserNameLimit + 1, kAuthUserNameLimit);
-  AuthDialog_StoreSecret(dialog, ctl::kAttestUserPassword, kAuthUserPassLimit, d.printer, d.oem->szAuthUserPass,
-                         sizeof d.oem->szAuthUserPass, &d.oem->wAuthUserPassLen);
-  return true;
+  return AuthDialog_StoreSecret(dialog, ctl::kAttestUserPassword, kAuthUserPassLimit, d.printer, d.oem->szAuthUserPass,
+                                sizeof d.oem->szAuthUserPass, &d.oem->wAuthUserPassLen);
 }
 
 void AttestDefaults(HWND dialog, const AuthDialogData& d, const OEMDEV& source) {
@@ -283,9 +283,8 @@ bool DeptOk(HWND dialog, const AuthDialogData& d) {
   if (!ValidateFieldText(dialog, d.page, ctl::kDeptName, FALSE, 0, 0, kAuthDeptNameLimit)) return false;
   if (!ValidateFieldText(dialog, d.page, ctl::kDeptPassword, FALSE, 0, 0, kAuthDeptPassLimit)) return false;
   AuthDialog_StoreText(dialog, ctl::kDeptName, d.oem->szDeptName, kAuthDeptNameLimit + 1, kAuthDeptNameLimit);
-  AuthDialog_StoreSecret(dialog, ctl::kDeptPassword, kAuthDeptPassLimit, d.printer, d.oem->szDeptPass,
-                         sizeof d.oem->szDeptPass, &d.oem->wDeptPassLen);
-  return true;
+  return AuthDialog_StoreSecret(dialog, ctl::kDeptPassword, kAuthDeptPassLimit, d.printer, d.oem->szDeptPass,
+                                sizeof d.oem->szDeptPass, &d.oem->wDeptPassLen);
 }
 
 void DeptDefaults(HWND dialog, const AuthDialogData& d, const OEMDEV& source) {

@@ -420,9 +420,15 @@ bool StorePassword(HWND dialog) {
     return false;
   }
   const INT length = EncryptPassword(Sheet_GetPrinter(PopupEdit_Page(dialog)), buffer, sizeof buffer);
+  if (length <= 0) {
+    SecureZero(buffer, sizeof buffer);
+    TellPasswordNotKept(dialog);
+    SetFocus(GetDlgItem(dialog, ctl::kCSPasswordEdit));
+    return false;
+  }
   std::memset(d->szCopyPass, 0, sizeof d->szCopyPass);
-  if (length > 0) std::memcpy(d->szCopyPass, buffer, size_t(length < 73 ? length : 73));
-  d->wCopyPassLen = WORD(length > 0 ? length : 0);
+  std::memcpy(d->szCopyPass, buffer, size_t(length < 73 ? length : 73));
+  d->wCopyPassLen = WORD(length);
   SecureZero(buffer, sizeof buffer);
   return true;
 }

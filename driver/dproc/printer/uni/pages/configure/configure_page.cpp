@@ -203,16 +203,16 @@ void ShowKey(const Ctx& x) {
 
 // Stores the key: the text of the key edit; on a template without it, the
 // key the device sent (nothing else can have changed it). Every clear copy is
-// wiped.
-void StoreKey(const Ctx& x) {
-  if (!KeySwitch() || !x.dev) return;
+// wiped. False when a key could not be enciphered (none is kept then).
+bool StoreKey(const Ctx& x) {
+  if (!KeySwitch() || !x.dev) return true;
   char text[73] = {};
   if (Present(x.c.window, ctl::kEncryptionKeyEdit)) {
     GetDlgItemTextA(x.c.window, ctl::kEncryptionKeyEdit, text, 73);
   } else if (x.work && x.work->bDevKeyAcquired && (x.work->nDevKeyKind == 1 || x.work->nDevKeyKind == 2)) {
     std::memcpy(text, x.work->szDevKey, strnlen(x.work->szDevKey, kKeyLimit));
   } else {
-    return;
+    return true;
   }
   if (x.work) {
     std::memset(x.work->szKeyShown, 0, sizeof x.work->szKeyShown);
@@ -224,8 +224,10 @@ void StoreKey(const Ctx& x) {
   std::memset(x.dev->EncryptionKeyData, 0, sizeof x.dev->EncryptionKeyData);
   if (n > 0) std::memcpy(x.dev->EncryptionKeyData, buffer, size_t(n) < sizeof buffer ? size_t(n) : sizeof buffer);
   x.dev->EncryptionKeyLen = SHORT(n > 0 ? n : 0);
+  const bool kept = n > 0 || !text[0];
   SecureZero(buffer, sizeof buffer);
   SecureZero(text, sizeof text);
+  return kept;
 }
 
 // ---- the control states ---------------------------------------------------------------------------
@@ -427,7 +429,10 @@ int Validate(PageCtx& c) {
   if (x.dev->EncryptionKey && Present(c.window, ctl::kEncryptionKeyEdit) &&
       !ValidateFieldText(c.window, c.page, ctl::kEncryptionKeyEdit, FALSE, 0, 0, kKeyLimit))
     return ctl::kEncryptionKeyEdit;
-  StoreKey(x);
+  if (!StoreKey(x)) {
+    TellPasswordNotKept(c.window);
+    return ctl::kEncryptionKeyEdit;
+  }
   return 0;
 }
 

@@ -98,7 +98,14 @@ int Validate(PageCtx& c) {
   TakeNumber(c);
   std::string number = EditNumber(c.window);
   const bool accepted = IsAccessNumberAcceptable(number.c_str());
+  // A number typed that could not be sealed is not kept: the page says why.
+  const bool kept = number.empty() || c.oemdev->wAccessNumberLen > 0;
   SecureZero(number.data(), number.size());
+  if (accepted && !kept) {
+    TellPasswordNotKept(c.window);
+    PageState_SetFlag(c.page, kFlagInitializeValidating, FALSE);
+    return ctl::kAccessNumber;
+  }
   if (!accepted) {
     WCHAR title[128], text[512], extra[256];
     GetPoolString(kMsgTitle, title, 128);

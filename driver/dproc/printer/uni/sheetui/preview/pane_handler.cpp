@@ -82,7 +82,7 @@ void PreviewPane_Subclass(int dialogId, HWND page, const PROPSHEETPAGEW* context
       SetWindowLongPtrW(pane, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PreviewPaneSubclassProc)));
   const DWORD row = work->nScrollRows++;
   work->ScrollRows[row] = {SheetHandleValue(page), SheetHandleValue(pane), row};
-  native->scrollPrevProcs[row] = previous;
+  native->pfnScrollPrevProcs[row] = previous;
 }
 
 void PreviewPane_ResetScroll(HWND page, const PROPSHEETPAGEW* context) {
@@ -104,7 +104,7 @@ LRESULT CALLBACK PreviewPaneSubclassProc(HWND window, UINT message, WPARAM wPara
   const UIWorkArea* work = context ? Sheet_GetWorkArea(context) : nullptr;
   const UIWorkAreaNative* native = context ? Sheet_GetWorkAreaNative(context) : nullptr;
   const int row = work ? FindRow(*work, window, true) : -1;
-  WNDPROC previous = row >= 0 && native ? native->scrollPrevProcs[row] : nullptr;
+  WNDPROC previous = row >= 0 && native ? native->pfnScrollPrevProcs[row] : nullptr;
   if (!previous) return DefWindowProcW(window, message, wParam, lParam);
   if (message == WM_HSCROLL) {
     PreviewPane_OnHScroll(wParam, window);

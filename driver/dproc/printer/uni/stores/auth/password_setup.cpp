@@ -2,11 +2,15 @@
 
 #include "cipher/secure.h"
 #include "cipher/ui_cipher.h"
+#include "folder/driver_files.h"
 #include "stores/localize/localize.h"
 #include "records/devoption.h"
 #include "state/state.h"
+#include "uikit/msgbox/msgbox.h"
 
 #include <string.h>
+
+#include <iterator>
 
 namespace {
 
@@ -56,6 +60,31 @@ INT DecryptCacheText(HANDLE, BYTE* buffer, LONG storedLength, DWORD capacity) {
     return UiCipher_DecryptCacheText(nullptr, GetUIEncryptionSetting(), buffer, storedLength, capacity);
   FolderKeys keys;
   return UiCipher_DecryptCacheText(keys.get(), GetUIEncryptionSetting(), buffer, storedLength, capacity);
+}
+
+std::u16string PasswordKeysFault() {
+  if (!NeedsKeys()) return {};
+  WCHAR folder[MAX_PATH + 1];
+  char reason[320] = {};
+  if (!BuildUiSiblingPath(nullptr, u"", folder, MAX_PATH + 1) ||
+      DriverFile_Diagnose(folder, kDriverFileKeys, reason, sizeof reason))
+    return {};
+  std::u16string text = folder;
+  for (const char* c = DriverFile_Name(kDriverFileKeys); *c; ++c) text += char16_t(BYTE(*c));
+  text += u": ";
+  for (const char* c = reason; *c; ++c) text += char16_t(BYTE(*c));
+  return text;
+}
+
+void TellPasswordNotKept(HWND owner) {
+  std::u16string fault = PasswordKeysFault();
+  if (fault.empty()) fault = u"it cannot be enciphered";
+  const std::u16string text =
+      u"The password cannot be kept: " + fault + u". Install the driver again, or leave the password empty.";
+  WCHAR caption[256] = {};
+  GetWindowTextW(owner, caption, int(std::size(caption)));
+  OutputDebugStringW((text + u"\n").c_str());
+  ShowMessageBox(owner, text.c_str(), caption, MB_OK | MB_ICONWARNING);
 }
 
 void SetUIAesKeyInfo(HANDLE) {}

@@ -5,6 +5,8 @@
 
 #include <vlmplat/windows.h>
 
+#include <string>
+
 #include "exports/vlmdrvxu.h"
 
 struct DevOption;
@@ -16,6 +18,17 @@ INT EncryptPassword(HANDLE printer, BYTE* buffer, DWORD capacity);
 INT DecryptPassword(HANDLE printer, BYTE* buffer, LONG storedLength, DWORD capacity);
 INT EncryptCacheText(HANDLE printer, BYTE* buffer, DWORD capacity);
 INT DecryptCacheText(HANDLE printer, BYTE* buffer, LONG storedLength, DWORD capacity);
+
+// Why passwords cannot be enciphered now: the key file's path and what is
+// wrong with it (never a key value); empty when the model enciphers nothing
+// or the key file is sound.
+std::u16string PasswordKeysFault();
+
+// A password typed that cannot be kept enciphered is not kept at all, and
+// never dropped in silence (a job would go out without it): a box owned by
+// `owner` says why, and a host printing the job reads the same line among
+// the driver's notes. The caller keeps its dialog or page open.
+void TellPasswordNotKept(HWND owner);
 
 // Called by the printer-interface library when a printer is initialised. The
 // per-printer key material it would write is used only with a key id of 0,

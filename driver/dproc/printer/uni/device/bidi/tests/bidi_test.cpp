@@ -162,7 +162,9 @@ TEST_F(Bidi, PrintStartReusesTheCheckAndCapabilityAndStoresTheKey) {
   EXPECT_EQ(devOption_.EncryptionKeyLen, 20);  // at most 20 characters of it, stored as the model stores passwords
   EXPECT_EQ(std::string(reinterpret_cast<char*>(devOption_.EncryptionKeyData), 20), "0123456789abcdefghij");
 
-  EXPECT_EQ(Count("device", "check"), 1);
+  // The session's check, and the one that finds the secure port of the
+  // option request (the printer names the device's certificate).
+  EXPECT_EQ(Count("device", "check"), 2);
   EXPECT_EQ(Count("device", "capability"), 1);
   EXPECT_EQ(Count("device", "login"), 1);
   EXPECT_EQ(Count("device", "logout"), 1);
@@ -320,7 +322,7 @@ TEST_F(Bidi, PrinterEventThatGotNoOptionsFails) {
     EXPECT_EQ(Bidi_PrnterEvent_Initialize(printer, c.printer, fresh, oemdev_.get(), &devOption_), c.result);
     EXPECT_EQ(GetLastError(), c.error);
     EXPECT_EQ(std::memcmp(&before, &devOption_, sizeof before), 0) << "the settings changed";
-    EXPECT_EQ(Count(name.c_str(), "check"), 0) << "the device-API part ran";
+    EXPECT_EQ(Count(name.c_str(), "access"), 0) << "the device-API part ran";
     QAPICom_Delete(fresh);
     ClosePrinter(printer);
     sim_.SetFaults(name, devsim::Faults{});

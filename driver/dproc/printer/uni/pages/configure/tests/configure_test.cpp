@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -308,6 +309,50 @@ TEST(ConfigurePage, DeviceInformationPassword) {
   DestroyWindow(s.sheet.sheet());
   VlmDrainMessages(0);
   for (WCHAR c : work->szDevInfoPass) ASSERT_EQ(c, 0) << "the typed password is wiped when the page goes";
+}
+
+// Without a sound key file a device password or key typed cannot be kept
+// enciphered: the dialog, or the page, says why and keeps it from being
+// dropped (the Acquisition Setting dialog stays open, the page refuses to
+// be left), and nothing is stored in its place.
+TEST(ConfigurePage, PasswordsWithoutTheKeyFileAreRefused) {
+  UiLibrary ui(SiblingModel({{"QAPIDriverUserPassword = Disable", "QAPIDriverUserPassword = Enable"}}));
+  std::filesystem::remove(ui.folder().file("VLMDRVXK.DAT"));
+  HANDLE printer = ui.AddPrinter(u"Configure without keys");
+  auto toldWhy = [&] {
+    const std::vector<std::u16string> boxes = Boxes();
+    return boxes.size() == 1 && boxes[0].find(u"The password cannot be kept: ") == 0 &&
+           boxes[0].find(u"VLMDRVXK.DAT: missing") != std::u16string::npos;
+  };
+  {
+    ConfigureSheet s(printer);
+    VlmSetModalScript(
+        [](HWND dialog, int depth, void*) -> BOOL {
+          if (depth != 1) return FALSE;
+          SetDlgItemTextW(dialog, ctl::kAcqPass, u"secret");
+          SendMessageW(dialog, WM_COMMAND, IDOK, 0);
+          EXPECT_TRUE(IsWindow(dialog)) << "the dialog closed on OK";
+          return FALSE;
+        },
+        nullptr);
+    VlmQueueMessageBoxAnswer(IDOK);
+    SendMessageW(s.sheet.page(), WM_COMMAND, Command(ctl::kAcquisitionSetting, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(s.sheet.item(ctl::kAcquisitionSetting)));
+    VlmSetModalScript(nullptr, nullptr);
+    EXPECT_TRUE(toldWhy());
+    EXPECT_EQ(Sheet_GetWorkArea(s.sheet.context())->szDevInfoPass[0], 0);
+    VlmResetMessageBoxes();
+  }
+  {
+    ConfigureSheet s(printer, 156);
+    ASSERT_NE(s.sheet.item(ctl::kEncryptionKeyEdit), nullptr);
+    SetDlgItemTextW(s.sheet.page(), ctl::kEncryptionKeyEdit, u"1234");
+    VlmQueueMessageBoxAnswer(IDOK);
+    SendMessageW(s.sheet.sheet(), PSM_APPLY, 0, 0);
+    VlmDrainMessages(0);
+    EXPECT_TRUE(toldWhy());
+    EXPECT_EQ(s.dev().EncryptionKeyLen, 0);
+  }
 }
 
 // A model with 65 installed options keeps them all; the DevOption holds the
