@@ -42,7 +42,7 @@
 #include "spool/private_devmode.h"
 #include "options.h"
 #include "printer_options.h"
-#include "spool/store_transaction.h"
+#include "store/store.h"
 
 namespace {
 
@@ -190,12 +190,12 @@ struct Printer {
 // (the cause of a store fault as every store names it), and 1. A store
 // transaction left open then stores nothing.
 int StoreFailure(const std::string& what) {
-  const DWORD error = GetLastError();
+  const StoreError failure = StoreError::FromLastError();
   char detail[512] = {};
-  SetLastError(error);
+  failure.PassOn();
   std::string why;
   if (VlmGetLastErrorDetail(detail, sizeof detail) > 0) {
-    const std::u16string text = StoreFaultText(error);
+    const std::u16string text = failure.Text();
     char utf8[2048] = {};
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8, sizeof utf8 - 1, nullptr, nullptr);
     why = utf8;
@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
     }
     auto block = std::make_unique<DevDMode>();
     if (!ReadChunkedPrinterData(handle, u"Private DevMode", 1, block.get(), sizeof(DevDMode)) ||
-        !transaction.Commit())
+        !transaction.Commit().PassOn())
       return StoreFailure("the printer's initialisation cannot be stored");
     std::printf("initialised: the printer-wide block\n");
     PrintOptions(driver16, block->devOption);
@@ -351,13 +351,13 @@ int main(int argc, char** argv) {
   if (code != 0) {
     // The device could not be asked: the printer stays set up on its port,
     // with the options it had.
-    if (!transaction.Commit()) return StoreFailure("the printer cannot be set up");
+    if (!transaction.Commit().PassOn()) return StoreFailure("the printer cannot be set up");
     std::fprintf(stderr, "vlmacquire: result %ld: %s%s%s\n", long(code), Describe(code), reason ? ": " : "",
                  reason ? reason : "");
     return 1;
   }
   if (!WriteChunkedPrinterData(handle, u"Private DevMode", 1, block.get(), sizeof(DevDMode)) ||
-      !transaction.Commit())
+      !transaction.Commit().PassOn())
     return StoreFailure("what the device reported cannot be stored for the printer");
   std::printf("result 0: %s\n", Describe(0));
   PrintOptions(driver16, devOption);
