@@ -42,6 +42,11 @@ const char* ShortageOf(DWORD code) {
     // the write would take the file past the process's size limit.
     case ERROR_IO_DEVICE: return "I/O error";
     case ERROR_FILE_TOO_LARGE: return "file too large";
+    // A store's failure whose cause was not recorded where it arose.
+    case ERROR_BUSY: return "busy: another program holds the settings";
+    case ERROR_CANTOPEN: return "the settings could not be opened";
+    case ERROR_CANTWRITE:
+    case ERROR_WRITE_FAULT: return "the write failed";
     default: return "";
   }
 }
