@@ -54,7 +54,8 @@ std::u16string JobKeyName(DWORD jobId) {
 bool OpenJobKey(HANDLE printer, DWORD jobId, BOOL create, HKEY* key) {
   std::u16string path;
   if (jobId == 0 || !JobsPath(printer, &path)) return false;
-  path += u"\\" + JobKeyName(jobId);
+  path += u"\\";
+  path += JobKeyName(jobId);
   return OpenThreadUserRegKey(create, path.c_str(), key) == ERROR_SUCCESS;
 }
 
