@@ -422,19 +422,21 @@ bool PrepareFile(const std::string& path) {
 bool HasSchema(sqlite3* db, int* rc) {
   sqlite3_stmt* stmt = nullptr;
   *rc = sqlite3_prepare_v2(db,
-                           "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN"
+                           "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN"
                            " ('reg_keys', 'reg_values', 'printers', 'printer_drivers', 'printer_data', 'staged_files',"
-                           " 'placed_files')) = 7"
-                           " AND NOT EXISTS (SELECT 1 FROM pragma_table_info('printers') WHERE name = 'driver_folder')",
+                           " 'placed_files')",
                            -1, &stmt, nullptr);
   bool all = false;
   if (*rc == SQLITE_OK) {
     *rc = sqlite3_step(stmt);
-    all = *rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
+    all = *rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 7;
     if (*rc == SQLITE_ROW) *rc = SQLITE_OK;
   }
   sqlite3_finalize(stmt);
-  return all;
+  // An earlier build's column that goes (asked of the schema read above,
+  // which costs far less than compiling a query of the table's columns).
+  return all && sqlite3_table_column_metadata(db, "main", "printers", "driver_folder", nullptr, nullptr, nullptr,
+                                              nullptr, nullptr) != SQLITE_OK;
 }
 
 // The lock of a new database's set-up: an exclusive lock (flock) of the
