@@ -351,6 +351,21 @@ struct Outcome {
   const char* notStored = nullptr;
 };
 
+// Adds `made` (null: it could not be made) to the user's entries and the
+// order, in the command's store transaction; `done` is said once it commits.
+int AddPersonal(EasySetList* list, EasySetRecord* made, const EasySetStoreTarget& target, const char* done,
+                Outcome* outcome) {
+  outcome->notStored = "the personal favourites could not be stored";
+  if (!made || !EasySet_AddEntry(list, made, 1, target)) {
+    const DWORD error = GetLastError();
+    std::printf("%s\n", outcome->notStored);
+    ReportSystemFault(error);
+    return 1;
+  }
+  outcome->done = done;
+  return 0;
+}
+
 // Saves the user's current settings of the printer as a personal entry
 // under the Save dialog's rules: a name of at most 30 characters that no
 // other personal entry carries, room for it, stored or not kept.
@@ -380,15 +395,7 @@ int SaveEntry(EasySetList* list, std::u16string name, const std::string& printer
   }
   EasySetRecord* made =
       EasySet_CreateFromSheet(name.c_str(), u"", nullptr, 0, 0, 0, p.printer, p.name.c_str(), p.block, nullptr);
-  outcome->notStored = "the personal favourites could not be stored";
-  if (!made || !EasySet_AddEntry(list, made, 1, target)) {
-    const DWORD error = GetLastError();
-    std::printf("%s\n", outcome->notStored);
-    ReportSystemFault(error);
-    return 1;
-  }
-  outcome->done = "saved";
-  return 0;
+  return AddPersonal(list, made, target, "saved", outcome);
 }
 
 // Adds a settings file as a personal entry, after the check the import
@@ -426,15 +433,7 @@ int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& path, s
     EasySet_FreeRecord(made);
     made = nullptr;
   }
-  outcome->notStored = "the personal favourites could not be stored";
-  if (!made || !EasySet_AddEntry(list, made, 1, target)) {
-    const DWORD error = GetLastError();
-    std::printf("%s\n", outcome->notStored);
-    ReportSystemFault(error);
-    return 1;
-  }
-  outcome->done = "imported";
-  return 0;
+  return AddPersonal(list, made, target, "imported", outcome);
 }
 
 // The favourite store of the printer: the Default entry, its shared entries
