@@ -413,7 +413,7 @@ struct UIWorkAreaNative {
   // leaves its message here: the OK shows it once it has let go of them, so
   // that no one waits on them while the user reads.
   bool bApplyHoldsStores;
-  WCHAR applyStoreFault[512];
+  WCHAR szApplyStoreFault[512];
 };
 
 struct PropSheetData;

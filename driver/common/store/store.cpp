@@ -90,6 +90,6 @@ void StoreTransaction::Rollback() {
 bool KeepStoreFaultForTheOk(UIWorkAreaNative* work, const StoreError& error) {
   if (!work || !work->bApplyHoldsStores) return false;
   // The first failure is the one the user is told of.
-  if (!work->applyStoreFault[0]) lstrcpynW(work->applyStoreFault, error.Text().c_str(), 512);
+  if (!work->szApplyStoreFault[0]) lstrcpynW(work->szApplyStoreFault, error.Text().c_str(), 512);
   return true;
 }

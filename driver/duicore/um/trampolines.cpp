@@ -35,7 +35,7 @@ bool BeginApply(PropSheetData* context, StoreError* failure) {
   context->native.applyStore = new StoreTransaction;
   if (ApplyStore(context)->open()) {
     context->native.work.bApplyHoldsStores = true;
-    context->native.work.applyStoreFault[0] = 0;
+    context->native.work.szApplyStoreFault[0] = 0;
     return true;
   }
   *failure = ApplyStore(context)->error();
@@ -82,7 +82,7 @@ INT_PTR Refuse(HWND window, const StoreError& failure) {
 // store failure a page met meanwhile is told now that nothing is held.
 void RefusedByPage(PropSheetData* context, HWND window) {
   DropApply(context);
-  WCHAR* kept = context->native.work.applyStoreFault;
+  WCHAR* kept = context->native.work.szApplyStoreFault;
   if (!kept[0]) return;
   const std::u16string text(kept);
   kept[0] = 0;
@@ -108,7 +108,7 @@ INT_PTR UdcPageDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
     NotePage(context, window, false);
     // A sheet torn down inside its apply keeps nothing of it.
     if (ApplyStore(context)) DropApply(context);
-    context->native.work.applyStoreFault[0] = 0;
+    context->native.work.szApplyStoreFault[0] = 0;
   }
   if (message != WM_NOTIFY) return proc(window, message, wParam, lParam);
 
