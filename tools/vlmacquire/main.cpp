@@ -45,7 +45,7 @@
 #include "spool/private_devmode.h"
 #include "options.h"
 #include "printer_options.h"
-#include "spool/store_transaction.h"
+#include "store/store.h"
 
 namespace {
 
@@ -193,12 +193,12 @@ struct Printer {
 // (the cause of a store fault as every store names it), and 1. A store
 // transaction left open then stores nothing.
 int StoreFailure(const std::string& what) {
-  const DWORD error = GetLastError();
+  const StoreError failure = StoreError::FromLastError();
   char detail[512] = {};
-  SetLastError(error);
+  failure.PassOn();
   std::string why;
   if (VlmGetLastErrorDetail(detail, sizeof detail) > 0) {
-    const std::u16string text = StoreFaultText(error);
+    const std::u16string text = failure.Text();
     char utf8[2048] = {};
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8, sizeof utf8 - 1, nullptr, nullptr);
     why = utf8;
@@ -304,7 +304,7 @@ int main(int argc, char** argv) {
       return StoreFailure("the certificate cannot be named in the printer's record");
     }
   }
-  if (!setUp->Commit()) return StoreFailure("the printer cannot be set up");
+  if (!setUp->Commit().PassOn()) return StoreFailure("the printer cannot be set up");
   setUp.reset();
   // From here a failure leaves the printer set up on the device's port with
   // the options it had, as a device that could not be asked does.
@@ -381,7 +381,7 @@ int main(int argc, char** argv) {
   // What the device reported is stored once it has answered, whole or not
   // at all, into the block as it is stored then.
   StoreTransaction answers;
-  if (!answers.open() || !StoreDeviceAnswersInPrinterBlock(handle, asked, devOption) || !answers.Commit())
+  if (!answers.open() || !StoreDeviceAnswersInPrinterBlock(handle, asked, devOption) || !answers.Commit().PassOn())
     return StoreFailure(setUpBut + "what the device reported cannot be stored for it");
   std::printf("result 0: %s\n", Describe(0));
   PrintOptions(driver16, devOption);

@@ -2,6 +2,8 @@
 // (also run by the first printer sheet), the "InitializeData" mark that
 // remembers it, stored with it, and the printer-wide block of a fresh default
 // record (a printer initialised again keeps the block it has).
+#include <vlmplat/tempfile.h>
+
 #include <cstring>
 #include <string>
 
@@ -12,7 +14,7 @@
 #include "spool/port_address.h"
 #include "spool/private_devmode.h"
 #include "spool/spool.h"
-#include "spool/store_transaction.h"
+#include "store/store.h"
 #include "exports/export_guard.h"
 
 namespace {
@@ -103,19 +105,20 @@ BOOL UdcCopyDllToSystemDir(HMODULE module, LPCWSTR fileName) {
       break;
     case Entry::Missing: break;
   }
-  // The copy is made beside the target under a name of this thread's own and
+  // The copy is made beside the target under a fresh temporary name and
   // then put in its place in one step: a program that loads the library
   // meanwhile finds the old one or the new one, never a part of it, and a
-  // failed copy leaves the old one. The new file is made afresh (what a
-  // crashed copy left under that name goes first), never through a link.
-  WCHAR suffix[40];
-  wsprintfW(suffix, u".%lu.%lu.tmp", GetCurrentProcessId(), GetCurrentThreadId());
-  const std::u16string temporary = target + suffix;
-  if (temporary.size() >= MAX_PATH) return FALSE;
-  DeleteFileW(temporary.c_str());
-  if (!CopyFileW(source, temporary.c_str(), TRUE)) return FALSE;
-  if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileW(temporary.c_str());
+  // failed copy leaves the old one. The new file is made afresh, never
+  // through a link, and what a crashed copy left goes with the sweep of
+  // such files.
+  WCHAR temporary[MAX_PATH];
+  HANDLE made = VlmCreateTempFileBesideW(target.c_str(), u"dll", temporary);
+  if (made == INVALID_HANDLE_VALUE) return FALSE;
+  CloseHandle(made);
+  if (!CopyFileW(source, temporary, FALSE) || !MoveFileExW(temporary, target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const DWORD error = GetLastError();
+    DeleteFileW(temporary);
+    SetLastError(error);
     return FALSE;
   }
   return TRUE;
@@ -206,7 +209,7 @@ VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) try {
                       sizeof kDriverApiProcValue);
     }
     UdcSetInitializeData(printerName, 1);
-    stored = store.Commit();
+    stored = store.Commit().PassOn();
   }
   const DWORD error = GetLastError();
   SecureZero(&asked, sizeof asked);
