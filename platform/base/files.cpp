@@ -5,6 +5,7 @@
 #include <vlmplat/tempfile.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -15,6 +16,17 @@
 
 namespace vlmplat {
 namespace {
+
+// A write past the process's file size limit (ulimit -f) fails with its
+// cause, as every other failed write does, instead of ending the process
+// with SIGXFSZ before it can say why it stopped. A host that handles the
+// signal itself keeps its handler.
+const struct WritesPastTheSizeLimitFail {
+  WritesPastTheSizeLimitFail() {
+    struct sigaction current {};
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) std::signal(SIGXFSZ, SIG_IGN);
+  }
+} g_writesPastTheSizeLimitFail;
 
 #define ERROR_DIRECTORY_ 267L
 #define ERROR_BUFFER_OVERFLOW_ 111L
@@ -800,6 +812,31 @@ HANDLE VlmCreateTempFileBesideW(LPCWSTR target, LPCWSTR prefix, LPWSTR name) try
 } catch (...) {
   return CallFailed<HANDLE>(INVALID_HANDLE_VALUE);
 }
+
+namespace vlmplat {
+
+bool WriteTempFileBeside(const std::u16string& target, LPCWSTR prefix, const std::string& bytes, LPWSTR temp) {
+  HANDLE file = VlmCreateTempFileBesideW(target.c_str(), prefix, temp);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool ok = true;
+  size_t at = 0;
+  while (ok && at < bytes.size()) {
+    DWORD wrote = 0;
+    ok = WriteFile(file, bytes.data() + at, DWORD(bytes.size() - at), &wrote, nullptr) && wrote > 0;
+    at += wrote;
+  }
+  DWORD err = ok ? 0 : GetLastError();
+  if (!CloseHandle(file) && ok) {
+    ok = false;
+    err = GetLastError();
+  }
+  if (ok) return true;
+  DeleteFileW(temp);
+  SetLastError(err ? err : ERROR_WRITE_FAULT);
+  return false;
+}
+
+}  // namespace vlmplat
 
 DWORD GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
   char* cwd = getcwd(nullptr, 0);

@@ -207,18 +207,19 @@ struct Database;
 // Hooks the registry and the spooler register to drop their state when the
 // system root changes.
 void CloseDatabaseForRootSwitch();
-// Writes the staged texts of the profile files `hosts` (host paths) that the
-// calling thread's store transaction changed to temporary files beside them,
-// put in place at its commit (RecordPlacedFile), before it commits
-// (profile/profile.cpp). False with the cause (error and detail) when one
-// cannot be written; nothing of them is left then.
-bool WriteStagedFiles(const std::vector<std::u16string>& hosts);
-// Puts in place the profile texts that an earlier build committed staged
-// and did not get to write; what cannot be written now stays staged.
-void PlaceStagedFiles();
-// The calling thread's store transaction staged a new text of the profile
-// file `host` (registry/database.cpp).
-void NoteStagedFile(const std::u16string& host);
+// A new text of the file `host` (a host path) in the calling thread's store
+// transaction: written at its commit to a temporary file beside it
+// (VlmCreateTempFileBesideW with `prefix`) that takes the file's name with
+// the commit, as a file placed at the commit does; a write of it that fails
+// fails the commit ("the NOUN HOST: cause"). A later text of the same file
+// replaces it. False (ERROR_INVALID_FUNCTION) outside a transaction.
+bool StageFileText(const std::string& host, const std::u16string& prefix, const char* noun, std::string bytes);
+// The text the calling thread's store transaction holds for `host`.
+bool StagedFileText(const std::string& host, std::string* bytes);
+// Writes `bytes` to a new temporary file beside `target` (VlmCreateTempFileBesideW
+// with `prefix`), closed; its path in `temp` (MAX_PATH). False with the
+// last error, and no file left.
+bool WriteTempFileBeside(const std::u16string& target, LPCWSTR prefix, const std::string& bytes, LPWSTR temp);
 // Records that the temporary file `temp` is renamed onto `target` (host
 // paths) when the calling thread's store transaction commits, and removed
 // when it does not (VlmPlaceFileAtCommit). False with the last error outside
@@ -236,6 +237,12 @@ void PrepareWriteFault();
 // Whether a fault is armed at all (cheap: a caller may skip finding out
 // whether its write counts).
 bool WriteFaultArmed();
+// The failure a test rig chose for the next printer-data write or deletion
+// (VlmSetPrinterDataFault), or ERROR_SUCCESS.
+DWORD PrinterDataCallFault();
+// The errno of the thread's last write of the database when it failed (0
+// when it was written), for a failure SQLite reports without its cause.
+int LastDatabaseWriteErrno();
 // The writes counted so far, and after an outermost store transaction's
 // commit (and the placing of its files) the note of its writes since
 // `before` for a rig that only counts.
@@ -265,7 +272,7 @@ void SetLastErrorDetail(const std::string& text);
 // "disk full", "permission denied", ... for an errno value, as such details say it.
 std::string FaultCause(int err);
 // The cause an error code names by itself ("disk full", "too many open
-// files", "not enough memory", "I/O error"), for a failure whose cause was
+// files", "not enough memory", "I/O error", "file too large"), for a failure whose cause was
 // not recorded where it arose; "" for any other code.
 const char* ShortageOf(DWORD code);
 // Whether an error code says the process ran short of descriptors or memory

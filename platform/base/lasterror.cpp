@@ -38,8 +38,15 @@ const char* ShortageOf(DWORD code) {
     case ERROR_OUTOFMEMORY: return "not enough memory";
     case ERROR_HANDLE_DISK_FULL:
     case ERROR_DISK_FULL: return "disk full";
-    // Not a shortage, but as plain a cause: the device failed the write.
+    // Not shortages, but as plain causes: the device failed the write, or
+    // the write would take the file past the process's size limit.
     case ERROR_IO_DEVICE: return "I/O error";
+    case ERROR_FILE_TOO_LARGE: return "file too large";
+    // A store's failure whose cause was not recorded where it arose.
+    case ERROR_BUSY: return "busy: another program holds the settings";
+    case ERROR_CANTOPEN: return "the settings could not be opened";
+    case ERROR_CANTWRITE:
+    case ERROR_WRITE_FAULT: return "the write failed";
     default: return "";
   }
 }
@@ -80,3 +87,9 @@ void SetLastErrorDetail(const std::string& text) {
 }  // namespace vlmplat
 
 DWORD VlmErrorOfCurrentException() { return vlmplat::ErrorOfCurrentException(); }
+
+void VlmSetLastErrorDetail(const char* text) try {
+  if (text) vlmplat::SetLastErrorDetail(text);
+} catch (...) {
+  // Not enough memory for the text: the code alone goes on.
+}

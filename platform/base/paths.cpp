@@ -35,6 +35,7 @@ DWORD ErrorFromErrno(int err) {
     case EDQUOT: return ERROR_DISK_FULL;
     case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
     case EIO: return ERROR_IO_DEVICE;
+    case EFBIG: return ERROR_FILE_TOO_LARGE;
     case EBADF: return ERROR_INVALID_HANDLE;
     case EINVAL: return ERROR_INVALID_PARAMETER;
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE_;
@@ -49,7 +50,7 @@ std::string FaultCause(int err) {
   switch (err) {
     case ENOSPC:
     case EDQUOT: return "disk full";
-    case EFBIG: return "disk full (the file size limit is reached)";
+    case EFBIG: return "file too large";
     case EACCES:
     case EPERM: return "permission denied";
     case EROFS: return "permission denied (read-only file system)";

@@ -1,6 +1,7 @@
 // The system root: the folder that holds the simulated machine's persistent
 // state. Switching it closes the database and retires every registry and
 // printer handle of the old root.
+#include <vlmplat/tempfile.h>
 #include "base/internal.h"
 
 #include <algorithm>
@@ -61,10 +62,11 @@ std::string SystemModuleSource() {
 // Copies a file through a temporary name, so that another process sharing the
 // root never loads a half-written library; the copy keeps the source's time.
 bool InstallFile(const std::string& from, const struct stat& st, const std::string& to) {
-  const std::string temp = to + ".installing";
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  int out = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  char temp[4096];
+  const size_t slash = to.find_last_of('/');
+  int out = VlmCreateTempFileIn(to.substr(0, slash).c_str(), "dll", temp, sizeof temp);
   bool ok = out >= 0;
   char buf[65536];
   while (ok) {
@@ -77,8 +79,10 @@ bool InstallFile(const std::string& from, const struct stat& st, const std::stri
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ok = futimens(out, times) == 0 && close(out) == 0 && ok;
   }
-  ok = ok && rename(temp.c_str(), to.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
+  ok = ok && rename(temp, to.c_str()) == 0;
+  if (!ok && out >= 0) unlink(temp);
+  // The temporary name earlier builds gave the copy, which a killed copy left.
+  if (ok) unlink((to + ".installing").c_str());
   return ok;
 }
 

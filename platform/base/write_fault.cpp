@@ -1,4 +1,8 @@
-// A test rig's failed and interrupted writes. Every write the platform makes
+// A test rig's failed and interrupted writes of the stores, at two points:
+// the writes to files (below) and the printer-data calls (VlmSetPrinterDataFault,
+// at the end), so that one place decides which write of a store fails.
+//
+// Every write the platform makes
 // to a file that outlives the process (WriteFile on a disk file, the system
 // root's database writing its file and its log) is counted, and the chosen
 // one either fails as a full disk or a failing device fails it, or the
@@ -15,6 +19,8 @@
 //                                  so that a rig can aim at one operation
 // or a test inside its process with VlmSetWriteFault.
 #include "base/internal.h"
+
+#include <vlmplat/spooler.h>
 
 #include <sqlite3.h>
 
@@ -88,6 +94,16 @@ PwriteCall g_pwrite = nullptr;
 PwriteCall g_pwrite64 = nullptr;
 WriteCall g_write = nullptr;
 
+// Why the thread's last database write failed (0 when it did not): SQLite
+// hands its caller the system's cause of some failed writes only (a write
+// past the file size limit comes back as a bare I/O error).
+thread_local int t_lastWriteErrno = 0;
+
+ssize_t Noted(ssize_t result) {
+  t_lastWriteErrno = result < 0 ? errno : 0;
+  return result;
+}
+
 // The fault to meet before a database write: 0, or its errno value. The
 // shared-memory index ("-shm") is rebuilt from the log by the next process
 // that opens the database: it holds nothing that outlives the process.
@@ -99,31 +115,32 @@ int DatabaseWriteFault(int fd) {
   return PersistentWriteFault();
 }
 
+// The rig's fault, when one is armed, then the write itself.
 ssize_t FaultyPwrite(int fd, const void* data, size_t size, off_t at) {
-  if (int err = DatabaseWriteFault(fd)) {
+  if (int err = g_armed.load(std::memory_order_relaxed) ? DatabaseWriteFault(fd) : 0) {
     errno = err;
-    return -1;
+    return Noted(-1);
   }
-  return g_pwrite(fd, data, size, at);
+  return Noted(g_pwrite(fd, data, size, at));
 }
 ssize_t FaultyPwrite64(int fd, const void* data, size_t size, off_t at) {
-  if (int err = DatabaseWriteFault(fd)) {
+  if (int err = g_armed.load(std::memory_order_relaxed) ? DatabaseWriteFault(fd) : 0) {
     errno = err;
-    return -1;
+    return Noted(-1);
   }
-  return g_pwrite64(fd, data, size, at);
+  return Noted(g_pwrite64(fd, data, size, at));
 }
 ssize_t FaultyWrite(int fd, const void* data, size_t size) {
-  if (int err = DatabaseWriteFault(fd)) {
+  if (int err = g_armed.load(std::memory_order_relaxed) ? DatabaseWriteFault(fd) : 0) {
     errno = err;
-    return -1;
+    return Noted(-1);
   }
-  return g_write(fd, data, size);
+  return Noted(g_write(fd, data, size));
 }
 
-// The database's writes pass the count too, through the system-call table
-// SQLite's file layer offers for this; done once, the first time a fault is
-// armed, so that a process that never arms one runs SQLite untouched.
+// The database's writes pass the count too, and their failures' causes are
+// kept, through the system-call table SQLite's file layer offers for this;
+// done once, before the database first opens.
 void HookDatabaseWrites() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -147,7 +164,7 @@ void Arm(FaultState& s, const VlmWriteFault* fault) {
   s.fired = false;
   const bool armed = s.counting || (s.fault.nth != 0 && (s.fault.action == VLM_WRITE_FAULT_KILL ||
                                                          (s.fault.action == VLM_WRITE_FAULT_FAIL && s.fault.error != 0)));
-  if (armed) HookDatabaseWrites();
+  HookDatabaseWrites();
   g_armed.store(armed);
 }
 
@@ -194,7 +211,12 @@ void ReadEnvironment() {
 
 }  // namespace
 
-void PrepareWriteFault() { ReadEnvironment(); }
+void PrepareWriteFault() {
+  ReadEnvironment();
+  HookDatabaseWrites();
+}
+
+int LastDatabaseWriteErrno() { return t_lastWriteErrno; }
 
 bool WriteFaultArmed() {
   ReadEnvironment();
@@ -244,6 +266,45 @@ void VlmSetWriteFault(const VlmWriteFault* fault) {
   FaultState& s = State();
   std::lock_guard<std::mutex> lock(s.mu);
   Arm(s, fault);
+}
+
+namespace vlmplat {
+namespace {
+
+// Printer-data calls counted from when the rig armed them.
+struct CallFaultState {
+  std::mutex mu;
+  bool armed = false;
+  VlmPrinterDataFault fault = {};
+  DWORD goodCallsSeen = 0;
+};
+
+CallFaultState& CallFault() {
+  static auto* s = new CallFaultState;
+  return *s;
+}
+
+}  // namespace
+
+DWORD PrinterDataCallFault() {
+  CallFaultState& f = CallFault();
+  std::lock_guard<std::mutex> lock(f.mu);
+  if (!f.armed) return ERROR_SUCCESS;
+  if (f.goodCallsSeen < f.fault.goodCalls) {
+    ++f.goodCallsSeen;
+    return ERROR_SUCCESS;
+  }
+  return f.fault.error ? f.fault.error : ERROR_CANTWRITE;
+}
+
+}  // namespace vlmplat
+
+void VlmSetPrinterDataFault(const VlmPrinterDataFault* fault) {
+  CallFaultState& f = CallFault();
+  std::lock_guard<std::mutex> lock(f.mu);
+  f.armed = fault != nullptr;
+  f.fault = fault ? *fault : VlmPrinterDataFault{};
+  f.goodCallsSeen = 0;
 }
 
 BOOL VlmWriteFaultFired() {

@@ -1263,6 +1263,9 @@ int EndDoc(HDC h) {
   if (!dc->playback) Event(*dc, h, DOCUMENTEVENT_ENDDOC, 0, nullptr);
   const BOOL ended = dc->hooks.endDoc(dc->dev.so, 0);
   DWORD error = ended ? ERROR_SUCCESS : GetLastError();
+  // A driver that failed its document without a cause still failed it: the
+  // job is deleted below, unprinted.
+  if (!ended && error == ERROR_SUCCESS) error = ERROR_PRINT_CANCELLED;
   dc->stage = Stage::Idle;
   if (!ended) {
     AbortPrinter(dc->printer);

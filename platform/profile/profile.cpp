@@ -2,8 +2,8 @@
 // line and written back through a temporary file, so lines the caller does
 // not touch keep their bytes.
 //
-// Each write is a store transaction (vlmplat/registry.h): the new text is
-// staged in the system root's database with the transaction's other writes;
+// Each write is a store transaction (vlmplat/registry.h), or a part of the
+// caller's: the new text is held with the transaction's other writes;
 // before the commit it is written to a temporary file beside the file, which
 // the commit puts in place of it. So writers in several processes take
 // their turns (none rewrites the file from a text another has changed
@@ -40,9 +40,6 @@ struct Profile {
   Encoding encoding = Encoding::Ansi;
   std::vector<Line> lines;
 };
-
-// How long a write waits for another process's store transaction.
-constexpr DWORD kProfileWaitMs = 10000;
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
@@ -193,71 +190,23 @@ bool EncodeProfile(const Profile& profile, std::string* out) {
   return true;
 }
 
-// Writes the bytes to a new temporary file beside `path`, named in `temp`
-// (MAX_PATH units) and closed; false with the last error, and no file left.
-bool WriteProfileTemp(const std::u16string& path, const std::string& bytes, LPWSTR temp) {
-  HANDLE file = VlmCreateTempFileBesideW(path.c_str(), u"ini", temp);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool ok = true;
-  size_t at = 0;
-  while (ok && at < bytes.size()) {
-    DWORD wrote = 0;
-    ok = WriteFile(file, bytes.data() + at, DWORD(bytes.size() - at), &wrote, nullptr) && wrote > 0;
-    at += wrote;
-  }
-  DWORD err = ok ? 0 : GetLastError();
-  if (!CloseHandle(file) && ok) {
-    ok = false;
-    err = GetLastError();
-  }
-  if (ok) return true;
-  DeleteFileW(temp);
-  SetLastError(err ? err : ERROR_WRITE_FAULT);
-  return false;
-}
+// ---- texts not in place yet ---------------------------------------------------------
 
-// Writes the file whole at once (a text an earlier build left staged).
-bool WriteProfile(const std::u16string& path, const std::string& bytes) {
-  WCHAR temp[MAX_PATH];
-  if (!WriteProfileTemp(path, bytes, temp)) return false;
-  if (MoveFileExW(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  const DWORD err = GetLastError();
-  DeleteFileW(temp);
-  SetLastError(err);
-  return false;
-}
-
-// What a failed write of a profile file met, in the words the system root's
-// faults are told in.
-std::string WriteCause(DWORD error) {
-  if (const char* shortage = vlmplat::ShortageOf(error); *shortage) return shortage;
-  switch (error) {
-    case ERROR_ACCESS_DENIED: return "permission denied";
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND: return "its folder does not exist";
-    default: return "error " + std::to_string(error);
-  }
-}
-
-// ---- staged texts ------------------------------------------------------------------
-
-// A file's staged text is kept under its host path, so that every way of
-// naming the file (from any process's current folder) finds it.
-bool HostFileName(const std::u16string& path, std::u16string* host) {
-  std::string resolved;
+// A file's texts are kept under its host path, so that every way of naming
+// the file (from any process's current folder) finds them.
+bool HostFileName(const std::u16string& path, std::string* host) {
   DWORD error = 0;
-  if (!vlmplat::ResolvePath(path.c_str(), &resolved, &error)) return false;
-  *host = vlmplat::FromUtf8(resolved);
-  return true;
+  return vlmplat::ResolvePath(path.c_str(), host, &error);
 }
 
-// The text the calling thread's store transaction (or a committed one of an
-// earlier build) staged for the file, or the text a committed transaction
-// wrote for it that is not in place yet (its process ended before the
-// rename): the latest of them.
+// The text the calling thread's store transaction holds for the file, a
+// text an earlier build committed staged in the database, or the text a
+// committed transaction wrote for it that is not in place yet (its process
+// ended before the rename): the latest of them.
 bool ReadStaged(const std::u16string& path, std::string* bytes) {
-  std::u16string host;
+  std::string host;
   if (!HostFileName(path, &host)) return false;
+  if (vlmplat::StagedFileText(host, bytes)) return true;
   const DWORD error = GetLastError();
   bool found = false;
   std::u16string temp;
@@ -265,12 +214,12 @@ bool ReadStaged(const std::u16string& path, std::string* bytes) {
     vlmplat::DbSession s;
     if (s.db()) {
       vlmplat::Stmt q(s.db(), "SELECT data FROM staged_files WHERE path = ?");
-      found = q.Bind(1, host).Row();
+      found = q.Bind(1, vlmplat::FromUtf8(host)).Row();
       if (found) *bytes = q.Blob(0);
     }
     if (s.db() && !found) {
       vlmplat::Stmt q(s.db(), "SELECT temp FROM placed_files WHERE target = ? ORDER BY id DESC LIMIT 1");
-      if (q.Bind(1, host).Row()) temp = q.Text(0);
+      if (q.Bind(1, vlmplat::FromUtf8(host)).Row()) temp = q.Text(0);
     }
   }
   // Put in place meanwhile: then the file holds it.
@@ -287,43 +236,34 @@ bool LoadProfile(const std::u16string& path, Profile* out) {
   return true;
 }
 
-// Stages the new text in the calling thread's store transaction.
+// The new text goes with the calling thread's store transaction: written
+// beside the file at its commit and put in place with it. A text an earlier
+// build left staged for the file is replaced by it.
 bool StageProfile(const std::u16string& path, const Profile& profile) {
-  std::string bytes;
-  std::u16string host;
+  std::string bytes, host;
   if (!EncodeProfile(profile, &bytes) || !HostFileName(path, &host)) {
     SetLastError(ERROR_WRITE_FAULT);
     return false;
   }
   {
     vlmplat::DbSession s;
-    if (!s.Begin()) {
-      SetLastError(ERROR_CANTWRITE);
-      return false;
-    }
-    vlmplat::Stmt up(s.db(),
-                     "INSERT INTO staged_files(path, data) VALUES (?, ?) "
-                     "ON CONFLICT(path) DO UPDATE SET data = excluded.data");
-    if (!up.Bind(1, host).BindBlob(2, bytes.data(), bytes.size()).Run()) {
-      s.Rollback();
-      SetLastError(ERROR_CANTWRITE);
-      return false;
-    }
-    if (!s.Commit()) {
-      SetLastError(ERROR_CANTWRITE);
-      return false;
+    vlmplat::Stmt q(s.db(), "SELECT 1 FROM staged_files WHERE path = ?");
+    if (q.Bind(1, vlmplat::FromUtf8(host)).Row()) {
+      vlmplat::Stmt del(s.db(), "DELETE FROM staged_files WHERE path = ?");
+      if (!s.Begin() || !del.Bind(1, vlmplat::FromUtf8(host)).Run() || !s.Commit()) {
+        SetLastError(s.FailureCode(ERROR_CANTWRITE));
+        return false;
+      }
     }
   }
-  // Written out before the transaction commits.
-  vlmplat::NoteStagedFile(host);
-  return true;
+  return vlmplat::StageFileText(host, u"ini", "profile file", std::move(bytes));
 }
 
 // Runs one edit of a file as a store transaction: `edit` changes the text
 // and says whether it changed anything.
 template <typename Edit>
 BOOL EditProfile(const std::u16string& path, Edit edit) {
-  if (!VlmBeginStoreTransaction(kProfileWaitMs)) return FALSE;
+  if (!VlmBeginStoreTransaction(VLM_STORE_WAIT_MS)) return FALSE;
   Profile p;
   if (!LoadProfile(path, &p) && GetLastError() != ERROR_FILE_NOT_FOUND) {
     VlmRollbackStoreTransaction();
@@ -528,68 +468,3 @@ BOOL WritePrivateProfileStringW(LPCWSTR app, LPCWSTR key, LPCWSTR value, LPCWSTR
 } catch (...) {
   return CallFailed<BOOL>(FALSE);
 }
-
-namespace vlmplat {
-
-bool WriteStagedFiles(const std::vector<std::u16string>& hosts) {
-  for (const std::u16string& host : hosts) {
-    std::string bytes;
-    {
-      DbSession s;
-      Stmt q(s.db(), "SELECT data FROM staged_files WHERE path = ?");
-      // Staged by a nested transaction that rolled back: nothing to write.
-      if (!q.Bind(1, host).Row()) continue;
-      bytes = q.Blob(0);
-    }
-    WCHAR temp[MAX_PATH];
-    std::string tempHost;
-    DWORD error = 0;
-    if (!WriteProfileTemp(host, bytes, temp)) {
-      error = GetLastError();
-      SetLastErrorDetail("the profile file " + ToUtf8(host) + ": " + WriteCause(error));
-      SetLastError(error);
-      return false;
-    }
-    if (!ResolvePath(temp, &tempHost, &error) || !RecordPlacedFile(tempHost, ToUtf8(host))) {
-      DeleteFileW(temp);
-      SetLastError(ERROR_CANTWRITE);
-      return false;
-    }
-    // The text is the file's now, not the stage's.
-    DbSession s;
-    Stmt del(s.db(), "DELETE FROM staged_files WHERE path = ?");
-    if (!s.Begin() || !del.Bind(1, host).Run() || !s.Commit()) {
-      SetLastError(ERROR_CANTWRITE);
-      return false;
-    }
-  }
-  return true;
-}
-
-void PlaceStagedFiles() {
-  const DWORD error = GetLastError();
-  // One file a transaction, taken under the database's write lock: no writer
-  // reads the file from its old text meanwhile, and a process ended midway
-  // leaves the rest staged. Nothing is locked when nothing is staged.
-  {
-    DbSession s;
-    Stmt any(s.db(), "SELECT EXISTS (SELECT 1 FROM staged_files)");
-    if (!any.Row() || any.Int(0) == 0) {
-      SetLastError(error);
-      return;
-    }
-  }
-  for (;;) {
-    DbSession s;
-    if (!s.db() || !s.Begin()) break;
-    Stmt q(s.db(), "SELECT path, data FROM staged_files LIMIT 1");
-    if (!q.Row()) break;
-    const std::u16string host = q.Text(0);
-    if (!WriteProfile(host, q.Blob(1))) break;
-    Stmt del(s.db(), "DELETE FROM staged_files WHERE path = ?");
-    if (!del.Bind(1, host).Run() || !s.Commit()) break;
-  }
-  SetLastError(error);
-}
-
-}  // namespace vlmplat

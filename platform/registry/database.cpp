@@ -71,6 +71,12 @@ constexpr int kLogPages = 256;
 
 int HolderWaitedMs();
 
+// The system's cause of a failure of `db` (0: none known).
+int SystemErrno(sqlite3* db) {
+  const int err = db ? sqlite3_system_errno(db) : 0;
+  return err ? err : LastDatabaseWriteErrno();
+}
+
 // Why the database failed, when the cause lies in the system root (its file,
 // its disk, another process) rather than in the statement; empty otherwise.
 // A busy lock is named with how long the process waited for it.
@@ -97,8 +103,11 @@ std::string FaultText(const std::string& path, int rc, int systemErrno, const ch
   return "the system root's database " + path + ": " + cause;
 }
 
+void NoteFaultKind(int rc);
+
 // Records why the database failed (FaultText), for the next error code.
 void RecordFault(const std::string& path, int rc, int systemErrno, const char* sqliteText) {
+  NoteFaultKind(rc);
   std::string text = FaultText(path, rc, systemErrno, sqliteText);
   if (!text.empty()) SetLastErrorDetail(text);
 }
@@ -108,7 +117,7 @@ std::string DbPath(sqlite3* db) {
   return file ? file : "";
 }
 
-void RecordFault(sqlite3* db, int rc) { RecordFault(DbPath(db), rc, sqlite3_system_errno(db), sqlite3_errstr(rc)); }
+void RecordFault(sqlite3* db, int rc) { RecordFault(DbPath(db), rc, SystemErrno(db), sqlite3_errstr(rc)); }
 
 // The error code a caller reports for a failed write of the database.
 DWORD ErrorOfFault(sqlite3* db, int rc) {
@@ -120,13 +129,13 @@ DWORD ErrorOfFault(sqlite3* db, int rc) {
     case SQLITE_PERM:
     case SQLITE_AUTH: return ERROR_ACCESS_DENIED;
     case SQLITE_IOERR: {
-      const int err = db ? sqlite3_system_errno(db) : 0;
+      const int err = SystemErrno(db);
       return err ? ErrorFromErrno(err) : ERROR_IO_DEVICE;
     }
     case SQLITE_CANTOPEN: {
       // A file of its own it could not open (a temporary journal): the
       // machine's shortage, named as such, when the system says which.
-      const int err = db ? sqlite3_system_errno(db) : 0;
+      const int err = SystemErrno(db);
       return err ? ErrorFromErrno(err) : ERROR_CANTWRITE;
     }
     default: return ERROR_CANTWRITE;
@@ -144,6 +153,10 @@ struct DbState {
   std::condition_variable groupEnded;
   std::thread::id groupOwner;
   int groupDepth = 0;
+  // The group is a read snapshot (VlmBeginStoreSnapshot), not a write, and
+  // how many snapshots the owner began inside what it holds.
+  bool groupReadOnly = false;
+  int snapshotDepth = 0;
   // A write inside it failed: it can only be rolled back, with this cause.
   bool groupDoomed = false;
   DWORD groupError = ERROR_SUCCESS;
@@ -153,10 +166,19 @@ struct DbState {
   // transaction's rollback removes its own), and the profile files whose new
   // text it staged.
   std::vector<std::pair<int, std::string>> groupTemps;
-  std::vector<std::u16string> groupStaged;
+  struct StagedText {
+    int depth;
+    std::string host;
+    std::u16string prefix;
+    const char* noun;
+    std::string bytes;
+  };
+  std::vector<StagedText> groupTexts;
   // How long the current statement may wait for another process's lock.
   int waitMs = kBusyTimeoutMs;
   HolderWait holder;
+  // The last fault a session met was another process's hold.
+  bool lastFaultBusy = false;
 };
 
 DbState& State() {
@@ -165,6 +187,8 @@ DbState& State() {
 }
 
 int HolderWaitedMs() { return State().holder.waitedMs; }
+
+void NoteFaultKind(int rc) { State().lastFaultBusy = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED; }
 
 // The connection's busy handler, called under the state's lock while the
 // database's write lock (or the log's) is held by another process.
@@ -216,11 +240,13 @@ void WaitForHolders(sqlite3* db) { sqlite3_busy_handler(db, WaitForHolder, &Stat
 void EndGroup(DbState& s) {
   s.groupDepth = 0;
   s.groupOwner = std::thread::id();
+  s.groupReadOnly = false;
+  s.snapshotDepth = 0;
   s.groupDoomed = false;
   s.groupError = ERROR_SUCCESS;
   s.groupDetail.clear();
   s.groupTemps.clear();
-  s.groupStaged.clear();
+  s.groupTexts.clear();
   s.groupEnded.notify_all();
 }
 
@@ -234,7 +260,7 @@ void DoomGroup(DbState& s, sqlite3* db, int rc) {
   if (s.groupDepth == 0 || s.groupDoomed) return;
   s.groupDoomed = true;
   s.groupError = ErrorOfFault(db, rc);
-  s.groupDetail = db ? FaultText(DbPath(db), rc, sqlite3_system_errno(db), sqlite3_errstr(rc)) : std::string();
+  s.groupDetail = db ? FaultText(DbPath(db), rc, SystemErrno(db), sqlite3_errstr(rc)) : std::string();
 }
 
 // Puts in place what committed store transactions wrote under temporary
@@ -361,7 +387,7 @@ int AfterCommit(void*, sqlite3* db, const char* name, int pages) {
 // Fails with the cause recorded; `db` is closed. (A database that could not
 // be opened has no file name yet: it is named by `path`.)
 sqlite3* OpenFailed(sqlite3* db, int rc, const std::string& path) {
-  RecordFault(path, rc, db ? sqlite3_system_errno(db) : 0, sqlite3_errstr(rc));
+  RecordFault(path, rc, SystemErrno(db), sqlite3_errstr(rc));
   sqlite3_close_v2(db);
   return nullptr;
 }
@@ -396,19 +422,21 @@ bool PrepareFile(const std::string& path) {
 bool HasSchema(sqlite3* db, int* rc) {
   sqlite3_stmt* stmt = nullptr;
   *rc = sqlite3_prepare_v2(db,
-                           "SELECT (SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN"
+                           "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN"
                            " ('reg_keys', 'reg_values', 'printers', 'printer_drivers', 'printer_data', 'staged_files',"
-                           " 'placed_files')) = 7"
-                           " AND NOT EXISTS (SELECT 1 FROM pragma_table_info('printers') WHERE name = 'driver_folder')",
+                           " 'placed_files')",
                            -1, &stmt, nullptr);
   bool all = false;
   if (*rc == SQLITE_OK) {
     *rc = sqlite3_step(stmt);
-    all = *rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 1;
+    all = *rc == SQLITE_ROW && sqlite3_column_int(stmt, 0) == 7;
     if (*rc == SQLITE_ROW) *rc = SQLITE_OK;
   }
   sqlite3_finalize(stmt);
-  return all;
+  // An earlier build's column that goes (asked of the schema read above,
+  // which costs far less than compiling a query of the table's columns).
+  return all && sqlite3_table_column_metadata(db, "main", "printers", "driver_folder", nullptr, nullptr, nullptr,
+                                              nullptr, nullptr) != SQLITE_OK;
 }
 
 // The lock of a new database's set-up: an exclusive lock (flock) of the
@@ -538,6 +566,7 @@ DbSession::DbSession() : lock_(State().mu) {
   DbState& s = State();
   const std::thread::id me = std::this_thread::get_id();
   s.groupEnded.wait(lock_, [&] { return s.groupDepth == 0 || s.groupOwner == me; });
+  s.lastFaultBusy = false;
   db_ = OpenLocked(s);
   generation_ = s.generation;
 }
@@ -643,8 +672,9 @@ bool DbSession::Begin() {
   if (!db_) return false;
   DbState& s = State();
   if (s.groupDepth > 0) {
-    // The thread's store transaction (other threads wait in the constructor).
-    if (s.groupDoomed) return false;
+    // The thread's store transaction (other threads wait in the constructor);
+    // a read snapshot writes nothing.
+    if (s.groupDoomed || s.groupReadOnly) return false;
     int rc = sqlite3_get_autocommit(db_) ? SQLITE_ABORT : sqlite3_exec(db_, "SAVEPOINT vlm_call", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
       // SQLite ended the transaction after a failed write: nothing of it stays.
@@ -694,6 +724,7 @@ void DbSession::Rollback() {
   tx_ = Tx::None;
 }
 int64_t DbSession::LastInsertId() { return sqlite3_last_insert_rowid(db_); }
+DWORD DbSession::FailureCode(DWORD otherwise) const { return State().lastFaultBusy ? ERROR_BUSY : otherwise; }
 int DbSession::Changes() { return sqlite3_changes(db_); }
 
 bool InStoreTransaction() {
@@ -705,6 +736,52 @@ bool InStoreTransaction() {
 namespace {
 
 std::string SavepointName(int depth) { return "vlm_store_" + std::to_string(depth); }
+
+// Writes the last text the transaction holds of each file to a temporary
+// file beside it and records it to take the file's name at the commit; a
+// write that fails dooms the transaction with its cause. Under the state's
+// lock, on the thread that owns the transaction.
+void WriteStagedTexts(DbState& s) {
+  sqlite3_stmt* add = nullptr;
+  const char* const kAdd = "INSERT INTO placed_files(temp, target) VALUES (?, ?)";
+  if (!s.groupTexts.empty() && sqlite3_prepare_v2(s.db, kAdd, -1, &add, nullptr) != SQLITE_OK) {
+    DoomGroup(s, s.db, sqlite3_errcode(s.db));
+    return;
+  }
+  for (size_t i = 0; i < s.groupTexts.size() && !s.groupDoomed; ++i) {
+    const auto& text = s.groupTexts[i];
+    bool later = false;
+    for (size_t j = i + 1; j < s.groupTexts.size() && !later; ++j) later = s.groupTexts[j].host == text.host;
+    if (later) continue;
+    WCHAR temp[MAX_PATH];
+    std::string tempHost;
+    DWORD error = 0;
+    if (!WriteTempFileBeside(FromUtf8(text.host), text.prefix.c_str(), text.bytes, temp)) {
+      error = GetLastError();
+      const char* cause = ShortageOf(error);
+      s.groupDoomed = true;
+      s.groupError = error;
+      s.groupDetail = std::string("the ") + text.noun + " " + text.host + ": " +
+                      (*cause ? cause : error == ERROR_ACCESS_DENIED ? "permission denied"
+                                        : error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND
+                                            ? "its folder does not exist"
+                                            : "error " + std::to_string(error));
+      break;
+    }
+    if (!ResolvePath(temp, &tempHost, &error)) {
+      DeleteFileW(temp);
+      DoomGroup(s, s.db, SQLITE_CANTOPEN);
+      break;
+    }
+    s.groupTemps.emplace_back(1, tempHost);
+    sqlite3_bind_text(add, 1, tempHost.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(add, 2, text.host.c_str(), -1, SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(add);
+    sqlite3_reset(add);
+    if (rc != SQLITE_DONE) DoomGroup(s, s.db, rc);
+  }
+  sqlite3_finalize(add);
+}
 
 // Fails the calling thread's store call with the transaction's cause.
 BOOL FailGroupCall(DWORD error, const std::string& detail) {
@@ -723,6 +800,9 @@ BOOL VlmBeginStoreTransaction(DWORD milliseconds) try {
   std::unique_lock<std::mutex> lock(s.mu);
   const std::thread::id me = std::this_thread::get_id();
   if (s.groupDepth > 0 && s.groupOwner == me) {
+    // A snapshot's reads cannot become a transaction's writes: another
+    // process may have written since they were read.
+    if (s.groupReadOnly) return FailGroupCall(ERROR_INVALID_FUNCTION, "");
     // Inside the thread's own: a savepoint of it.
     if (s.groupDoomed) return FailGroupCall(s.groupError, s.groupDetail);
     int rc = sqlite3_get_autocommit(s.db)
@@ -751,7 +831,7 @@ BOOL VlmBeginStoreTransaction(DWORD milliseconds) try {
   const int rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
   s.waitMs = kBusyTimeoutMs;
   if (rc != SQLITE_OK)
-    return FailGroupCall(ErrorOfFault(db, rc), FaultText(DbPath(db), rc, sqlite3_system_errno(db), sqlite3_errstr(rc)));
+    return FailGroupCall(ErrorOfFault(db, rc), FaultText(DbPath(db), rc, SystemErrno(db), sqlite3_errstr(rc)));
   HolderLetGo(s);
   s.groupOwner = me;
   s.groupDepth = 1;
@@ -764,7 +844,7 @@ BOOL VlmBeginStoreTransaction(DWORD milliseconds) try {
 BOOL VlmCommitStoreTransaction() try {
   DbState& s = State();
   std::unique_lock<std::mutex> lock(s.mu);
-  if (s.groupDepth == 0 || s.groupOwner != std::this_thread::get_id()) {
+  if (s.groupDepth == 0 || s.groupOwner != std::this_thread::get_id() || s.groupReadOnly) {
     SetLastError(ERROR_INVALID_FUNCTION);
     return FALSE;
   }
@@ -775,6 +855,7 @@ BOOL VlmCommitStoreTransaction() try {
       if (rc == SQLITE_OK) {
         // Its files are the outer transaction's now.
         for (auto& temp : s.groupTemps) temp.first = std::min(temp.first, s.groupDepth);
+        for (auto& text : s.groupTexts) text.depth = std::min(text.depth, s.groupDepth);
         return TRUE;
       }
       DoomGroup(s, s.db, rc);
@@ -782,25 +863,11 @@ BOOL VlmCommitStoreTransaction() try {
     return FailGroupCall(s.groupError, s.groupDetail);
   }
   const uint64_t writesBefore = WritesCounted();
-  // The profile files it changed are written out before the commit, under
-  // temporary names that the commit puts in place: a write that fails (a
-  // full disk) fails the commit and changes nothing, rather than following a
-  // commit already reported as made. (Only this thread may use the
-  // connection meanwhile: the others wait for the transaction's end.)
-  if (!s.groupDoomed && !s.groupStaged.empty()) {
-    const std::vector<std::u16string> staged = s.groupStaged;
-    lock.unlock();
-    const bool written = WriteStagedFiles(staged);
-    const DWORD error = GetLastError();
-    char detail[512] = {};
-    if (!written) VlmGetLastErrorDetail(detail, sizeof detail);
-    lock.lock();
-    if (!written && !s.groupDoomed) {
-      s.groupDoomed = true;
-      s.groupError = error;
-      s.groupDetail = detail;
-    }
-  }
+  // The texts of the files it changed are written out before the commit,
+  // under temporary names that the commit puts in place: a write that fails
+  // (a full disk) fails the commit and changes nothing, rather than
+  // following a commit already reported as made.
+  if (!s.groupDoomed) WriteStagedTexts(s);
   bool ok = !s.groupDoomed && !sqlite3_get_autocommit(s.db);
   if (ok) {
     const int rc = sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
@@ -842,18 +909,65 @@ BOOL VlmCommitStoreTransaction() try {
   }
   SetLastError(lastError);
   lock.unlock();
-  // Profile texts an earlier build left staged.
-  PlaceStagedFiles();
   NoteStoreCommitWrites(writesBefore);
   return TRUE;
 } catch (...) {
   return CallFailed<BOOL>(FALSE);
 }
 
-void VlmRollbackStoreTransaction() {
+BOOL VlmBeginStoreSnapshot() try {
+  // The user's hive is made, when it is missing, before the snapshot: its
+  // reads then write nothing.
+  HKEY user = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, nullptr, 0, KEY_READ, &user) == ERROR_SUCCESS) RegCloseKey(user);
+  DbState& s = State();
+  std::unique_lock<std::mutex> lock(s.mu);
+  const std::thread::id me = std::this_thread::get_id();
+  if (s.groupDepth > 0 && s.groupOwner == me) {
+    // What the thread holds reads as one already.
+    ++s.snapshotDepth;
+    return TRUE;
+  }
+  s.groupEnded.wait(lock, [&] { return s.groupDepth == 0; });
+  sqlite3* db = OpenLocked(s);
+  if (!db) {
+    SetLastError(ERROR_CANTOPEN);
+    return FALSE;
+  }
+  // A read pins the snapshot: reading never waits for a writer.
+  int rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, "SELECT 1 FROM reg_keys LIMIT 1", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return FailGroupCall(ErrorOfFault(db, rc), FaultText(DbPath(db), rc, SystemErrno(db), sqlite3_errstr(rc)));
+  }
+  s.groupOwner = me;
+  s.groupDepth = 1;
+  s.groupReadOnly = true;
+  return TRUE;
+} catch (...) {
+  return CallFailed<BOOL>(FALSE);
+}
+
+void VlmEndStoreSnapshot() {
   DbState& s = State();
   std::lock_guard<std::mutex> lock(s.mu);
   if (s.groupDepth == 0 || s.groupOwner != std::this_thread::get_id()) return;
+  if (s.snapshotDepth > 0) {
+    --s.snapshotDepth;
+    return;
+  }
+  if (!s.groupReadOnly) return;
+  const DWORD error = GetLastError();
+  if (!sqlite3_get_autocommit(s.db)) sqlite3_exec(s.db, "COMMIT", nullptr, nullptr, nullptr);
+  EndGroup(s);
+  SetLastError(error);
+}
+
+void VlmRollbackStoreTransaction() {
+  DbState& s = State();
+  std::lock_guard<std::mutex> lock(s.mu);
+  if (s.groupDepth == 0 || s.groupOwner != std::this_thread::get_id() || s.groupReadOnly) return;
   // The caller's failure stays the thread's last error.
   const DWORD error = GetLastError();
   if (s.groupDepth > 1) {
@@ -865,6 +979,9 @@ void VlmRollbackStoreTransaction() {
                                      [&](const auto& temp) { return temp.first <= s.groupDepth; });
     RemoveTemps(std::vector<std::pair<int, std::string>>(own, s.groupTemps.end()));
     s.groupTemps.erase(own, s.groupTemps.end());
+    s.groupTexts.erase(std::remove_if(s.groupTexts.begin(), s.groupTexts.end(),
+                                      [&](const auto& text) { return text.depth > s.groupDepth; }),
+                       s.groupTexts.end());
   } else {
     if (!sqlite3_get_autocommit(s.db)) sqlite3_exec(s.db, "ROLLBACK", nullptr, nullptr, nullptr);
     RemoveTemps(s.groupTemps);
@@ -875,12 +992,33 @@ void VlmRollbackStoreTransaction() {
 
 namespace vlmplat {
 
-void NoteStagedFile(const std::u16string& host) {
+bool StageFileText(const std::string& host, const std::u16string& prefix, const char* noun, std::string bytes) {
   DbState& s = State();
   std::lock_guard<std::mutex> lock(s.mu);
-  if (s.groupDepth == 0 || s.groupOwner != std::this_thread::get_id()) return;
-  if (std::find(s.groupStaged.begin(), s.groupStaged.end(), host) == s.groupStaged.end())
-    s.groupStaged.push_back(host);
+  if (s.groupDepth == 0 || s.groupOwner != std::this_thread::get_id() || s.groupReadOnly) {
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return false;
+  }
+  for (auto& text : s.groupTexts) {
+    if (text.host == host && text.depth == s.groupDepth) {
+      text.bytes = std::move(bytes);
+      return true;
+    }
+  }
+  s.groupTexts.push_back({s.groupDepth, host, prefix, noun, std::move(bytes)});
+  return true;
+}
+
+bool StagedFileText(const std::string& host, std::string* bytes) {
+  DbState& s = State();
+  std::lock_guard<std::mutex> lock(s.mu);
+  if (s.groupDepth == 0 || s.groupOwner != std::this_thread::get_id()) return false;
+  for (auto it = s.groupTexts.rbegin(); it != s.groupTexts.rend(); ++it) {
+    if (it->host != host) continue;
+    *bytes = it->bytes;
+    return true;
+  }
+  return false;
 }
 
 bool RecordPlacedFile(const std::string& temp, const std::string& target) {

@@ -30,6 +30,10 @@ class DbSession {
   void Rollback();
   int64_t LastInsertId();
   int Changes();
+  // The error code for the session's failure: ERROR_BUSY when another
+  // process held the database past the wait (its detail names the wait),
+  // else `otherwise`.
+  DWORD FailureCode(DWORD otherwise) const;
 
  private:
   enum class Tx { None, Own, Savepoint };

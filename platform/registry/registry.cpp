@@ -65,7 +65,7 @@ int64_t FindChild(sqlite3* db, int64_t parent, const std::u16string& name);
 LSTATUS CurrentUserHive(DbSession& s, int64_t* id) {
   const std::u16string sid = ProcessUserSidText();
   if ((*id = FindChild(s.db(), kUsersId, sid)) != 0) return ERROR_SUCCESS;
-  if (!s.Begin()) return ERROR_CANTWRITE;
+  if (!s.Begin()) return s.FailureCode(ERROR_CANTWRITE);
   // Another process may have made it since it was looked for.
   if ((*id = FindChild(s.db(), kUsersId, sid)) != 0) {
     s.Rollback();
@@ -82,7 +82,7 @@ LSTATUS CurrentUserHive(DbSession& s, int64_t* id) {
 
 // The key a handle names, checked against the current database.
 LSTATUS Resolve(DbSession& s, HKEY key, REGSAM need, int64_t* id) {
-  if (!s.db()) return ERROR_CANTOPEN;
+  if (!s.db()) return s.FailureCode(ERROR_CANTOPEN);
   if (key == HKEY_CURRENT_USER) return CurrentUserHive(s, id);
   if (int64_t pre = PredefinedId(key)) {
     *id = pre;
@@ -208,7 +208,7 @@ LSTATUS RegCreateKeyExW(HKEY key, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM a
       return NewHandle(s, found, access, result);
     }
   }
-  if (!s.Begin()) return ERROR_CANTWRITE;
+  if (!s.Begin()) return s.FailureCode(ERROR_CANTWRITE);
   for (const auto& part : parts) {
     int64_t child = FindChild(s.db(), id, part);
     if (!child) {
@@ -260,7 +260,7 @@ LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD, DWORD type, const BYTE* da
   DbSession s;
   int64_t id;
   if (LSTATUS rc = Resolve(s, key, KEY_SET_VALUE, &id)) return rc;
-  if (!s.Begin()) return ERROR_CANTWRITE;
+  if (!s.Begin()) return s.FailureCode(ERROR_CANTWRITE);
   Stmt up(s.db(),
           "INSERT INTO reg_values(key, name, folded, type, data) VALUES (?, ?, ?, ?, ?) "
           "ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
@@ -279,7 +279,7 @@ LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name) try {
   DbSession s;
   int64_t id;
   if (LSTATUS rc = Resolve(s, key, KEY_SET_VALUE, &id)) return rc;
-  if (!s.Begin()) return ERROR_CANTWRITE;
+  if (!s.Begin()) return s.FailureCode(ERROR_CANTWRITE);
   Stmt del(s.db(), "DELETE FROM reg_values WHERE key = ? AND folded = ?");
   if (!del.Bind(1, id).Bind(2, Fold(name ? name : u"")).Run()) {
     s.Rollback();
@@ -311,7 +311,7 @@ LSTATUS RegDeleteKeyW(HKEY key, LPCWSTR subKey) try {
   if (parent.Bind(1, id).Row() && parent.Int(0) == kUsersId) return ERROR_ACCESS_DENIED;  // a user's hive
   Stmt children(s.db(), "SELECT 1 FROM reg_keys WHERE parent = ? LIMIT 1");
   if (children.Bind(1, id).Row()) return ERROR_ACCESS_DENIED;  // only leaf keys are deleted
-  if (!s.Begin()) return ERROR_CANTWRITE;
+  if (!s.Begin()) return s.FailureCode(ERROR_CANTWRITE);
   Stmt dv(s.db(), "DELETE FROM reg_values WHERE key = ?");
   Stmt dk(s.db(), "DELETE FROM reg_keys WHERE id = ?");
   if (!dv.Bind(1, id).Run() || !dk.Bind(1, id).Run()) {

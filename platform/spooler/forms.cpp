@@ -246,7 +246,7 @@ BOOL AddFormW(HANDLE printer, DWORD level, LPBYTE form) {
   Form f;
   if (DWORD rc = ReadCallerForm(level, form, &f)) return Fail(rc);
   if (FindBuiltIn(f.name)) return Fail(ERROR_FILE_EXISTS);
-  if (!s.Begin()) return Fail(ERROR_CANTWRITE);
+  if (!s.Begin()) return Fail(s.FailureCode(ERROR_CANTWRITE));
   Stmt exists(s.db(), "SELECT 1 FROM forms WHERE folded = ?");
   if (exists.Bind(1, Fold(f.name)).Row()) {
     s.Rollback();
@@ -269,7 +269,7 @@ BOOL DeleteFormW(HANDLE printer, LPWSTR name) {
   if (DWORD rc = Prepare(s, printer, true)) return Fail(rc);
   if (!name || !name[0]) return Fail(ERROR_INVALID_FORM_NAME);
   if (FindBuiltIn(name)) return Fail(ERROR_INVALID_PARAMETER);
-  if (!s.Begin()) return Fail(ERROR_CANTWRITE);
+  if (!s.Begin()) return Fail(s.FailureCode(ERROR_CANTWRITE));
   Stmt del(s.db(), "DELETE FROM forms WHERE folded = ?");
   if (!del.Bind(1, Fold(name)).Run()) {
     s.Rollback();
@@ -291,7 +291,7 @@ BOOL SetFormW(HANDLE printer, LPWSTR name, DWORD level, LPBYTE form) {
   Form f;
   if (DWORD rc = ReadCallerForm(level, form, &f)) return Fail(rc);
   if (FindBuiltIn(name)) return Fail(ERROR_INVALID_PARAMETER);
-  if (!s.Begin()) return Fail(ERROR_CANTWRITE);
+  if (!s.Begin()) return Fail(s.FailureCode(ERROR_CANTWRITE));
   Stmt up(s.db(),
           "UPDATE forms SET flags = ?, cx = ?, cy = ?, area_left = ?, area_top = ?, area_right = ?, area_bottom = ?"
           " WHERE folded = ?");

@@ -198,7 +198,7 @@ bool RemoveDeadJobs(DbSession& s, const std::string& folder) {
 // set on failure.
 DWORD NewSpoolFile(const std::string& folder, const Job& job, int* fd, std::string* host) {
   DbSession s;
-  if (!s.db() || !s.Begin()) return Fail(ERROR_CANTWRITE);
+  if (!s.db() || !s.Begin()) return Fail(s.FailureCode(ERROR_CANTWRITE));
   Stmt table(s.db(),
              "CREATE TABLE IF NOT EXISTS spool_counter (id INTEGER PRIMARY KEY CHECK (id = 1), next INTEGER NOT NULL)");
   Stmt jobs(s.db(),
@@ -355,8 +355,7 @@ BOOL WritePrinter(HANDLE printer, LPVOID buffer, DWORD count, LPDWORD written) {
     if (n < 0) {
       if (errno == EINTR) continue;
       const int cause = errno;
-      // A file size limit stops the spool file as a full disk would.
-      DWORD err = cause == EFBIG ? ERROR_DISK_FULL : ErrorFromErrno(cause);
+      const DWORD err = ErrorFromErrno(cause);
       const std::string detail = "writing the spool file " + job->host + " under the system root " + SystemRoot() +
                                  " failed: " + FaultCause(cause);
       if (!job->writeError) {

@@ -5,6 +5,8 @@
 
 #include <vlmplat/registry.h>
 
+#include <sqlite3.h>
+
 #include <cstring>
 
 namespace vlmplat {
@@ -15,9 +17,17 @@ BOOL Fail(DWORD error) {
   return FALSE;
 }
 
+// Made once for each connection of the process (the session's lock guards
+// the note): a job asks for the printer's default a hundred times and more,
+// and compiling the definition each time cost more than the reads. Made
+// inside a transaction, it is noted only once it is there for good.
 bool EnsureTable(DbSession& s) {
+  static uint64_t madeFor = 0;
+  if (madeFor == s.generation()) return true;
   Stmt q(s.db(), "CREATE TABLE IF NOT EXISTS printer_devmode (printer INTEGER PRIMARY KEY, data BLOB NOT NULL)");
-  return q.Run();
+  if (!q.Run()) return false;
+  if (sqlite3_get_autocommit(s.db())) madeFor = s.generation();
+  return true;
 }
 
 // A DEVMODE the spooler accepts: a public part it knows the size of and a
@@ -160,7 +170,7 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE info, DWORD command) {
     if (!namedExists) return Fail(ERROR_UNKNOWN_PORT);
     port = named;
   }
-  if (!s.Begin()) return Fail(ERROR_CANTWRITE);
+  if (!s.Begin()) return Fail(s.FailureCode(ERROR_CANTWRITE));
   if (!EnsureTable(s)) {
     s.Rollback();
     return Fail(ERROR_CANTWRITE);

@@ -5,41 +5,6 @@
 
 using namespace vlmplat;
 
-namespace {
-
-struct DataFaultState {
-  std::mutex mu;
-  bool armed = false;
-  VlmPrinterDataFault fault = {};
-  DWORD goodCallsSeen = 0;
-};
-
-DataFaultState& DataFault() {
-  static auto* s = new DataFaultState;
-  return *s;
-}
-
-// The injected failure of the next write, or ERROR_SUCCESS.
-DWORD InjectedWriteFault() {
-  DataFaultState& f = DataFault();
-  std::lock_guard<std::mutex> lock(f.mu);
-  if (!f.armed) return ERROR_SUCCESS;
-  if (f.goodCallsSeen < f.fault.goodCalls) {
-    ++f.goodCallsSeen;
-    return ERROR_SUCCESS;
-  }
-  return f.fault.error ? f.fault.error : ERROR_CANTWRITE;
-}
-
-}  // namespace
-
-void VlmSetPrinterDataFault(const VlmPrinterDataFault* fault) {
-  DataFaultState& f = DataFault();
-  std::lock_guard<std::mutex> lock(f.mu);
-  f.armed = fault != nullptr;
-  f.fault = fault ? *fault : VlmPrinterDataFault{};
-  f.goodCallsSeen = 0;
-}
 
 DWORD GetPrinterDataW(HANDLE printer, LPWSTR name, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed) try {
   if (!needed) return ERROR_INVALID_PARAMETER;
@@ -65,9 +30,9 @@ DWORD SetPrinterDataW(HANDLE printer, LPWSTR name, DWORD type, LPBYTE data, DWOR
   ACCESS_MASK access = 0;
   if (DWORD rc = ResolvePrinter(s, printer, &row, &access)) return rc;
   if (!(access & PRINTER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
-  if (DWORD rc = InjectedWriteFault()) return rc;
+  if (DWORD rc = PrinterDataCallFault()) return rc;
   std::u16string valueName(name ? name : u"");
-  if (!s.Begin()) return ERROR_CANTWRITE;
+  if (!s.Begin()) return s.FailureCode(ERROR_CANTWRITE);
   Stmt up(s.db(),
           "INSERT INTO printer_data(printer, name, folded, type, data) VALUES (?, ?, ?, ?, ?) "
           "ON CONFLICT(printer, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
@@ -87,8 +52,8 @@ DWORD DeletePrinterDataW(HANDLE printer, LPWSTR name) try {
   ACCESS_MASK access = 0;
   if (DWORD rc = ResolvePrinter(s, printer, &row, &access)) return rc;
   if (!(access & PRINTER_ACCESS_ADMINISTER)) return ERROR_ACCESS_DENIED;
-  if (DWORD rc = InjectedWriteFault()) return rc;
-  if (!s.Begin()) return ERROR_CANTWRITE;
+  if (DWORD rc = PrinterDataCallFault()) return rc;
+  if (!s.Begin()) return s.FailureCode(ERROR_CANTWRITE);
   Stmt del(s.db(), "DELETE FROM printer_data WHERE printer = ? AND folded = ?");
   if (!del.Bind(1, row.id).Bind(2, Fold(name ? name : u"")).Run()) {
     s.Rollback();

@@ -134,7 +134,7 @@ HANDLE AddXcvHandle(const std::u16string& port, const std::u16string& monitor, A
 bool IsUserAdmin() { return g_userIsAdmin; }
 
 DWORD ResolvePrinter(DbSession& s, HANDLE printer, PrinterRow* row, ACCESS_MASK* access) {
-  if (!s.db()) return ERROR_CANTOPEN;
+  if (!s.db()) return s.FailureCode(ERROR_CANTOPEN);
   auto p = Printers().Get(printer);
   if (!p || p->generation != s.generation()) return ERROR_INVALID_HANDLE;
   Stmt q(s.db(), "SELECT id, name, driver, port, attributes FROM printers WHERE id = ?");
@@ -157,7 +157,7 @@ void VlmSetUserIsAdmin(BOOL isAdmin) { g_userIsAdmin = isAdmin != FALSE; }
 BOOL VlmSetPrinterQueueState(LPCWSTR printerName, DWORD status, DWORD jobs) {
   if (!printerName) return Fail(ERROR_INVALID_PARAMETER);
   DbSession s;
-  if (!s.db()) return Fail(ERROR_CANTOPEN);
+  if (!s.db()) return Fail(s.FailureCode(ERROR_CANTOPEN));
   Stmt q(s.db(), "SELECT id FROM printers WHERE folded = ?");
   if (!q.Bind(1, Fold(printerName)).Row()) return Fail(ERROR_INVALID_PRINTER_NAME);
   std::lock_guard<std::mutex> lock(g_queueMutex);
@@ -189,7 +189,7 @@ BOOL VlmAddPrinter(const VlmPrinterSetup* setup) {
   // The database lock is released before the registry is touched.
   {
   DbSession s;
-  if (!s.db() || !s.Begin()) return Fail(ERROR_CANTOPEN);
+  if (!s.db() || !s.Begin()) return Fail(s.FailureCode(ERROR_CANTOPEN));
   Stmt exists(s.db(), "SELECT 1 FROM printers WHERE folded = ?");
   if (exists.Bind(1, Fold(name)).Row()) {
     s.Rollback();
@@ -220,7 +220,7 @@ BOOL VlmDeletePrinter(LPCWSTR printerName) {
   if (!printerName) return Fail(ERROR_INVALID_PARAMETER);
   {
   DbSession s;
-  if (!s.db() || !s.Begin()) return Fail(ERROR_CANTOPEN);
+  if (!s.db() || !s.Begin()) return Fail(s.FailureCode(ERROR_CANTOPEN));
   Stmt q(s.db(), "SELECT id FROM printers WHERE folded = ?");
   if (!q.Bind(1, Fold(printerName)).Row()) {
     s.Rollback();
@@ -248,7 +248,7 @@ BOOL OpenPrinterW(LPWSTR name, HANDLE* printer, PRINTER_DEFAULTSW* defaults) {
   BOOL xcvResult = FALSE;
   if (OpenXcvName(name, access, printer, &xcvResult)) return xcvResult;
   DbSession s;
-  if (!s.db()) return Fail(ERROR_CANTOPEN);
+  if (!s.db()) return Fail(s.FailureCode(ERROR_CANTOPEN));
   Stmt q(s.db(), "SELECT id FROM printers WHERE folded = ?");
   if (!q.Bind(1, Fold(name)).Row()) return Fail(ERROR_INVALID_PRINTER_NAME);
   if ((access & PRINTER_ACCESS_ADMINISTER) && !g_userIsAdmin) return Fail(ERROR_ACCESS_DENIED);
@@ -271,7 +271,7 @@ BOOL EnumPrintersW(DWORD flags, LPWSTR name, DWORD level, LPBYTE buffer, DWORD s
   std::vector<PrinterRow> rows;
   if (flags & PRINTER_ENUM_LOCAL) {
     DbSession s;
-    if (!s.db()) return Fail(ERROR_CANTOPEN);
+    if (!s.db()) return Fail(s.FailureCode(ERROR_CANTOPEN));
     Stmt q(s.db(), "SELECT name, port, attributes FROM printers ORDER BY folded");
     while (q.Row()) {
       PrinterRow row;
@@ -390,7 +390,7 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE b
   DriverRow driver;
   {
     DbSession s;
-    if (!s.db()) return Fail(ERROR_CANTOPEN);
+    if (!s.db()) return Fail(s.FailureCode(ERROR_CANTOPEN));
     if (!FindDriver(s, row.driver, &driver)) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
   }
   Packer pk(buffer, level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W));
@@ -440,7 +440,7 @@ BOOL AddPrinterDriverW(LPWSTR server, DWORD level, LPBYTE driverInfo) {
   if (info3 && info3->pDependentFiles)
     dependent = WindowsPath(std::u16string(info3->pDependentFiles, ListLength(info3->pDependentFiles)));
   DbSession s;
-  if (!s.db() || !s.Begin()) return Fail(ERROR_CANTOPEN);
+  if (!s.db() || !s.Begin()) return Fail(s.FailureCode(ERROR_CANTOPEN));
   Stmt put(s.db(),
            "INSERT OR REPLACE INTO printer_drivers(name, folded, driver_path, data_file, config_file, help_file,"
            " dependent_files, default_data_type) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");

@@ -152,7 +152,7 @@ BOOL SetPrinterPublishing(HANDLE printer, const PRINTER_INFO_7W* info) {
   const DWORD attributes = action == DSPRINT_UNPUBLISH ? row.attributes & ~DWORD{PRINTER_ATTRIBUTE_PUBLISHED}
                                                        : row.attributes | PRINTER_ATTRIBUTE_PUBLISHED;
   DbSession s;
-  if (!s.Begin()) return Fail(ERROR_CANTWRITE);
+  if (!s.Begin()) return Fail(s.FailureCode(ERROR_CANTWRITE));
   Stmt up(s.db(), "UPDATE printers SET attributes = ? WHERE id = ?");
   if (!up.Bind(1, attributes).Bind(2, row.id).Run()) {
     s.Rollback();

@@ -264,6 +264,34 @@ TEST_F(StoreTransactions, OtherWritersWaitForItsEnd) {
   sqlite3_close(outside);
 }
 
+// Reads in a snapshot see the stores as one commit left them, whatever
+// another process commits meanwhile, and never wait for it; nothing is
+// written inside a snapshot, and it ends to show the new state.
+TEST_F(StoreTransactions, ASnapshotReadsOneStateAndWritesNothing) {
+  ASSERT_TRUE(Write(1));
+  auto value = [&] {
+    DWORD reg = 0, size = sizeof reg, type = 0;
+    RegQueryValueExW(key_, u"Count", nullptr, &type, reinterpret_cast<BYTE*>(&reg), &size);
+    return reg;
+  };
+  ASSERT_TRUE(VlmBeginStoreSnapshot());
+  EXPECT_EQ(value(), 1u);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((root_.path() + "/registry.db").c_str(), &other), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(other, "UPDATE reg_values SET data = x'02000000' WHERE name = 'Count'", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_EQ(value(), 1u) << "a commit of another process seen inside the snapshot";
+  EXPECT_FALSE(VlmBeginStoreTransaction(100));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_FUNCTION));
+  DWORD three = 3;
+  EXPECT_NE(RegSetValueExW(key_, u"Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&three), sizeof three),
+            ERROR_SUCCESS);
+  VlmEndStoreSnapshot();
+  EXPECT_EQ(value(), 2u);
+}
+
 // A profile text committed but not yet put in place (its process ended
 // between the two) is what readers get, and the next commit puts it in place.
 TEST_F(StoreTransactions, AStagedProfileTextIsReadAndPutInPlaceByTheNextCommit) {

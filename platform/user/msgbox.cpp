@@ -22,6 +22,8 @@ struct Box {
 struct Boxes {
   std::deque<int> answers;
   std::vector<Box> shown;
+  VLM_MESSAGEBOX_WATCHER watcher = nullptr;
+  void* watcherContext = nullptr;
 };
 
 Boxes& B() {
@@ -59,7 +61,17 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     if (std::find(buttons.begin(), buttons.end(), queued) != buttons.end()) answer = queued;
   }
   b.shown.push_back(Box{owner, type, answer, caption ? caption : u"Error", text ? text : u""});
+  if (b.watcher) {
+    VLM_MESSAGEBOX_RECORD record;
+    VlmGetMessageBox(DWORD(b.shown.size() - 1), &record);
+    b.watcher(&record, b.watcherContext);
+  }
   return answer;
+}
+
+void VlmSetMessageBoxWatcher(VLM_MESSAGEBOX_WATCHER watcher, void* context) {
+  B().watcher = watcher;
+  B().watcherContext = context;
 }
 
 void VlmQueueMessageBoxAnswer(int answer) { B().answers.push_back(answer); }

@@ -158,8 +158,8 @@ void AdviseHugePages(const void* data, size_t size) {
 }
 
 std::string ErrnoText(int err) {
-  // A file size limit stops a write as a full disk does.
-  if (err == ENOSPC || err == EDQUOT || err == EFBIG) return "disk full";
+  if (err == ENOSPC || err == EDQUOT) return "disk full";
+  if (err == EFBIG) return "file too large";
   if (err == EMFILE || err == ENFILE) return "too many open files";
   return err == ENOMEM ? "not enough memory" : std::strerror(err);
 }

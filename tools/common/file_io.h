@@ -94,8 +94,9 @@ class AtomicOutput {
 // Writes `size` bytes to `path` through an AtomicOutput.
 bool WriteOutputFile(const std::string& path, const void* data, size_t size, std::string* error);
 
-// "disk full" for a full disk (or a file size limit), "too many open files"
-// and "not enough memory" for a process short of them, else strerror's text.
+// "disk full" for a full disk, "file too large" for a write past the
+// process's file size limit, "too many open files" and "not enough memory"
+// for a process short of them, else strerror's text.
 std::string ErrnoText(int err);
 // Whether an errno value says the process ran short of descriptors or
 // memory: a failure of the machine, not of the file it met.

@@ -518,6 +518,58 @@ TEST_F(Reliability, LockedDatabaseIsWaitedForThenReportedBusy) {
   }
 }
 
+// Another process holds the store's lock for a long time while two
+// favourite saves (the second starts while the first waits), a sheet's OK,
+// a job and a printer driver's installation wait at once: each operation
+// waits once, at most the longest single wait (10 seconds for a store
+// transaction), never its wait for the favourites after another's, and is
+// refused as busy in words.
+TEST_F(Reliability, WaitsForABusyStoreDoNotAddUp) {
+  Write(dir_.file("ok.job"), "page\n");
+  auto settings = [](std::vector<std::string> args) {
+    args.insert(args.begin(), {kVlmSettings, "--driver", VLM_TEST_DRIVER_DIR});
+    return args;
+  };
+  ASSERT_EQ(Run(Print(dir_.file("ok.job"), dir_.file("first.prn"))).status, 0);
+  ASSERT_EQ(Run(settings({"favourites", "QX380-2 Series", "save", "Kept"})).status, 0);
+  Write(dir_.file("ok.txt"), "tab Basics\ntype ctl::kCopies 3\nok\n");
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((root_ + "/registry.db").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  const auto save = [&](const char* name) {
+    return std::make_unique<Process>(settings({"favourites", "QX380-2 Series", "save", name}), root_,
+                                     dir_.file(std::string("save-") + name));
+  };
+  auto first = save("First");
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  auto second = save("Second");
+  Process sheet({kBin + "vlmprops", "--driver", VLM_TEST_DRIVER_DIR, "--script", dir_.file("ok.txt")}, root_,
+                dir_.file("sheet"));
+  Process job(Print(dir_.file("ok.job"), dir_.file("second.prn")), root_, dir_.file("job"));
+  Process install({kVlmPrint, "-d", VLM_TEST_DRIVER_DIR, "-o", dir_.file("third.prn"), dir_.file("ok.job")}, root_,
+                  dir_.file("install"));
+  struct {
+    const char* name;
+    Process* process;
+    Result r;
+  } waited[] = {{"the first save", first.get(), {}}, {"the second save", second.get(), {}},
+                {"the sheet's OK", &sheet, {}}, {"a job", &job, {}}, {"the driver's installation", &install, {}}};
+  // Each is timed to its own end.
+  std::vector<std::thread> waits;
+  for (auto& w : waited) waits.emplace_back([&w] { w.r = w.process->Wait(); });
+  for (std::thread& t : waits) t.join();
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  for (const auto& w : waited) {
+    SCOPED_TRACE(w.name);
+    // (The tool's start and its work take a few seconds under the sanitizers.)
+    EXPECT_LE(w.r.seconds, 14.0) << w.r.out << w.r.err;
+    const std::string said = w.r.out + w.r.err;
+    EXPECT_NE(said.find("busy"), std::string::npos) << said;
+    EXPECT_EQ(said.find("error 1011"), std::string::npos) << said;
+  }
+}
+
 // A full disk under the system root fails the job with the root and the
 // cause; a full disk under the output leaves no file at the output path.
 TEST_F(Reliability, FullDiskFailsTheJobAndLeavesNoOutput) {
@@ -548,9 +600,10 @@ TEST_F(Reliability, FullDiskFailsTheJobAndLeavesNoOutput) {
           Result{r.status, r.out, r.err.substr(0, r.err.find("left: ["))});
     EXPECT_NE(r.err.find("left: []"), std::string::npos) << "a partial or temporary file is left: " << r.err;
   } else {
-    // No mount: the file size limit stops the spool file as a full disk would.
+    // No mount: the file size limit stops the spool file where a full disk would.
     Result r = Run(Print(dir_.file("long.job"), out + "/long.prn"), ChildSetup{.fileSizeLimit = 512 << 10});
-    Check({"full disk under the system root (file size limit)", {}, 1, {"disk full", "under the system root " + root_}},
+    Check({"full disk under the system root (file size limit)", {}, 1,
+           {"file too large", "under the system root " + root_}},
           r);
     EXPECT_TRUE(std::filesystem::is_empty(out)) << "a partial or temporary file is left";
     GTEST_SKIP() << "no tmpfs mount here: the full output disk is covered by AtomicOutput.FailedWriteLeavesNothing";
@@ -730,7 +783,8 @@ TEST_F(Reliability, FullDiskUnderTheSettingsStoreIsNamedAndLosesNothing) {
       SCOPED_TRACE(name);
       const std::string after = dir_.file("after-" + std::to_string(free) + "-" + std::to_string(&c - cases));
       ASSERT_EQ(mkdir(after.c_str(), 0700), 0);
-      Check({name, {}, 1, {"disk full"}}, onFullDisk(settings(c.args), after, free));
+      Check({name, {}, 1, {disk.unshare.empty() ? "file too large" : "disk full"}},
+            onFullDisk(settings(c.args), after, free));
       // Nothing stored was lost or half changed.
       EXPECT_EQ(Run(settings({"export", "P", after + ".vsf"}), {}, after).status, 0);
       EXPECT_TRUE(Process::Slurp(after + ".vsf") == Process::Slurp(exported)) << "the printer's settings changed";
@@ -745,6 +799,43 @@ TEST_F(Reliability, FullDiskUnderTheSettingsStoreIsNamedAndLosesNothing) {
       sqlite3_close(db);
     }
     if (disk.unshare.empty()) break;  // one file size limit, whatever the free space named
+  }
+}
+
+// A write past the process's file size limit (`ulimit -f`, SIGXFSZ as it
+// leaves it) fails as any failed write does: the tool names the cause and
+// exits with the status of a failure of the machine (1), never dies of the
+// signal (153 from a shell); no output is left and the stores stay as they
+// were. A 2.7 MB job (its spool file and its output are what grow) and a
+// favourite's save and import (the database's log is past the limit).
+TEST_F(Reliability, FileSizeLimitFailsTheWriteWithItsCause) {
+  auto settings = [](std::vector<std::string> args) {
+    args.insert(args.begin(), {kVlmSettings, "--driver", VLM_TEST_DRIVER_DIR});
+    return args;
+  };
+  Write(dir_.file("big.job"), "document Big\npage 24000\nrect 100 100 2000 2000\n");
+  ASSERT_EQ(Run(settings({"favourites", "P", "save", "Kept"})).status, 0);
+  ASSERT_EQ(Run(settings({"favourites", "P", "export", "Kept", dir_.file("kept.vsf")})).status, 0);
+  const Result listed = Run(settings({"favourites", "P", "list"}));
+  ASSERT_EQ(listed.status, 0);
+  const std::string out = dir_.file("big.prn");
+  const struct {
+    const char* name;
+    std::vector<std::string> argv;
+    std::vector<rlim_t> limitsKiB;
+  } cases[] = {
+      {"a 2.7 MB job", Print(dir_.file("big.job"), out), {64, 512, 2048}},
+      {"a favourite's save", settings({"favourites", "P", "save", "New"}), {8, 64}},
+      {"a favourite's import", settings({"favourites", "P", "import", dir_.file("kept.vsf"), "Imported"}), {8, 64}},
+  };
+  for (const auto& c : cases) {
+    for (const rlim_t kib : c.limitsKiB) {
+      const std::string name = std::string(c.name) + " under a limit of " + std::to_string(kib) + " KiB";
+      const Result r = Run(c.argv, ChildSetup{.fileSizeLimit = kib << 10});
+      Check({name, {}, 1, {"file too large"}}, r);
+      EXPECT_FALSE(Exists(out)) << name;
+      EXPECT_EQ(Run(settings({"favourites", "P", "list"})).out, listed.out) << name;
+    }
   }
 }
 

@@ -536,6 +536,57 @@ TEST_F(StoreFaults, AFormCaptureIsWholeOrAbsentAtEveryWrite) {
   }
 }
 
+// A write failing anywhere in a form capture (its recorded job's store
+// included, in the registry and in the profile file of Windows NT 4.0), a
+// settings export or a favourite's export: the tool fails with the status
+// of a failure of the machine and names the cause in words, never by an
+// error number alone.
+TEST_F(StoreFaults, FailuresNameTheirCauseAtEveryWrite) {
+  Prepare();
+  ASSERT_EQ(Run(Settings({"favourites", "P", "save", "Kept"}), root_).status, 0);
+  Write(dir_.file("form.job"), "document Form\npage 1\nrect 100 100 2000 2000\n");
+  auto capture = [this](const std::string& root) {
+    mkdir((root + "-form").c_str(), 0700);
+    return std::vector<std::string>{kVlmPrint, "--driver", VLM_TEST_DRIVER_DIR, "-s", "nOverlay_Switch_op=1",
+                                    "--form-save", root + "-form/c.VFO", "--form-name", "C", "-o", root + ".prn",
+                                    dir_.file("form.job")};
+  };
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> environment;
+    std::function<std::vector<std::string>(const std::string&)> tool;
+  } cases[] = {
+      {"form capture", {}, capture},
+      {"form capture on Windows NT 4.0", {{"VLM_SYSTEM_VERSION", "4.0"}}, capture},
+      {"settings export", {}, [](const std::string& root) { return Settings({"export", "P", root + ".vsf"}); }},
+      {"favourite export", {},
+       [](const std::string& root) { return Settings({"favourites", "P", "export", "Kept", root + ".vsf"}); }},
+  };
+  const struct {
+    const char* action;
+    const char* cause;
+    size_t stride;
+  } faults[] = {{"ENOSPC", "disk full", 1}, {"EIO", "I/O error", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    environment_ = c.environment;
+    const Writes writes = Count(root_, c.tool(dir_.file("counted-" + std::to_string(&c - cases))));
+    ASSERT_GT(writes.total, 0u);
+    for (const auto& f : faults) {
+      size_t failed = 0;
+      for (const FaultRun& run : Sweep(root_, c.tool, f.action, Writes::Stride(1, writes.total, f.stride))) {
+        if (run.result.status == 0) continue;
+        SCOPED_TRACE(std::string(f.action) + " at write " + std::to_string(run.nth));
+        ++failed;
+        EXPECT_EQ(run.result.status, 1) << run.result.out << run.result.err;
+        const std::string said = run.result.out + run.result.err;
+        EXPECT_NE(said.find(f.cause), std::string::npos) << said;
+      }
+      EXPECT_GT(failed, 0u) << f.action << ": no write failed it";
+    }
+  }
+}
+
 // The sheet's OK that adds a personal watermark and chooses it, and sets
 // copies and landscape, killed at any write from its first to the end of the
 // host (which stores the user's settings after the sheet closed), or with

@@ -22,7 +22,9 @@ namespace {
 
 // What a child does before it becomes the tool.
 struct ChildSetup {
-  rlim_t fileSizeLimit = 0;  // RLIMIT_FSIZE when not 0 (SIGXFSZ ignored, so a write fails with EFBIG)
+  // RLIMIT_FSIZE when not 0, with SIGXFSZ as `ulimit -f` leaves it (its
+  // default action ends the process, unless the tool keeps it from that)
+  rlim_t fileSizeLimit = 0;
   bool withoutRoot = false;  // drop to the unprivileged "nobody" when running as root
   rlim_t descriptorLimit = 0;  // RLIMIT_NOFILE when not 0, with only the standard streams open
   std::vector<std::pair<std::string, std::string>> environment = {};  // set in the child
@@ -64,7 +66,7 @@ class Process {
       setrlimit(RLIMIT_NOFILE, &limit);
     }
     if (setup.fileSizeLimit) {
-      signal(SIGXFSZ, SIG_IGN);
+      signal(SIGXFSZ, SIG_DFL);
       rlimit limit{setup.fileSizeLimit, setup.fileSizeLimit};
       setrlimit(RLIMIT_FSIZE, &limit);
     }

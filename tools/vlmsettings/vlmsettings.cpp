@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@
 #include "state/state.h"
 #include "options.h"
 #include "printer_options.h"
+#include "store/store.h"
 #include "watermark/watermark_check.h"
 
 // The spooler's mode of the printing preferences (the user's own default).
@@ -114,14 +116,22 @@ std::string FileFault(DWORD error, bool writing) {
     case ERROR_ACCESS_DENIED: why = "access denied (a read-only file, a folder, or no permission)"; break;
     case ERROR_BAD_FILE_TYPE: why = "not a regular file (a FIFO or a device)"; break;
     case ERROR_FILE_TOO_LARGE:
-      why = "larger than the limit of " + std::to_string(setfile::kMaxTextFileBytes) + " bytes";
+      // Written, the process's file size limit stopped it; read, the file
+      // passes the settings files' own limit.
+      why = writing ? "file too large"
+                    : "larger than the limit of " + std::to_string(setfile::kMaxTextFileBytes) + " bytes";
       break;
     case ERROR_FILE_CORRUPT: why = "it holds a NUL byte: damaged, or no settings file"; break;
     case ERROR_HANDLE_EOF: why = "it does not end with a line break: cut short, or no settings file"; break;
     case ERROR_INVALID_DATA: why = "a count or a record in it is out of range or damaged"; break;
     case ERROR_NOT_FOUND: why = "it lacks the section the command reads"; break;
-    case ERROR_DISK_FULL: why = "disk full"; break;
-    default: why = "error " + std::to_string(error); break;
+    default: {
+      // The cause the system gives for it ("disk full", "I/O error", ...).
+      SetLastError(error);
+      char cause[512];
+      why = VlmGetLastErrorDetail(cause, sizeof cause) > 0 ? cause : "error " + std::to_string(error);
+      break;
+    }
   }
   return why + (writing ? "; the file was not written" : "; nothing was changed");
 }
@@ -334,10 +344,33 @@ bool NoRoomForPersonal(const EasySetList* list) {
   return true;
 }
 
+// What a favourites command stores is said once it is stored: the word its
+// success prints, or, when it fails, the line that says what was not stored.
+struct Outcome {
+  const char* done = nullptr;
+  const char* notStored = nullptr;
+};
+
+// Adds `made` (null: it could not be made) to the user's entries and the
+// order, in the command's store transaction; `done` is said once it commits.
+int AddPersonal(EasySetList* list, EasySetRecord* made, const EasySetStoreTarget& target, const char* done,
+                Outcome* outcome) {
+  outcome->notStored = "the personal favourites could not be stored";
+  if (!made || !EasySet_AddEntry(list, made, 1, target)) {
+    const DWORD error = GetLastError();
+    std::printf("%s\n", outcome->notStored);
+    ReportSystemFault(error);
+    return 1;
+  }
+  outcome->done = done;
+  return 0;
+}
+
 // Saves the user's current settings of the printer as a personal entry
 // under the Save dialog's rules: a name of at most 30 characters that no
 // other personal entry carries, room for it, stored or not kept.
-int SaveEntry(EasySetList* list, std::u16string name, const std::string& printerAnsi, HANDLE printer) {
+int SaveEntry(EasySetList* list, std::u16string name, const std::string& printerAnsi, HANDLE printer,
+              Outcome* outcome) {
   name = TrimmedName(name);
   if (name.size() > size_t(kEasySetNameTyped)) {
     std::fprintf(stderr, "a favourite's name has at most %d characters\n", kEasySetNameTyped);
@@ -362,20 +395,14 @@ int SaveEntry(EasySetList* list, std::u16string name, const std::string& printer
   }
   EasySetRecord* made =
       EasySet_CreateFromSheet(name.c_str(), u"", nullptr, 0, 0, 0, p.printer, p.name.c_str(), p.block, nullptr);
-  if (!made || !EasySet_AddEntry(list, made, 1, target)) {
-    const DWORD error = GetLastError();
-    std::printf("the personal favourites could not be stored\n");
-    ReportSystemFault(error);
-    return 1;
-  }
-  std::printf("saved\n");
-  return 0;
+  return AddPersonal(list, made, target, "saved", outcome);
 }
 
 // Adds a settings file as a personal entry, after the check the import
 // dialog makes (the version question answered by `acceptVersion`), named
 // `name` or, when empty, as the file names itself.
-int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& path, std::u16string name, bool acceptVersion) {
+int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& path, std::u16string name, bool acceptVersion,
+                Outcome* outcome) {
   if (NoRoomForPersonal(list)) return 1;
   EasySetHeader header;
   const bool read = EasySet_CheckFile(path.c_str(), &header) != FALSE;
@@ -406,11 +433,7 @@ int ImportEntry(EasySetList* list, HANDLE printer, const std::u16string& path, s
     EasySet_FreeRecord(made);
     made = nullptr;
   }
-  const bool stored = made && EasySet_AddEntry(list, made, 1, target);
-  const DWORD error = GetLastError();
-  std::printf("%s\n", stored ? "imported" : "the personal favourites could not be stored");
-  if (!stored) ReportSystemFault(error);
-  return stored ? 0 : 1;
+  return AddPersonal(list, made, target, "imported", outcome);
 }
 
 // The favourite store of the printer: the Default entry, its shared entries
@@ -424,33 +447,29 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion, StripCh
     return 1;
   }
   const std::u16string entry = args.size() >= 4 ? host::Wide(args[3]) : std::u16string();
-  // A save, a delete or an import reads the list and writes it back: the store lock is
-  // held from before the read until after the write, so a save made at the
-  // same moment by another process is neither lost nor losing this one.
-  HANDLE lock = nullptr;
+  // A save, a delete or an import reads the list and writes it back as one
+  // store transaction, begun before the read: a save made at the same
+  // moment by another process comes before or after it, neither lost nor
+  // losing this one. What the command reports is said once it is stored.
+  std::optional<StoreTransaction> store;
   if (action == "save" || action == "delete" || action == "import") {
-    lock = EasySet_LockStores(name.c_str(), kEasySetStoreWaitMs);
-    if (!lock) {
-      if (GetLastError() == ERROR_BUSY)
-        std::fprintf(stderr, "the favourites of %s are busy: another save held them for %u ms; nothing was saved\n",
-                     args[1].c_str(), kEasySetStoreWaitMs);
-      else
-        std::fprintf(stderr, "cannot lock the favourites of %s (%s)\n", args[1].c_str(), host::LastErrorText().c_str());
+    store.emplace();
+    if (!store->open()) {
+      std::fprintf(stderr, "the favourites of %s cannot be changed now: %s; nothing was saved\n", args[1].c_str(),
+                   host::Narrow(store->error().Cause()).c_str());
+      store.reset();
       ClosePrinter(printer);
       return 1;
     }
   }
   EasySetList* list = EasySet_LoadPrinterList(printer, name.c_str(), RegistryVendorName);
   if (!list) {
-    if (GetLastError() == ERROR_BUSY)
-      std::fprintf(stderr, "the favourites of %s are busy: another save held them for %u ms\n", args[1].c_str(),
-                   kEasySetStoreWaitMs);
-    else
-      std::fprintf(stderr, "cannot build the favourite list of %s (%s)\n", args[1].c_str(), host::LastErrorText().c_str());
-    EasySet_UnlockStores(lock);
+    std::fprintf(stderr, "cannot build the favourite list of %s (%s)\n", args[1].c_str(), host::LastErrorText().c_str());
+    store.reset();
     ClosePrinter(printer);
     return 1;
   }
+  Outcome outcome;
   int rc = 0;
   if (action == "export") {
     const EasySetRecord* r = FindEntry(list, entry);
@@ -459,7 +478,7 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion, StripCh
     if (r && rc == 0) std::printf("exported\n");
     else if (r) std::printf("the file could not be written: %s\n", FileFault(GetLastError(), true).c_str());
   } else if (action == "import") {
-    rc = ImportEntry(list, printer, entry, args.size() == 5 ? host::Wide(args[4]) : u"", acceptVersion);
+    rc = ImportEntry(list, printer, entry, args.size() == 5 ? host::Wide(args[4]) : u"", acceptVersion, &outcome);
   } else if (action == "list") {
     // Each entry by the name the strip shows for it, which the commands take.
     for (EasySetRecord* r = EasySet_First(list); r; r = EasySet_Next(r)) {
@@ -469,7 +488,7 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion, StripCh
                   ShownName(shown, 33).c_str(), r->header.textLength);
     }
   } else if (action == "save") {
-    rc = SaveEntry(list, entry, ToAnsi(args[1]), printer);
+    rc = SaveEntry(list, entry, ToAnsi(args[1]), printer, &outcome);
   } else if (action == "apply") {
     // The entry is chosen in the sheet's strip once these stores are let go.
     const EasySetRecord* r = FindEntry(list, entry);
@@ -493,11 +512,21 @@ int Favourites(const std::vector<std::string>& args, bool acceptVersion, StripCh
       ReportSystemFault(error);
       rc = 1;
     } else {
-      std::printf("deleted\n");
+      outcome = Outcome{"deleted", "the favourites could not be stored"};
     }
   }
   EasySet_FreeList(list);
-  EasySet_UnlockStores(lock);
+  if (store && rc == 0 && outcome.done) {
+    const StoreError stored = store->Commit();
+    if (stored.ok()) {
+      std::printf("%s\n", outcome.done);
+    } else {
+      std::printf("%s\n", outcome.notStored);
+      std::fprintf(stderr, "%s\n", host::Narrow(stored.Cause()).c_str());
+      rc = 1;
+    }
+  }
+  store.reset();
   ClosePrinter(printer);
   return rc;
 }

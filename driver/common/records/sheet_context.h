@@ -408,6 +408,12 @@ struct UIWorkAreaNative {
   // Stamp page tells the user so once.
   bool bWmkChosenDamaged;
   bool bWmkChosenGone;
+  // The sheet's OK holds the stores (its store transaction) from the first
+  // page's apply to the last's. A page whose store write fails meanwhile
+  // leaves its message here: the OK shows it once it has let go of them, so
+  // that no one waits on them while the user reads.
+  bool bApplyHoldsStores;
+  WCHAR szApplyStoreFault[512];
 };
 
 struct PropSheetData;
@@ -430,11 +436,10 @@ struct PropSheetNative {
   HANDLE hComPropSheet;
   UIWorkAreaNative work;
   // The pages made so far (the apply reaches only these), and the OK's one
-  // store transaction with the favourites lock taken before it: open from
-  // the first page's apply to the last's.
+  // store transaction (a StoreTransaction): open from the first page's apply
+  // to the last's.
   HWND pageWindows[kSheetMaxPages];
   void* applyStore;
-  HANDLE applyLock;
   // The OK's stores were made in that transaction: its result only hands
   // the record back.
   BOOL okStored;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "exports/vlmdrvxc.h"
-#include "spool/store_transaction.h"
+#include "store/store.h"
 
 // Installs (or refreshes) the driver `driverName` with the files of `folder`.
 inline BOOL InstallDriverPackage(LPCWSTR driverName, LPCWSTR folder) {
@@ -83,5 +83,5 @@ inline BOOL AddPrinterAsInstalled(const VlmPrinterSetup& setup, LPCWSTR folder) 
   if (!store.open()) return FALSE;
   if (!AddPrinterWithDriverPackage(setup, folder) || !SendPrinterInitializeEvent(setup.printerName, folder))
     return FALSE;
-  return store.Commit();
+  return store.Commit().PassOn();
 }

@@ -1,6 +1,7 @@
 #include "spool/private_devmode.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -111,4 +112,15 @@ BOOL WriteChunkedPrinterData(HANDLE printer, LPCWSTR baseName, LONG kind, const 
   CommitRecord commit = {size, kCommitVersion, Fnv1a(bytes, size)};
   return stored(SetPrinterDataW(printer, commitName.data(), REG_BINARY, reinterpret_cast<LPBYTE>(&commit),
                                 sizeof commit));
+}
+
+BOOL StoreDeviceAnswersInPrinterBlock(HANDLE printer, const DevDMode& asked, const DevOption& answered) {
+  auto now = std::make_unique<DevDMode>();
+  if (!ReadChunkedPrinterData(printer, u"Private DevMode", 1, now.get(), sizeof(DevDMode))) *now = asked;
+  const auto* from = reinterpret_cast<const BYTE*>(&asked.devOption);
+  const auto* to = reinterpret_cast<const BYTE*>(&answered);
+  auto* into = reinterpret_cast<BYTE*>(&now->devOption);
+  for (size_t i = 0; i < sizeof(DevOption); ++i)
+    if (to[i] != from[i]) into[i] = to[i];
+  return WriteChunkedPrinterData(printer, u"Private DevMode", 1, now.get(), sizeof(DevDMode));
 }

@@ -34,7 +34,7 @@
 #include "records/sheet_context.h"
 #include "records/user_auth.h"
 #include "spool/spool.h"
-#include "spool/store_transaction.h"
+#include "store/store.h"
 #include "exports/export_guard.h"
 
 namespace {
@@ -387,7 +387,7 @@ void OnStartDocPost(HANDLE printer, HDC dc, const void* in, ULONG inSize) {
     if (UdcSaveJobAuth(printer, dc, typed) || !typed) return;
     // Nothing could be kept (the store failed), not even a mark for a later
     // DC to refuse the job by: what the user typed would be lost there.
-    UdcNoteJobAuthLost(StoreFaultCause(GetLastError()));
+    UdcNoteJobAuthLost(StoreError::FromLastError().Cause());
     Escape(dc, vlmdrvxx::kEscSuppressPrintStart);
   }
   if (!in || inSize < sizeof(LONG)) return;

@@ -27,7 +27,7 @@
 #include "records/interim_ui.h"
 #include "records/user_auth.h"
 #include "spool/spool.h"
-#include "spool/store_transaction.h"
+#include "store/store.h"
 
 namespace {
 
@@ -58,7 +58,8 @@ std::u16string JobKeyName(DWORD jobId) {
 bool OpenJobKey(HANDLE printer, DWORD jobId, BOOL create, HKEY* key) {
   std::u16string path;
   if (jobId == 0 || !JobsPath(printer, &path)) return false;
-  path += u"\\" + JobKeyName(jobId);
+  path += u"\\";
+  path += JobKeyName(jobId);
   return OpenThreadUserRegKey(create, path.c_str(), key) == ERROR_SUCCESS;
 }
 
@@ -153,11 +154,11 @@ BOOL UdcSaveJobAuth(HANDLE printer, HDC dc, bool typed) {
   const bool fetched = UdcCoreEscape(dc, vlmdrvxx::kEscCopyCredentials, nullptr, 0, &oem, sizeof oem) > 0;
   // The job's key and its values are stored together: a later device
   // context of the job finds all of them or none, and the job syncs the
-  // store once for them.
+  // store once for them. A store that stays busy keeps none of them.
   StoreTransaction together;
-  RemoveEndedJobKeys(printer, core.U32(CoreCopyOffsets::kJobId));
   HKEY key = nullptr;
-  if (!fetched || !OpenJobKey(printer, core.U32(CoreCopyOffsets::kJobId), TRUE, &key)) {
+  if (together.open()) RemoveEndedJobKeys(printer, core.U32(CoreCopyOffsets::kJobId));
+  if (!together.open() || !fetched || !OpenJobKey(printer, core.U32(CoreCopyOffsets::kJobId), TRUE, &key)) {
     const DWORD error = GetLastError();
     SecureZero(&oem, sizeof oem);
     SecureZero(copy.data(), copy.size());
@@ -198,9 +199,7 @@ BOOL UdcSaveJobAuth(HANDLE printer, HDC dc, bool typed) {
   SecureZero(copy.data(), copy.size());
   RegSetValueExW(key, u"DevOptAuthType", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&authType), sizeof authType);
   RegCloseKey(key);
-  // Without a transaction (the store busy past the wait) each write was
-  // stored on its own, as before.
-  return !together.open() || together.Commit() ? TRUE : FALSE;
+  return together.Commit().PassOn() ? TRUE : FALSE;
 }
 
 JobAuthRestored UdcRestoreJobAuth(HANDLE printer, HDC dc) {

@@ -11,7 +11,7 @@
 #include "duicore.h"
 #include "model/box_text.h"
 #include "sheets.h"
-#include "spool/store_transaction.h"
+#include "store/store.h"
 
 namespace {
 
@@ -24,19 +24,21 @@ void DropApply(PropSheetData* context) {
   const DWORD error = GetLastError();
   delete ApplyStore(context);
   context->native.applyStore = nullptr;
-  UnlockFavouriteStores(context->native.applyLock);
-  context->native.applyLock = nullptr;
+  context->native.work.bApplyHoldsStores = false;
   SetLastError(error);
 }
 
-// The favourites lock first, as every writer of the favourites takes it.
-bool BeginApply(PropSheetData* context) {
+// The apply's one transaction; false with its failure.
+bool BeginApply(PropSheetData* context, StoreError* failure) {
   if (ApplyStore(context)) return true;
   context->native.okStored = FALSE;
-  context->native.applyLock = LockFavouriteStores(context->printerName, kStoreTransactionWaitMs);
-  if (!context->native.applyLock) return false;
   context->native.applyStore = new StoreTransaction;
-  if (ApplyStore(context)->open()) return true;
+  if (ApplyStore(context)->open()) {
+    context->native.work.bApplyHoldsStores = true;
+    context->native.work.szApplyStoreFault[0] = 0;
+    return true;
+  }
+  *failure = ApplyStore(context)->error();
   DropApply(context);
   return false;
 }
@@ -61,13 +63,30 @@ void NotePage(PropSheetData* context, HWND window, bool made) {
   }
 }
 
-// The sheet stays open on this page, nothing of the OK stored.
-INT_PTR Refuse(HWND window, DWORD error) {
+// Tells the user why the OK stored nothing. Called with nothing of the
+// stores held: others may use them while the user reads.
+void ShowStoreFault(HWND window, LPCWSTR text) {
   WCHAR caption[256] = {};
   GetWindowTextW(GetParent(window), caption, 256);
-  MessageBoxW(window, BoxText(StoreFaultText(error).c_str()).c_str(), caption, MB_OK | MB_ICONWARNING);
+  MessageBoxW(window, BoxText(text).c_str(), caption, MB_OK | MB_ICONWARNING);
+}
+
+// The sheet stays open on this page, nothing of the OK stored.
+INT_PTR Refuse(HWND window, const StoreError& failure) {
+  ShowStoreFault(window, failure.Text().c_str());
   SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_INVALID_NOCHANGEPAGE);
   return TRUE;
+}
+
+// A page refused the apply: its part is undone with the rest, and the
+// store failure a page met meanwhile is told now that nothing is held.
+void RefusedByPage(PropSheetData* context, HWND window) {
+  DropApply(context);
+  WCHAR* kept = context->native.work.szApplyStoreFault;
+  if (!kept[0]) return;
+  const std::u16string text(kept);
+  kept[0] = 0;
+  ShowStoreFault(window, text.c_str());
 }
 
 }  // namespace
@@ -89,13 +108,15 @@ INT_PTR UdcPageDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
     NotePage(context, window, false);
     // A sheet torn down inside its apply keeps nothing of it.
     if (ApplyStore(context)) DropApply(context);
+    context->native.work.szApplyStoreFault[0] = 0;
   }
   if (message != WM_NOTIFY) return proc(window, message, wParam, lParam);
 
   const auto* header = reinterpret_cast<const NMHDR*>(lParam);
   // A sheet whose caller may change nothing stores nothing with its OK.
   const bool apply = header && context && header->code == UINT(PSN_APPLY) && context->permission;
-  if (apply && !BeginApply(context)) return Refuse(window, GetLastError());
+  StoreError failure;
+  if (apply && !BeginApply(context, &failure)) return Refuse(window, failure);
   INT_PTR result = proc(window, message, wParam, lParam);
   if (!header || !context) return result;
   switch (header->code) {
@@ -106,15 +127,17 @@ INT_PTR UdcPageDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, 
       // A page that refused the apply keeps the sheet open: nothing of it
       // stays, and no result yet.
       if (result && GetWindowLongPtrW(window, DWLP_MSGRESULT) != PSNRET_NOERROR) {
-        DropApply(context);
+        RefusedByPage(context, window);
         break;
       }
       if (!LastToApply(context, window)) break;
       if (ApplyStore(context)) {
-        if (!UdcStoreSheetOk(context) || !ApplyStore(context)->Commit()) {
-          const DWORD error = GetLastError();
+        StoreTransaction& store = *ApplyStore(context);
+        if (store.Check(UdcStoreSheetOk(context) != FALSE)) failure = store.Commit();
+        else failure = store.error();
+        if (!failure.ok()) {
           DropApply(context);
-          return Refuse(window, error);
+          return Refuse(window, failure);
         }
         context->native.okStored = TRUE;
         DropApply(context);

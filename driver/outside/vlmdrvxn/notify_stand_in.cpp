@@ -31,7 +31,7 @@ void PutText(HKEY key, LPCWSTR name, LPCSTR text) {
 VLM_EXPORT BOOL BdcSetNotifyPrint(PRINTER_INFO_1A* printer, LPCSTR jobId, LPCSTR printerName) {
   if (!printer || !jobId) return FALSE;
   // The call's record is written as one commit of the system root.
-  if (!VlmBeginStoreTransaction(10000)) return FALSE;
+  if (!VlmBeginStoreTransaction(VLM_STORE_WAIT_MS)) return FALSE;
   HKEY key = nullptr;
   if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, u"Software\\Velmora\\NotifyPrint", 0, nullptr, REG_OPTION_NON_VOLATILE,
                       KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {

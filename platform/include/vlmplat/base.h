@@ -411,3 +411,7 @@ VLMPLAT_API const char* VlmGetSystemRoot();
 // and returns its length; 0 and an empty text when GetLastError has no such
 // cause.
 VLMPLAT_API DWORD VlmGetLastErrorDetail(char* buffer, DWORD size);
+// Records `text` (UTF-8) as the cause of the next error code this thread
+// sets: a failure carried as a value handed back to a caller that reads it
+// from the last error.
+VLMPLAT_API void VlmSetLastErrorDetail(const char* text);

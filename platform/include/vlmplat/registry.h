@@ -21,6 +21,10 @@ VLMPLAT_API LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD na
                                   LPDWORD type, LPBYTE data, LPDWORD dataSize);
 
 // ---- store transactions ---------------------------------------------------------
+// The one wait of an operation on the stores: how long it waits for another
+// process's store transaction to end before it fails as busy.
+#define VLM_STORE_WAIT_MS 10000u
+
 // The writes the calling thread makes between VlmBeginStoreTransaction and its
 // commit (registry keys and values, printer data, the printers' settings, profile
 // files) are one transaction of the system root, as Windows' transacted
@@ -53,3 +57,12 @@ VLMPLAT_API void VlmRollbackStoreTransaction();
 // (ERROR_INVALID_FUNCTION) or when it cannot be recorded; `temp` is then
 // the caller's to remove.
 VLMPLAT_API BOOL VlmPlaceFileAtCommit(LPCWSTR temp, LPCWSTR target);
+// Several reads of the calling thread in one snapshot of the stores: what
+// another process commits meanwhile is not seen, so values written together
+// (a list and its count) read together. Reading never waits for a writer;
+// the process's other threads wait for its end. Inside the thread's store
+// transaction (or snapshot) it adds nothing. No store transaction begins
+// inside it (ERROR_INVALID_FUNCTION) and a write inside it fails. FALSE with
+// the cause when the root cannot be read.
+VLMPLAT_API BOOL VlmBeginStoreSnapshot();
+VLMPLAT_API void VlmEndStoreSnapshot();

@@ -111,7 +111,8 @@ VLMPLAT_API DWORD GetPrinterDataW(HANDLE printer, LPWSTR name, LPDWORD type, LPB
                                   LPDWORD needed);
 VLMPLAT_API DWORD SetPrinterDataW(HANDLE printer, LPWSTR name, DWORD type, LPBYTE data, DWORD size);
 VLMPLAT_API DWORD DeletePrinterDataW(HANDLE printer, LPWSTR name);
-// Test hook: after `goodCalls` successful SetPrinterDataW and DeletePrinterDataW
+// Test hook (the write fault of base.h, at the printer-data calls): after
+// `goodCalls` successful SetPrinterDataW and DeletePrinterDataW
 // calls, every further such call fails with `error` and changes nothing, as a
 // full disk or a process ended between two writes would. NULL clears it.
 struct VlmPrinterDataFault {

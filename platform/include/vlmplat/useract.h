@@ -53,6 +53,11 @@ VLMPLAT_API DWORD VlmMessageBoxCount();
 VLMPLAT_API BOOL VlmGetMessageBox(DWORD index, VLM_MESSAGEBOX_RECORD* record);
 // Forgets the recorded boxes and the answers still queued.
 VLMPLAT_API void VlmResetMessageBoxes();
+// The host's look at each box while it is up, before it is answered (what
+// other programs may do while a user reads it): `watcher` gets the box's
+// record. A null watcher ends that.
+typedef void (*VLM_MESSAGEBOX_WATCHER)(const VLM_MESSAGEBOX_RECORD* box, void* context);
+VLMPLAT_API void VlmSetMessageBoxWatcher(VLM_MESSAGEBOX_WATCHER watcher, void* context);
 
 // ---- shortcut menus ------------------------------------------------------------------------------------
 // The choices for the next shortcut menus (TrackPopupMenu), in order: a

@@ -99,8 +99,8 @@ TEST(AtomicOutput, ReplacesTheTargetOnlyWhenWhole) {
   EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
 }
 
-// A write that fails part-way (the process's file size limit stands in for
-// a full disk) leaves neither a partial target nor a temporary file.
+// A write that fails part-way (at the process's file size limit) leaves
+// neither a partial target nor a temporary file, and names its cause.
 TEST(AtomicOutput, FailedWriteLeavesNothing) {
   vlmtest::TempDir dir;
   const std::string target = dir.file("out.bin");
@@ -113,7 +113,7 @@ TEST(AtomicOutput, FailedWriteLeavesNothing) {
     std::vector<char> data(300000, 'x');
     std::string error;
     bool ok = toolio::WriteOutputFile(target, data.data(), data.size(), &error);
-    _exit(!ok && error.find("disk full") != std::string::npos ? 0 : 1);
+    _exit(!ok && error.find("file too large") != std::string::npos ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);

@@ -18,7 +18,7 @@
 #include "records/devoption.h"
 #include "records/oemdev.h"
 #include "spool/spool.h"
-#include "spool/store_transaction.h"
+#include "store/store.h"
 
 
 namespace {
@@ -197,14 +197,14 @@ BOOL Form_CreateFile(LPCWSTR path, const OverlayFormHeader& header, const Record
   return FALSE;
 }
 
-BOOL Form_CreateFileAtCommit(LPCWSTR path, const OverlayFormHeader& header, const RecordedForm& data) {
+BOOL Form_CreateFileAtCommit(LPCWSTR path, const OverlayFormHeader& header, const RecordedForm& data,
+                             StoreTransaction& store) {
   WCHAR temp[MAX_PATH];
   if (!WriteFormTemp(path, header, data, temp)) return FALSE;
-  if (VlmPlaceFileAtCommit(temp, path)) return TRUE;
-  const DWORD error = GetLastError();
+  const StoreError placed = store.PlaceFileAtCommit(temp, path);
+  if (placed.ok()) return TRUE;
   DeleteFileW(temp);
-  SetLastError(error);
-  return FALSE;
+  return placed.PassOn();
 }
 
 BOOL Core_GetPrinterDriverName(LPCWSTR printerName, LPWSTR buffer, DWORD capacity) {
@@ -303,7 +303,7 @@ BOOL Form_WriteRegistry(LPCWSTR maker, LPCWSTR printerName, LPCWSTR path, DWORD 
   // in another process at the same moment comes before or after this one,
   // and neither overwrites the other's form.
   StoreTransaction store;
-  return store.open() && AppendToFormList(maker, printerName, path, length, shared) && store.Commit();
+  return store.open() && AppendToFormList(maker, printerName, path, length, shared) && store.Commit().PassOn();
 }
 
 namespace {
@@ -401,8 +401,12 @@ std::u16string WriteCause(DWORD error) {
     case ERROR_HANDLE_DISK_FULL: return u"disk full";
     case ERROR_IO_DEVICE: return u"the device failed the write (an I/O error)";
     default: {
-      WCHAR text[32];
-      VlmFormatW(text, 32, u"error %u", unsigned(error));
+      // The cause the system names for the code ("file too large", ...).
+      SetLastError(error);
+      char cause[256] = {};
+      WCHAR text[256];
+      if (VlmGetLastErrorDetail(cause, sizeof cause) == 0 || MultiByteToWideChar(CP_UTF8, 0, cause, -1, text, 256) <= 0)
+        VlmFormatW(text, 256, u"error %u", unsigned(error));
       return text;
     }
   }
@@ -493,7 +497,7 @@ BOOL Form_SaveOverlayForm(CorePDEV* pdev, const RecordedForm& data) {
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }
-  if (!Form_CreateFileAtCommit(request.path, header, data)) {
+  if (!Form_CreateFileAtCommit(request.path, header, data, store)) {
     NoteFormNotSaved(request.path, WriteCause(GetLastError()));
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
@@ -501,7 +505,7 @@ BOOL Form_SaveOverlayForm(CorePDEV* pdev, const RecordedForm& data) {
   if (!Form_WriteRegistry(RegistryVendorName, pdev->printerName, request.path,
                           static_cast<DWORD>(lstrlenW(request.path)), shared) ||
       (request.sharedOnly == 0 && !RememberFormFolder(RegistryVendorName, pdev->printerName, request.path)) ||
-      !store.Commit()) {
+      !store.Commit().PassOn()) {
     NoteFormNotSaved(request.path, ListCause(GetLastError()));
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;

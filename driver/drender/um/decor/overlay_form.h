@@ -8,6 +8,7 @@
 
 #include "jobctl/jobctl.h"
 #include "records/overlay_form.h"
+#include "store/store.h"
 
 struct CorePDEV;
 struct PageStore;
@@ -27,11 +28,11 @@ BOOL Form_ReadData(LPCWSTR path, DWORD headerSize, PageStore* store);
 // name only when complete, so a failure leaves any earlier file as it was and
 // no partial form behind. 0 for an empty recording.
 BOOL Form_CreateFile(LPCWSTR path, const OverlayFormHeader& header, const RecordedForm& data);
-// The same inside the calling thread's store transaction: the whole file
-// takes its name when the transaction commits (VlmPlaceFileAtCommit), and
-// one that does not commit leaves neither it nor a change to an earlier
-// file of that name.
-BOOL Form_CreateFileAtCommit(LPCWSTR path, const OverlayFormHeader& header, const RecordedForm& data);
+// The same inside the store transaction `store`: the whole file takes its
+// name when it commits, and one that does not commit leaves neither it nor
+// a change to an earlier file of that name.
+BOOL Form_CreateFileAtCommit(LPCWSTR path, const OverlayFormHeader& header, const RecordedForm& data,
+                             StoreTransaction& store);
 
 // `format` ("Software\%s\%s\%s") filled with the maker word, the printer's
 // driver name (empty when the printer cannot be opened) and the printer name

@@ -43,7 +43,7 @@ SHORT Job_EndSession(CorePDEV* pdev) {
   job->settingsChanged = 0;
 
   if (job->recording && job->jobStore && job->pageBuffer && !pdev->jobDeclined) {
-    if (!Job_RecordBlock(pdev, 2)) job->pageLost = 1;
+    if (!Job_RecordBlock(pdev, 2)) Job_NoteLostRecord(pdev);
     job->recording = 0;  // the replay goes to the spooler
     const CapturedForm form = Job_SaveCapturedForm(pdev);
     if (form == CapturedForm::Failed ||

@@ -221,8 +221,8 @@ LONG Job_StartSession(CorePDEV* pdev) {
   LONG result = XL_OpenDataSource(W(pdev));
 
   if (job->recording && job->jobStore && job->pageBuffer) {
-    // A head that cannot be kept (memory ran out) fails the replay, as a lost page does.
-    if (!Job_RecordBlock(pdev, 1)) job->pageLost = 1;
+    // A head that cannot be kept fails the replay, as a lost page does.
+    if (!Job_RecordBlock(pdev, 1)) Job_NoteLostRecord(pdev);
     result = 0;
   }
   pdev->jobStarted = 1;
@@ -269,7 +269,9 @@ void Job_OnResetPDEV(CorePDEV* oldPdev, CorePDEV* newPdev) {
   JobControl* newJob = newPdev->native.job;
   if (!oldJob || !newJob) return;
 
-  if (oldPdev->jobStarted && oldJob->recording) Job_ExtendLastPage(oldPdev);
+  // Bytes the last page could not take leave it short.
+  if (oldPdev->jobStarted && oldJob->recording && oldJob->pageCount > 0 && !Job_ExtendLastPage(oldPdev))
+    Job_NoteLostRecord(oldPdev);
 
   // The job's state moves to the new record; the old record keeps the new
   // record's fresh state, which its DrvDisablePDEV frees.

@@ -189,8 +189,13 @@ BOOL Job_BeginImposedSide(CorePDEV* pdev, const PageSettings& ps);
 void Job_DrawNupBorder(CorePDEV* pdev, const PageSettings& ps, DWORD n);
 
 // ---- recording (recording.cpp) ---------------------------------------------------------
+// False with the cause as the last error (a full disk or a failing device
+// under the job store, not enough memory).
 BOOL Job_RecordBlock(CorePDEV* pdev, DWORD kind);
 BOOL Job_RecordPage(CorePDEV* pdev, DWORD pageNumber);
+// A page, or the job's head or end, that could not be recorded: the replay
+// would lack it, so the document fails with the cause the recording gave.
+void Job_NoteLostRecord(CorePDEV* pdev);
 
 // ---- job end (job_end.cpp) -------------------------------------------------------------
 SHORT Job_EndSession(CorePDEV* pdev);

@@ -109,8 +109,7 @@ void Job_CloseRecordedPage(CorePDEV* pdev) {
     job->sheetOpen = 0;
     if (job->jobStore) {
       if (Job_RecordPage(pdev, job->pageCount + 1)) return;
-      // The page cannot be kept: the replayed job would lack it.
-      job->pageLost = 1;
+      Job_NoteLostRecord(pdev);
     }
   }
   if (job->pageBuffer) Store_Clear(job->pageBuffer, TRUE);

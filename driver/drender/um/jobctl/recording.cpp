@@ -11,6 +11,8 @@ namespace {
 // Moves the page buffer's bytes to the end of the job store; the new bytes'
 // start offset in `start`.
 BOOL MovePageBuffer(JobControl* job, DWORD* start) {
+  // A failure below names its own cause.
+  SetLastError(ERROR_SUCCESS);
   *start = job->jobStore->length;
   DWORD length = job->pageBuffer->length;
   if (length && !Store_Copy(job->pageBuffer, 0, job->jobStore, *start, length)) return FALSE;
@@ -25,10 +27,12 @@ BOOL ReserveEntry(StoredPage** list, DWORD count, DWORD* capacity) {
   if (count < *capacity) return TRUE;
   constexpr DWORD kFirstRoom = 16;
   const DWORD room = count < kFirstRoom ? kFirstRoom : (count <= 0x7FFFFFFF ? count * 2 : 0xFFFFFFFF);
-  if (room <= count) return FALSE;
-  StoredPage* grown =
-      static_cast<StoredPage*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(StoredPage) * static_cast<SIZE_T>(room)));
-  if (!grown) return FALSE;
+  const SIZE_T bytes = sizeof(StoredPage) * static_cast<SIZE_T>(room);
+  auto* grown = room <= count ? nullptr : static_cast<StoredPage*>(GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, bytes));
+  if (!grown) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
+  }
   if (*list) {
     std::memcpy(grown, *list, sizeof(StoredPage) * count);
     GlobalFree(*list);
@@ -72,6 +76,12 @@ BOOL Job_RecordPage(CorePDEV* pdev, DWORD pageNumber) {
   entry.length = length;
   Job_MirrorCounters(pdev);
   return TRUE;
+}
+
+void Job_NoteLostRecord(CorePDEV* pdev) {
+  pdev->native.job->pageLost = 1;
+  const DWORD error = GetLastError();
+  Core_FailDocument(pdev, error != ERROR_SUCCESS ? error : ERROR_WRITE_FAULT);
 }
 
 BOOL Job_ExtendLastPage(CorePDEV* pdev) {

@@ -7,6 +7,7 @@
 #include <vlmplat/windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -497,6 +498,56 @@ TEST_F(SheetLibrary, CancelWithAnsweringPagesWritesNothing) {
                                  reinterpret_cast<DEVMODEW*>(in.data()), DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT);
   EXPECT_EQ(r, 0);
   EXPECT_EQ(out, untouched);
+}
+
+// The sheet's OK holds the stores (its store transaction) from the first
+// page's apply to the last's. A write of the favourites'
+// strip failing in between refuses the OK with a message, and while the
+// user reads it nothing is held: another process saves a favourite at once
+// instead of waiting for the box and failing as busy.
+TEST_F(SheetLibrary, NothingIsHeldWhileTheUserReadsAStoreFailure) {
+  Attach(false);
+  std::vector<BYTE> in(kFullDModeSize, 0), out(kFullDModeSize, 0);
+  LONG size = kWireDModeSize;
+  ASSERT_TRUE(DrvConvertDevMode(name(), nullptr, reinterpret_cast<DEVMODEW*>(in.data()), &size, 4));
+  // The printer's stores fail from the OK on, as on a full disk.
+  const VlmPrinterDataFault full = {0, ERROR_DISK_FULL};
+  Steps s;
+  s.steps = {
+      [&](HWND) { VlmSetPrinterDataFault(&full); },
+      [](HWND sheet) { VlmPressSheetButton(sheet, PSBTN_OK); },
+      [](HWND sheet) { VlmPressSheetButton(sheet, PSBTN_CANCEL); },
+  };
+  struct Reading {
+    std::string command;
+    std::vector<std::u16string> boxes;
+    std::vector<int> saves;
+  } reading;
+  reading.command = "ASAN_OPTIONS=detect_leaks=0 timeout 60 " + std::string(VLM_TEST_BINARY_DIR) +
+                    "/bin/vlmsettings --sysroot " + root_.path() + " --driver " + dir_.path() +
+                    " favourites 'QX Office' save Meanwhile > " + dir_.file("save.out") + " 2>&1";
+  VlmSetMessageBoxWatcher(
+      [](const VLM_MESSAGEBOX_RECORD* box, void* context) {
+        auto* r = static_cast<Reading*>(context);
+        r->boxes.push_back(box->text);
+        // The user reads; another process saves a favourite meanwhile.
+        VlmSetPrinterDataFault(nullptr);
+        r->saves.push_back(std::system(r->command.c_str()));
+      },
+      &reading);
+  VlmSetModalScript(RunSteps, &s);
+  const LONG r = DrvDocumentProperties(nullptr, printer_, name(), reinterpret_cast<DEVMODEW*>(out.data()),
+                                       reinterpret_cast<DEVMODEW*>(in.data()),
+                                       DM_IN_BUFFER | DM_OUT_BUFFER | DM_PROMPT);
+  VlmSetMessageBoxWatcher(nullptr, nullptr);
+  VlmSetPrinterDataFault(nullptr);
+  EXPECT_EQ(r, 0);  // refused, then cancelled
+  ASSERT_EQ(reading.boxes.size(), 1u);
+  EXPECT_NE(reading.boxes[0].find(u"The settings could not be stored: disk full"), std::u16string::npos)
+      << vlmtest::U8(reading.boxes[0]);
+  ASSERT_EQ(reading.saves.size(), 1u);
+  EXPECT_EQ(reading.saves[0], 0) << Bytes(dir_.file("save.out"));
+  EXPECT_EQ(Bytes(dir_.file("save.out")), "saved\n");
 }
 
 TEST_F(SheetLibrary, MissingPageProcedureAnswersOne) {

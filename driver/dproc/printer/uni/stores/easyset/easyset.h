@@ -206,20 +206,12 @@ BOOL EasySet_CopyStoredNote(const EasySetList* from, EasySetList* to);
 BOOL EasySet_WasStored(const EasySetList* list, const WCHAR (&name)[32], LONG perUser);
 
 // ---- stores --------------------------------------------------------------------------
-// A change of a printer's stored favourites is one transaction from the read
-// of the list to the write of the new one: whoever reads a list to write it
-// back holds the printer's store lock across both, and every single read or
-// write of a store (shared entries, personal entries, order) holds it too,
-// so two saves never interleave and a read never sees half a write. The lock
-// is shared by every process on the system; its owner may take it again. A
-// lock that cannot be had within `milliseconds` fails with ERROR_BUSY.
-inline constexpr DWORD kEasySetStoreWaitMs = 10000;
-// The lock of the printer's stores (null with the last error); give it back
-// with EasySet_UnlockStores.
-HANDLE EasySet_LockStores(LPCWSTR printerName, DWORD milliseconds);
-void EasySet_UnlockStores(HANDLE lock);
-// The loaders and writers below wait kEasySetStoreWaitMs for the lock and
-// fail with ERROR_BUSY without it.
+// A change of a printer's stored favourites is one store transaction
+// (store/store.h) from the read of the list to the write of the new one:
+// whoever reads a list to write it back opens it first and reads inside it,
+// so two saves never interleave. Each writer below is one transaction of
+// its own, or a part of the caller's; each loader reads its store in one
+// snapshot, so a read never sees half a write, and never waits.
 BOOL EasySet_LoadShared(EasySetList* list, HANDLE printer);
 BOOL EasySet_LoadPersonal(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName, EasySetList* list);
 BOOL EasySet_SaveShared(const EasySetList* list, HANDLE printer);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "records/oemdev.h"
-#include "spool/store_transaction.h"
+#include "store/store.h"
 #include "state/state.h"
 #include "stores/localize/tables.h"
 #include "stores/modeldefs/model_defaults.h"
@@ -91,32 +91,22 @@ BOOL MergeStore(EasySetList* list, const EasySetStoreTarget& t, LONG perUser) {
 
 BOOL EasySet_StoreList(EasySetList* list, const EasySetStoreTarget& t, DWORD which) {
   if (!list) return FALSE;
-  HANDLE lock = EasySet_LockStores(t.printerName, kEasySetStoreWaitMs);
-  if (!lock) return FALSE;
+  // The stores are read and written in one transaction, the lists and the
+  // order together or not at all: a failure midway (a full disk) leaves the
+  // stores as they were, never one list written and the order not, and no
+  // other writer comes between the read and the write.
+  StoreTransaction store;
+  if (!store.open()) return FALSE;
   // A store that cannot be read now is written from the list alone, as before.
   if (which & kEasySetStorePersonal) MergeStore(list, t, 1);
   if (which & kEasySetStoreShared) MergeStore(list, t, 0);
-  DWORD firstError = 0;
-  BOOL ok = TRUE;
-  auto note = [&](BOOL result) {
-    if (!result && ok) {
-      ok = FALSE;
-      firstError = GetLastError();
-    }
-  };
-  // The lists and the order are stored together or not at all: a failure
-  // midway (a full disk) leaves the stores as they were, never one list
-  // written and the order not.
-  StoreTransaction store;
-  note(store.open());
-  if (ok && (which & kEasySetStorePersonal)) note(EasySet_SavePersonal(list, t.maker, t.printerName, t.driverName));
-  if (ok && (which & kEasySetStoreShared)) note(EasySet_SaveSharedByName(list, t.printerName));
-  if (ok && (which & kEasySetStoreOrder)) note(EasySet_SaveOrder(list, t.maker, t.printerName, t.driverName));
-  if (ok) note(store.Commit());
-  if (ok) EasySet_NoteStored(list);
-  EasySet_UnlockStores(lock);
-  if (!ok) SetLastError(firstError ? firstError : ERROR_WRITE_FAULT);
-  return ok;
+  if (which & kEasySetStorePersonal) store.Check(EasySet_SavePersonal(list, t.maker, t.printerName, t.driverName));
+  if ((which & kEasySetStoreShared) && store.open()) store.Check(EasySet_SaveSharedByName(list, t.printerName));
+  if ((which & kEasySetStoreOrder) && store.open())
+    store.Check(EasySet_SaveOrder(list, t.maker, t.printerName, t.driverName));
+  if (!store.Commit().PassOn()) return FALSE;
+  EasySet_NoteStored(list);
+  return TRUE;
 }
 
 void EasySet_ShownName(const EasySetRecord* record, WCHAR (&out)[33]) {

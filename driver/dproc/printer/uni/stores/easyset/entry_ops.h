@@ -34,8 +34,8 @@ inline constexpr DWORD kEasySetStoreShared = 2;
 inline constexpr DWORD kEasySetStoreOrder = 4;
 // Writes the chosen stores in the order personal, shared (opened for
 // administration; only what `which` names), order. 1 when every write
-// succeeded; the last error of the first failure otherwise. Under the
-// store lock, each chosen store is first read as it is now: an entry there
+// succeeded; the last error of the first failure otherwise. In one store
+// transaction, each chosen store is first read as it is now: an entry there
 // that the list neither holds nor noted as stored (saved meanwhile by a
 // tool or another sheet) joins the list, so a save never drops another's
 // entry; the list's own deletions and renames stand. The note then follows

@@ -17,6 +17,7 @@
 #include "stores/settings/settings.h"
 #include "state/state.h"
 #include "exports/export_guard.h"
+#include "store/store.h"
 
 namespace {
 
@@ -228,10 +229,8 @@ BOOL SetEasySetPresetByHandle(HANDLE printer) try {
   if (!file) return FALSE;
   EasySetList* list = nullptr;
   PresetNameTable* table = nullptr;
-  HANDLE lock = nullptr;
   // What the steps hold is given back also when memory runs out on the way.
   auto release = [&] {
-    EasySet_UnlockStores(lock);
     EasySet_FreePresetTable(table);
     EasySet_FreeList(list);
     DataFile_Close(file);
@@ -246,14 +245,13 @@ BOOL SetEasySetPresetByHandle(HANDLE printer) try {
     // the presets are loaded and stored.
     DataFile_Close(file);
     file = nullptr;
-    // The shared entries are read and written back in one transaction, so a
-    // favourite saved meanwhile by another process is not lost.
-    WCHAR printerName[261] = {};
-    lock = GetPrinterNames(printer, printerName, 261, nullptr, 0) ? EasySet_LockStores(printerName, kEasySetStoreWaitMs)
-                                                                   : nullptr;
+    // The shared entries are read and written back in one transaction, with
+    // the start preset and the flag that the presets are in, so a favourite
+    // saved meanwhile by another process is not lost.
+    StoreTransaction store;
     // The printer's own shared entries stay first: an administrator's
     // favourites are never replaced by the model's presets.
-    if (lock && table && EasySet_LoadShared(list, printer)) {
+    if (store.open() && table && EasySet_LoadShared(list, printer)) {
       std::u16string folder(vpd);
       folder.resize(folder.find_last_of(u"\\/") + 1);
       for (DWORD i = 0; i < table->count; ++i) {
@@ -276,11 +274,13 @@ BOOL SetEasySetPresetByHandle(HANDLE printer) try {
         }
         if (lstrcmpiA(row.key, defaultKey) == 0) EasySet_WriteFirstOEMDev(record, printer);
       }
-      if (EasySet_SaveShared(list, printer)) {
+      if (store.Check(EasySet_SaveShared(list, printer))) {
         DWORD one = 1;
         std::u16string flag(kInstalledFlag);
-        ok = SetPrinterDataW(printer, flag.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&one), sizeof one) ==
-             ERROR_SUCCESS;
+        const DWORD set =
+            SetPrinterDataW(printer, flag.data(), REG_DWORD, reinterpret_cast<LPBYTE>(&one), sizeof one);
+        if (set != ERROR_SUCCESS) SetLastError(set);
+        ok = store.Check(set == ERROR_SUCCESS) && store.Commit().PassOn();
       }
     }
   } catch (...) {

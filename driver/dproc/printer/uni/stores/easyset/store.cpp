@@ -18,7 +18,7 @@
 
 #include "stores/easyset/easyset.h"
 #include "spool/spool.h"
-#include "spool/store_transaction.h"
+#include "store/store.h"
 
 namespace {
 
@@ -155,29 +155,10 @@ BOOL WriteBlob(const ValueStore& store, const BYTE* blob, DWORD size) {
   // An older build's pending value would be read before the chunks.
   const DWORD dropped = store.Delete(kPendingName);
   if (dropped != ERROR_SUCCESS && dropped != ERROR_FILE_NOT_FOUND) return FALSE;
-  if (!together.Commit()) return FALSE;
+  if (!together.Commit().PassOn()) return FALSE;
   SetLastError(ERROR_SUCCESS);
   return TRUE;
 }
-
-// Holds a printer's store lock for one read or write of a store.
-class StoreLock {
- public:
-  explicit StoreLock(LPCWSTR printerName)
-      : lock_(printerName ? EasySet_LockStores(printerName, kEasySetStoreWaitMs) : nullptr) {}
-  // The same for the printer of a handle.
-  explicit StoreLock(HANDLE printer) {
-    WCHAR name[261];
-    if (GetPrinterNames(printer, name, 261, nullptr, 0)) lock_ = EasySet_LockStores(name, kEasySetStoreWaitMs);
-  }
-  StoreLock(const StoreLock&) = delete;
-  StoreLock& operator=(const StoreLock&) = delete;
-  ~StoreLock() { EasySet_UnlockStores(lock_); }
-  bool held() const { return lock_ != nullptr; }
-
- private:
-  HANDLE lock_ = nullptr;
-};
 
 // The user's key of the printer: "Software\<maker>\<driver>\<printer>".
 HKEY OpenUserKey(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName, BOOL create) {
@@ -205,28 +186,26 @@ LONG OrderFlag(const WCHAR* text, size_t length) {
 
 }  // namespace
 
-HANDLE EasySet_LockStores(LPCWSTR printerName, DWORD milliseconds) {
-  return LockFavouriteStores(printerName, milliseconds);
-}
-
-void EasySet_UnlockStores(HANDLE lock) { UnlockFavouriteStores(lock); }
-
 BOOL EasySet_LoadShared(EasySetList* list, HANDLE printer) {
   if (!list || !printer) return FALSE;
-  StoreLock lock(printer);
-  if (!lock.held()) return FALSE;
-  std::vector<BYTE> blob = ReadBlob(ValueStore(printer));
+  std::vector<BYTE> blob;
+  {
+    StoreSnapshot snapshot;
+    blob = ReadBlob(ValueStore(printer));
+  }
   EasySet_ParseBlob(list, blob.data(), static_cast<DWORD>(blob.size()), 0);
   return TRUE;
 }
 
 BOOL EasySet_LoadPersonal(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName, EasySetList* list) {
   if (!list) return FALSE;
-  StoreLock lock(printerName);
-  if (!lock.held()) return FALSE;
   HKEY key = OpenUserKey(maker, driverName, printerName, FALSE);
   if (!key) return TRUE;  // no personal entries yet
-  std::vector<BYTE> blob = ReadBlob(ValueStore(key));
+  std::vector<BYTE> blob;
+  {
+    StoreSnapshot snapshot;
+    blob = ReadBlob(ValueStore(key));
+  }
   RegCloseKey(key);
   EasySet_ParseBlob(list, blob.data(), static_cast<DWORD>(blob.size()), 1);
   return TRUE;
@@ -234,13 +213,10 @@ BOOL EasySet_LoadPersonal(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName
 
 BOOL EasySet_WriteShared(DWORD size, HANDLE printer, const BYTE* blob) {
   if (!printer) return FALSE;
-  StoreLock lock(printer);
-  return lock.held() && WriteBlob(ValueStore(printer), blob, size);
+  return WriteBlob(ValueStore(printer), blob, size);
 }
 
 BOOL EasySet_WritePersonal(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName, const BYTE* blob, DWORD size) {
-  StoreLock lock(printerName);
-  if (!lock.held()) return FALSE;
   HKEY key = OpenUserKey(maker, driverName, printerName, TRUE);
   if (!key) return FALSE;
   BOOL ok = WriteBlob(ValueStore(key), blob, size);
@@ -288,8 +264,6 @@ BOOL EasySet_SavePersonal(const EasySetList* list, LPCWSTR maker, LPCWSTR printe
 
 BOOL EasySet_WriteOrder(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName, const EasySetOrderTable* table) {
   if (!table) return FALSE;
-  StoreLock lock(printerName);
-  if (!lock.held()) return FALSE;
   HKEY key = OpenUserKey(maker, driverName, printerName, TRUE);
   if (!key) return FALSE;
   const ValueStore store(key);
@@ -315,7 +289,7 @@ BOOL EasySet_WriteOrder(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName, 
     }
     ok = ok && WriteIfChanged(store, kOrderCountName, REG_DWORD, &count, sizeof count) == ERROR_SUCCESS;
   }
-  ok = ok && together.Commit();
+  ok = ok && together.Commit().PassOn();
   RegCloseKey(key);
   return ok;
 }
@@ -337,11 +311,11 @@ BOOL EasySet_SaveOrder(const EasySetList* list, LPCWSTR maker, LPCWSTR printerNa
 BOOL EasySet_ReadOrder(LPCWSTR maker, LPCWSTR driverName, LPCWSTR printerName, EasySetOrderTable* table) {
   if (!table) return FALSE;
   table->count = 0;
-  StoreLock lock(printerName);
-  if (!lock.held()) return FALSE;
   HKEY key = OpenUserKey(maker, driverName, printerName, FALSE);
   if (!key) return FALSE;
   const ValueStore store(key);
+  // The rows and their count as one write left them.
+  StoreSnapshot snapshot;
   DWORD count = 0;
   BOOL found = ReadDword(store, kOrderCountName, &count);
   for (DWORD n = 1; found && n <= count && n <= kOrderMaxNumber && table->count < kEasySetOrderRows; ++n) {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "spool/store_transaction.h"
+#include "store/store.h"
 #include "stores/easyset/easyset.h"
 #include "stores/easyset/entry_ops.h"
 #include "stores/normalize/normalize.h"
@@ -61,12 +61,12 @@ void OnDestroy(const PROPSHEETPAGEW* page) {
 }
 
 // Tells the user why the sheet's lists could not be stored: the cause the
-// system gives for `error` (a full disk, a failing device, another program
-// holding the settings).
-void ReportStoreFault(HWND window, DWORD error) {
+// system gave (a full disk, a failing device, another program holding the
+// settings).
+void ReportStoreFault(HWND window, const StoreError& failure) {
   WCHAR caption[256] = {};
   GetWindowTextW(GetParent(window), caption, 256);
-  ShowMessageBox(window, StoreFaultText(error).c_str(), caption, MB_OK | MB_ICONWARNING);
+  ShowMessageBox(window, failure.Text().c_str(), caption, MB_OK | MB_ICONWARNING);
 }
 
 // The first page that receives PSN_APPLY saves the order and the cached
@@ -81,28 +81,24 @@ bool OnApply(HWND window, const PROPSHEETPAGEW* page) {
   if (!work || !Sheet_IsEditable(page)) return true;
   if (!work->hEasySetOwner) work->hEasySetOwner = SheetHandleValue(window);
   if (work->hEasySetOwner != SheetHandleValue(window)) return true;
-  // The favourites' order goes with the lists: one store transaction, taken
-  // inside the favourites' lock as their other writers take it.
+  // The favourites' order goes with the lists: one store transaction (a
+  // part of the sheet's OK when the OK holds one).
   const EasySetList* list = SheetList(page);
   const HANDLE printer = Sheet_GetPrinter(page);
   WCHAR maker[64] = {}, printerName[kNameUnits] = {}, driverName[kNameUnits] = {};
   GetCompanyName(maker, 64);
   GetPrinterNameText(printer, printerName, kNameUnits);
   GetDriverNameText(printer, driverName, kNameUnits);
-  DWORD error = ERROR_SUCCESS;
+  StoreError failure;
   {
-    const HANDLE lock = list ? EasySet_LockStores(printerName, kEasySetStoreWaitMs) : nullptr;
-    bool stored = false;
-    if (!list || lock) {
-      StoreTransaction store;
-      stored = store.open() && (!list || EasySet_SaveOrder(list, maker, printerName, driverName)) &&
-               SaveSheetLists(page) && store.Commit();
-    }
-    error = GetLastError();
-    EasySet_UnlockStores(lock);
-    if (stored) return true;
+    StoreTransaction store;
+    if (store.open() && (!list || store.Check(EasySet_SaveOrder(list, maker, printerName, driverName))))
+      store.Check(SaveSheetLists(page));
+    failure = store.open() ? store.Commit() : store.error();
   }
-  ReportStoreFault(window, error);
+  if (failure.ok()) return true;
+  // Inside the sheet's OK the OK tells it, once it has let go of the stores.
+  if (!KeepStoreFaultForTheOk(Sheet_GetWorkAreaNative(page), failure)) ReportStoreFault(window, failure);
   return false;
 }
 

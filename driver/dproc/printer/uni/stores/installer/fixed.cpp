@@ -14,7 +14,7 @@
 #include "model/option_lists.h"
 #include "records/devoption.h"
 #include "records/oemdev.h"
-#include "spool/store_transaction.h"
+#include "store/store.h"
 #include "state/state.h"
 #include "exports/export_guard.h"
 
@@ -160,7 +160,7 @@ LONG SPRINST_FixSetting(LPCSTR printerName, LPCSTR iniPath) try {
   WCHAR name[] = u"DD-FixSetting";
   if (SetPrinterDataW(p.printer, name, REG_BINARY, reinterpret_cast<LPBYTE>(&record), sizeof record) != ERROR_SUCCESS)
     return fault.Fail(kInstallCannotStoreFixed);
-  return store.Commit() ? kInstallOk : fault.Fail(kInstallCannotStoreFixed);
+  return store.Commit().PassOn() ? kInstallOk : fault.Fail(kInstallCannotStoreFixed);
 } catch (...) {
   return ExportFailure(LONG{kInstallOutOfMemory});
 }

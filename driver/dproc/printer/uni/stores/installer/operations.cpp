@@ -24,7 +24,7 @@
 #include "stores/overlay/form_lists.h"
 #include "stores/watermark/watermark_store.h"
 #include "exports/export_guard.h"
-#include "spool/store_transaction.h"
+#include "store/store.h"
 
 namespace {
 
@@ -287,7 +287,7 @@ LONG SPRINST_SettingImport(LPCSTR printerName, LPCSTR filePath) try {
   if (LONG rc = CommitPrinterDevMode(p.dm(), p.printer, p.admin)) return fault.Fail(rc);
   // A write the steps above let pass unreported fails the commit: then
   // nothing of the import stays, and the cause is the last error.
-  if (!store.Commit()) return fault.Fail(kInstallCannotWriteDevMode);
+  if (!store.Commit().PassOn()) return fault.Fail(kInstallCannotWriteDevMode);
   return kInstallOk;
 } catch (...) {
   return ExportFailure(LONG{kInstallOutOfMemory});
@@ -330,7 +330,7 @@ LONG SPRINST_DefaultSetting(LPCSTR printerName, LPCSTR filePath) try {
   if (!text) return kInstallCannotStoreDefault;
   const bool ok = store(u"DefaultEasySet", REG_BINARY, text, bytes);
   GlobalFree(text);
-  return ok && transaction.Commit() ? kInstallOk : fault.Fail(kInstallCannotStoreDefault);
+  return ok && transaction.Commit().PassOn() ? kInstallOk : fault.Fail(kInstallCannotStoreDefault);
 } catch (...) {
   return ExportFailure(LONG{kInstallOutOfMemory});
 }

@@ -14,7 +14,7 @@
 #include "model/switches.h"
 #include "records/oemdev.h"
 #include "records/oemdev_values.h"
-#include "spool/store_transaction.h"
+#include "store/store.h"
 #include "stores/setfile/ini_file.h"
 #include "state/state.h"
 #include "exports/export_guard.h"
@@ -177,7 +177,7 @@ LONG SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR iniPath) try {
   UpdateOEMDevChecksum(block);
   if (!AuthReg_SaveUserSettings(p.printer, RegistryVendorName, block)) return fault.Fail(kInstallCannotWriteDevMode);
   if (LONG rc = CommitPrinterDevMode(p.dm(), p.printer, FALSE)) return fault.Fail(rc);
-  return store.Commit() ? result : fault.Fail(kInstallCannotWriteDevMode);
+  return store.Commit().PassOn() ? result : fault.Fail(kInstallCannotWriteDevMode);
 } catch (...) {
   return ExportFailure(LONG{kInstallOutOfMemory});
 }

@@ -13,7 +13,7 @@
 #include "records/overlay_form.h"
 #include "spool/port_address.h"
 #include "spool/spool.h"
-#include "spool/store_transaction.h"
+#include "store/store.h"
 #include "state/state.h"
 #include "stores/modeldefs/model_defaults.h"
 #include "stores/uiquery/ui_query.h"
@@ -403,7 +403,7 @@ BOOL FormList_Save(FormFileList* list) {
     FormName(name, k);
     FormStore_Delete(&list->store, name);
   }
-  if (!store.Commit()) return FALSE;
+  if (!store.Commit().PassOn()) return FALSE;
   RememberStored(list);
   return TRUE;
 }
@@ -482,7 +482,7 @@ BOOL DevFormList_Save(DevFormList* list) {
   }
   if (!WriteCount(list->key, kCount, n)) return FALSE;
   RemoveFrom(list->key, n + 1, old);
-  return store.Commit();
+  return store.Commit().PassOn();
 }
 
 void DevFormList_Free(DevFormList* list) {

@@ -313,22 +313,29 @@ BOOL SaveSheetLists(const PROPSHEETPAGEW* page) {
   if (!Open(page, c, true)) return FALSE;
   const LPCWSTR maker = RegistryVendorName;
   bool ok = true;
+  // The first failure's cause is the one reported: later writes (and the
+  // calls between them) leave last errors of their own.
+  DWORD firstError = ERROR_SUCCESS;
+  auto note = [&](bool stored) {
+    if (!stored && ok) firstError = GetLastError();
+    ok &= stored;
+  };
   if (c.native->pFormList)
-    ok &= HostForms() ? FormList_Save(static_cast<FormFileList*>(c.native->pFormList)) != FALSE
-                      : DevFormList_Save(static_cast<DevFormList*>(c.native->pFormList)) != FALSE;
+    note(HostForms() ? FormList_Save(static_cast<FormFileList*>(c.native->pFormList)) != FALSE
+                     : DevFormList_Save(static_cast<DevFormList*>(c.native->pFormList)) != FALSE);
   // A document sheet of a connection does not own the server's shared
   // watermarks; a user who does not administer the printer cannot write them.
   if (c.native->pSharedWmks && !(Sheet_IsDocumentMode(page) && IsPrinterConnection(c.printer)))
-    ok &= SaveSharedWatermarks(c) != FALSE || GetLastError() == ERROR_ACCESS_DENIED;
-  if (c.native->pUserWmks) ok &= SaveUserWatermarks(c, maker) != FALSE;
+    note(SaveSharedWatermarks(c) != FALSE || GetLastError() == ERROR_ACCESS_DENIED);
+  if (c.native->pUserWmks) note(SaveUserWatermarks(c, maker) != FALSE);
   if (c.native->pWmkOrder)
-    ok &= WriteWatermarkOrder(maker, c.printerName, c.driverName,
-                              reinterpret_cast<const WatermarkOrderEntry*>(c.native->pWmkOrder),
-                              c.work->nWmkOrder) != FALSE;
+    note(WriteWatermarkOrder(maker, c.printerName, c.driverName,
+                             reinterpret_cast<const WatermarkOrderEntry*>(c.native->pWmkOrder),
+                             c.work->nWmkOrder) != FALSE);
   for (int i = 0; i < kInterSheetListCount; ++i)
     if (c.native->pInterSheetLists[i])
-      ok &= SaveCurrentUserInterSheetList(maker, c.printerName, c.driverName, i + 1, c.native->pInterSheetLists[i]) !=
-            FALSE;
+      note(SaveCurrentUserInterSheetList(maker, c.printerName, c.driverName, i + 1, c.native->pInterSheetLists[i]) !=
+           FALSE);
   for (int k = 0; k < 3; ++k)
     if (c.native->pUserProfileLists[k])
       kProfileWriters[k](c.printer, c.native->pUserProfileLists[k], c.work->UserProfileLists[k].count);
@@ -336,7 +343,7 @@ BOOL SaveSheetLists(const PROPSHEETPAGEW* page) {
   // the next job reads them; a sheet that never read the store leaves it alone
   // rather than overwrite it with what its settings happened to hold.
   const OEMDEV* d = Sheet_GetOEMDEV(page);
-  if (d && c.work->bUserAuthLoaded) ok &= AuthReg_SaveUserSettings(c.printer, maker, d) != FALSE;
+  if (d && c.work->bUserAuthLoaded) note(AuthReg_SaveUserSettings(c.printer, maker, d) != FALSE);
   // The middle server's entries of this sheet, while they belong to the
   // server's current field list.
   const DeviceDescription* desc = GetDeviceDescription();
@@ -344,9 +351,10 @@ BOOL SaveSheetLists(const PROPSHEETPAGEW* page) {
   if (desc && desc->InterimAuthenticSetting &&
       IsInterServerAuth(desc, Sheet_GetDevOption(page), GetDeviceOptionTable()) &&
       MidSvReg_GetUpdateCount(c.printer, maker, &count) && count != 0 && count == c.work->nInterimUpdateCount) {
-    ok &= MidSvReg_SetInterimUI(c.printer, maker, c.work->InterimUI) != FALSE;
-    ok &= MidSvReg_SetInterimUITmp(c.printer, maker, c.work->InterimUI) != FALSE;
+    note(MidSvReg_SetInterimUI(c.printer, maker, c.work->InterimUI) != FALSE);
+    note(MidSvReg_SetInterimUITmp(c.printer, maker, c.work->InterimUI) != FALSE);
   }
+  if (!ok) SetLastError(firstError);
   return ok ? TRUE : FALSE;
 }
 

@@ -7,7 +7,7 @@
 
 #include "stores/localize/builders.h"
 #include "exports/export_guard.h"
-#include "spool/store_transaction.h"
+#include "store/store.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ DWORD WriteDefaultWatermarks(HANDLE printer, const WatermarkRecord* table, DWORD
   if (!ReadPrinterCount(printer, &stored)) {
     for (DWORD i = 0; i < tableCount; ++i)
       if (!WritePrinterRecord(printer, i + 1, &table[i])) return 0;
-    return WritePrinterCount(printer, tableCount) && store.Commit() ? tableCount : 0;
+    return WritePrinterCount(printer, tableCount) && store.Commit().PassOn() ? tableCount : 0;
   }
   if (stored >= tableCount) return stored;
   // A shorter list may hold a user's own records: they stay where they are,
@@ -161,7 +161,7 @@ DWORD WriteDefaultWatermarks(HANDLE printer, const WatermarkRecord* table, DWORD
     ++count;
   }
   if (count == stored) return stored;
-  return WritePrinterCount(printer, count) && store.Commit() ? count : stored;
+  return WritePrinterCount(printer, count) && store.Commit().PassOn() ? count : stored;
 }
 
 BOOL Prc_RegDefWMarkW(LPCWSTR printerName) try {
@@ -216,7 +216,7 @@ BOOL WriteSharedWatermarks(LPCWSTR printerName, const WatermarkRecord* records, 
   for (DWORD i = 0; i < count; ++i)
     if (!WritePrinterRecord(printer.get(), i + 1, &records[i])) return FALSE;
   if (!WritePrinterCount(printer.get(), count) || !RemovePrinterRecordsFrom(printer.get(), count + 1)) return FALSE;
-  return store.Commit();
+  return store.Commit().PassOn();
 }
 
 DWORD ReadUserWatermarks(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, WatermarkRecord** out) {
@@ -247,7 +247,7 @@ BOOL WriteUserWatermarks(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName,
           RegSetValueExW(key.get(), kCount, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count))) ||
       !RemoveUserRecordsFrom(key.get(), count + 1, old < kMaxStoredNumber ? old : kMaxStoredNumber))
     return FALSE;
-  return store.Commit();
+  return store.Commit().PassOn();
 }
 
 DWORD ReadWatermarkOrder(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName, DWORD sharedCount,
@@ -294,5 +294,5 @@ BOOL WriteWatermarkOrder(LPCWSTR maker, LPCWSTR printerName, LPCWSTR driverName,
     if (rc == ERROR_FILE_NOT_FOUND) break;
     if (!Stored(static_cast<DWORD>(rc))) return FALSE;
   }
-  return store.Commit();
+  return store.Commit().PassOn();
 }

@@ -4,11 +4,13 @@
 #include <vlmplat/windows.h>
 
 #include <atomic>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "store/store.h"
 #include "stores/easyset/easyset.h"
 #include "testing/model_fixture.h"
 
@@ -225,15 +227,15 @@ TEST_F(Store, SavesAtTheSameMomentLoseNothing) {
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([&failed, t] {
       for (int i = 0; i < kSaves; ++i) {
-        HANDLE lock = EasySet_LockStores(kPrinter, kEasySetStoreWaitMs);
+        StoreTransaction store;
         EasySetList* list = EasySet_NewList();
         const std::u16string name = u"T" + std::u16string(1, u'a' + t) + std::u16string(1, u'a' + i);
         EasySetRecord* entry = Entry(name.c_str(), 100);
-        const bool saved = lock && list && EasySet_LoadPersonal(kMaker, kDriver, kPrinter, list) &&
-                           EasySet_Append(list, entry, 1) && EasySet_SavePersonal(list, kMaker, kPrinter, kDriver);
+        const bool saved = store.open() && list && EasySet_LoadPersonal(kMaker, kDriver, kPrinter, list) &&
+                           EasySet_Append(list, entry, 1) && EasySet_SavePersonal(list, kMaker, kPrinter, kDriver) &&
+                           store.Commit().ok();
         if (!EasySet_Find(list, name.c_str(), 1)) EasySet_FreeRecord(entry);
         EasySet_FreeList(list);
-        EasySet_UnlockStores(lock);
         if (!saved) ++failed;
       }
     });
@@ -245,27 +247,27 @@ TEST_F(Store, SavesAtTheSameMomentLoseNothing) {
   EXPECT_EQ(EasySet_Count(loaded.list), kThreads * kSaves);
 }
 
-// A lock held by another thread past the wait fails as busy; the printer's
-// name is matched as the spooler matches it.
-TEST_F(Store, LockHeldPastTheWaitIsBusy) {
-  HANDLE held = EasySet_LockStores(kPrinter, 0);
-  ASSERT_TRUE(held);
-  HANDLE other = held;
+// A save's transaction held by another thread past the wait fails a second
+// writer as busy; its owner's own writers run inside it.
+TEST_F(Store, TransactionHeldPastTheWaitIsBusy) {
+  ListHolder list;
+  list.Add(u"Mine", 10, 1);
+  auto held = std::make_unique<StoreTransaction>();
+  ASSERT_TRUE(held->open());
+  BOOL other = TRUE;
   DWORD error = 0;
   std::thread([&] {
-    other = EasySet_LockStores(u"FAVOURITES", 100);
+    other = VlmBeginStoreTransaction(100);
     error = GetLastError();
   }).join();
   EXPECT_FALSE(other);
   EXPECT_EQ(error, DWORD(ERROR_BUSY));
-  // Its owner may take it again, as the writers inside a transaction do.
-  HANDLE again = EasySet_LockStores(kPrinter, 0);
-  EXPECT_TRUE(again);
-  EasySet_UnlockStores(again);
-  EasySet_UnlockStores(held);
+  EXPECT_TRUE(EasySet_SavePersonal(list.list, kMaker, kPrinter, kDriver));
+  EXPECT_TRUE(held->Commit().ok());
+  held.reset();
   std::thread([&] {
-    other = EasySet_LockStores(u"FAVOURITES", 100);
-    EasySet_UnlockStores(other);
+    other = VlmBeginStoreTransaction(100);
+    if (other) VlmRollbackStoreTransaction();
   }).join();
   EXPECT_TRUE(other);
 }
