@@ -101,5 +101,10 @@ std::string ErrnoText(int err);
 // Whether an errno value says the process ran short of descriptors or
 // memory: a failure of the machine, not of the file it met.
 bool IsShortage(int err);
+// The system's error `code` in words for a message: the cause the platform
+// recorded behind it (a full disk, a damaged or busy store, ...), else the
+// code's own meaning ("no such file", "permission denied", ...); the bare
+// number only for a code no word here explains.
+std::string SystemErrorText(uint32_t code);
 
 }  // namespace toolio

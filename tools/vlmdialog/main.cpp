@@ -4,6 +4,7 @@
 #include <vlmplat/resdir.h>
 #include <vlmplat/windows.h>
 
+#include "file_io.h"
 #include "options.h"
 #include "preview.h"
 #include "watermark.h"
@@ -93,7 +94,7 @@ bool Picture(HMODULE module, DWORD id, const std::string& out, std::string* why,
     DWORD e = GetLastError();
     *why = e == ERROR_RESOURCE_NAME_NOT_FOUND || e == ERROR_RESOURCE_TYPE_NOT_FOUND ? "no such dialog template"
            : e == ERROR_INVALID_DATA ? "the template is damaged"
-                                     : "the dialog cannot be made (error " + std::to_string(e) + ")";
+                                     : "the dialog cannot be made (" + toolio::SystemErrorText(e) + ")";
     return false;
   }
   ShowWindow(dialog, SW_SHOW);
@@ -104,7 +105,7 @@ bool Picture(HMODULE module, DWORD id, const std::string& out, std::string* why,
   GetWindowRect(dialog, &r);
   *size = SIZE{r.right - r.left, r.bottom - r.top};
   bool ok = VlmSaveWindowPng(dialog, Wide(out).c_str()) != FALSE;
-  if (!ok) *why = "cannot write " + out + " (error " + std::to_string(GetLastError()) + ")";
+  if (!ok) *why = "cannot write " + out + ": " + toolio::SystemErrorText(GetLastError());
   DestroyWindow(dialog);
   return ok;
 }
@@ -164,7 +165,7 @@ int main(int argc, char** argv) {
   const std::string library = words[0];
   HMODULE module = LoadLibraryW(Wide(library).c_str());
   if (module == nullptr) {
-    std::fprintf(stderr, "vlmdialog: cannot load %s (error %u)\n", library.c_str(), unsigned(GetLastError()));
+    std::fprintf(stderr, "vlmdialog: cannot load %s (%s)\n", library.c_str(), toolio::SystemErrorText(GetLastError()).c_str());
     return 1;
   }
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES};

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "file_io.h"
 #include "jobfile.h"
 #include "stores/normalize/normalize.h"
 #include "sheetui/preview/preview.h"
@@ -79,15 +80,16 @@ int PreviewPicture(const std::u16string& driverDir, const std::vector<std::strin
   HWND page = CreateDialogParamW(reinterpret_cast<HINSTANCE>(dialogs), MAKEINTRESOURCEW(kBasics), host, BasicsPage,
                                  reinterpret_cast<LPARAM>(&s.page));
   if (!page) {
-    std::fprintf(stderr, "vlmdialog: the Basics template cannot be made (error %u)\n", unsigned(GetLastError()));
+    std::fprintf(stderr, "vlmdialog: the Basics template cannot be made (%s)\n", toolio::SystemErrorText(GetLastError()).c_str());
     return 1;
   }
   ShowWindow(page, SW_SHOW);
   const bool ok = VlmSaveWindowPng(page, out.c_str()) != FALSE;
+  const DWORD cause = GetLastError();
   DestroyWindow(page);
   DestroyWindow(host);
   if (!ok) {
-    std::fprintf(stderr, "vlmdialog: cannot write the picture (error %u)\n", unsigned(GetLastError()));
+    std::fprintf(stderr, "vlmdialog: cannot write the picture: %s\n", toolio::SystemErrorText(cause).c_str());
     return 1;
   }
   return 0;

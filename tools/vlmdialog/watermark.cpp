@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "file_io.h"
 #include "jobfile.h"
 #include "records/fulldmode.h"
 #include "records/oemdev.h"
@@ -64,16 +65,17 @@ int WatermarkPicture(const std::vector<std::string>& settings, SIZE size, const 
                                         nullptr)
                         : nullptr;
   if (!control) {
-    std::fprintf(stderr, "vlmdialog: the preview window cannot be made (error %u)\n", unsigned(GetLastError()));
+    std::fprintf(stderr, "vlmdialog: the preview window cannot be made (%s)\n", toolio::SystemErrorText(GetLastError()).c_str());
     FreeWatermarkDrawing(drawing);
     return 1;
   }
   SetWindowLongPtrW(host, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&preview));
   const bool ok = VlmSaveWindowPng(control, out.c_str()) != FALSE;
+  const DWORD cause = GetLastError();
   DestroyWindow(host);
   FreeWatermarkDrawing(drawing);
   if (!ok) {
-    std::fprintf(stderr, "vlmdialog: cannot write the picture (error %u)\n", unsigned(GetLastError()));
+    std::fprintf(stderr, "vlmdialog: cannot write the picture: %s\n", toolio::SystemErrorText(cause).c_str());
     return 1;
   }
   return 0;

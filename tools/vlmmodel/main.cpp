@@ -3,6 +3,7 @@
 #include "datafile/datafile.h"
 #include "model/device_description.h"
 #include "model/dump.h"
+#include "file_io.h"
 #include "options.h"
 
 #include <vlmplat/base.h>
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
   }
   DataFile* file = DataFile_OpenW(widePath);
   if (file == nullptr) {
-    std::fprintf(stderr, "vlmmodel: cannot open '%s' (error %u)\n", path.c_str(), GetLastError());
+    std::fprintf(stderr, "vlmmodel: cannot open '%s' (%s)\n", path.c_str(), toolio::SystemErrorText(GetLastError()).c_str());
     return 1;
   }
   std::string why;

@@ -3,6 +3,8 @@
 
 #include <vlmplat/gdifont.h>
 
+#include "file_io.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -252,8 +254,8 @@ bool PageDrawer::Draw(const DrawCommand& c, State& s, std::string* error) {
     return ok != FALSE;
   };
   auto noObject = [&](const char* what) {
-    *error = std::string("the graphics engine cannot make the ") + what + " (error " +
-             std::to_string(GetLastError()) + ")";
+    *error = std::string("the graphics engine cannot make the ") + what + " (" +
+             toolio::SystemErrorText(GetLastError()) + ")";
     return false;
   };
   auto needBrush = [&](ULONG rop3) {
@@ -466,11 +468,6 @@ bool PageDrawer::Draw(const DrawCommand& c, State& s, std::string* error) {
   return true;
 }
 
-std::string CallFailed(const char* what) {
-  std::string text = std::string(what) + " failed (error " + std::to_string(GetLastError()) + ")";
-  char detail[1024];
-  if (VlmGetLastErrorDetail(detail, sizeof detail) > 0) text += std::string(": ") + detail;
-  return text;
-}
+std::string CallFailed(const char* what) { return std::string(what) + " failed: " + toolio::SystemErrorText(GetLastError()); }
 
 }  // namespace vlmprint

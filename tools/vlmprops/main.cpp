@@ -327,7 +327,7 @@ int CurrentTab(HWND sheet) {
 bool SavePicture(Run* run, HWND window, const std::string& path) {
   std::string error;
   if (!VlmSaveWindowPng(window, host::Wide(path).c_str())) {
-    error = "cannot write " + path + " (error " + std::to_string(GetLastError()) + ")";
+    error = "cannot write " + path + ": " + toolio::SystemErrorText(GetLastError());
   } else if (toolio::WriteWindowControls(window, path, &error)) {
     return true;
   }

@@ -127,9 +127,7 @@ std::string FileFault(DWORD error, bool writing) {
     case ERROR_NOT_FOUND: why = "it lacks the section the command reads"; break;
     default: {
       // The cause the system gives for it ("disk full", "I/O error", ...).
-      SetLastError(error);
-      char cause[512];
-      why = VlmGetLastErrorDetail(cause, sizeof cause) > 0 ? cause : "error " + std::to_string(error);
+      why = toolio::SystemErrorText(error);
       break;
     }
   }

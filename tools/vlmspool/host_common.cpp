@@ -28,12 +28,7 @@ std::string Narrow(const std::u16string& text) {
   return out;
 }
 
-std::string LastErrorText() {
-  std::string text = "error " + std::to_string(GetLastError());
-  char detail[1024];
-  if (VlmGetLastErrorDetail(detail, sizeof detail) > 0) text += std::string(": ") + detail;
-  return text;
-}
+std::string LastErrorText() { return toolio::SystemErrorText(GetLastError()); }
 
 bool CheckDriverFolder(std::string* driverDir) {
   struct stat st;

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <vlmplat/base.h>
+
 #include "file_io.h"
 #include "testsupport/sysroot.h"
 
@@ -145,3 +147,23 @@ TEST(AtomicOutput, RemovesOnlyItsOwnLeftovers) {
 }
 
 }  // namespace
+
+// A failure a user meets names its cause: the platform's recorded cause when
+// it has one, else the code's meaning; a number only for a code no word
+// explains, and never "error 0" for a cause nobody recorded.
+TEST(SystemErrorText, NamesTheCauseInWords) {
+  const struct {
+    DWORD code;
+    const char* text;
+  } rows[] = {{ERROR_SUCCESS, "the cause was not recorded"},
+              {ERROR_FILE_NOT_FOUND, "no such file or folder"},
+              {ERROR_ACCESS_DENIED, "permission denied"},
+              {ERROR_MOD_NOT_FOUND, "no such library, or one it needs is missing"},
+              {ERROR_DISK_FULL, "disk full"},
+              {ERROR_IO_DEVICE, "I/O error"},
+              {4242, "error 4242"}};
+  for (const auto& row : rows) EXPECT_EQ(toolio::SystemErrorText(row.code), row.text) << row.code;
+  VlmSetLastErrorDetail("/root/registry.db: damaged");
+  SetLastError(ERROR_BADDB);
+  EXPECT_EQ(toolio::SystemErrorText(ERROR_BADDB), "/root/registry.db: damaged");
+}

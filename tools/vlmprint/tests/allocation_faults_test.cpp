@@ -250,7 +250,7 @@ TEST_F(AllocationFaults, GradientBandsThatCannotBeAllocated) {
     const std::vector<Outcome> outcomes = FailEachOfSize(b.size, 2);
     ASSERT_FALSE(outcomes.empty());
     if (outcomes[0].status != 0) {
-      EXPECT_EQ(outcomes[0].errors.back(), "vlmprint: line 10: GradientFill failed (error 8): not enough memory");
+      EXPECT_EQ(outcomes[0].errors.back(), "vlmprint: line 10: GradientFill failed: not enough memory");
     }
   }
 }
@@ -266,7 +266,7 @@ TEST_F(AllocationFaults, GreyImageBandsThatCannotBeAllocated) {
     SCOPED_TRACE(size);
     const std::vector<Outcome> outcomes = FailEachOfSize(size, 1);
     ASSERT_FALSE(outcomes.empty());
-    EXPECT_EQ(outcomes[0].errors.back(), "vlmprint: line 8: StretchDIBits failed (error 8): not enough memory");
+    EXPECT_EQ(outcomes[0].errors.back(), "vlmprint: line 8: StretchDIBits failed: not enough memory");
   }
 }
 
