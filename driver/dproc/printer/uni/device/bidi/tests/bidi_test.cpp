@@ -178,7 +178,8 @@ TEST_F(Bidi, PrintStartReusesTheCheckAndCapabilityAndStoresTheKey) {
 // print start's calls get what its DC creation's query left (the record
 // carries what was spent). Spent, no call asks the device: the job keeps its
 // options, a login is no pass, and the job says so once. With time left the
-// calls ask, and add what they took, never past the budget.
+// calls ask (the user's time between them not counted), and add what they
+// took, never past the budget.
 TEST_F(Bidi, PrintStartAsksNothingOnceTheJobsDeviceTimeIsSpent) {
   const DWORD notes = VlmDebugOutputCount();
   record_->deviceMs = kDeviceQueryBoundMs;
@@ -188,9 +189,9 @@ TEST_F(Bidi, PrintStartAsksNothingOnceTheJobsDeviceTimeIsSpent) {
   EXPECT_EQ(std::memcmp(&before, &devOption_, sizeof before), 0);
   LONG authType = 0;
   EXPECT_EQ(Bidi_PrintStart_IsCommunicate(printer_, &devOption_, record_, address, &authType), 0);
-  char error[64] = {};
-  EXPECT_NE(Bidi_PrintStart_VerifyAndEncryptKey(printer_, address, record_, oemdev_.get(), &devOption_, error,
-                                                sizeof error, FALSE),
+  char refused[64] = {};
+  EXPECT_NE(Bidi_PrintStart_VerifyAndEncryptKey(printer_, address, record_, oemdev_.get(), &devOption_, refused,
+                                                sizeof refused, FALSE),
             0u);
   EXPECT_EQ(Bidi_PrintStart_GetEncryptionKey(printer_, address, record_, oemdev_.get(), &devOption_), 0);
   for (const char* request : {"check", "access", "capability", "login", "encryption", "mib/info"})
@@ -210,6 +211,14 @@ TEST_F(Bidi, PrintStartAsksNothingOnceTheJobsDeviceTimeIsSpent) {
   const DWORD took = GetTickCount() - started;
   EXPECT_GE(left->deviceMs, spent);
   EXPECT_LE(left->deviceMs - spent, took);
+  // The time the user takes between the calls (the popup) is not the device's.
+  left->deviceMs = kDeviceQueryBoundMs - 2000;
+  Sleep(2500);
+  char error[64] = {};
+  EXPECT_EQ(Bidi_PrintStart_VerifyAndEncryptKey(printer_, address, left, oemdev_.get(), &devOption_, error,
+                                                sizeof error, FALSE),
+            0u);
+  EXPECT_EQ(Count("device", "login"), 1);
   left->deviceMs = kDeviceQueryBoundMs - 1;
   Bidi_PrintStart_IsCommunicate(printer_, &devOption_, left, address, &authType);
   EXPECT_EQ(left->deviceMs, kDeviceQueryBoundMs);
