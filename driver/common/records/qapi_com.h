@@ -13,15 +13,21 @@
 // The two pointers point into the record itself. On this 64-bit machine the
 // pointers take 8 bytes each, so the record is larger than the 1,176 bytes a
 // 32-bit caller was given; nothing stores or sends it.
+//
+// A job's start has one budget of device time for all its queries (its DC
+// creation's and its print start's calls): the record of its print start
+// carries the time they have taken so far, which each call adds to, and
+// whether the job has said that its device ran out of that time.
 struct QapiComRecord {
   DWORD size;
   DWORD checkCached;
   ConfigurationCheckResult* check;
   DWORD capabilityCached;
   DeviceCapability* capability;
-  BYTE reserved[4];
+  DWORD deviceMs;  // the job's device time spent so far
   ConfigurationCheckResult checkArea;
   DeviceCapability capabilityArea;
+  DWORD deviceTimeNoted;  // the job has said its device did not answer in time
 };
 inline constexpr DWORD kQapiComRecordSize = 1176;  // the size a 32-bit caller was given
 

@@ -31,6 +31,7 @@
 #include "model/switches.h"
 #include "records/core_copy.h"
 #include "records/oemdev_values.h"
+#include "records/qapi_com.h"
 #include "records/sheet_context.h"
 #include "records/user_auth.h"
 #include "spool/spool.h"
@@ -58,6 +59,9 @@ struct DcNotes {
   // not answer in time, or was not the device the printer names): its print
   // start asks the device for nothing it would only ask again.
   bool quietDevice = false;
+  // The device time that query took: the job's start has one budget of it
+  // for all its queries, which its print start's calls share.
+  DWORD deviceMs = 0;
   // Its document started here: the application's DC (a later DC of the job,
   // such as the spooler's playback DC, sees no event of the document's
   // start).
@@ -259,8 +263,13 @@ void UdcAskDeviceForJobOptions(HANDLE printer, HDC dc) {
   const DevOption stored = CoreCopy(copy.data()).Option();
   SecureZero(copy.data(), copy.size());
   DevOption option = stored;
+  const DWORD started = GetTickCount();
   const bool quiet = ask(printer, name, &option) == 0;
-  NoteDc(dc, [quiet](DcNotes& n) { n.quietDevice = quiet; });
+  const DWORD took = GetTickCount() - started;
+  NoteDc(dc, [quiet, took](DcNotes& n) {
+    n.quietDevice = quiet;
+    n.deviceMs = took;
+  });
   if (std::memcmp(&option, &stored, sizeof option) == 0) return;
   if (GuardedEscape(dc, vlmdrvxx::kEscReplaceDevOption, &option, sizeof option) <= 0) return;
   // The record copy has no password fields: the block that goes back keeps
@@ -342,6 +351,7 @@ void OnStartDoc(HANDLE printer, HDC dc) {
   auto create = s.qapiComCreate;
   auto destroy = s.qapiComDelete;
   QapiComRecord* record = create ? create() : nullptr;
+  if (record) record->deviceMs = NotesOf(dc).deviceMs;
   HMODULE ui = UdcGetUiProcModule();
   PrintStartCalls calls = UdcBindPrintStartCalls(ui);
   calls.escape = CoreEscapeForPrintStart;

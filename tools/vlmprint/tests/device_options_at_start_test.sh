@@ -61,3 +61,64 @@ took=$(($(date +%s) - started))
 [ "$took" -le 17 ] || fail "the job waited $took seconds for its device"
 grep -qF "did not answer in time (a job asks it for at most 10 seconds). The job keeps the printer's stored options." \
   "$work/job.err" || fail "the job did not say why it kept the stored options:" "$(cat "$work/job.err")"
+
+# The job's start is bounded as a whole: its print start's queries (the
+# authentication capability, the key, a login) get what the DC creation's
+# query left of the same 10 seconds. A device answering every request after
+# 1.6 seconds answers the DC creation's query just past the bound, so the
+# print start asks it nothing more (before, each query had 10 seconds of
+# its own: 22 seconds a job, more with a login); the job prints with the
+# options it has (here the device's are the stored ones) and says so. A
+# login the user gives cannot reach the device then: the check fails as one
+# the device did not answer, and No to the retry refuses the job with that
+# reason.
+restart OpSaddleFinisher '"faults": {"slow_ms": 1600},'
+printf 'document Stapled\nuser alice\n\npage\nbrush solid #000000\nrect 300 300 900 500\n' >"$work/auth.job"
+# within NAME COMMAND...: COMMAND ends within the bound of the job's start
+# (16 seconds, then the job's own second).
+within() {
+  local started took
+  started=$(date +%s)
+  "${@:2}"
+  took=$(($(date +%s) - started))
+  [ "$took" -le 17 ] || fail "$1: the job waited $took seconds for its device"
+}
+said_late() {
+  grep -qF "did not answer in time (a job asks it for at most 10 seconds)." "$work/job.err" ||
+    fail "$1: the job did not say why it asked the device nothing more:" "$(cat "$work/job.err")"
+}
+within "a device slow at every request" stapled "a device slow at every request" yes
+said_late "a device slow at every request"
+auth() {
+  "$build/bin/vlmprint" -d "$driver" -a registered -a user=alice -a department=sales -a department-password=2468 \
+    -P EMFSpool=0 -P PopupAuthenticDlg=1 "$@" -o "$work/job.prn" "$work/auth.job" 2>"$work/job.err"
+}
+unchecked() {
+  printf 'password=alice-secret\nok\n' | auth -P VerifyAuthentic=0 --answers - >/dev/null ||
+    fail "a login the device does not check, a slow device: the job failed:" "$(cat "$work/job.err")"
+}
+within "a login the device does not check, a slow device" unchecked
+job_sets "$work/job.prn" 'STAPLE=TOPLEFT' || fail "a login the device does not check, a slow device: the staple was lost"
+job_sets "$work/job.prn" 'AUTHUSER="alice"' || fail "a login the device does not check, a slow device: no user in the job"
+said_late "a login the device does not check, a slow device"
+rm -f "$work/job.prn"
+checked() {
+  if printf 'password=alice-secret\nok\nbox=no\n' | auth -P VerifyAuthentic=1 --answers - >/dev/null; then
+    fail "a login the device checks, a slow device: the job printed unchecked"
+  fi
+}
+within "a login the device checks, a slow device" checked
+[ ! -e "$work/job.prn" ] || fail "a login the device checks, a slow device: the refused job left output"
+grep -qF 'Communication with the device failed.' "$work/job.err" ||
+  fail "a login the device checks, a slow device: no box said the check failed:" "$(cat "$work/job.err")"
+said_late "a login the device checks, a slow device"
+
+# A device that answers at once gives the same job as before: the login is
+# checked, nothing is said of time.
+restart OpSaddleFinisher
+printf 'password=alice-secret\nok\n' | auth -P VerifyAuthentic=1 --answers - >/dev/null ||
+  fail "a login the device checks, a quick device: the job failed:" "$(cat "$work/job.err")"
+job_sets "$work/job.prn" 'AUTHUSER="alice"' || fail "a login the device checks, a quick device: no user in the job"
+job_sets "$work/job.prn" 'STAPLE=TOPLEFT' || fail "a login the device checks, a quick device: the staple was lost"
+! grep -qF "did not answer in time" "$work/job.err" || fail "a quick device was said not to answer in time"
+stop_device "$work/dev-ok"

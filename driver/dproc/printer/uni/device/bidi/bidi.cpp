@@ -394,17 +394,46 @@ void NoteDistrust(Distrust d, const char16_t* kept) {
 }
 
 // A job whose device query ran out of time, or whose device left a request
-// unanswered, says so in the debugger output.
-void NoteNoAnswer(LPCSTR address) {
-  WCHAR line[256];
+// unanswered, says so in the debugger output, with what the job keeps.
+void NoteNoAnswer(LPCSTR address, const char16_t* kept) {
+  WCHAR line[320];
   WCHAR where[64] = {};
   MultiByteToWideChar(CP_ACP, 0, address, -1, where, 63);
-  wsprintfW(line,
-            u"The device at %s did not answer in time (a job asks it for at most %lu seconds). The job keeps "
-            u"the printer's stored options.\n",
-            where, kDeviceQueryBoundMs / 1000);
+  wsprintfW(line, u"The device at %s did not answer in time (a job asks it for at most %lu seconds).%s\n", where,
+            kDeviceQueryBoundMs / 1000, kept);
   OutputDebugStringW(line);
 }
+
+// The clock of one print-start call. A job's start has one budget of device
+// time (kDeviceQueryBoundMs) for all its queries: the call gets what its DC
+// creation and the earlier calls left of it (the record carries what they
+// spent; time the user took between the calls is not in it), and adds what
+// it spends, its session's close included (declare it before the session).
+// Without a record the call has a bound of its own.
+class JobClock {
+ public:
+  explicit JobClock(QapiComRecord* record) : record_(record) {
+    if (record_) clock.bound = record_->deviceMs < kDeviceQueryBoundMs ? kDeviceQueryBoundMs - record_->deviceMs : 0;
+  }
+  JobClock(const JobClock&) = delete;
+  JobClock& operator=(const JobClock&) = delete;
+  ~JobClock() {
+    if (!record_) return;
+    const ULONGLONG total = ULONGLONG(record_->deviceMs) + (GetTickCount() - clock.start);
+    record_->deviceMs = total < kDeviceQueryBoundMs ? DWORD(total) : kDeviceQueryBoundMs;
+  }
+  // A call that the budget, or a device gone silent, cut short says so,
+  // once a job: the job keeps the options it has.
+  void NoteIfCutShort(LPCSTR address) {
+    if (!clock.Expired() || (record_ && record_->deviceTimeNoted)) return;
+    if (record_) record_->deviceTimeNoted = 1;
+    NoteNoAnswer(address, u" The job keeps the options it has.");
+  }
+  QueryClock clock;
+
+ private:
+  QapiComRecord* record_;
+};
 
 // The device-API part of the printer event: 0, or 15 when no session, no
 // access or no auth sync could be had (with why as an error code, when the
@@ -507,7 +536,7 @@ LONG Bidi_DocumentEvent_CreateDC(HANDLE printer, LPCWSTR printerName, DevOption*
     return 0;
   }
   if (result == 0 && clock.Expired()) {
-    NoteNoAnswer(address);
+    NoteNoAnswer(address, u" The job keeps the printer's stored options.");
     return 0;
   }
   *devOption = fetched;
@@ -530,10 +559,15 @@ LONG Bidi_PrintStart_GetAuthCapability(HANDLE printer, LPCWSTR printerName, Qapi
   char found[64] = {};
   if (!FindAddress(m, printerName, target, found)) return 0;
   if (address && size) memcpy(address, found, strnlen(found, size - 1));
+  JobClock job(record);
+  QueryClock& clock = job.clock;
+  if (clock.Expired()) {
+    job.NoteIfCutShort(found);
+    return 0;
+  }
   QAPI_AccessWarmUp();
   // Taken together, and only from the device the printer names (as at the
-  // creation of the job's DC).
-  QueryClock clock;
+  // creation of the job's DC); a query cut short takes nothing.
   DevOption fetched = *target;
   if (devOption->AutoAcquisition &&
       AcquireDeviceOptions(kAcquireAtPrintStart, 1, FALSE, found, m.modelLibrary, printerName, TRUE, TRUE, m.desc,
@@ -543,10 +577,12 @@ LONG Bidi_PrintStart_GetAuthCapability(HANDLE printer, LPCWSTR printerName, Qapi
   ScopedSession session{OpenSession(printer, Version(m, &fetched), record, found, &clock)};
   if (!session.s) {
     if (!clock.Expired()) *target = fetched;
+    job.NoteIfCutShort(found);
     return 0;
   }
   if (!SyncInMode(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop)) {
     if (DistrustOfDetail(session.s->errorText) == Distrust::None && !clock.Expired()) *target = fetched;
+    job.NoteIfCutShort(found);
     return 0;
   }
   QAPI_ApplyAuthOptions(session.s, m, &fetched, nullptr);
@@ -559,10 +595,12 @@ LONG Bidi_PrintStart_GetAuthCapability(HANDLE printer, LPCWSTR printerName, Qapi
 LONG Bidi_PrintStart_IsCommunicate(HANDLE printer, const DevOption* devOption, QapiComRecord* record,
                                    LPCSTR address, LONG* authType) try {
   BidiModel m = Bidi_CurrentModel();
-  QueryClock clock;
-  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address, &clock)};
-  if (!session.s) return 0;
-  if (!SyncInMode(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop)) return 0;
+  JobClock job(record);
+  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address, &job.clock)};
+  if (!session.s || !SyncInMode(session.s, record, printer, m, MidSvRefresh::RefreshOrDrop)) {
+    job.NoteIfCutShort(address);
+    return 0;
+  }
   if (authType) *authType = QAPI_GetAuthType(session.s);
   return 1;
 } catch (...) {
@@ -574,15 +612,22 @@ DWORD Bidi_PrintStart_VerifyAndEncryptKey(HANDLE printer, LPCSTR address, QapiCo
   BidiModel m = Bidi_CurrentModel();
   Secret<73> driverPassword;
   GetDriverPasswordText(73, printer, m, driverPassword.text);
-  QueryClock clock;
-  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address, &clock)};
-  if (!session.s) return 1;
+  // The login goes to the device while the job's budget lasts; past it the
+  // check fails as one the device did not answer.
+  JobClock job(record);
+  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address, &job.clock)};
+  if (!session.s) {
+    job.NoteIfCutShort(address);
+    return 1;
+  }
   if (!QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh)) {
     CopyErrorText(session.s, errorText, size);
+    job.NoteIfCutShort(address);
     return session.s->lastResult ? session.s->lastResult : kQapiAccessFailed;
   }
   BOOL loggedIn = QAPI_LoginUser(TRUE, session.s, printer, m, oemdev, devOption, interimServer);
   CopyErrorText(session.s, errorText, size);
+  if (!loggedIn) job.NoteIfCutShort(address);
   // Never the success code for a login that did not happen.
   DWORD result = loggedIn ? 0 : (session.s->lastResult ? session.s->lastResult : kQapiAccessFailed);
   bool forDriver = ForDriverMode(m, session.s);
@@ -608,10 +653,14 @@ LONG Bidi_PrintStart_GetEncryptionKey(HANDLE printer, LPCSTR address, QapiComRec
     return 0;
   Secret<73> driverPassword;
   GetDriverPasswordText(73, printer, m, driverPassword.text);
-  QueryClock clock;
-  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address, &clock)};
-  if (!session.s || !QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh)) return 0;
-  return Bidi_FetchEncryptionKey(session.s, printer, m, oemdev, devOption, driverPassword.text) ? 1 : 0;
+  JobClock job(record);
+  ScopedSession session{OpenSession(printer, Version(m, devOption), record, address, &job.clock)};
+  if (!session.s || !QAPI_SyncMiddleServer(session.s, record, printer, m, MidSvRefresh::Refresh) ||
+      !Bidi_FetchEncryptionKey(session.s, printer, m, oemdev, devOption, driverPassword.text)) {
+    job.NoteIfCutShort(address);
+    return 0;
+  }
+  return 1;
 } catch (...) {
   return ExportFailure(LONG{0});
 }

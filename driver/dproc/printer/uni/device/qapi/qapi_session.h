@@ -13,7 +13,10 @@
 // bound has passed, nor after a request the device left unanswered within
 // its time-out or could not be connected for. A request under way when the
 // bound passes still ends within its own time-out (5 seconds, or
-// VLMDRVXO_TIMEOUT_MS), so a query takes at most the bound and that.
+// VLMDRVXO_TIMEOUT_MS), so a query takes at most the bound and that. A job's
+// start shares one such bound among all its queries: its print start's
+// calls get what its DC creation's query and their predecessors left
+// (QapiComRecord::deviceMs).
 inline constexpr DWORD kDeviceQueryBoundMs = 10000;
 struct QueryClock {
   DWORD start = GetTickCount();

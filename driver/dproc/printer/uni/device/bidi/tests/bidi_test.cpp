@@ -174,6 +174,57 @@ TEST_F(Bidi, PrintStartReusesTheCheckAndCapabilityAndStoresTheKey) {
   EXPECT_EQ(flag, 1u);
 }
 
+// A job's start has one budget of device time for all its queries: the
+// print start's calls get what its DC creation's query left (the record
+// carries what was spent). Spent, no call asks the device: the job keeps its
+// options, a login is no pass, and the job says so once. With time left the
+// calls ask (the user's time between them not counted), and add what they
+// took, never past the budget.
+TEST_F(Bidi, PrintStartAsksNothingOnceTheJobsDeviceTimeIsSpent) {
+  const DWORD notes = VlmDebugOutputCount();
+  record_->deviceMs = kDeviceQueryBoundMs;
+  const DevOption before = devOption_;
+  char address[64] = {};
+  EXPECT_EQ(Bidi_PrintStart_GetAuthCapability(printer_, u"device", record_, &devOption_, address, sizeof address), 0);
+  EXPECT_EQ(std::memcmp(&before, &devOption_, sizeof before), 0);
+  LONG authType = 0;
+  EXPECT_EQ(Bidi_PrintStart_IsCommunicate(printer_, &devOption_, record_, address, &authType), 0);
+  char refused[64] = {};
+  EXPECT_NE(Bidi_PrintStart_VerifyAndEncryptKey(printer_, address, record_, oemdev_.get(), &devOption_, refused,
+                                                sizeof refused, FALSE),
+            0u);
+  EXPECT_EQ(Bidi_PrintStart_GetEncryptionKey(printer_, address, record_, oemdev_.get(), &devOption_), 0);
+  for (const char* request : {"check", "access", "capability", "login", "encryption", "mib/info"})
+    EXPECT_EQ(Count("device", request), 0) << request;
+  ASSERT_EQ(VlmDebugOutputCount(), notes + 1);
+  WCHAR note[320] = {};
+  VlmGetDebugOutput(notes, note, 320);
+  EXPECT_EQ(std::u16string(note), u"The device at " + vlmtest::U16(sim_.Address("device")) +
+                                      u" did not answer in time (a job asks it for at most 10 seconds). The job "
+                                      u"keeps the options it has.\n");
+
+  QapiComRecord* left = QAPICom_Create();
+  const DWORD spent = kDeviceQueryBoundMs - 5000;
+  left->deviceMs = spent;
+  const DWORD started = GetTickCount();
+  EXPECT_EQ(Bidi_PrintStart_GetAuthCapability(printer_, u"device", left, &devOption_, address, sizeof address), 1);
+  const DWORD took = GetTickCount() - started;
+  EXPECT_GE(left->deviceMs, spent);
+  EXPECT_LE(left->deviceMs - spent, took);
+  // The time the user takes between the calls (the popup) is not the device's.
+  left->deviceMs = kDeviceQueryBoundMs - 2000;
+  Sleep(2500);
+  char error[64] = {};
+  EXPECT_EQ(Bidi_PrintStart_VerifyAndEncryptKey(printer_, address, left, oemdev_.get(), &devOption_, error,
+                                                sizeof error, FALSE),
+            0u);
+  EXPECT_EQ(Count("device", "login"), 1);
+  left->deviceMs = kDeviceQueryBoundMs - 1;
+  Bidi_PrintStart_IsCommunicate(printer_, &devOption_, left, address, &authType);
+  EXPECT_EQ(left->deviceMs, kDeviceQueryBoundMs);
+  QAPICom_Delete(left);
+}
+
 TEST_F(Bidi, RefusedLoginIsNeverTheSuccessCode) {
   std::string address = sim_.Address("device");
   ASSERT_EQ(Bidi_PrintStart_GetAuthCapability(printer_, u"device", record_, &devOption_, nullptr, 0), 1);
