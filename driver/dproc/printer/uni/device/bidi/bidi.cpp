@@ -423,11 +423,12 @@ class JobClock {
     record_->deviceMs = total < kDeviceQueryBoundMs ? DWORD(total) : kDeviceQueryBoundMs;
   }
   // A call that the budget, or a device gone silent, cut short says so,
-  // once a job: the job keeps the options it has.
+  // once a job. The text holds for a job that goes on with the options it
+  // has and for one refused because a login could not be checked.
   void NoteIfCutShort(LPCSTR address) {
     if (!clock.Expired() || (record_ && record_->deviceTimeNoted)) return;
     if (record_) record_->deviceTimeNoted = 1;
-    NoteNoAnswer(address, u" The job keeps the options it has.");
+    NoteNoAnswer(address, u" The job asks it nothing more.");
   }
   QueryClock clock;
 

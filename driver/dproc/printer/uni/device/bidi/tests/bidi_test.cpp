@@ -201,7 +201,7 @@ TEST_F(Bidi, PrintStartAsksNothingOnceTheJobsDeviceTimeIsSpent) {
   VlmGetDebugOutput(notes, note, 320);
   EXPECT_EQ(std::u16string(note), u"The device at " + vlmtest::U16(sim_.Address("device")) +
                                       u" did not answer in time (a job asks it for at most 10 seconds). The job "
-                                      u"keeps the options it has.\n");
+                                      u"asks it nothing more.\n");
 
   QapiComRecord* left = QAPICom_Create();
   const DWORD spent = kDeviceQueryBoundMs - 5000;
