@@ -108,6 +108,7 @@ TEST_P(DataFileTest, FindEntryWalksOnlyForwardInsideTheChain) {
       {"forward skip", RawHeader(400) + RawEntry("A", 136) + RawEntry("B", 200) + RawEntry("C", 400) + "end\n", "B", 0},
       {"forward skip finds the target", RawHeader(400) + RawEntry("A", 136) + RawEntry("B", 200) + RawEntry("C", 400) + "end\n", "C", 136},
       {"truncated entry", RawHeader(400) + RawEntry("A", 72) + "  bytes 42\nend\n", "B", 0},
+      {"a name twice: the first in the chain", RawHeader(400) + RawEntry("a", 72) + RawEntry("A", 136) + RawEntry("B", 400) + "end\n", "A", 8},
       {"name filling all 32 bytes", RawHeader(400) + RawEntry(std::string(32, 'N'), 400) + "end\n", "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN", 8},
       {"empty file", "raw\nend\n", "A", 0},
       {"header only", RawHeader(400) + "end\n", "A", 0},
