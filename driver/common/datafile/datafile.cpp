@@ -258,13 +258,23 @@ BOOL DataFile_ReadRange(DataFile* file, DWORD offset, LONG (&destination)[3]) {
   return TRUE;
 }
 
+// One unit of a string read: bytes past the end of the file count as NUL.
+// From the copy without a call per unit; -1 on a read error of the file.
+static LONG ReadUnit(DataFile* file, BYTE* unit, DWORD length, DWORD offset) {
+  if (!file->copy) return DataFile_Read(file, unit, length, offset);
+  if (offset >= file->copySize) return 0;
+  const DWORD count = file->copySize - offset < length ? file->copySize - offset : length;
+  for (DWORD i = 0; i < count; ++i) unit[i] = file->copy[offset + i];
+  return static_cast<LONG>(count);
+}
+
 BOOL DataFile_ReadString(DataFile* file, DWORD offset, char (&destination)[DATAFILE_STRING_BUFFER]) {
   if (!file) return FALSE;
   char text[DATAFILE_STRING_BUFFER];
   for (DWORD i = 0; i < DATAFILE_STRING_BUFFER; ++i) {
-    char c = 0;  // a byte past the end (or past offset 0xFFFFFFFF) counts as NUL
-    if (offset + i >= offset && DataFile_Read(file, &c, 1, offset + i) < 0) return FALSE;
-    text[i] = c;
+    BYTE c = 0;  // a byte past the end (or past offset 0xFFFFFFFF) counts as NUL
+    if (offset + i >= offset && ReadUnit(file, &c, 1, offset + i) < 0) return FALSE;
+    text[i] = static_cast<char>(c);
     if (c == 0) {
       memcpy(destination, text, i + 1);
       return TRUE;
@@ -278,7 +288,7 @@ BOOL DataFile_ReadWString(DataFile* file, DWORD offset, WCHAR (&destination)[DAT
   WCHAR text[DATAFILE_WSTRING_BUFFER];
   for (DWORD i = 0; i < DATAFILE_WSTRING_BUFFER; ++i) {
     BYTE unit[2] = {0, 0};  // bytes past the end (or past offset 0xFFFFFFFF) count as NUL
-    if (offset + i * 2 >= offset && DataFile_Read(file, unit, 2, offset + i * 2) < 0) return FALSE;
+    if (offset + i * 2 >= offset && ReadUnit(file, unit, 2, offset + i * 2) < 0) return FALSE;
     text[i] = static_cast<WCHAR>(unit[0] | (unit[1] << 8));
     if (text[i] == 0) {
       if (i == 0) return FALSE;
