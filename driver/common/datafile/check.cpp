@@ -37,6 +37,14 @@ struct Checker {
   bool StringEnds(DWORD offset, DWORD unit, DWORD most) {
     if (offset == 0) return true;
     DWORD at = offset;
+    if (const BYTE* copy = file->copy) {
+      // The same test on the loaded copy, without a read per unit.
+      for (DWORD n = 0; n < most; ++n, at += unit) {
+        if (static_cast<ULONGLONG>(at) + unit > file->copySize) return Fail(DATAFILE_TRUNCATED, offset);
+        if (copy[at] == 0 && (unit == 1 || copy[at + 1] == 0)) return true;
+      }
+      return true;
+    }
     for (DWORD n = 0; n < most; ++n, at += unit) {
       BYTE bytes[2] = {1, 1};
       if (!DataFile_RangeInFile(file, at, unit) || DataFile_Read(file, bytes, unit, at) != static_cast<LONG>(unit))
