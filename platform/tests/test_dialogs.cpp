@@ -371,6 +371,81 @@ TEST_F(Dialogs, TabMovesThroughTheTabStopsAndSelectsAnEditsText) {
   EXPECT_EQ(GetFocus(), GetDlgItem(d, 1)) << "round to the first";
 }
 
+// The arrows move the focus through the group of the control that has it (a
+// WS_GROUP control up to the next one), round from its end to its start and
+// back, over labels and over hidden and disabled controls, as Windows'
+// dialog manager does: an automatic radio button they land on is checked
+// and its parent hears BN_CLICKED, a plain one or a check box only takes the
+// focus, and a control that wants the arrows keeps them. So in a page of a dialog (a
+// child dialog), whose groups are its own.
+TEST_F(Dialogs, ArrowsMoveThroughTheGroupAndChooseTheRadioButtonTheyReach) {
+  for (bool page : {false, true}) {
+    SCOPED_TRACE(page ? "in a child dialog" : "in the dialog");
+    vlmtest::DlgTemplate t(false, page ? WS_CHILD | WS_VISIBLE | DS_CONTROL : WS_POPUP | WS_VISIBLE, 0, 0, 160, 120);
+    t.Item(vlmtest::kButton, 10, u"A", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 5, 5, 60, 10);
+    t.Item(vlmtest::kStatic, 11, u"Label", WS_VISIBLE, 70, 5, 60, 8);
+    t.Item(vlmtest::kButton, 12, u"B", BS_AUTORADIOBUTTON | WS_VISIBLE, 5, 15, 60, 10);
+    t.Item(vlmtest::kButton, 13, u"Off", BS_AUTORADIOBUTTON | WS_DISABLED | WS_VISIBLE, 5, 25, 60, 10);
+    t.Item(vlmtest::kButton, 14, u"Hidden", BS_AUTORADIOBUTTON, 5, 35, 60, 10);
+    t.Item(vlmtest::kButton, 15, u"Plain", BS_RADIOBUTTON | WS_VISIBLE, 5, 45, 60, 10);
+    t.Item(vlmtest::kButton, 16, u"C", BS_AUTORADIOBUTTON | WS_VISIBLE, 5, 55, 60, 10);
+    t.Item(vlmtest::kButton, 17, u"Check", BS_AUTOCHECKBOX | WS_VISIBLE, 70, 55, 60, 10);
+    t.Item(vlmtest::kButton, 20, u"Alone", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 5, 70, 60, 10);
+    t.Item(vlmtest::kEdit, 21, u"", WS_GROUP | WS_TABSTOP | WS_VISIBLE, 5, 85, 60, 12);
+    t.Item(vlmtest::kButton, 22, u"Next to the edit", BS_AUTORADIOBUTTON | WS_VISIBLE, 5, 100, 60, 10);
+    HWND d = nullptr;
+    if (page) {
+      vlmtest::DlgTemplate outer(false, WS_POPUP | WS_VISIBLE, 0, 0, 200, 160);
+      outer.Item(vlmtest::kButton, IDOK, u"OK", BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 5, 140, 40, 14);
+      HWND sheet = Dialog(outer);
+      const std::vector<BYTE> bytes = t.Build();
+      d = Keep(VlmCreateDialogFromBytes(nullptr, bytes.data(), DWORD(bytes.size()), sheet, RecordingProc, 0));
+    } else {
+      d = Dialog(t);
+    }
+    ASSERT_NE(d, nullptr);
+    CheckDlgButton(d, 10, BST_CHECKED);
+    CheckDlgButton(d, 20, BST_CHECKED);
+    SetFocus(GetDlgItem(d, 10));
+    struct Step {
+      int key;
+      int focus, checked;  // the group's checked button after the key
+      std::vector<std::string> heard;
+    } steps[] = {
+        {VK_DOWN, 12, 12, {"cmd 12 0"}},
+        {VK_DOWN, 15, 12, {}},  // past the disabled and the hidden one; a plain button is not checked
+        {VK_RIGHT, 16, 16, {"cmd 16 0"}},
+        {VK_DOWN, 17, 16, {}},            // a check box takes the focus only
+        {VK_DOWN, 10, 10, {"cmd 10 0"}},  // round to the group's start
+        {VK_UP, 17, 10, {}},              // and back to its end
+        {VK_UP, 16, 16, {"cmd 16 0"}},
+        {VK_LEFT, 15, 16, {}},
+        {VK_UP, 12, 12, {"cmd 12 0"}},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE("key " + std::to_string(step.key) + " to " + std::to_string(step.focus));
+      Log().clear();
+      VlmPressKey(step.key);
+      EXPECT_EQ(GetDlgCtrlID(GetFocus()), step.focus);
+      for (int id : {10, 12, 15, 16, 17})
+        EXPECT_EQ(IsDlgButtonChecked(d, id), UINT(id == step.checked ? BST_CHECKED : BST_UNCHECKED)) << id;
+      EXPECT_EQ(Log(), step.heard);
+    }
+    EXPECT_EQ(IsDlgButtonChecked(d, 20), UINT(BST_CHECKED)) << "another group lost its choice";
+    // A group of one: the arrows stay on it and tell nothing.
+    SetFocus(GetDlgItem(d, 20));
+    Log().clear();
+    for (int key : {VK_DOWN, VK_UP}) VlmPressKey(key);
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, 20));
+    EXPECT_TRUE(Log().empty());
+    // An edit keeps the arrows.
+    SetFocus(GetDlgItem(d, 21));
+    VlmPressKey(VK_DOWN);
+    EXPECT_EQ(GetFocus(), GetDlgItem(d, 21));
+    EXPECT_EQ(IsDlgButtonChecked(d, 22), UINT(BST_UNCHECKED));
+  }
+}
+
 // Alt and a letter is the mnemonic of a label or a button, found as Windows'
 // dialog manager finds it from the control after the focus: a button is
 // clicked (taking the focus, as a click does), a label hands the focus to the

@@ -593,6 +593,10 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
 HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
   Window* w = Find(dialog);
   if (w == nullptr) return nullptr;
+  // A control of a dialog inside the dialog (a page) is in a group of its
+  // own dialog's controls.
+  if (control && IsChild(dialog, control)) w = Find(GetParent(control), false);
+  if (w == nullptr) return nullptr;
   auto& c = w->children;
   auto it = std::find(c.begin(), c.end(), control);
   if (it == c.end()) return nullptr;
@@ -695,6 +699,29 @@ bool GoToMnemonic(HWND dialog, HWND focus, char16_t ch) {
   return true;
 }
 
+// An arrow: the focus goes to the previous (left, up) or next control of
+// its group that is no label, round within the group; an automatic radio
+// button it reaches is chosen as a click chooses it.
+void ArrowInGroup(HWND dialog, const MSG* msg) {
+  const bool previous = msg->wParam == VK_LEFT || msg->wParam == VK_UP;
+  HWND next = GetNextDlgGroupItem(dialog, msg->hwnd, previous);
+  // The walk goes round one group of the focus's siblings: one that has not
+  // come back to the focus after as many steps as there are siblings never
+  // will.
+  size_t siblings = 0;
+  for (HWND c = GetWindow(GetParent(msg->hwnd), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++siblings;
+  for (size_t steps = 0; next && next != msg->hwnd && steps < siblings; ++steps) {
+    if (!(SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_STATIC)) break;
+    next = GetNextDlgGroupItem(dialog, next, previous);
+  }
+  if (!next || next == msg->hwnd || (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_STATIC)) return;
+  FocusInDialog(next);
+  if (IsWindow(next) && (GetWindowLongW(next, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON &&
+      (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) &&
+      SendMessageW(next, BM_GETCHECK, 0, 0) != BST_CHECKED)
+    SendMessageW(next, BM_CLICK, 0, 0);
+}
+
 }  // namespace
 
 BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
@@ -720,6 +747,13 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
       case VK_TAB:
         if (code & DLGC_WANTTAB) break;
         SendMessageW(dialog, WM_NEXTDLGCTL, (GetKeyState(VK_SHIFT) & 0x8000) ? 1 : 0, 0);
+        return TRUE;
+      case VK_LEFT:
+      case VK_UP:
+      case VK_RIGHT:
+      case VK_DOWN:
+        if (code & DLGC_WANTARROWS) break;
+        ArrowInGroup(dialog, msg);
         return TRUE;
       default: break;
     }

@@ -13,8 +13,10 @@
 // instead the initialisation event the spooler hands VLMDRVXC.DLL when a
 // printer is added (DrvPrinterEvent, PRINTER_EVENT_INITIALIZE), for the user
 // who runs it, and prints what the printer-wide block holds afterwards.
-// All of it is one store transaction: a write that fails leaves the printer
-// as it was.
+// The printer's set-up (its port, the printer, the certificate named) is one
+// store transaction, and what the device reported another, made once the
+// device has answered: the device is never asked while the store is held,
+// and a write that fails leaves the printer as that step found it.
 // Exit status: 0 done, 1 the device could not be asked or its answers were
 // refused (the result code and why, on standard error) or the store failed
 // (its cause), 2 bad input.
@@ -39,6 +41,7 @@
 #include "records/devdmode.h"
 #include "records/oemdev.h"
 #include "spool/driver_package.h"
+#include "spool/port_address.h"
 #include "spool/private_devmode.h"
 #include "options.h"
 #include "printer_options.h"
@@ -244,28 +247,33 @@ int main(int argc, char** argv) {
   // The address is ASCII (checked above); the names are UTF-8 as every tool takes them.
   std::u16string port = U16("IP_" + address), address16 = U16(address), printer16 = host::Wide(printer),
                  driver16 = host::Wide(driver);
-  // The whole acquisition is one store transaction: the port, the printer,
-  // the certificate named and what the device reported are stored together
-  // or not at all (other processes' writes to the root wait for it meanwhile).
-  StoreTransaction transaction;
-  if (!transaction.open()) return StoreFailure("the printer cannot be set up");
+  // The printer is set up first, as one store transaction: the port, the
+  // printer, its move to the port and the certificate named are stored
+  // together or not at all. The device is asked only once it is committed,
+  // with nothing of the store held: other processes' writes to the root never
+  // wait for the device.
+  auto setUp = std::make_unique<StoreTransaction>();
+  if (!setUp->open()) return StoreFailure("the printer cannot be set up");
   VlmPortSetup portSetup{port.c_str(), u"Standard TCP/IP Port", address16.c_str(), nullptr};
   if (!VlmAddPort(&portSetup) && GetLastError() != ERROR_ALREADY_EXISTS)
     return StoreFailure("the port IP_" + address + " cannot be added");
-  // A printer added here gets the spooler's initialisation event, which
-  // --initialize sends below in any case.
+  // A printer added as the printers folder adds one gets the spooler's
+  // initialisation event (--initialize sends it below in any case). It is
+  // added on no port and moved to the device's below: its initialisation then
+  // asks no device while the set-up holds the store, and the device is asked
+  // once, after the certificate it must show is named.
   auto AddPrinter = initialize ? AddPrinterWithDriverPackage : AddPrinterAsInstalled;
   HANDLE handle = nullptr;
   PRINTER_DEFAULTSW admin{nullptr, nullptr, PRINTER_ALL_ACCESS};
   if (!OpenPrinterW(printer16.data(), &handle, &admin)) {
-    VlmPrinterSetup setup{printer16.c_str(), u"QX380-2 Series", port.c_str(), PRINTER_ATTRIBUTE_LOCAL};
+    VlmPrinterSetup setup{printer16.c_str(), u"QX380-2 Series", u"", PRINTER_ATTRIBUTE_LOCAL};
     if (!AddPrinter(setup, driver16.c_str()) || !OpenPrinterW(printer16.data(), &handle, &admin))
       return StoreFailure("the printer \"" + printer + "\" cannot be added");
   }
   Printer opened{handle};
   {
-    // Point the existing printer at the device's port: only the port
-    // changes; its settings, data and users' settings stay as they are.
+    // Point the printer at the device's port: only the port changes; its
+    // settings, data and users' settings stay as they are.
     DWORD needed = 0;
     GetPrinterW(handle, 2, nullptr, 0, &needed);
     std::unique_ptr<BYTE[]> info(new BYTE[needed ? needed : 1]);
@@ -278,6 +286,10 @@ int main(int argc, char** argv) {
       if (!SetPrinterW(handle, 2, info.get(), 0))
         return StoreFailure("the printer \"" + printer + "\" cannot be moved to the device's port");
     }
+    // The device's address the printer keeps follows the port, as its
+    // initialisation stores it (it ran before the printer was on the port);
+    // a write that fails fails the set-up's commit.
+    StoreDeviceAddress(handle);
   }
 
   if (!certificate.empty()) {
@@ -292,12 +304,20 @@ int main(int argc, char** argv) {
       return StoreFailure("the certificate cannot be named in the printer's record");
     }
   }
+  if (!setUp->Commit().PassOn()) return StoreFailure("the printer cannot be set up");
+  setUp.reset();
+  // From here a failure leaves the printer set up on the device's port with
+  // the options it had, as a device that could not be asked does.
+  const std::string setUpBut = "the printer is set up on the device's port, but ";
 
   if (initialize) {
-    // The event tells nothing of the device's answers; the printer-wide block
-    // it stores does, and the driver's notes say why it took none.
+    // The event asks the device and then stores what it sets up in one store
+    // transaction of its own. It tells nothing of the device's answers; the
+    // printer-wide block it stores does, and the driver's notes say why it
+    // took none.
     const DWORD notesFrom = VlmDebugOutputCount();
     const bool sent = SendPrinterInitializeEvent(printer16.c_str(), driver16.c_str());
+    const DWORD error = GetLastError();
     for (DWORD i = notesFrom; i < VlmDebugOutputCount(); ++i) {
       WCHAR note[1024] = {};
       VlmGetDebugOutput(i, note, 1024);
@@ -305,14 +325,16 @@ int main(int argc, char** argv) {
       while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
       if (!text.empty()) std::fprintf(stderr, "vlmacquire: driver note: %s\n", text.c_str());
     }
+    SetLastError(error);
+    if (!sent && VlmGetLastErrorDetail(nullptr, 0) > 0)
+      return StoreFailure(setUpBut + "its initialisation cannot be stored");
     if (!sent) {
       std::fprintf(stderr, "vlmacquire: %s/VLMDRVXC.DLL did not initialise the printer\n", driver.c_str());
       return 1;
     }
     auto block = std::make_unique<DevDMode>();
-    if (!ReadChunkedPrinterData(handle, u"Private DevMode", 1, block.get(), sizeof(DevDMode)) ||
-        !transaction.Commit().PassOn())
-      return StoreFailure("the printer's initialisation cannot be stored");
+    if (!ReadChunkedPrinterData(handle, u"Private DevMode", 1, block.get(), sizeof(DevDMode)))
+      return StoreFailure(setUpBut + "its initialisation cannot be read back");
     std::printf("initialised: the printer-wide block\n");
     PrintOptions(driver16, block->devOption);
     return 0;
@@ -334,6 +356,7 @@ int main(int argc, char** argv) {
   auto block = std::make_unique<DevDMode>();
   if (!ReadChunkedPrinterData(handle, u"Private DevMode", 1, block.get(), sizeof(DevDMode)))
     reset(block.get(), nullptr, printer16.data());
+  const DevDMode asked = *block;
   DevOption& devOption = block->devOption;
   const SHORT acquisition = devOption.AutoAcquisition;
   devOption.AutoAcquisition = 1;
@@ -351,14 +374,15 @@ int main(int argc, char** argv) {
   if (code != 0) {
     // The device could not be asked: the printer stays set up on its port,
     // with the options it had.
-    if (!transaction.Commit().PassOn()) return StoreFailure("the printer cannot be set up");
     std::fprintf(stderr, "vlmacquire: result %ld: %s%s%s\n", long(code), Describe(code), reason ? ": " : "",
                  reason ? reason : "");
     return 1;
   }
-  if (!WriteChunkedPrinterData(handle, u"Private DevMode", 1, block.get(), sizeof(DevDMode)) ||
-      !transaction.Commit().PassOn())
-    return StoreFailure("what the device reported cannot be stored for the printer");
+  // What the device reported is stored once it has answered, whole or not
+  // at all, into the block as it is stored then.
+  StoreTransaction answers;
+  if (!answers.open() || !StoreDeviceAnswersInPrinterBlock(handle, asked, devOption) || !answers.Commit().PassOn())
+    return StoreFailure(setUpBut + "what the device reported cannot be stored for it");
   std::printf("result 0: %s\n", Describe(0));
   PrintOptions(driver16, devOption);
   return 0;

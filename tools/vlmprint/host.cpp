@@ -376,7 +376,10 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
     ok = jobId > 0;
     if (!ok) *error = DcError(folder, "StartDoc");
   }
-  if (ok && options.playback) {
+  // The spooler plays back no job that the driver cancelled at its start:
+  // the application's EndDoc says why, as it does without EMF spooling.
+  VlmJobInfo started{};
+  if (ok && options.playback && VlmGetJobInfo(DWORD(jobId), &started) && started.state == VLM_JOB_SPOOLING) {
     pages = VlmCreatePlaybackDC(name.c_str(), DWORD(jobId), reinterpret_cast<const DEVMODEW*>(record.data()));
     ok = pages && StartDocW(pages, &info) > 0;
     if (!ok) *error = DcError(folder, "the spooler's playback of the job");
@@ -409,8 +412,14 @@ bool PrintJob(const HostOptions& options, const JobFile& job, JobResult* result,
     }
     if (ok) sendEscapes(step.escapes);
     for (DWORD p = 0; ok && p < step.pages; ++p) {
+      const DWORD notesAtPage = VlmDebugOutputCount();
       if (StartPage(pages) <= 0) {
-        *error = DcError(folder, "DrvStartPage");
+        const DWORD code = GetLastError();
+        // A page the driver refused at its start: its note says why.
+        const std::vector<std::string> notes = DriverNotes(notesAtPage);
+        SetLastError(code);
+        *error = code == ERROR_CANCELLED && !notes.empty() ? "the job was cancelled before it printed: " + notes.front()
+                                                           : DcError(folder, "DrvStartPage");
         ok = false;
         break;
       }

@@ -11,6 +11,7 @@
 
 #include <vlmplat/winddiui.h>
 
+#include "draw.h"
 #include "exports/vlmdrvxc.h"
 #include "records/devdmode.h"
 #include "records/fulldmode.h"
@@ -74,7 +75,9 @@ bool InitialisePrinter(const std::string& driverFolder, HANDLE printer, std::u16
   auto block = std::make_unique<DevDMode>();
   if (ok && !ReadChunkedPrinterData(printer, kBlockName, 1, block.get(), sizeof(DevDMode)))
     ok = event(name.data(), PRINTER_EVENT_INITIALIZE, 0, 0) != FALSE;
+  const DWORD error = GetLastError();
   FreeLibrary(module);
+  SetLastError(error);
   return ok;
 }
 
@@ -118,25 +121,31 @@ bool StorePrinterSettings(const std::string& driverFolder, const std::u16string&
     return false;
   }
   auto block = std::make_unique<DevDMode>();
-  bool ok = InitialisePrinter(driverFolder, handle, name) &&
-            ReadChunkedPrinterData(handle, kBlockName, 1, block.get(), sizeof(DevDMode));
-  if (!ok) {
+  // A failed write names its cause (a full disk, the store busy).
+  bool ok = InitialisePrinter(driverFolder, handle, name);
+  if (!ok) *error = CallFailed("setting up the printer's settings");
+  if (ok && !ReadChunkedPrinterData(handle, kBlockName, 1, block.get(), sizeof(DevDMode))) {
+    ok = false;
     *error = "the printer has no stored printer settings";
-  } else {
+  } else if (ok) {
     BYTE* option = reinterpret_cast<BYTE*>(&block->devOption);
     for (const PrinterSetting& s : settings) {
       if (s.key == kClipTest) {
         DWORD mode = DWORD(s.value);
         WCHAR value[] = u"ClipTest";
-        ok = ok && SetPrinterDataW(handle, value, REG_DWORD, reinterpret_cast<LPBYTE>(&mode), sizeof mode) ==
-                       ERROR_SUCCESS;
+        const DWORD stored =
+            ok ? SetPrinterDataW(handle, value, REG_DWORD, reinterpret_cast<LPBYTE>(&mode), sizeof mode) : 0;
+        if (stored != ERROR_SUCCESS) {
+          SetLastError(stored);
+          ok = false;
+        }
         continue;
       }
       const SHORT value = SHORT(s.value);
       std::memcpy(option + FindSwitch(s.key)->offset, &value, sizeof value);
     }
     ok = ok && WriteChunkedPrinterData(handle, kBlockName, 1, block.get(), sizeof(DevDMode)) != FALSE;
-    if (!ok) *error = "the printer's settings cannot be stored";
+    if (!ok) *error = CallFailed("storing the printer's settings");
   }
   ClosePrinter(handle);
   return ok;

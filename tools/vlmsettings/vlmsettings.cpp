@@ -123,7 +123,7 @@ std::string FileFault(DWORD error, bool writing) {
       break;
     case ERROR_FILE_CORRUPT: why = "it holds a NUL byte: damaged, or no settings file"; break;
     case ERROR_HANDLE_EOF: why = "it does not end with a line break: cut short, or no settings file"; break;
-    case ERROR_INVALID_DATA: why = "a count or a record in it is out of range or damaged"; break;
+    case ERROR_INVALID_DATA: why = "it holds a value, count or record the driver does not take (unknown, out of range or damaged)"; break;
     case ERROR_NOT_FOUND: why = "it lacks the section the command reads"; break;
     default: {
       // The cause the system gives for it ("disk full", "I/O error", ...).

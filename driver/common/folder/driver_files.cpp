@@ -176,3 +176,11 @@ BOOL DriverFile_Diagnose(LPCWSTR folder, DriverFile file, char* reason, DWORD ca
   if (reason != nullptr && capacity > 0) std::snprintf(reason, capacity, "%s", text.c_str());
   return text.empty() ? TRUE : FALSE;
 }
+
+std::u16string DriverFile_Fault(LPCWSTR folder, DriverFile file) {
+  char reason[320] = {};
+  if (DriverFile_Diagnose(folder, file, reason, sizeof reason)) return {};
+  std::u16string text = PathOf(folder, file) + u": ";
+  for (const char* c = reason; *c; ++c) text += char16_t(BYTE(*c));
+  return text;
+}

@@ -13,6 +13,8 @@
 
 #include <vlmplat/wintypes.h>
 
+#include <string>
+
 enum DriverFile {
   kDriverFileDescription,  // VLMDRVXD.VPD, the model description
   kDriverFileTemplates,    // VLMDRVXM.VPD, the PJL templates
@@ -34,6 +36,10 @@ BOOL DriverFile_FromErrorCode(DWORD error, DriverFile* file);
 // one-line reason in `reason` ("missing", "truncated: ...", "line 3: ..."),
 // which never holds a key value.
 BOOL DriverFile_Diagnose(LPCWSTR folder, DriverFile file, char* reason, DWORD capacity);
+
+// The file's path in `folder` and why it is not sound, as a box or a driver
+// note tells it ("FOLDER\VLMDRVXK.DAT: missing"); empty when it is sound.
+std::u16string DriverFile_Fault(LPCWSTR folder, DriverFile file);
 
 // What a host says after a driver call into `folder` failed with `error`:
 // "VLMDRVXK.DAT: missing (...)", the file and its reason, when the error

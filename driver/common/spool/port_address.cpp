@@ -1,5 +1,6 @@
 #include "spool/port_address.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,31 @@ BOOL GetPortIPAddress(LPCWSTR printerName, LPSTR out, DWORD size, DWORD* length)
   ClosePrinter(printer);
   SetLastError(error);
   return ok;
+}
+
+BOOL StoreDeviceAddress(HANDLE printer) {
+  // At most 259 ANSI characters, as a port gives them.
+  constexpr DWORD kAddressBytes = 260;
+  WCHAR name[] = u"IPAddress";
+  char address[kAddressBytes] = {};
+  DWORD length = 0;
+  // The port's own answer only (the stored value is what this refreshes);
+  // it comes from the port's configuration, written by whoever added the
+  // port, so only an address a device can have is kept.
+  if (!GetPortIPAddressByHandle(printer, FALSE, address, sizeof address, &length) || !IsValidDeviceAddress(address))
+    return FALSE;
+  WCHAR text[kAddressBytes] = {};
+  const int units = MultiByteToWideChar(CP_ACP, 0, address, -1, text, kAddressBytes);
+  const DWORD bytes = units > 0 ? DWORD(units) * sizeof(WCHAR) : 0;
+  // An unchanged address is not written again (a printer sheet closes
+  // without touching the printer's data when nothing changed).
+  WCHAR current[kAddressBytes] = {};
+  DWORD type = 0, needed = 0;
+  const bool same = GetPrinterDataW(printer, name, &type, reinterpret_cast<LPBYTE>(current), sizeof current,
+                                    &needed) == ERROR_SUCCESS &&
+                    type == REG_SZ && needed == bytes && std::memcmp(current, text, bytes) == 0;
+  return bytes && (same || SetPrinterDataW(printer, name, REG_SZ, reinterpret_cast<LPBYTE>(text), bytes) ==
+                               ERROR_SUCCESS);
 }
 
 bool IsValidDeviceAddress(LPCSTR address) {

@@ -16,6 +16,13 @@
 BOOL GetPortIPAddress(LPCWSTR printerName, LPSTR out, DWORD size, DWORD* length);
 BOOL GetPortIPAddressByHandle(HANDLE printer, BOOL allowPrinterData, LPSTR out, DWORD size, DWORD* length);
 
+// Stores the device address the printer's port gives (its own answer, not the
+// stored value this refreshes) as the printer data "IPAddress" (REG_SZ),
+// when it is one a device can have; an unchanged address is not written
+// again. TRUE when the data holds it afterwards. Needs a handle with the
+// right to administer the printer.
+BOOL StoreDeviceAddress(HANDLE printer);
+
 // Whether an address found for a device is one a device can have: a host
 // name (letters, digits, '-' and '_' in dot-separated labels of at most 63
 // characters, no label starting or ending with '-', at most 253 characters),

@@ -1,6 +1,7 @@
 #include "spool/private_devmode.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -83,27 +84,43 @@ BOOL ReadChunkedPrinterData(HANDLE printer, LPCWSTR baseName, LONG kind, void* o
 
 BOOL WriteChunkedPrinterData(HANDLE printer, LPCWSTR baseName, LONG kind, const void* data, DWORD size) {
   if (!printer || !baseName || !data) return FALSE;
+  // A write that fails leaves its cause as the last error, as the spooler's
+  // calls do (a full disk, the store busy).
+  auto stored = [](DWORD rc) {
+    if (rc != ERROR_SUCCESS) SetLastError(rc);
+    return rc == ERROR_SUCCESS;
+  };
   const BYTE* bytes = static_cast<const BYTE*>(data);
   std::u16string commitName = CommitName(baseName);
   // Without the commit value the old record no longer reads as valid, so a
   // write that stops part-way leaves a record that resets, never a mixed one.
   DWORD rc = DeletePrinterDataW(printer, commitName.data());
-  if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) return FALSE;
+  if (rc != ERROR_FILE_NOT_FOUND && !stored(rc)) return FALSE;
   DWORD chunk = 0, count = 0;
   if (!ChunkedLayout(kind, size, &chunk, &count)) {
     std::u16string name(baseName);
-    if (SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<LPBYTE>(bytes), size) != ERROR_SUCCESS)
-      return FALSE;
+    if (!stored(SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<LPBYTE>(bytes), size))) return FALSE;
   } else {
     for (DWORD n = 1; n <= count; ++n) {
       const DWORD at = (n - 1) * chunk;
       const DWORD len = size - at < chunk ? size - at : chunk;
       std::u16string name = ChunkName(baseName, n);
-      if (SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<LPBYTE>(bytes + at), len) != ERROR_SUCCESS)
+      if (!stored(SetPrinterDataW(printer, name.data(), REG_BINARY, const_cast<LPBYTE>(bytes + at), len)))
         return FALSE;
     }
   }
   CommitRecord commit = {size, kCommitVersion, Fnv1a(bytes, size)};
-  return SetPrinterDataW(printer, commitName.data(), REG_BINARY, reinterpret_cast<LPBYTE>(&commit), sizeof commit) ==
-         ERROR_SUCCESS;
+  return stored(SetPrinterDataW(printer, commitName.data(), REG_BINARY, reinterpret_cast<LPBYTE>(&commit),
+                                sizeof commit));
+}
+
+BOOL StoreDeviceAnswersInPrinterBlock(HANDLE printer, const DevDMode& asked, const DevOption& answered) {
+  auto now = std::make_unique<DevDMode>();
+  if (!ReadChunkedPrinterData(printer, u"Private DevMode", 1, now.get(), sizeof(DevDMode))) *now = asked;
+  const auto* from = reinterpret_cast<const BYTE*>(&asked.devOption);
+  const auto* to = reinterpret_cast<const BYTE*>(&answered);
+  auto* into = reinterpret_cast<BYTE*>(&now->devOption);
+  for (size_t i = 0; i < sizeof(DevOption); ++i)
+    if (to[i] != from[i]) into[i] = to[i];
+  return WriteChunkedPrinterData(printer, u"Private DevMode", 1, now.get(), sizeof(DevDMode));
 }

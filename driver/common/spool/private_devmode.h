@@ -11,6 +11,8 @@
 
 #include <vlmplat/windows.h>
 
+#include "records/devdmode.h"
+
 // Chunk size by kind of stored block: kind 1 (the DevDMode) 1,024; kinds 2
 // and 3 1; any other -1. A size that is -1 or not a multiple of 8 means one
 // value holds the whole block.
@@ -21,3 +23,12 @@ LONG UdcGetPrinterDataChunkSize(LONG kind);
 BOOL ReadChunkedPrinterData(HANDLE printer, LPCWSTR baseName, LONG kind, void* out, DWORD size);
 // Writes the chunks and then the commit value; false at the first failed write.
 BOOL WriteChunkedPrinterData(HANDLE printer, LPCWSTR baseName, LONG kind, const void* data, DWORD size);
+
+// Stores what a device query changed of the printer's options in the
+// printer-wide block ("Private DevMode") as it is stored once the answers are
+// in: `asked` is the block the query started from, `answered` the options it
+// ended with. Whatever else changed in the stored block meanwhile (an
+// administrator's switches) stays, and where both changed, the query's
+// answer wins; a printer without a whole block gets `asked` with the
+// answers. False at the first failed write.
+BOOL StoreDeviceAnswersInPrinterBlock(HANDLE printer, const DevDMode& asked, const DevOption& answered);

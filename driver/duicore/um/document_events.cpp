@@ -12,13 +12,13 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <set>
 #include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
 
 #include "cipher/secure.h"
+#include "cipher/sha256.h"
 #include "datafile/datafile.h"
 #include "duicore.h"
 #include "page_stamp.h"
@@ -34,6 +34,7 @@
 #include "records/sheet_context.h"
 #include "records/user_auth.h"
 #include "spool/spool.h"
+#include "store/store.h"
 #include "exports/export_guard.h"
 
 namespace {
@@ -51,25 +52,41 @@ std::map<HDC, Secret>& Secrets() {
 
 DWORD g_formCaptureJobs = 0;
 
-// The DCs whose device query at their creation got no answer to take (the
-// device did not answer in time, or was not the device the printer names):
-// their print start asks the device for nothing it would only ask again.
-std::mutex& QuietLock() {
+// What this library notes of a DC between its events, until it is deleted.
+struct DcNotes {
+  // Its device query at its creation got no answer to take (the device did
+  // not answer in time, or was not the device the printer names): its print
+  // start asks the device for nothing it would only ask again.
+  bool quietDevice = false;
+  // Its document started here: the application's DC (a later DC of the job,
+  // such as the spooler's playback DC, sees no event of the document's
+  // start).
+  bool ownDocument = false;
+  // Its print start took credentials from the user, which reach a later DC
+  // of the job only through the job's kept values.
+  bool typed = false;
+};
+std::mutex& DcNotesLock() {
   static std::mutex lock;
   return lock;
 }
-std::set<HDC>& QuietDevices() {
-  static std::set<HDC> dcs;
-  return dcs;
+std::map<HDC, DcNotes>& AllDcNotes() {
+  static std::map<HDC, DcNotes> notes;
+  return notes;
 }
-void NoteQuietDevice(HDC dc, bool quiet) {
-  std::lock_guard<std::mutex> guard(QuietLock());
-  if (quiet) QuietDevices().insert(dc);
-  else QuietDevices().erase(dc);
+template <typename Change>
+void NoteDc(HDC dc, Change change) {
+  std::lock_guard<std::mutex> guard(DcNotesLock());
+  change(AllDcNotes()[dc]);
 }
-bool QuietDevice(HDC dc) {
-  std::lock_guard<std::mutex> guard(QuietLock());
-  return QuietDevices().count(dc) != 0;
+DcNotes NotesOf(HDC dc) {
+  std::lock_guard<std::mutex> guard(DcNotesLock());
+  auto it = AllDcNotes().find(dc);
+  return it == AllDcNotes().end() ? DcNotes{} : it->second;
+}
+void ForgetDc(HDC dc) {
+  std::lock_guard<std::mutex> guard(DcNotesLock());
+  AllDcNotes().erase(dc);
 }
 
 int Escape(HDC dc, ULONG code, const void* in = nullptr, ULONG inSize = 0, void* out = nullptr, ULONG outSize = 0) {
@@ -242,7 +259,8 @@ void UdcAskDeviceForJobOptions(HANDLE printer, HDC dc) {
   const DevOption stored = CoreCopy(copy.data()).Option();
   SecureZero(copy.data(), copy.size());
   DevOption option = stored;
-  NoteQuietDevice(dc, ask(printer, name, &option) == 0);
+  const bool quiet = ask(printer, name, &option) == 0;
+  NoteDc(dc, [quiet](DcNotes& n) { n.quietDevice = quiet; });
   if (std::memcmp(&option, &stored, sizeof option) == 0) return;
   if (GuardedEscape(dc, vlmdrvxx::kEscReplaceDevOption, &option, sizeof option) <= 0) return;
   // The record copy has no password fields: the block that goes back keeps
@@ -286,6 +304,22 @@ void SendUserData(HANDLE printer, HDC dc, HMODULE ui) {
   SecureZero(copy.data(), copy.size());
 }
 
+// A digest of the credentials the DC's job carries (the user's record and
+// the middle server's entries), to see whether the print start changed them.
+std::array<BYTE, 32> CredentialsDigest(HANDLE printer, HDC dc, HMODULE ui) {
+  std::vector<BYTE> both(kUserAuthSize + kInterimUIRecordSize, 0);
+  OEMDEV oem;
+  if (GuardedEscape(dc, vlmdrvxx::kEscCopyCredentials, nullptr, 0, &oem, sizeof oem) > 0)
+    UserAuth_FillFrom(oem, both.data());
+  SecureZero(&oem, sizeof oem);
+  auto getInterim = ui ? BindExport(ui, vlmdrvxu::kMidSvReg_GetInterimUITmp) : nullptr;
+  if (getInterim) getInterim(printer, RegistryVendorName, both.data() + kUserAuthSize);
+  std::array<BYTE, 32> digest{};
+  SHA256_Digest(both.data(), both.size(), digest.data());
+  SecureZero(both.data(), both.size());
+  return digest;
+}
+
 int CoreEscapeForPrintStart(HDC dc, ULONG code, const void* in, ULONG inSize, void* out, ULONG outSize) {
   return UdcCoreEscape(dc, code, in, inSize, out, outSize) > 0 ? 1 : 0;
 }
@@ -314,7 +348,7 @@ void OnStartDoc(HANDLE printer, HDC dc) {
   // The capability query and the key would ask again what the DC's creation
   // found unanswerable: a job waits for its device once (a login the user
   // gives at print start still goes to the device).
-  if (QuietDevice(dc)) {
+  if (NotesOf(dc).quietDevice) {
     calls.capability = nullptr;
     calls.getEncryptionKey = nullptr;
   }
@@ -327,13 +361,20 @@ void OnStartDoc(HANDLE printer, HDC dc) {
     SecureZero(interim.data(), interim.size());
   }
   SendUserData(printer, dc, ui);
+  bool typed = false;
   if (!refused && !formCapture) {
     BYTE capability[64] = {};
     bool authMatters = true;
+    const std::array<BYTE, 32> given = CredentialsDigest(printer, dc, ui);
     const LONG result = UdcPrintStart(calls, PrintStartJob{printer, dc, record}, capability, sizeof capability,
                                       &authMatters);
     if (UdcPrintStartRefuses(result, authMatters)) Escape(dc, vlmdrvxx::kEscSuppressPrintStart);
+    typed = CredentialsDigest(printer, dc, ui) != given;
   }
+  NoteDc(dc, [typed](DcNotes& n) {
+    n.ownDocument = true;
+    n.typed = typed;
+  });
   if (record && destroy) destroy(record);
 }
 
@@ -342,8 +383,12 @@ void OnStartDocPost(HANDLE printer, HDC dc, const void* in, ULONG inSize) {
   if (Escape(dc, vlmdrvxx::kEscReadSuppressPrintStart, nullptr, 0, &suppressed, sizeof suppressed) <= 0 || !suppressed) {
     // The spooler's job exists from here on: its authentication is kept
     // under its own id, where its later DCs look for it.
-    UdcSaveJobAuth(printer, dc);
-    return;
+    const bool typed = NotesOf(dc).typed;
+    if (UdcSaveJobAuth(printer, dc, typed) || !typed) return;
+    // Nothing could be kept (the store failed), not even a mark for a later
+    // DC to refuse the job by: what the user typed would be lost there.
+    UdcNoteJobAuthLost(StoreError::FromLastError().Cause());
+    Escape(dc, vlmdrvxx::kEscSuppressPrintStart);
   }
   if (!in || inSize < sizeof(LONG)) return;
   LONG jobId;
@@ -356,12 +401,19 @@ void OnStartDocPost(HANDLE printer, HDC dc, const void* in, ULONG inSize) {
   ClosePrinter(fresh);
 }
 
-void OnStartPage(HANDLE printer, HDC dc) {
+// False when the DC must not print the job.
+bool OnStartPage(HANDLE printer, HDC dc) {
   std::vector<BYTE> copy;
   if (UdcFetchCore(dc, &copy)) {
     CoreCopy c(copy.data());
     if (c.U32(CoreCopyOffsets::kPagesSinceEnable) == 0) {
-      UdcRestoreJobAuth(printer, dc);
+      // The application's DC prints what its user typed itself; a later DC
+      // of the job would print with other credentials.
+      if (UdcRestoreJobAuth(printer, dc) == JobAuthRestored::kLost && !NotesOf(dc).ownDocument) {
+        Escape(dc, vlmdrvxx::kEscSuppressPrintStart);
+        UdcNoteJobAuthLost();
+        return false;
+      }
       if (lstrcmpiW(c.Oem().szAppFileName, u"SPLWOW64.EXE") == 0) {
         auto notice = std::make_unique<JobNoticeRecord>();
         UdcBuildJobNoticeFlags(JobNoticeInputs{&c.Oem(), Desc(), EmfSpoolOn(c), 0}, notice.get());
@@ -370,6 +422,7 @@ void OnStartPage(HANDLE printer, HDC dc) {
     }
   }
   GuardedEscape(dc, vlmdrvxx::kEscEmfSpoolAuthenticationOff);
+  return true;
 }
 
 void OnEndPage(HDC dc) {
@@ -668,7 +721,7 @@ VLM_EXPORT int DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize,
       OnStartDocPost(printer, dc, in, inSize);
       break;
     case DOCUMENTEVENT_STARTPAGE:
-      OnStartPage(printer, dc);
+      if (!OnStartPage(printer, dc)) return DOCUMENTEVENT_FAILURE;
       break;
     case DOCUMENTEVENT_ENDPAGE:
       OnEndPage(dc);
@@ -688,7 +741,7 @@ VLM_EXPORT int DrvDocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize,
       // A DC deleted in the middle of its document ends that job too.
       UdcDeleteJobAuth(printer, dc);
       DropSecret(dc);
-      NoteQuietDevice(dc, false);
+      ForgetDc(dc);
       break;
     default:
       break;

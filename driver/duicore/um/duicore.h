@@ -161,8 +161,9 @@ bool UdcJobFromOtherComputer(HANDLE printer, DWORD jobId);
 // deciphered by UdcRestoreJobAuth, removed by UdcDeleteJobAuth when the job
 // ends. Each finds the job through the core's record of the DC. Saving also
 // removes the values of the printer's jobs the spooler no longer knows
-// (jobs killed before their end).
-BOOL UdcSaveJobAuth(HANDLE printer, HDC dc);
+// (jobs killed before their end). `typed`: the job's credentials are the
+// ones the user typed at its start, which a later DC cannot find elsewhere.
+BOOL UdcSaveJobAuth(HANDLE printer, HDC dc, bool typed);
 // An escape to the rendering core presented with the DC's secret (taken when
 // the DC was made); 0 when the DC has none.
 int UdcCoreEscape(HDC dc, ULONG code, const void* in = nullptr, ULONG inSize = 0, void* out = nullptr,
@@ -175,7 +176,17 @@ bool UdcFetchCore(HDC dc, std::vector<BYTE>* copy);
 DWORD UdcFormCaptureJobCount();
 // The model's installed-option table (startup.cpp), null when missing.
 const DeviceOptionTable* UdcInstalledOptions();
-BOOL UdcRestoreJobAuth(HANDLE printer, HDC dc);
+enum class JobAuthRestored {
+  kRestored,
+  kIncomplete,  // none kept, or a value the core refused
+  kLost,        // the credentials typed at the job's start could not be kept
+};
+JobAuthRestored UdcRestoreJobAuth(HANDLE printer, HDC dc);
+// Says in the debugger output, where a host reads why a job failed, that the
+// job is refused for credentials typed at its start that could not be kept
+// for its later DCs, and why: `cause`, or when empty what is wrong with the
+// key file.
+void UdcNoteJobAuthLost(const std::u16string& cause = {});
 // A text of the description's "MessageStr" by its number, its backslash-n
 // escapes turned into line breaks; false (and an empty text) when it is not
 // there.

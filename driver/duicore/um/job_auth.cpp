@@ -8,7 +8,10 @@
 // readable key file nothing of them is kept. The values go when the job's
 // document ends or is aborted; those of a job whose process was killed first
 // go when a later job of the printer keeps its own, once the spooler no
-// longer knows that job.
+// longer knows that job. Credentials the user typed at the job's start that
+// cannot be kept so are marked as lost ("UserAuthNotKept"): a later DC then
+// refuses the job rather than print it with the credentials it would find
+// by itself.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "cipher/secure.h"
 #include "duicore.h"
 #include "exports/vlmdrvxx.h"
+#include "folder/driver_files.h"
 #include "model/device_options.h"
 #include "model/switches.h"
 #include "records/core_copy.h"
@@ -140,7 +144,7 @@ void RemoveEndedJobKeys(HANDLE printer, DWORD ownJobId) {
 
 }  // namespace
 
-BOOL UdcSaveJobAuth(HANDLE printer, HDC dc) {
+BOOL UdcSaveJobAuth(HANDLE printer, HDC dc, bool typed) {
   std::vector<BYTE> copy;
   if (!UdcFetchCore(dc, &copy)) return FALSE;
   const CoreCopy core(copy.data());
@@ -155,24 +159,37 @@ BOOL UdcSaveJobAuth(HANDLE printer, HDC dc) {
   HKEY key = nullptr;
   if (together.open()) RemoveEndedJobKeys(printer, core.U32(CoreCopyOffsets::kJobId));
   if (!together.open() || !fetched || !OpenJobKey(printer, core.U32(CoreCopyOffsets::kJobId), TRUE, &key)) {
+    const DWORD error = GetLastError();
     SecureZero(&oem, sizeof oem);
     SecureZero(copy.data(), copy.size());
     if (together.open()) together.Commit();
+    SetLastError(error);
     return FALSE;
   }
   BYTE record[kUserAuthSize];
   UserAuth_FillFrom(oem, record);
   SecureZero(&oem, sizeof oem);
   DWORD set = WriteSealed(key, u"UserAuth", record, kUserAuthSize) ? 1 : 0;
+  bool lost = !set;
   SecureZero(record, sizeof record);
   // The user's entries for the middle server's login, when there are any.
   auto getInterim = UiProc(vlmdrvxu::kMidSvReg_GetInterimUITmp);
   std::vector<BYTE> interim(kInterimUIRecordSize, 0);
-  if (getInterim && getInterim(printer, RegistryVendorName, interim.data()) &&
-      WriteSealed(key, u"UserAuth_MiddleServer", interim.data(), kInterimUIRecordSize))
-    set = 1;
+  if (getInterim && getInterim(printer, RegistryVendorName, interim.data())) {
+    if (WriteSealed(key, u"UserAuth_MiddleServer", interim.data(), kInterimUIRecordSize))
+      set = 1;
+    else
+      lost = true;
+  }
   SecureZero(interim.data(), interim.size());
   RegSetValueExW(key, u"UserAuthSet", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&set), sizeof set);
+  // Without them a later DC would print with what it finds by itself (the
+  // user's stored credentials, or none); what the user did not type it
+  // finds as this DC did.
+  if (typed && lost) {
+    const DWORD one = 1;
+    RegSetValueExW(key, u"UserAuthNotKept", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), sizeof one);
+  }
   // The identifier this DC's document carries, not the process's latest:
   // another thread may have started a document since.
   char jobId[kJobIdLength + 1] = {};
@@ -185,12 +202,17 @@ BOOL UdcSaveJobAuth(HANDLE printer, HDC dc) {
   return together.Commit().PassOn() ? TRUE : FALSE;
 }
 
-BOOL UdcRestoreJobAuth(HANDLE printer, HDC dc) {
+JobAuthRestored UdcRestoreJobAuth(HANDLE printer, HDC dc) {
   std::vector<BYTE> copy;
   HKEY key = nullptr;
   if (!UdcFetchCore(dc, &copy) || !OpenJobKey(printer, CoreCopy(copy.data()).U32(CoreCopyOffsets::kJobId), FALSE, &key))
-    return FALSE;
+    return JobAuthRestored::kIncomplete;
   DWORD set = 0, type = 0, size = sizeof set;
+  DWORD notKept = 0;
+  const bool lost = RegQueryValueExW(key, u"UserAuthNotKept", nullptr, &type, reinterpret_cast<BYTE*>(&notKept),
+                                     &size) == ERROR_SUCCESS &&
+                    size == sizeof notKept && notKept;
+  size = sizeof set;
   bool ok = true;
   if (RegQueryValueExW(key, u"UserAuthSet", nullptr, &type, reinterpret_cast<BYTE*>(&set), &size) ==
           ERROR_SUCCESS &&
@@ -225,7 +247,23 @@ BOOL UdcRestoreJobAuth(HANDLE printer, HDC dc) {
     }
   }
   RegCloseKey(key);
-  return ok ? TRUE : FALSE;
+  if (lost) return JobAuthRestored::kLost;
+  return ok ? JobAuthRestored::kRestored : JobAuthRestored::kIncomplete;
+}
+
+void UdcNoteJobAuthLost(const std::u16string& cause) {
+  std::u16string why = cause;
+  if (why.empty()) {
+    WCHAR folder[MAX_PATH] = {};
+    if (SiblingPath(u"", folder)) why = DriverFile_Fault(folder, kDriverFileKeys);
+    // The file may have been mended since the job started: what it could
+    // not keep then is gone all the same.
+    if (why.empty()) why = u"the key file could not be read when the job started";
+    why += u". Install the driver again";
+  }
+  const std::u16string note = u"The credentials typed for this job cannot be kept for the spooler, which prints its "
+                              u"pages: " + why + u"; the job is not printed.\n";
+  OutputDebugStringW(note.c_str());
 }
 
 void UdcDeleteJobAuth(HANDLE printer, HDC dc) {

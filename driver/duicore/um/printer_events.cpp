@@ -1,7 +1,7 @@
 // Printer events and the driver upgrade: the first-time set-up of a printer
 // (also run by the first printer sheet), the "InitializeData" mark that
-// remembers it, and the printer-wide block of a fresh default record (a
-// printer initialised again keeps the block it has).
+// remembers it, stored with it, and the printer-wide block of a fresh default
+// record (a printer initialised again keeps the block it has).
 #include <vlmplat/tempfile.h>
 
 #include <cstring>
@@ -12,7 +12,9 @@
 #include "model/switches.h"
 #include "sheets.h"
 #include "spool/port_address.h"
+#include "spool/private_devmode.h"
 #include "spool/spool.h"
+#include "store/store.h"
 #include "exports/export_guard.h"
 
 namespace {
@@ -21,9 +23,6 @@ constexpr char16_t kInitializeData[] = u"InitializeData";
 constexpr char16_t kDriverApiProc[] = u"DriverAPI_DDAProc";
 constexpr char16_t kDriverApiProcValue[] = u"@*Sub*(DAPIIFNM).DLL";
 constexpr char16_t kDriverApiLibrary[] = u"VLMDrvAPIIF.DLL";
-constexpr char16_t kDeviceAddress[] = u"IPAddress";
-// The device address from the printer's port: at most 259 ANSI characters.
-constexpr DWORD kDeviceAddressBytes = 260;
 
 bool DapiPrintSupport() { return Dui().desc && Dui().desc->DAPI_PrintSupport != 0; }
 
@@ -52,27 +51,7 @@ void UdcPrinterEventBidiInit(FullDMode* record, HANDLE printer, LPCWSTR printerN
 BOOL UdcSaveDeviceAddress(LPCWSTR printerName) {
   HANDLE printer = nullptr;
   if (!UdcOpenPrinter(printerName, 1, &printer)) return FALSE;
-  char address[kDeviceAddressBytes] = {};
-  DWORD length = 0;
-  BOOL stored = FALSE;
-  // The port's own answer only (the stored value is what this refreshes);
-  // it comes from the port's configuration, written by whoever added the
-  // port, so only an address a device can have is kept.
-  if (GetPortIPAddressByHandle(printer, FALSE, address, sizeof address, &length) && IsValidDeviceAddress(address)) {
-    WCHAR text[kDeviceAddressBytes] = {};
-    const int units = MultiByteToWideChar(CP_ACP, 0, address, -1, text, kDeviceAddressBytes);
-    const DWORD bytes = units > 0 ? DWORD(units) * sizeof(WCHAR) : 0;
-    // An unchanged address is not written again (a printer sheet closes
-    // without touching the printer's data when nothing changed).
-    WCHAR current[kDeviceAddressBytes] = {};
-    DWORD type = 0, needed = 0;
-    const bool same = GetPrinterDataW(printer, const_cast<LPWSTR>(kDeviceAddress), &type,
-                                      reinterpret_cast<LPBYTE>(current), sizeof current,
-                                      &needed) == ERROR_SUCCESS &&
-                      type == REG_SZ && needed == bytes && std::memcmp(current, text, bytes) == 0;
-    stored = bytes && (same || SetPrinterDataW(printer, const_cast<LPWSTR>(kDeviceAddress), REG_SZ,
-                                               reinterpret_cast<LPBYTE>(text), bytes) == ERROR_SUCCESS);
-  }
+  const BOOL stored = StoreDeviceAddress(printer);
   UdcClosePrinter(printer);
   return stored;
 }
@@ -174,21 +153,15 @@ BOOL UdcSetInitializeData(LPCWSTR printerName, DWORD flag) {
 }
 
 VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) try {
-  UdcSaveDeviceAddress(printerName);
-  if (UdcGetUiProcModule()) {
-    if (auto watermarks = UiProc(vlmdrvxu::kPrc_RegDefWMarkW)) watermarks(printerName);
-    if (auto presets = UiProc(vlmdrvxu::kSetEasySetPreset)) presets(printerName);
-    if (auto keys = UiProc(vlmdrvxu::kSetUIAesKeyInfo)) {
-      HANDLE admin = nullptr;
-      if (UdcOpenPrinter(printerName, 1, &admin)) {
-        keys(admin);
-        UdcClosePrinter(admin);
-      }
-    }
-  }
+  // The device is asked first, with nothing of the store held: a slow device
+  // keeps no other process from the system root. What the initialisation
+  // sets up is then stored as one store transaction, with what the device
+  // reported and the "InitializeData" mark: all of it or, when a write fails
+  // (FALSE with its cause), none.
   HANDLE printer = nullptr;
-  if (!UdcOpenPrinter(printerName, 1, &printer)) return TRUE;
-  auto* record = static_cast<FullDMode*>(GlobalAlloc(GPTR, sizeof(FullDMode)));
+  const bool opened = UdcOpenPrinter(printerName, 1, &printer) != FALSE;
+  auto* record = opened ? static_cast<FullDMode*>(GlobalAlloc(GPTR, sizeof(FullDMode))) : nullptr;
+  DevDMode asked{};  // the block the device was asked from
   if (record) {
     UdcResetDMode(record, printer, printerName);
     // A printer initialised again (its driver installed anew, the event sent
@@ -197,6 +170,7 @@ VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) try {
     // device reports. Only a printer without one starts from the defaults.
     DevDMode stored;
     if (UdcReadPrinterWideBlock(printer, &stored)) record->devDMode = stored;
+    asked = record->devDMode;
     // The device is asked with the user's stored credentials: its encryption
     // key is handed out only after a login. They stay in this record's
     // settings block, which is not stored (only the printer-wide block is).
@@ -204,33 +178,55 @@ VLM_EXPORT BOOL _UduPrinterEventInitialize(LPCWSTR printerName) try {
       load(printer, RegistryVendorName, &record->oemdev, Dui().desc, &record->devDMode.devOption,
            UdcInstalledOptions());
     UdcPrinterEventBidiInit(record, printer, printerName, false);
-    UdcWritePrivateDevMode(record, printer, printerName);
+  }
+  StoreTransaction store;
+  bool stored = store.open();
+  if (stored) {
+    UdcSaveDeviceAddress(printerName);
+    if (UdcGetUiProcModule()) {
+      if (auto watermarks = UiProc(vlmdrvxu::kPrc_RegDefWMarkW)) watermarks(printerName);
+      if (auto presets = UiProc(vlmdrvxu::kSetEasySetPreset)) presets(printerName);
+      if (auto keys = UiProc(vlmdrvxu::kSetUIAesKeyInfo)) {
+        HANDLE admin = nullptr;
+        if (UdcOpenPrinter(printerName, 1, &admin)) {
+          keys(admin);
+          UdcClosePrinter(admin);
+        }
+      }
+    }
+    // Into the block as it is stored now: an administrator's change made
+    // while the device was asked stays.
+    if (record) StoreDeviceAnswersInPrinterBlock(printer, asked, record->devDMode.devOption);
+    if (opened && UdcOsVersion() == 102) {
+      const char16_t value[] = u"VLMDRVXY";
+      SetPrinterDataW(printer, const_cast<LPWSTR>(u"SPLUserModePrinterDriver"), REG_SZ,
+                      reinterpret_cast<LPBYTE>(const_cast<char16_t*>(value)), 16);
+    }
+    if (opened && DapiPrintSupport()) {
+      UdcCopyDllToSystemDir(Dui().module, kDriverApiLibrary);
+      SetPrinterDataW(printer, const_cast<LPWSTR>(kDriverApiProc), REG_SZ,
+                      reinterpret_cast<LPBYTE>(const_cast<char16_t*>(kDriverApiProcValue)),
+                      sizeof kDriverApiProcValue);
+    }
+    UdcSetInitializeData(printerName, 1);
+    stored = store.Commit().PassOn();
+  }
+  const DWORD error = GetLastError();
+  SecureZero(&asked, sizeof asked);
+  if (record) {
     SecureZero(record, sizeof *record);
     GlobalFree(record);
   }
-  if (UdcOsVersion() == 102) {
-    const char16_t value[] = u"VLMDRVXY";
-    SetPrinterDataW(printer, const_cast<LPWSTR>(u"SPLUserModePrinterDriver"), REG_SZ,
-                    reinterpret_cast<LPBYTE>(const_cast<char16_t*>(value)), 16);
-  }
-  if (DapiPrintSupport()) {
-    UdcCopyDllToSystemDir(Dui().module, kDriverApiLibrary);
-    SetPrinterDataW(printer, const_cast<LPWSTR>(kDriverApiProc), REG_SZ,
-                    reinterpret_cast<LPBYTE>(const_cast<char16_t*>(kDriverApiProcValue)), sizeof kDriverApiProcValue);
-  }
-  UdcClosePrinter(printer);
-  return TRUE;
+  if (opened) UdcClosePrinter(printer);
+  SetLastError(error);
+  return stored ? TRUE : FALSE;
 } catch (...) {
   return ExportFailure(FALSE);
 }
 
 VLM_EXPORT BOOL DrvPrinterEvent(LPWSTR printerName, INT event, DWORD /*flags*/, LPARAM /*lParam*/) try {
   switch (event) {
-    case PRINTER_EVENT_INITIALIZE: {
-      BOOL ok = _UduPrinterEventInitialize(printerName);
-      UdcSetInitializeData(printerName, 1);
-      return ok;
-    }
+    case PRINTER_EVENT_INITIALIZE: return _UduPrinterEventInitialize(printerName);
     case PRINTER_EVENT_CACHE_REFRESH:
       if (DapiPrintSupport()) UdcCopyDllToSystemDir(Dui().module, kDriverApiLibrary);
       return TRUE;

@@ -228,10 +228,9 @@ LONG SheetProc(PROPSHEETUI_INFO* info, LPARAM lParam, bool printerSheet) {
         PRINTER_INFO_8W info8 = {&context->working.dm};
         SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info8), 0);
       }
-      if (UdcGetInitializeData(context->printerName) == 0) {
-        _UduPrinterEventInitialize(context->printerName);
-        UdcSetInitializeData(context->printerName, 1);
-      }
+      // Its mark is stored with it: one that could not be stored is tried
+      // again at the next opening.
+      if (UdcGetInitializeData(context->printerName) == 0) _UduPrinterEventInitialize(context->printerName);
     }
     if (context && !printerSheet)
       context->native.documentHeader = reinterpret_cast<const DOCUMENTPROPERTYHEADER*>(info->lParamInit);

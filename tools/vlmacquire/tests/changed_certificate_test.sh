@@ -4,7 +4,8 @@
 # session there: the next job keeps the printer's stored options and says
 # why, the printer sheet and the document sheet's device lists say why and
 # store nothing they fetched, the print-start login names the cause, and
-# vlmacquire names it with the way to accept a new certificate; once the
+# vlmacquire names it with the way to accept a new certificate (also for a
+# printer it adds anew, which takes nothing from it); once the
 # administrator names the new one the device's options are taken again. A
 # second printer, pinned to its own device, goes on as before.
 # changed_certificate_test.sh SOURCE_DIR BUILD_DIR WORK
@@ -92,6 +93,16 @@ restart 1
 out=$(refused "$other")
 grep -qF "showed another certificate than the one the printer names" <<<"$out" || fail "vlmacquire did not say why:" "$out"
 grep -qF -- "--certificate FILE" <<<"$out" || fail "vlmacquire did not say how to accept the new one:" "$out"
+# A printer added anew, naming the certificate the device no longer shows,
+# takes nothing from it either, not even in its set-up.
+if out=$("$build/bin/vlmacquire" --sysroot "$work/added" --driver "$driver" --certificate "$work/pinned.pem" \
+  "$address" 2>&1); then
+  fail "a printer added anew took the device:" "$out"
+fi
+grep -qF "showed another certificate than the one the printer names" <<<"$out" || fail "vlmacquire did not say why:" "$out"
+out=$(printf 'cancel\n' | props "$work/added" --sheet printer --script -)
+expect "option OpMachine QX380-2" "$out"
+expect "option OpPaperFeeder NoneOpPaperFeeder" "$out"
 # The user's login at print start with the stored credentials names the cause.
 if "$build/bin/vlmprint" -d "$driver" -P EMFSpool=0 -P VerifyAuthentic=1 -P PopupAuthenticDlg=0 \
   -o "$work/login.prn" "$work/one.job" >/dev/null 2>"$work/login.err"; then

@@ -4,9 +4,10 @@
 # - a printer set up only by querying its device (a finisher and a 2-tray
 #   feeder; plain or as the spooler's initialisation) serves the users'
 #   sheets and jobs with those options, also once the device is off;
-# - pointing the printer at the device's new address changes only its port:
-#   the fixed settings, the printer's switches, the shared watermarks and
-#   the users' own settings stay; so does initialising the printer again.
+# - pointing the printer at the device's new address changes only its port
+#   (and the device's address it keeps): the fixed settings, the printer's
+#   switches, the shared watermarks and the users' own settings stay; so does
+#   initialising the printer again.
 # device_setup_test.sh SOURCE_DIR BUILD_DIR WORK
 # shellcheck source=../../scenario/scenario.sh
 source "$(dirname "$0")/../../scenario/scenario.sh" "$@"
@@ -68,6 +69,10 @@ out=$(query "$VLM_SYSROOT" "$work/dev-new") || fail "the query at the new addres
 new=$(head -n 1 "$work/dev-new/ports")
 [ "$(sqlite3 -readonly "$VLM_SYSROOT/registry.db" "SELECT port FROM printers")" = "IP_${new##* }" ] ||
   fail "the printer is not on the device's new port"
+# The device's address the printer keeps (UTF-16 with its terminator) follows.
+[ "$(sqlite3 -readonly "$VLM_SYSROOT/registry.db" "SELECT hex(data) FROM printer_data WHERE name = 'IPAddress'")" = \
+  "$(printf '%s\0' "${new##* }" | iconv -t UTF-16LE | od -An -tx1 | tr -d ' \n' | tr a-f A-F)" ] ||
+  fail "the printer keeps the device's old address"
 [ "$(data)" = "$kept" ] || fail "the printer's data changed:" "$(diff <(echo "$kept") <(data))"
 out=$(props "$VLM_SYSROOT" --sheet printer)
 expect "printer DisplayConstMsg 0" "$out"

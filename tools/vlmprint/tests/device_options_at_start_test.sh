@@ -49,13 +49,15 @@ stop_device "$work/dev-ok"
 stapled "the device off" yes
 
 # A device without its finisher that answers every request just inside the
-# time-out: the job's query is bounded as a whole (10 seconds, and what was
-# under way then: two requests of 4.5 seconds), and a query cut short takes
-# nothing: the job prints with the stored options and says so.
+# time-out: the job's query is bounded as a whole (nothing asked after 10
+# seconds; the request then under way ends within its time-out and the
+# session's close within a second: at most 16 seconds, then the job's own
+# second), and a query cut short takes nothing: the job prints with the
+# stored options and says so.
 restart NoneOpFinisher '"faults": {"slow_ms": 4500},'
 started=$(date +%s)
 stapled "a slow device" yes
 took=$(($(date +%s) - started))
-[ "$took" -le 25 ] || fail "the job waited $took seconds for its device"
+[ "$took" -le 17 ] || fail "the job waited $took seconds for its device"
 grep -qF "did not answer in time (a job asks it for at most 10 seconds). The job keeps the printer's stored options." \
   "$work/job.err" || fail "the job did not say why it kept the stored options:" "$(cat "$work/job.err")"

@@ -95,59 +95,81 @@ TEST(DriverFolder, BrokenFilesFailTheJobWithTheirReason) {
 // left out), while one with a password fails naming the key file: a
 // password stored earlier cannot be deciphered (the job start fails), and
 // one typed at print time cannot be kept (the login says why and the job is
-// cancelled) instead of the job going out without it.
+// cancelled) instead of the job going out without it. A job spooled as EMF
+// is printed by the spooler's own DC, which gets what the user typed only
+// through the job's kept values, enciphered with the key file's keys: a
+// department typed without a password prints on the application's DC
+// alone, and is refused with the key file's fault where the spooler prints
+// it, never printed as another department.
 TEST(DriverFolder, OnlyPasswordsNeedTheKeyFile) {
   struct Fault {
     const char* what;
+    bool sound;
     const char* content;
     const char* reason;
   } faults[] = {
-      {"missing", nullptr, "VLMDRVXK.DAT: missing"},
-      {"corrupt", "VLMDRVXK 1\ndefault-key-text 12\n", "VLMDRVXK.DAT: line 2: "},
-      {"unreadable", "/", "VLMDRVXK.DAT: cannot be read"},
+      {"sound", true, nullptr, nullptr},
+      {"missing", false, nullptr, "VLMDRVXK.DAT: missing"},
+      {"corrupt", false, "VLMDRVXK 1\ndefault-key-text 12\n", "VLMDRVXK.DAT: line 2: "},
+      {"unreadable", false, "/", "VLMDRVXK.DAT: cannot be read"},
   };
-  enum Credentials { kNone, kStored, kTyped };
+  enum Credentials { kNone, kStored, kTyped, kTypedName };
+  const char* credentialsText[] = {", no password", ", a stored department password",
+                                   ", a department password typed at print time",
+                                   ", a department typed at print time without a password"};
   const std::string bin = std::string(VLM_TEST_BINARY_DIR) + "/bin/";
   for (const Fault& f : faults) {
-    for (Credentials credentials : {kNone, kStored, kTyped}) {
-      SCOPED_TRACE(std::string(f.what) + (credentials == kNone     ? ", no password"
-                                          : credentials == kStored ? ", a stored department password"
-                                                                   : ", a department password typed at print time"));
-      vlmtest::TempDir dir;
-      const fs::path folder = BrokenCopy(dir, "VLMDRVXK.DAT", f.content);
-      const std::string root = "VLM_SYSROOT=" + dir.file("root") + " ";
-      std::ofstream(dir.file("job")) << "document report\npage\n";
-      std::string options = " -d " + folder.string();
-      if (credentials == kStored) {
-        // Stored while the driver folder was sound.
-        std::ofstream(dir.file("personal.ini")) << "[PersonalInfo]\r\nVLSectionName=sales\r\nVLSectionKey=2468\r\n";
-        const std::string import = root + bin + "vlmsettings --driver " + VLM_TEST_DRIVER_DIR +
-                                   " personal \"QX380-2 Series\" " + dir.file("personal.ini") + " >/dev/null 2>&1";
-        ASSERT_EQ(std::system(import.c_str()), 0);
+    for (Credentials credentials : {kNone, kStored, kTyped, kTypedName}) {
+      for (bool playback : {false, true}) {
+        SCOPED_TRACE(std::string(f.what) + credentialsText[credentials] + (playback ? ", spooled as EMF" : ""));
+        vlmtest::TempDir dir;
+        const fs::path folder = f.sound ? BrokenCopy(dir, nullptr, nullptr) : BrokenCopy(dir, "VLMDRVXK.DAT", f.content);
+        const std::string root = "VLM_SYSROOT=" + dir.file("root") + " ";
+        std::ofstream(dir.file("job")) << "document report\npage\n";
+        std::string options = " -d " + folder.string() + (playback ? " --playback" : "");
+        if (credentials == kStored) {
+          // Stored while the driver folder was sound.
+          std::ofstream(dir.file("personal.ini")) << "[PersonalInfo]\r\nVLSectionName=sales\r\nVLSectionKey=2468\r\n";
+          const std::string import = root + bin + "vlmsettings --driver " + VLM_TEST_DRIVER_DIR +
+                                     " personal \"QX380-2 Series\" " + dir.file("personal.ini") + " >/dev/null 2>&1";
+          ASSERT_EQ(std::system(import.c_str()), 0);
+        }
+        if (credentials == kTyped || credentials == kTypedName) {
+          std::ofstream(dir.file("answers"))
+              << (credentials == kTyped ? "department=sales\ndepartment-password=2468\nok\n" : "department=sales\nok\n");
+          options += " -P EMFSpool=0 -P PopupAuthenticDlg=1 --answers " + dir.file("answers");
+        }
+        const std::string out = dir.file("out.prn"), messages = dir.file("messages");
+        const std::string command =
+            root + bin + "vlmprint" + options + " -o " + out + " " + dir.file("job") + " >" + messages + " 2>&1";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        const std::string text = ReadText(messages);
+        std::string said;
+        if (!f.sound) {
+          said = credentials == kStored      ? "DrvStartPage failed: "
+                 : credentials == kTyped     ? "the job was cancelled before it printed: The password cannot be kept: "
+                 : credentials == kTypedName && playback
+                     ? "the job was cancelled before it printed: The credentials typed for this job cannot be kept "
+                       "for the spooler, which prints its pages: "
+                     : "";
+        }
+        if (said.empty()) {
+          EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+          const std::string job = ReadText(out);
+          const bool department = credentials != kNone;
+          EXPECT_NE(job.find(department ? "@PJL SET DEPARTMENT=\"sales\"" : "@PJL SET DEPARTMENT=\"\""),
+                    std::string::npos)
+              << job.substr(0, job.find("@PJL ENTER"));
+          EXPECT_EQ(job.find("DEPARTMENTPASSWORD") != std::string::npos, f.sound);
+          continue;
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 1) << text;
+        EXPECT_FALSE(fs::exists(out));
+        const std::string line = text.substr(text.rfind("vlmprint: ", text.size() - 2));
+        for (const std::string& w : {said, std::string(f.reason)})
+          EXPECT_NE(line.find(w), std::string::npos) << "missing \"" << w << "\" in: " << line;
       }
-      if (credentials == kTyped) {
-        std::ofstream(dir.file("answers")) << "department=sales\ndepartment-password=2468\nok\n";
-        options += " -P EMFSpool=0 -P PopupAuthenticDlg=1 --answers " + dir.file("answers");
-      }
-      const std::string out = dir.file("out.prn"), messages = dir.file("messages");
-      const std::string command =
-          root + bin + "vlmprint" + options + " -o " + out + " " + dir.file("job") + " >" + messages + " 2>&1";
-      const int status = std::system(command.c_str());
-      ASSERT_TRUE(WIFEXITED(status));
-      const std::string text = ReadText(messages);
-      if (credentials == kNone) {
-        EXPECT_EQ(WEXITSTATUS(status), 0) << text;
-        const std::string job = ReadText(out);
-        EXPECT_NE(job.find("@PJL SET DEPARTMENT=\"\""), std::string::npos);
-        EXPECT_EQ(job.find("DEPARTMENTPASSWORD"), std::string::npos);
-        continue;
-      }
-      EXPECT_EQ(WEXITSTATUS(status), 1) << text;
-      EXPECT_FALSE(fs::exists(out));
-      const std::string said = credentials == kStored ? "DrvStartPage failed: " : "The password cannot be kept: ";
-      const std::string line = text.substr(text.rfind("vlmprint: ", text.size() - 2));
-      for (const std::string& w : {said, std::string(f.reason)})
-        EXPECT_NE(line.find(w), std::string::npos) << "missing \"" << w << "\" in: " << line;
     }
   }
 }

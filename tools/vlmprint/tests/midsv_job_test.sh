@@ -47,6 +47,18 @@ print "$work/verified.prn" "${right[@]}" -a verify -a box=ok ||
   fail "the job after a Verify did not print:" "$(cat "$work/verified.prn.err")"
 grep -qx 'vlmprint:   Communication with the device succeeded.' "$work/verified.prn.err" ||
   fail "the right answers did not verify:" "$(cat "$work/verified.prn.err")"
+# Without a sound key file the entries can be kept nowhere (nor the field
+# list read back to label them): the login refuses them with a box naming
+# the file, and the job's line says so, never only that a field is empty.
+mkdir -p "$work/no-keys"
+find "$driver" -maxdepth 1 -type f -exec cp {} "$work/no-keys/" \;
+rm "$work/no-keys/VLMDRVXK.DAT"
+if "$build/bin/vlmprint" -d "$work/no-keys" -P EMFSpool=0 -P PopupAuthenticDlg=1 -P VerifyAuthentic=1 \
+  "${right[@]}" -a ok -a box=ok -o "$work/no-keys.prn" "$work/one.job" 2>"$work/no-keys.err"; then
+  fail "entries that cannot be kept printed the job"
+fi
+grep -q '^vlmprint: the job was cancelled before it printed: The login entries cannot be kept: .*VLMDRVXK.DAT: missing' \
+  "$work/no-keys.err" || fail "the refusal did not name the key file:" "$(cat "$work/no-keys.err")"
 # A server whose list has more than ten fields: the job is refused with a
 # box that names the list, never cancelled without a word.
 fields=$(for i in $(seq 1 12); do printf '{"id": "f%d", "label": "F%d", "kind": 1, "input": 1},' "$i" "$i"; done)

@@ -74,4 +74,41 @@ TEST(PrintPositionDialog, EachChoiceShowsItsOwnPicture) {
   for (const auto& [name, expected] : same) EXPECT_EQ(Read(shots, name).pixels, expected->pixels) << name;
 }
 
+// The arrow keys move between the three choices as on Windows, each choice
+// they reach taken at once (its own picture), round from the last to the
+// first and back, never past them to the dialog's other controls; the
+// choice they leave is stored with OK.
+TEST(PrintPositionDialog, ArrowKeysMoveBetweenTheChoices) {
+  vlmtest::TempSysRoot root;
+  vlmtest::TempDir dir;
+  const std::string shots = dir.file("shots");
+  const std::string out = vlmtest::RunVlmprops(
+      root.path(), dir.file("arrows.txt"),
+      "tab Layout\nclick ctl::kPrintPositionButton\nclick ctl::kPositionCenter\npicture centre\n"
+      "click ctl::kPositionBackEdge\npicture back\nclick ctl::kPositionTopEdge\npicture top\n"
+      "key ctl::kPositionTopEdge down\npicture down-from-top\nkey ctl::kPositionCenter right\npicture right-from-centre\n"
+      "key ctl::kPositionBackEdge down\npicture down-from-back\nkey ctl::kPositionTopEdge up\npicture up-from-top\n"
+      "key ctl::kPositionBackEdge left\npicture left-from-back\nok\nok\n",
+      "--shots " + shots);
+  EXPECT_NE(out.find("\nnPrintPosition 1\n"), std::string::npos) << out;
+  const std::map<std::string, std::string> same = {{"down-from-top", "centre"},
+                                                   {"right-from-centre", "back"},
+                                                   {"down-from-back", "top"},
+                                                   {"up-from-top", "back"},
+                                                   {"left-from-back", "centre"}};
+  for (const auto& [name, expected] : same) {
+    EXPECT_EQ(Read(shots, name).pixels, Read(shots, expected).pixels) << name << " is not " << expected;
+    vlmtest::ShownWindow window;
+    std::string error;
+    ASSERT_TRUE(vlmtest::ReadShownWindow(shots + "/" + name + ".controls", &window, &error)) << error;
+    int checked = 0;
+    for (const vlmtest::ShownControl& c : window.controls)
+      if (c.check == "checked") checked = c.id;
+    const int choice = expected == "top" ? ctl::kPositionTopEdge
+                       : expected == "centre" ? ctl::kPositionCenter
+                                              : ctl::kPositionBackEdge;
+    EXPECT_EQ(checked, choice) << name;
+  }
+}
+
 }  // namespace

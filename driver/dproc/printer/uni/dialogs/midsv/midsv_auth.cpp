@@ -616,7 +616,18 @@ void MidSvAuth_ReadControls(HWND dialog, MidSvAuthContext& c) {
   r.controlCount = SHORT(count);
 }
 
+// Without a sound key file the entries are kept by no one (they are kept
+// only enciphered, and the server's field list the dialog shows is read
+// from a cache enciphered so): the box names the file instead of the checks
+// refusing fields the dialog could not label. True when it was shown.
+bool EntriesCannotBeKept(HWND dialog, const MidSvAuthContext& c) {
+  if (PublicChecked(dialog) || c.nodes.empty() || PasswordKeysFault().empty()) return false;
+  TellPasswordNotKept(dialog, u"The login entries", u"log in as the public user");
+  return true;
+}
+
 void OnVerify(HWND dialog, MidSvAuthContext& c) {
+  if (EntriesCannotBeKept(dialog, c)) return;
   if (!PublicChecked(dialog) && !FieldsPass(dialog, c)) return;
   auto previous = std::make_unique<InterimUIRecord>();
   const bool hadPrevious = MidSvReg_GetInterimUITmp(c.printer, c.maker, reinterpret_cast<BYTE*>(previous.get()));
@@ -643,6 +654,7 @@ BOOL Init(const PopupCtx& p) {
 bool Ok(const PopupCtx& p) {
   const HWND dialog = p.dialog;
   MidSvAuthContext& c = Ctx(p);
+  if (EntriesCannotBeKept(dialog, c)) return false;
   if (!PublicChecked(dialog) && !c.nodes.empty() && !FieldsPass(dialog, c)) return false;
   MidSvAuth_ReadControls(dialog, c);
   MidSvReg_SetInterimUITmp(c.printer, c.maker, reinterpret_cast<const BYTE*>(c.working));

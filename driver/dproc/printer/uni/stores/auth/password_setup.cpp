@@ -65,22 +65,15 @@ INT DecryptCacheText(HANDLE, BYTE* buffer, LONG storedLength, DWORD capacity) {
 std::u16string PasswordKeysFault() {
   if (!NeedsKeys()) return {};
   WCHAR folder[MAX_PATH + 1];
-  char reason[320] = {};
-  if (!BuildUiSiblingPath(nullptr, u"", folder, MAX_PATH + 1) ||
-      DriverFile_Diagnose(folder, kDriverFileKeys, reason, sizeof reason))
-    return {};
-  std::u16string text = folder;
-  for (const char* c = DriverFile_Name(kDriverFileKeys); *c; ++c) text += char16_t(BYTE(*c));
-  text += u": ";
-  for (const char* c = reason; *c; ++c) text += char16_t(BYTE(*c));
-  return text;
+  if (!BuildUiSiblingPath(nullptr, u"", folder, MAX_PATH + 1)) return {};
+  return DriverFile_Fault(folder, kDriverFileKeys);
 }
 
-void TellPasswordNotKept(HWND owner) {
+void TellPasswordNotKept(HWND owner, const char16_t* what, const char16_t* instead) {
   std::u16string fault = PasswordKeysFault();
   if (fault.empty()) fault = u"it cannot be enciphered";
   const std::u16string text =
-      u"The password cannot be kept: " + fault + u". Install the driver again, or leave the password empty.";
+      std::u16string(what) + u" cannot be kept: " + fault + u". Install the driver again, or " + instead + u".";
   WCHAR caption[256] = {};
   GetWindowTextW(owner, caption, int(std::size(caption)));
   OutputDebugStringW((text + u"\n").c_str());

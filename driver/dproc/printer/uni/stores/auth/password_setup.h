@@ -27,8 +27,10 @@ std::u16string PasswordKeysFault();
 // A password typed that cannot be kept enciphered is not kept at all, and
 // never dropped in silence (a job would go out without it): a box owned by
 // `owner` says why, and a host printing the job reads the same line among
-// the driver's notes. The caller keeps its dialog or page open.
-void TellPasswordNotKept(HWND owner);
+// the driver's notes. The caller keeps its dialog or page open. `what` names
+// what cannot be kept and `instead` what the user may do without the file.
+void TellPasswordNotKept(HWND owner, const char16_t* what = u"The password",
+                         const char16_t* instead = u"leave the password empty");
 
 // Called by the printer-interface library when a printer is initialised. The
 // per-printer key material it would write is used only with a key id of 0,
