@@ -21,22 +21,39 @@ BOOL CopyDword(DWORD value, void* out, DWORD size) {
   return TRUE;
 }
 
-// A PRINTER_INFO level read into a buffer of the size the spooler asks for.
-bool ReadPrinterLevel(HANDLE printer, DWORD level, std::vector<BYTE>* out) {
+// A spooler record read whole through `read` (a GetPrinterW or
+// GetPrinterDriverW call on a buffer). The first call offers room for the
+// largest record a printer has, its information with its default settings
+// (some 8 KiB); only a record the spooler names as larger is read again at
+// that size. Each call reads the printer from the store again, and a job
+// reads its printer's records some fifty times: asking for the size first
+// made every read two.
+template <typename Read>
+bool ReadRecord(std::vector<BYTE>* out, Read read) {
+  constexpr DWORD kFirstSize = 12 << 10;
   DWORD needed = 0;
-  if (GetPrinterW(printer, level, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0)
-    return false;
+  out->assign(kFirstSize, 0);
+  if (read(out->data(), kFirstSize, &needed)) {
+    if (needed == 0 || needed > kFirstSize) return false;
+    out->resize(needed);  // the record and its texts lie in the bytes the spooler names
+    return true;
+  }
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= kFirstSize) return false;
   out->assign(needed, 0);
-  return GetPrinterW(printer, level, out->data(), needed, &needed) != FALSE;
+  return read(out->data(), needed, &needed);
+}
+
+// A PRINTER_INFO level.
+bool ReadPrinterLevel(HANDLE printer, DWORD level, std::vector<BYTE>* out) {
+  return ReadRecord(out, [&](BYTE* buffer, DWORD size, DWORD* needed) {
+    return GetPrinterW(printer, level, buffer, size, needed) != FALSE;
+  });
 }
 
 bool ReadDriverLevel(HANDLE printer, DWORD level, std::vector<BYTE>* out) {
-  DWORD needed = 0;
-  if (GetPrinterDriverW(printer, nullptr, level, nullptr, 0, &needed) ||
-      GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0)
-    return false;
-  out->assign(needed, 0);
-  return GetPrinterDriverW(printer, nullptr, level, out->data(), needed, &needed) != FALSE;
+  return ReadRecord(out, [&](BYTE* buffer, DWORD size, DWORD* needed) {
+    return GetPrinterDriverW(printer, nullptr, level, buffer, size, needed) != FALSE;
+  });
 }
 
 bool ReadDriverInfo3(HANDLE printer, std::vector<BYTE>* out) { return ReadDriverLevel(printer, 3, out); }
