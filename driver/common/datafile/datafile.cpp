@@ -28,7 +28,9 @@ bool NamesEqual(const char* entryName, size_t entryLength, const char* name) {
 
 BYTE* LoadCopy(HANDLE handle, DWORD size) {
   if (g_forceNoCopy.load()) return nullptr;
-  BYTE* block = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size));
+  // Not cleared first: the read fills it (a job loads the model's file whole
+  // several times).
+  BYTE* block = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), 0, size));
   if (!block) return nullptr;
   DWORD done = 0;
   while (done < size) {
@@ -37,9 +39,10 @@ BYTE* LoadCopy(HANDLE handle, DWORD size) {
       HeapFree(GetProcessHeap(), 0, block);
       return nullptr;
     }
-    if (got == 0) break;  // the file shrank: the tail stays zero
+    if (got == 0) break;
     done += got;
   }
+  memset(block + done, 0, size - done);  // the file shrank: the tail reads as zero
   return block;
 }
 
