@@ -191,19 +191,25 @@ BOOL UdcGetPrinterInfo(HANDLE printer, LPCWSTR printerName, void* out, DWORD siz
   if (!ref.get()) return FALSE;
   std::vector<BYTE> info;
   switch (selector) {
+    // The printer's name and its port from the levels that carry them
+    // without its default settings, which level 2 reads from the store too.
+    case kInfoPrinterName:
+    case kInfoPortName: {
+      const bool port = selector == kInfoPortName;
+      if (!ReadPrinterLevel(ref.get(), port ? 5 : 4, &info)) return FALSE;
+      return CopyText(port ? reinterpret_cast<const PRINTER_INFO_5W*>(info.data())->pPortName
+                           : reinterpret_cast<const PRINTER_INFO_4W*>(info.data())->pPrinterName,
+                      out, size);
+    }
     case kInfoDriverName:
     case kInfoDriverName11:
     case kInfoPrintProcessor:
     case kInfoDevMode:
-    case kInfoPortName:
-    case kInfoAttributes2:
-    case kInfoPrinterName: {
+    case kInfoAttributes2: {
       if (!ReadPrinterLevel(ref.get(), 2, &info)) return FALSE;
       const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
       if (selector == kInfoDriverName || selector == kInfoDriverName11) return CopyText(p->pDriverName, out, size);
       if (selector == kInfoPrintProcessor) return CopyText(p->pPrintProcessor, out, size);
-      if (selector == kInfoPortName) return CopyText(p->pPortName, out, size);
-      if (selector == kInfoPrinterName) return CopyText(p->pPrinterName, out, size);
       if (selector == kInfoAttributes2) return CopyDword(p->Attributes, out, size);
       // The default DEVMODE: at most the buffer and at most what it announces,
       // and never more than the spooler handed out.
