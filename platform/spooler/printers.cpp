@@ -8,6 +8,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <cstring>
 #include <vector>
 
@@ -304,8 +305,12 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
   std::string devmode;
   {
     DbSession s;
+    const bool withDevMode = level == 2 || level == 8;
+    // The printer and its default settings as one commit left them.
+    std::optional<ReadSnapshot> snapshot;
+    if (withDevMode) snapshot.emplace(s);
     if (DWORD rc = ResolvePrinter(s, printer, &row, nullptr)) return Fail(rc);
-    if (level == 2 || level == 8) devmode = PrinterDefaultDevMode(s, row.id);
+    if (withDevMode) devmode = PrinterDefaultDevMode(s, row.id);
   }
   if (level == 4 || level == 5) return GetPrinterInfo4Or5(row, level, buffer, size, needed);
   if (level == 8 || level == 9) {
