@@ -455,6 +455,24 @@ TEST_P(DataFileTest, CheckDescriptionRefusesCutAndForeignFiles) {
     DataFileCheck c = check(model.substr(0, model.size() - cut));
     EXPECT_NE(c.fault, DATAFILE_SOUND) << "cut " << cut << " bytes off the end";
   }
+  // The check of the loaded copy finds what the check read from the file
+  // finds, at the same place, wherever a cut falls (inside strings too).
+  auto checkAs = [&](const std::string& bytes, bool noCopy) {
+    std::string path = dir_.file("d.VPD");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    DataFile_SetForceNoCopy(noCopy);
+    FilePtr f(DataFile_OpenW(U16(path).c_str()));
+    DataFile_SetForceNoCopy(GetParam());
+    EXPECT_TRUE(f && (f->copy == nullptr) == noCopy);
+    return f ? DataFile_CheckDescription(f.get()) : DataFileCheck{};
+  };
+  for (size_t off = 1; !GetParam() && off <= 40; ++off) {  // the file ends in strings
+    const std::string cut = model.substr(0, model.size() - off);
+    const DataFileCheck fromCopy = checkAs(cut, false), fromFile = checkAs(cut, true);
+    EXPECT_EQ(fromCopy.fault, fromFile.fault) << off << " bytes off the end";
+    EXPECT_EQ(fromCopy.offset, fromFile.offset) << off << " bytes off the end";
+    EXPECT_STREQ(fromCopy.entry, fromFile.entry) << off << " bytes off the end";
+  }
 
   struct Case {
     const char* what;
