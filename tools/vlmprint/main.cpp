@@ -321,17 +321,16 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Blocks of 256 KiB and more (the driver libraries' message pools among
-  // them) come from the system and go back to it when freed. Left to itself
-  // the allocator raises that bound as such blocks are freed, and a library
-  // loaded again then takes its cleared pools from freed heap memory,
-  // clearing every page of them, where fresh pages are clear already and
-  // hold no memory until written. The model's description file (170 KiB),
-  // which a job reads whole seven times, stays under the bound: taken from
-  // the system, every read of it faulted in each of its pages anew, which
-  // cost a job more processor time than any other of its reads; from the
-  // heap its peak is the same.
-  mallopt(M_MMAP_THRESHOLD, 256 << 10);
+  // Blocks of 128 KiB and more (the driver libraries' message pools, a
+  // photo's bands, a description file read whole) come from the system and
+  // go back to it when freed. Left to itself the allocator raises that bound
+  // as such blocks are freed, and a library loaded again then takes its
+  // cleared pools from freed heap memory, clearing every page of them, where
+  // fresh pages are clear already and hold no memory until written; and a
+  // description file read whole from the heap leaves, once freed, a hole
+  // under the small blocks allocated while it was read, which keeps the heap
+  // at its height for the rest of the job.
+  mallopt(M_MMAP_THRESHOLD, 128 << 10);
   // The top of the heap is kept when freed, up to a few megabytes: a job
   // frees and takes the same blocks again for every band of a page, and each
   // time the heap shrank and grew back, every page of it was given back and
