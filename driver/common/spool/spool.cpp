@@ -2,6 +2,7 @@
 // handle or name, the registry name of a printer and the connection test.
 #include "spool/spool.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,36 +23,48 @@ BOOL CopyDword(DWORD value, void* out, DWORD size) {
 }
 
 // A spooler record read whole through `read` (a GetPrinterW or
-// GetPrinterDriverW call on a buffer). The first call offers room for the
-// largest record a printer has, its information with its default settings
-// (some 8 KiB); only a record the spooler names as larger is read again at
-// that size. Each call reads the printer from the store again, and a job
-// reads its printer's records some fifty times: asking for the size first
-// made every read two.
+// GetPrinterDriverW call on a buffer), into a buffer of the size the spooler
+// names. Each call reads the printer from the store again, and a job reads
+// its printer's records some fifty times: the size the spooler named last
+// for the kind of record is offered first, and only a record that has grown
+// since (or the first of its kind) takes a call asking its size.
 template <typename Read>
-bool ReadRecord(std::vector<BYTE>* out, Read read) {
-  constexpr DWORD kFirstSize = 12 << 10;
+bool ReadRecord(std::vector<BYTE>* out, std::atomic<DWORD>* lastSize, Read read) {
   DWORD needed = 0;
-  out->assign(kFirstSize, 0);
-  if (read(out->data(), kFirstSize, &needed)) {
-    if (needed == 0 || needed > kFirstSize) return false;
-    out->resize(needed);  // the record and its texts lie in the bytes the spooler names
-    return true;
+  const DWORD offered = lastSize ? lastSize->load(std::memory_order_relaxed) : 0;
+  if (offered != 0) {
+    out->assign(offered, 0);
+    if (read(out->data(), offered, &needed)) {
+      if (needed == 0 || needed > offered) return false;
+      out->resize(needed);  // the record and its texts lie in the bytes the spooler names
+      lastSize->store(needed, std::memory_order_relaxed);
+      return true;
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= offered) return false;
+  } else if (read(nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) {
+    return false;
   }
-  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= kFirstSize) return false;
   out->assign(needed, 0);
-  return read(out->data(), needed, &needed);
+  if (!read(out->data(), needed, &needed)) return false;
+  if (lastSize) lastSize->store(static_cast<DWORD>(out->size()), std::memory_order_relaxed);
+  return true;
+}
+
+// The size the spooler named last for each level of each kind of record.
+std::atomic<DWORD> g_printerLevelSize[10], g_driverLevelSize[10];
+std::atomic<DWORD>* LastSize(std::atomic<DWORD> (&sizes)[10], DWORD level) {
+  return level < 10 ? &sizes[level] : nullptr;
 }
 
 // A PRINTER_INFO level.
 bool ReadPrinterLevel(HANDLE printer, DWORD level, std::vector<BYTE>* out) {
-  return ReadRecord(out, [&](BYTE* buffer, DWORD size, DWORD* needed) {
+  return ReadRecord(out, LastSize(g_printerLevelSize, level), [&](BYTE* buffer, DWORD size, DWORD* needed) {
     return GetPrinterW(printer, level, buffer, size, needed) != FALSE;
   });
 }
 
 bool ReadDriverLevel(HANDLE printer, DWORD level, std::vector<BYTE>* out) {
-  return ReadRecord(out, [&](BYTE* buffer, DWORD size, DWORD* needed) {
+  return ReadRecord(out, LastSize(g_driverLevelSize, level), [&](BYTE* buffer, DWORD size, DWORD* needed) {
     return GetPrinterDriverW(printer, nullptr, level, buffer, size, needed) != FALSE;
   });
 }

@@ -188,8 +188,8 @@ TEST(Printers, ConnectionTestAndSelectors) {
 }
 
 // The printer's record is read whole whatever the size of the default
-// settings it carries: none, the driver's own size, and more than the room
-// the first read offers.
+// settings it carries (the driver's own size, more, none), and when it has
+// grown or shrunk since the last read.
 TEST(Printers, DefaultSettingsOfEverySizeReadWhole) {
   vlmtest::TempSysRoot root;
   VlmPrinterSetup setup = {u"Office", u"QX380-2 Series", u"IP_1", PRINTER_ATTRIBUTE_LOCAL};
@@ -197,7 +197,7 @@ TEST(Printers, DefaultSettingsOfEverySizeReadWhole) {
   HANDLE printer = nullptr;
   PRINTER_DEFAULTSW admin = {nullptr, nullptr, PRINTER_ALL_ACCESS};
   ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &printer, &admin));
-  for (WORD extra : {WORD{0}, WORD{7664}, WORD{30000}}) {
+  for (WORD extra : {WORD{7664}, WORD{30000}, WORD{0}, WORD{7664}}) {  // growing and shrinking
     SCOPED_TRACE(extra);
     std::vector<BYTE> stored(sizeof(DEVMODEW) + extra);
     for (size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<BYTE>(i * 13 + 5);
