@@ -64,13 +64,15 @@ DWORD WalkListed(DataFile* file, DWORD entry, DWORD capacity, Put put) {
 }  // namespace
 
 // A section has a few dozen elements where the file could hold thousands:
-// the offsets grow as they are walked instead of filling a buffer of the
-// file's bound with zeros first.
+// room for the file's bound is taken at once (one allocation, which fails
+// before the walk when it cannot be had) but not filled with zeros first, and
+// only the offsets walked are written.
 std::vector<DWORD> SectionChainOffsets(DataFile* file, DWORD entry) {
   std::vector<DWORD> offsets;
   VpdEntryHeader header{};
   if (!DataFile_ReadEntry(file, entry, &header)) return offsets;
   const DWORD most = MaxSectionElements(file);
+  offsets.reserve(most);
   DWORD at = header.firstElement;
   while (at != 0 && offsets.size() < most && DataFile_RangeInFile(file, at, sizeof(VpdElement))) {
     offsets.push_back(at);
@@ -88,6 +90,7 @@ DWORD SectionListed(DataFile* file, DWORD entry, DWORD* out, DWORD capacity) {
 
 std::vector<DWORD> SectionListedOffsets(DataFile* file, DWORD entry) {
   std::vector<DWORD> offsets;
+  offsets.reserve(MaxSectionElements(file));
   WalkListed(file, entry, MaxSectionElements(file), [&offsets](DWORD, DWORD at) { offsets.push_back(at); });
   return offsets;
 }
