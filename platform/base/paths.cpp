@@ -161,19 +161,28 @@ bool ResolvePath(LPCWSTR path, std::string* host, DWORD* error) {
     parts.push_back(std::move(part));
   }
   std::string out = share;
-  bool missing = false;
   for (const auto& part : parts) {
-    std::string name = ToUtf8(part);
-    if (!missing) {
-      struct stat st;
-      if (lstat((out + "/" + name).c_str(), &st) != 0) {
+    out += "/";
+    out += ToUtf8(part);
+  }
+  // A path that is there as it is spelled (nearly every path a program
+  // opens) is found with one look; any other is looked up component by
+  // component, each one that is not there as spelled by its name in any
+  // letter case.
+  struct stat st;
+  if (!parts.empty() && lstat(out.c_str(), &st) != 0) {
+    out = share;
+    bool missing = false;
+    for (const auto& part : parts) {
+      std::string name = ToUtf8(part);
+      if (!missing && lstat((out + "/" + name).c_str(), &st) != 0) {
         std::string found;
         if (FindNoCase(out, part, &found)) name = found;
         else missing = true;  // nothing below a missing component can exist
       }
+      out += "/";
+      out += name;
     }
-    out += "/";
-    out += name;
   }
   if (out.empty()) out.push_back('/');
   if (out.size() >= 4096) {

@@ -659,13 +659,34 @@ std::string Stmt::Blob(int col) {
   return p && n > 0 ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
 }
 
+namespace {
+
+// Runs `sql` (a statement without parameters or rows) as the connection's
+// kept statement: a snapshot's BEGIN and COMMIT, parsed at every snapshot,
+// cost more than the read transactions the snapshot saves. Called under the
+// state's lock (a session's).
+bool RunKept(sqlite3* db, const char* sql) {
+  DbState& s = State();
+  if (db == s.db) {
+    auto [it, added] = s.statements.try_emplace(sql);
+    if (added && sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &it->second.stmt, nullptr) != SQLITE_OK) {
+      s.statements.erase(it);
+    } else if (!it->second.inUse) {
+      const int rc = sqlite3_step(it->second.stmt);
+      sqlite3_reset(it->second.stmt);
+      return rc == SQLITE_DONE;
+    }
+  }
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+}  // namespace
+
 ReadSnapshot::ReadSnapshot(DbSession& s) {
-  if (s.db() && sqlite3_get_autocommit(s.db()) && sqlite3_exec(s.db(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
-    db_ = s.db();
+  if (s.db() && sqlite3_get_autocommit(s.db()) && RunKept(s.db(), "BEGIN")) db_ = s.db();
 }
 ReadSnapshot::~ReadSnapshot() {
-  if (db_ && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  if (db_ && !RunKept(db_, "COMMIT")) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 bool DbSession::Begin() {

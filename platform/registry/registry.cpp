@@ -7,6 +7,7 @@
 #include <vlmplat/registry.h>
 
 #include <ctime>
+#include <optional>
 #include <vector>
 
 namespace vlmplat {
@@ -79,6 +80,10 @@ LSTATUS CurrentUserHive(DbSession& s, int64_t* id) {
   *id = s.LastInsertId();
   return s.Commit() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
+
+// Whether resolving `key` never writes: a key opened before, not the current
+// user's hive, which the first use makes (a read snapshot cannot hold a write).
+bool ResolveOnlyReads(HKEY key) { return PredefinedId(key) == 0; }
 
 // The key a handle names, checked against the current database.
 LSTATUS Resolve(DbSession& s, HKEY key, REGSAM need, int64_t* id) {
@@ -170,15 +175,16 @@ LSTATUS RegOpenKeyExW(HKEY key, LPCWSTR subKey, DWORD, REGSAM access, PHKEY resu
   std::vector<std::u16string> parts;
   if (LSTATUS rc = SplitPath(subKey, &parts)) return rc;
   DbSession s;
+  std::optional<ReadSnapshot> snapshot;
+  if (ResolveOnlyReads(key)) snapshot.emplace(s);  // the key and the path below it in one read
   int64_t id;
   if (LSTATUS rc = Resolve(s, key, 0, &id)) return rc;
-  {
-    ReadSnapshot snapshot(s);
-    for (const auto& part : parts) {
-      id = FindChild(s.db(), id, part);
-      if (!id) return ERROR_FILE_NOT_FOUND;
-    }
+  if (!snapshot) snapshot.emplace(s);
+  for (const auto& part : parts) {
+    id = FindChild(s.db(), id, part);
+    if (!id) return ERROR_FILE_NOT_FOUND;
   }
+  snapshot.reset();
   return NewHandle(s, id, access, result);
 } catch (...) {
   return static_cast<LSTATUS>(ErrorOfCurrentException());
@@ -237,6 +243,8 @@ LSTATUS RegCloseKey(HKEY key) {
 LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) try {
   if (data && !size) return ERROR_INVALID_PARAMETER;
   DbSession s;
+  std::optional<ReadSnapshot> snapshot;
+  if (ResolveOnlyReads(key)) snapshot.emplace(s);  // the key and its value in one read
   int64_t id;
   if (LSTATUS rc = Resolve(s, key, KEY_QUERY_VALUE, &id)) return rc;
   Stmt q(s.db(), "SELECT type, data FROM reg_values WHERE key = ? AND folded = ?");

@@ -9,6 +9,7 @@ using namespace vlmplat;
 DWORD GetPrinterDataW(HANDLE printer, LPWSTR name, LPDWORD type, LPBYTE data, DWORD size, LPDWORD needed) try {
   if (!needed) return ERROR_INVALID_PARAMETER;
   DbSession s;
+  ReadSnapshot snapshot(s);  // the printer and its value in one read
   PrinterRow row;
   if (DWORD rc = ResolvePrinter(s, printer, &row, nullptr)) return rc;
   Stmt q(s.db(), "SELECT type, data FROM printer_data WHERE printer = ? AND folded = ?");

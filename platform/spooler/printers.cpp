@@ -8,6 +8,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <cstring>
 #include <vector>
 
@@ -304,8 +305,12 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
   std::string devmode;
   {
     DbSession s;
+    const bool withDevMode = level == 2 || level == 8;
+    // The printer and its default settings as one commit left them.
+    std::optional<ReadSnapshot> snapshot;
+    if (withDevMode) snapshot.emplace(s);
     if (DWORD rc = ResolvePrinter(s, printer, &row, nullptr)) return Fail(rc);
-    if (level == 2 || level == 8) devmode = PrinterDefaultDevMode(s, row.id);
+    if (withDevMode) devmode = PrinterDefaultDevMode(s, row.id);
   }
   if (level == 4 || level == 5) return GetPrinterInfo4Or5(row, level, buffer, size, needed);
   if (level == 8 || level == 9) {
@@ -373,11 +378,16 @@ BOOL GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD
 BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
                        LPDWORD needed) {
   PrinterRow row;
+  DriverRow driver;
   {
     DbSession s;
+    ReadSnapshot snapshot(s);  // the printer and its driver's record in one read
     if (DWORD rc = ResolvePrinter(s, printer, &row, nullptr)) return Fail(rc);
+    if (environment && !EqualsNoCase(environment, kEnvironment)) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+    if (level == 2 || level == 3) {
+      if (!FindDriver(s, row.driver, &driver)) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
+    }
   }
-  if (environment && !EqualsNoCase(environment, kEnvironment)) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
   if (level == 1) {
     Packer pk(buffer, sizeof(DRIVER_INFO_1W));
     size_t nm = pk.Add(row.driver);
@@ -387,12 +397,6 @@ BOOL GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE b
     return TRUE;
   }
   if (level != 2 && level != 3) return Fail(ERROR_INVALID_LEVEL);
-  DriverRow driver;
-  {
-    DbSession s;
-    if (!s.db()) return Fail(s.FailureCode(ERROR_CANTOPEN));
-    if (!FindDriver(s, row.driver, &driver)) return Fail(ERROR_UNKNOWN_PRINTER_DRIVER);
-  }
   Packer pk(buffer, level == 2 ? sizeof(DRIVER_INFO_2W) : sizeof(DRIVER_INFO_3W));
   size_t nm = pk.Add(row.driver), env = pk.Add(kEnvironment), drv = pk.Add(driver.driverPath),
          data = pk.Add(driver.dataFile), config = pk.Add(driver.configFile);

@@ -170,6 +170,11 @@ TEST(Files, DeleteOnCloseAndCaseInsensitivePaths) {
   char resolved[4096];
   ASSERT_TRUE(VlmHostPath(spelled.c_str(), resolved, sizeof resolved));
   EXPECT_EQ(std::string(resolved), host);
+  // A file not there yet, in a folder spelled in another case: the folder as
+  // it is on disk, the new name as given.
+  ASSERT_EQ(mkdir(dir.file("Sub").c_str(), 0700), 0);
+  ASSERT_TRUE(VlmHostPath((U16(dir.path()) + u"\\SUB\\New.txt").c_str(), resolved, sizeof resolved));
+  EXPECT_EQ(std::string(resolved), dir.file("Sub") + "/New.txt");
   EXPECT_EQ(GetFileAttributesW(U16(dir.path()).c_str()), DWORD(FILE_ATTRIBUTE_DIRECTORY));
   EXPECT_EQ(GetFileAttributesW(U16(dir.file("none")).c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);

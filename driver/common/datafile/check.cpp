@@ -37,6 +37,21 @@ struct Checker {
   bool StringEnds(DWORD offset, DWORD unit, DWORD most) {
     if (offset == 0) return true;
     DWORD at = offset;
+    if (const BYTE* copy = file->copy) {
+      // The same test on the loaded copy, without a read per unit: the units
+      // that lie whole inside the file, up to `most`, searched for the
+      // terminator; one that is not there and not past `most` was cut off.
+      const DWORD units = offset < file->copySize ? (file->copySize - offset) / unit : 0;
+      const DWORD searched = units < most ? units : most;
+      const BYTE* text = copy + offset;
+      bool ends = false;
+      if (unit == 1) {
+        ends = std::memchr(text, 0, searched) != nullptr;
+      } else {
+        for (DWORD n = 0; n < searched && !ends; ++n) ends = (text[2 * n] | text[2 * n + 1]) == 0;
+      }
+      return ends || searched == most || Fail(DATAFILE_TRUNCATED, offset);
+    }
     for (DWORD n = 0; n < most; ++n, at += unit) {
       BYTE bytes[2] = {1, 1};
       if (!DataFile_RangeInFile(file, at, unit) || DataFile_Read(file, bytes, unit, at) != static_cast<LONG>(unit))

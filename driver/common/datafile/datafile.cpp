@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -14,17 +16,21 @@ constexpr DWORD kMaxReadLength = 0x7FFFFFFF;
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool NamesEqual(const char* entryName, size_t entryLength, const char* name) {
-  size_t length = strlen(name);
-  if (length != entryLength) return false;
+bool SameFolded(const char* a, const char* b, size_t length) {
   for (size_t i = 0; i < length; ++i)
-    if (AsciiLower(entryName[i]) != AsciiLower(name[i])) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   return true;
+}
+
+bool NamesEqual(const char* entryName, size_t entryLength, const char* name) {
+  return strlen(name) == entryLength && SameFolded(entryName, name, entryLength);
 }
 
 BYTE* LoadCopy(HANDLE handle, DWORD size) {
   if (g_forceNoCopy.load()) return nullptr;
-  BYTE* block = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, size));
+  // Not cleared first: the read fills it (a job loads the model's file whole
+  // several times).
+  BYTE* block = static_cast<BYTE*>(HeapAlloc(GetProcessHeap(), 0, size));
   if (!block) return nullptr;
   DWORD done = 0;
   while (done < size) {
@@ -33,10 +39,58 @@ BYTE* LoadCopy(HANDLE handle, DWORD size) {
       HeapFree(GetProcessHeap(), 0, block);
       return nullptr;
     }
-    if (got == 0) break;  // the file shrank: the tail stays zero
+    if (got == 0) break;
     done += got;
   }
+  memset(block + done, 0, size - done);  // the file shrank: the tail reads as zero
   return block;
+}
+
+// The hash of a name as DataFile_FindEntry compares it: ASCII case folded.
+DWORD FoldedHash(const char* name, size_t length) {
+  DWORD hash = 2166136261u;
+  for (size_t i = 0; i < length; ++i) hash = (hash ^ static_cast<BYTE>(AsciiLower(name[i]))) * 16777619u;
+  return hash;
+}
+
+// The entry chain of the copy, walked once when the file opens, so that a
+// lookup is one probe of a table instead of a walk over every entry before it
+// (a job looks up several hundred entries of the model's description). The
+// table keeps the first entry of each name in the chain's order, which is the
+// one the walk stops at.
+void IndexEntries(DataFile* file) {
+  VpdFileHeader header{};
+  DataFile_Read(file, &header, sizeof header, 0);
+  std::vector<DWORD> chain;
+  try {
+    for (DWORD offset = VPD_FIRST_ENTRY_OFFSET;
+         static_cast<ULONGLONG>(offset) + sizeof(VpdEntryHeader) <= file->copySize;) {
+      // Only the first entry can lie at or beyond entriesEnd, and its walk ends with it.
+      if (offset < header.entriesEnd) chain.push_back(offset);
+      const auto* entry = reinterpret_cast<const VpdEntryHeader*>(file->copy + offset);
+      if (entry->next >= header.entriesEnd || !DataFile_ChainContinues(offset, entry->next)) break;
+      offset = entry->next;
+    }
+  } catch (const std::bad_alloc&) {
+    return;  // no table: lookups walk the chain
+  }
+  DWORD slots = 1;
+  while (slots < chain.size() * 2 + 1) slots *= 2;
+  auto* table = static_cast<DWORD*>(HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, slots * sizeof(DWORD)));
+  if (!table) return;
+  const DWORD mask = slots - 1;
+  for (DWORD offset : chain) {
+    const char* name = reinterpret_cast<const char*>(file->copy + offset);
+    const size_t length = strnlen(name, VPD_ENTRY_NAME_SIZE);
+    DWORD slot = FoldedHash(name, length) & mask;
+    for (; table[slot] != 0; slot = (slot + 1) & mask) {
+      const char* other = reinterpret_cast<const char*>(file->copy + table[slot]);
+      if (strnlen(other, VPD_ENTRY_NAME_SIZE) == length && SameFolded(other, name, length)) break;
+    }
+    if (table[slot] == 0) table[slot] = offset;
+  }
+  file->entrySlots = table;
+  file->entryMask = mask;
 }
 
 // Typed reads count anything but "0 bytes" as read.
@@ -77,7 +131,10 @@ DataFile* DataFile_Open(const void* path, BOOL pathIsWide) {
   if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0) return file;
 
   file->copy = LoadCopy(file->handle, size);
-  if (file->copy) file->copySize = size;
+  if (file->copy) {
+    file->copySize = size;
+    IndexEntries(file);
+  }
   LONG zeroHigh = 0;
   SetFilePointer(file->handle, 0, &zeroHigh, FILE_BEGIN);
   return file;
@@ -89,6 +146,7 @@ void DataFile_Close(DataFile* file) {
   if (!file) return;
   if (file->handle && file->handle != INVALID_HANDLE_VALUE) CloseHandle(file->handle);
   if (file->copy) HeapFree(GetProcessHeap(), 0, file->copy);
+  if (file->entrySlots) HeapFree(GetProcessHeap(), 0, file->entrySlots);
   HeapFree(GetProcessHeap(), 0, file);
 }
 
@@ -121,6 +179,16 @@ LONG DataFile_Read(DataFile* file, void* destination, DWORD length, DWORD offset
 
 DWORD DataFile_FindEntry(DataFile* file, LPCSTR name) {
   if (!file || !name) return 0;
+  if (const DWORD* table = file->entrySlots) {
+    const size_t length = strlen(name);
+    if (length > VPD_ENTRY_NAME_SIZE) return 0;
+    for (DWORD slot = FoldedHash(name, length) & file->entryMask; table[slot] != 0;
+         slot = (slot + 1) & file->entryMask) {
+      const char* entryName = reinterpret_cast<const char*>(file->copy + table[slot]);
+      if (NamesEqual(entryName, strnlen(entryName, VPD_ENTRY_NAME_SIZE), name)) return table[slot];
+    }
+    return 0;
+  }
   VpdFileHeader header{};
   DataFile_Read(file, &header, sizeof header, 0);
   DWORD offset = VPD_FIRST_ENTRY_OFFSET;
@@ -193,13 +261,23 @@ BOOL DataFile_ReadRange(DataFile* file, DWORD offset, LONG (&destination)[3]) {
   return TRUE;
 }
 
+// One unit of a string read: bytes past the end of the file count as NUL.
+// From the copy without a call per unit; -1 on a read error of the file.
+static LONG ReadUnit(DataFile* file, BYTE* unit, DWORD length, DWORD offset) {
+  if (!file->copy) return DataFile_Read(file, unit, length, offset);
+  if (offset >= file->copySize) return 0;
+  const DWORD count = file->copySize - offset < length ? file->copySize - offset : length;
+  for (DWORD i = 0; i < count; ++i) unit[i] = file->copy[offset + i];
+  return static_cast<LONG>(count);
+}
+
 BOOL DataFile_ReadString(DataFile* file, DWORD offset, char (&destination)[DATAFILE_STRING_BUFFER]) {
   if (!file) return FALSE;
   char text[DATAFILE_STRING_BUFFER];
   for (DWORD i = 0; i < DATAFILE_STRING_BUFFER; ++i) {
-    char c = 0;  // a byte past the end (or past offset 0xFFFFFFFF) counts as NUL
-    if (offset + i >= offset && DataFile_Read(file, &c, 1, offset + i) < 0) return FALSE;
-    text[i] = c;
+    BYTE c = 0;  // a byte past the end (or past offset 0xFFFFFFFF) counts as NUL
+    if (offset + i >= offset && ReadUnit(file, &c, 1, offset + i) < 0) return FALSE;
+    text[i] = static_cast<char>(c);
     if (c == 0) {
       memcpy(destination, text, i + 1);
       return TRUE;
@@ -213,7 +291,7 @@ BOOL DataFile_ReadWString(DataFile* file, DWORD offset, WCHAR (&destination)[DAT
   WCHAR text[DATAFILE_WSTRING_BUFFER];
   for (DWORD i = 0; i < DATAFILE_WSTRING_BUFFER; ++i) {
     BYTE unit[2] = {0, 0};  // bytes past the end (or past offset 0xFFFFFFFF) count as NUL
-    if (offset + i * 2 >= offset && DataFile_Read(file, unit, 2, offset + i * 2) < 0) return FALSE;
+    if (offset + i * 2 >= offset && ReadUnit(file, unit, 2, offset + i * 2) < 0) return FALSE;
     text[i] = static_cast<WCHAR>(unit[0] | (unit[1] << 8));
     if (text[i] == 0) {
       if (i == 0) return FALSE;

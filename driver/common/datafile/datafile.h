@@ -216,6 +216,10 @@ struct DataFile {
   BOOL pathIsWide;
   BYTE* copy;      // the whole file, or null when it could not be made
   DWORD copySize;  // bytes in `copy`
+  // The copy's entries by name (DataFile_FindEntry): a table of entry offsets
+  // (0 for an empty slot) of entryMask + 1 slots, or null without a copy.
+  DWORD* entrySlots;
+  DWORD entryMask;
 };
 
 // Destination sizes of the string reads: 350 characters and the terminator,

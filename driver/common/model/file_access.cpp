@@ -65,16 +65,6 @@ void CopyField(char* out, DWORD capacity, const char* field, DWORD fieldSize) {
   out[n] = 0;
 }
 
-bool EqualsNoCase(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    char x = *a, y = *b;
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-    if (x == 0) return true;
-  }
-}
-
 bool FindKeyValueRows(DataFile* file, const char* entryName, DWORD rowSize, DWORD* rowsOffset,
                       DWORD* rowCount) {
   *rowsOffset = 0;

@@ -46,7 +46,18 @@ DWORD BoundCount(DataFile* file, DWORD offset, DWORD count, DWORD recordSize);
 void CopyField(char* out, DWORD capacity, const char* field, DWORD fieldSize);
 
 // ASCII case-insensitive comparison over the full length of both texts.
-bool EqualsNoCase(const char* a, const char* b);
+// Inline: a model's description is read by matching each of its rows'
+// keys against the names the reader knows, a hundred thousand comparisons
+// a job, nearly all of which end at the first character.
+inline bool EqualsNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    char x = *a, y = *b;
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+    if (x == 0) return true;
+  }
+}
 
 // Walks the rows of a key/value table entry ("FeatureSetting", "DevInfo",
 // ...), in file order, calling visit(key, value) with both texts terminated.

@@ -2,8 +2,10 @@
 // check of the OEMDEV, all generated from VLM_OEMDEV_FIELDS.
 #include "records/oemdev.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 // Called only while the default block is built at compile time; reaching it
 // stops the compilation, because a default of the table does not fit its
@@ -201,6 +203,35 @@ bool FieldHoldsName(const char* field, size_t fieldSize, const char* name) {
   return n < fieldSize && std::memcmp(field, name, n + 1) == 0;
 }
 
+constexpr bool NoNameHoldsBracket() {
+  for (const OemDevFieldInfo& f : kFields)
+    for (const char* c = f.name; *c; ++c)
+      if (*c == '[') return false;
+  return true;
+}
+static_assert(NoNameHoldsBracket(), "a key's text before \"[\" names its family");
+
+constexpr size_t CountKeyed() {
+  size_t n = 0;
+  for (const OemDevFieldInfo& f : kFields) n += IsKeyed(f.kind) ? 1 : 0;
+  return n;
+}
+
+// The keyed rows sorted by name (rows of one name in table order), sorted
+// when the library is built: a job looks several hundred fields up by key.
+static_assert(std::size(kFields) <= 0xFFFF, "rows are numbered in a WORD");
+constexpr std::array<WORD, CountKeyed()> kKeyedRowsByName = [] {
+  std::array<WORD, CountKeyed()> rows{};
+  size_t n = 0;
+  for (size_t i = 0; i < std::size(kFields); ++i)
+    if (IsKeyed(kFields[i].kind)) rows[n++] = static_cast<WORD>(i);
+  std::sort(rows.begin(), rows.end(), [](WORD a, WORD b) {
+    const std::string_view x(kFields[a].name), y(kFields[b].name);
+    return x < y || (x == y && a < b);
+  });
+  return rows;
+}();
+
 // Longest key of the table with its index, with room to spare.
 constexpr size_t kMaxKeyLength = 96;
 
@@ -247,15 +278,19 @@ const OemDevFieldInfo* OemDevFieldTable(size_t* count) {
 
 bool OemDevFindField(const char* key, OemDevField* out) {
   if (key == nullptr || out == nullptr) return false;
-  for (const OemDevFieldInfo& f : kFields) {
-    if (!IsKeyed(f.kind)) continue;
+  // A key is a row's name, or a family's name, then "[", the index and the
+  // member; no name holds "[", so the text before one is the only name the key
+  // can match. The rows of that name are tried in table order.
+  const char* bracket = std::strchr(key, '[');
+  const std::string_view name = bracket ? std::string_view(key, static_cast<size_t>(bracket - key)) : key;
+  const auto& rows = kKeyedRowsByName;
+  auto row = std::lower_bound(rows.begin(), rows.end(), name,
+                              [](WORD r, std::string_view n) { return std::string_view(kFields[r].name) < n; });
+  for (; row != rows.end() && kFields[*row].name == name; ++row) {
+    const OemDevFieldInfo& f = kFields[*row];
     DWORD index = 0;
-    if (f.member == nullptr) {
-      if (std::strcmp(key, f.name) != 0) continue;
-    } else {
-      const size_t n = std::strlen(f.name);
-      if (std::strncmp(key, f.name, n) != 0 || !MatchIndex(key + n, f.member, f.count, &index)) continue;
-    }
+    if (f.member == nullptr ? bracket != nullptr : !bracket || !MatchIndex(bracket, f.member, f.count, &index))
+      continue;
     *out = OemDevField{&f, index, f.offset + index * f.stride, f.size, f.kind, f.carried};
     return true;
   }

@@ -2,6 +2,7 @@
 // handle or name, the registry name of a printer and the connection test.
 #include "spool/spool.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -21,22 +22,51 @@ BOOL CopyDword(DWORD value, void* out, DWORD size) {
   return TRUE;
 }
 
-// A PRINTER_INFO level read into a buffer of the size the spooler asks for.
-bool ReadPrinterLevel(HANDLE printer, DWORD level, std::vector<BYTE>* out) {
+// A spooler record read whole through `read` (a GetPrinterW or
+// GetPrinterDriverW call on a buffer), into a buffer of the size the spooler
+// names. Each call reads the printer from the store again, and a job reads
+// its printer's records some fifty times: the size the spooler named last
+// for the kind of record is offered first, and only a record that has grown
+// since (or the first of its kind) takes a call asking its size.
+template <typename Read>
+bool ReadRecord(std::vector<BYTE>* out, std::atomic<DWORD>* lastSize, Read read) {
   DWORD needed = 0;
-  if (GetPrinterW(printer, level, nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0)
+  const DWORD offered = lastSize ? lastSize->load(std::memory_order_relaxed) : 0;
+  if (offered != 0) {
+    out->assign(offered, 0);
+    if (read(out->data(), offered, &needed)) {
+      if (needed == 0 || needed > offered) return false;
+      out->resize(needed);  // the record and its texts lie in the bytes the spooler names
+      lastSize->store(needed, std::memory_order_relaxed);
+      return true;
+    }
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed <= offered) return false;
+  } else if (read(nullptr, 0, &needed) || GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0) {
     return false;
+  }
   out->assign(needed, 0);
-  return GetPrinterW(printer, level, out->data(), needed, &needed) != FALSE;
+  if (!read(out->data(), needed, &needed)) return false;
+  if (lastSize) lastSize->store(static_cast<DWORD>(out->size()), std::memory_order_relaxed);
+  return true;
+}
+
+// The size the spooler named last for each level of each kind of record.
+std::atomic<DWORD> g_printerLevelSize[10], g_driverLevelSize[10];
+std::atomic<DWORD>* LastSize(std::atomic<DWORD> (&sizes)[10], DWORD level) {
+  return level < 10 ? &sizes[level] : nullptr;
+}
+
+// A PRINTER_INFO level.
+bool ReadPrinterLevel(HANDLE printer, DWORD level, std::vector<BYTE>* out) {
+  return ReadRecord(out, LastSize(g_printerLevelSize, level), [&](BYTE* buffer, DWORD size, DWORD* needed) {
+    return GetPrinterW(printer, level, buffer, size, needed) != FALSE;
+  });
 }
 
 bool ReadDriverLevel(HANDLE printer, DWORD level, std::vector<BYTE>* out) {
-  DWORD needed = 0;
-  if (GetPrinterDriverW(printer, nullptr, level, nullptr, 0, &needed) ||
-      GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0)
-    return false;
-  out->assign(needed, 0);
-  return GetPrinterDriverW(printer, nullptr, level, out->data(), needed, &needed) != FALSE;
+  return ReadRecord(out, LastSize(g_driverLevelSize, level), [&](BYTE* buffer, DWORD size, DWORD* needed) {
+    return GetPrinterDriverW(printer, nullptr, level, buffer, size, needed) != FALSE;
+  });
 }
 
 bool ReadDriverInfo3(HANDLE printer, std::vector<BYTE>* out) { return ReadDriverLevel(printer, 3, out); }
@@ -174,19 +204,25 @@ BOOL UdcGetPrinterInfo(HANDLE printer, LPCWSTR printerName, void* out, DWORD siz
   if (!ref.get()) return FALSE;
   std::vector<BYTE> info;
   switch (selector) {
+    // The printer's name and its port from the levels that carry them
+    // without its default settings, which level 2 reads from the store too.
+    case kInfoPrinterName:
+    case kInfoPortName: {
+      const bool port = selector == kInfoPortName;
+      if (!ReadPrinterLevel(ref.get(), port ? 5 : 4, &info)) return FALSE;
+      return CopyText(port ? reinterpret_cast<const PRINTER_INFO_5W*>(info.data())->pPortName
+                           : reinterpret_cast<const PRINTER_INFO_4W*>(info.data())->pPrinterName,
+                      out, size);
+    }
     case kInfoDriverName:
     case kInfoDriverName11:
     case kInfoPrintProcessor:
     case kInfoDevMode:
-    case kInfoPortName:
-    case kInfoAttributes2:
-    case kInfoPrinterName: {
+    case kInfoAttributes2: {
       if (!ReadPrinterLevel(ref.get(), 2, &info)) return FALSE;
       const auto* p = reinterpret_cast<const PRINTER_INFO_2W*>(info.data());
       if (selector == kInfoDriverName || selector == kInfoDriverName11) return CopyText(p->pDriverName, out, size);
       if (selector == kInfoPrintProcessor) return CopyText(p->pPrintProcessor, out, size);
-      if (selector == kInfoPortName) return CopyText(p->pPortName, out, size);
-      if (selector == kInfoPrinterName) return CopyText(p->pPrinterName, out, size);
       if (selector == kInfoAttributes2) return CopyDword(p->Attributes, out, size);
       // The default DEVMODE: at most the buffer and at most what it announces,
       // and never more than the spooler handed out.

@@ -108,6 +108,7 @@ TEST_P(DataFileTest, FindEntryWalksOnlyForwardInsideTheChain) {
       {"forward skip", RawHeader(400) + RawEntry("A", 136) + RawEntry("B", 200) + RawEntry("C", 400) + "end\n", "B", 0},
       {"forward skip finds the target", RawHeader(400) + RawEntry("A", 136) + RawEntry("B", 200) + RawEntry("C", 400) + "end\n", "C", 136},
       {"truncated entry", RawHeader(400) + RawEntry("A", 72) + "  bytes 42\nend\n", "B", 0},
+      {"a name twice: the first in the chain", RawHeader(400) + RawEntry("a", 72) + RawEntry("A", 136) + RawEntry("B", 400) + "end\n", "A", 8},
       {"name filling all 32 bytes", RawHeader(400) + RawEntry(std::string(32, 'N'), 400) + "end\n", "NNNNNNNNNNNNNNNNNNNNNNNNNNNNNNNN", 8},
       {"empty file", "raw\nend\n", "A", 0},
       {"header only", RawHeader(400) + "end\n", "A", 0},
@@ -453,6 +454,24 @@ TEST_P(DataFileTest, CheckDescriptionRefusesCutAndForeignFiles) {
   for (size_t cut : cuts) {
     DataFileCheck c = check(model.substr(0, model.size() - cut));
     EXPECT_NE(c.fault, DATAFILE_SOUND) << "cut " << cut << " bytes off the end";
+  }
+  // The check of the loaded copy finds what the check read from the file
+  // finds, at the same place, wherever a cut falls (inside strings too).
+  auto checkAs = [&](const std::string& bytes, bool noCopy) {
+    std::string path = dir_.file("d.VPD");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    DataFile_SetForceNoCopy(noCopy);
+    FilePtr f(DataFile_OpenW(U16(path).c_str()));
+    DataFile_SetForceNoCopy(GetParam());
+    EXPECT_TRUE(f && (f->copy == nullptr) == noCopy);
+    return f ? DataFile_CheckDescription(f.get()) : DataFileCheck{};
+  };
+  for (size_t off = 1; !GetParam() && off <= 40; ++off) {  // the file ends in strings
+    const std::string cut = model.substr(0, model.size() - off);
+    const DataFileCheck fromCopy = checkAs(cut, false), fromFile = checkAs(cut, true);
+    EXPECT_EQ(fromCopy.fault, fromFile.fault) << off << " bytes off the end";
+    EXPECT_EQ(fromCopy.offset, fromFile.offset) << off << " bytes off the end";
+    EXPECT_STREQ(fromCopy.entry, fromFile.entry) << off << " bytes off the end";
   }
 
   struct Case {

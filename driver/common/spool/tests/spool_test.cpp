@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <vlmplat/windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,37 @@ TEST(Printers, ConnectionTestAndSelectors) {
   EXPECT_TRUE(UdcGetPrinterInfo(printer, nullptr, text, sizeof text, kInfoDriverDirVersioned));
   std::u16string dir(text);
   EXPECT_EQ(dir.substr(dir.size() - 2), u"\\3");
+  ClosePrinter(printer);
+}
+
+// The printer's record is read whole whatever the size of the default
+// settings it carries (the driver's own size, more, none), and when it has
+// grown or shrunk since the last read.
+TEST(Printers, DefaultSettingsOfEverySizeReadWhole) {
+  vlmtest::TempSysRoot root;
+  VlmPrinterSetup setup = {u"Office", u"QX380-2 Series", u"IP_1", PRINTER_ATTRIBUTE_LOCAL};
+  ASSERT_TRUE(AddPrinterWithDriverPackage(setup, u"/drivers"));
+  HANDLE printer = nullptr;
+  PRINTER_DEFAULTSW admin = {nullptr, nullptr, PRINTER_ALL_ACCESS};
+  ASSERT_TRUE(OpenPrinterW(const_cast<LPWSTR>(u"Office"), &printer, &admin));
+  for (WORD extra : {WORD{7664}, WORD{30000}, WORD{0}, WORD{7664}}) {  // growing and shrinking
+    SCOPED_TRACE(extra);
+    std::vector<BYTE> stored(sizeof(DEVMODEW) + extra);
+    for (size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<BYTE>(i * 13 + 5);
+    auto* dm = reinterpret_cast<DEVMODEW*>(stored.data());
+    dm->dmSize = sizeof(DEVMODEW);
+    dm->dmDriverExtra = extra;
+    PRINTER_INFO_8W info = {dm};
+    ASSERT_TRUE(SetPrinterW(printer, 8, reinterpret_cast<LPBYTE>(&info), 0));
+    std::vector<BYTE> back(stored.size() + 16, 0xEE);
+    ASSERT_TRUE(UdcGetPrinterInfo(printer, nullptr, back.data(), static_cast<DWORD>(back.size()), kInfoDevMode));
+    EXPECT_TRUE(std::equal(stored.begin(), stored.end(), back.begin()));
+    EXPECT_EQ(back[stored.size()], 0);  // the rest of the caller's buffer cleared
+    WCHAR text[128];
+    EXPECT_TRUE(UdcGetPrinterInfo(printer, nullptr, text, sizeof text, kInfoPortName));
+    EXPECT_EQ(std::u16string(text), u"IP_1");
+    EXPECT_FALSE(UdcIsPrinterConnection(printer));
+  }
   ClosePrinter(printer);
 }
 

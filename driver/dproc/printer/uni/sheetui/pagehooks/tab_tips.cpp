@@ -37,9 +37,7 @@ TabTipRow g_rows[] = {
 std::vector<DWORD> Elements(DataFile* file, const char* section) {
   const DWORD entry = DataFile_FindEntry(file, section);
   if (entry == 0) return {};
-  std::vector<DWORD> offsets(MaxSectionElements(file));
-  offsets.resize(SectionChain(file, entry, offsets.data(), static_cast<DWORD>(offsets.size())));
-  return offsets;
+  return SectionChainOffsets(file, entry);
 }
 
 void AppendCut(WCHAR* tip, const WCHAR* add) {

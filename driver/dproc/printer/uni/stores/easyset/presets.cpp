@@ -130,8 +130,7 @@ PresetNameTable* EasySet_ReadPresetTable(DataFile* file) {
   if (!table) return nullptr;
   const DWORD entry = file ? DataFile_FindEntry(file, "EasySet") : 0;
   if (entry == 0) return table;
-  std::vector<DWORD> offsets(MaxSectionElements(file));
-  offsets.resize(SectionChain(file, entry, offsets.data(), static_cast<DWORD>(offsets.size())));
+  const std::vector<DWORD> offsets = SectionChainOffsets(file, entry);
   table->rows = new (std::nothrow) PresetNameRow[offsets.size() ? offsets.size() : 1]{};
   if (!table->rows) {
     delete table;
@@ -147,8 +146,7 @@ PresetNameTable* EasySet_ReadPresetTable(DataFile* file) {
     ReadElementText(file, at, row.file, 260);
     const std::string section = std::string("EasySetName_") + row.key;
     const DWORD names = DataFile_FindEntry(file, section.c_str());
-    std::vector<DWORD> elements(names ? MaxSectionElements(file) : 0);
-    elements.resize(names ? SectionChain(file, names, elements.data(), static_cast<DWORD>(elements.size())) : 0);
+    const std::vector<DWORD> elements = names ? SectionChainOffsets(file, names) : std::vector<DWORD>();
     for (DWORD e : elements) {
       char name[DATAFILE_STRING_BUFFER];
       ReadElementKey(file, e, name);

@@ -182,8 +182,7 @@ bool BuildFromSection(DataFile* file, const char* section, OptionRow144* list, D
   }
   std::memset(list, 0, sizeof(OptionRow144) * (capacity + 1));
   for (DWORD i = 0; i <= capacity; ++i) list[i].head.rowSize = sizeof(OptionRow144);
-  std::vector<DWORD> offsets(MaxSectionElements(file));
-  offsets.resize(SectionListed(file, entry, offsets.data(), static_cast<DWORD>(offsets.size())));
+  const std::vector<DWORD> offsets = SectionListedOffsets(file, entry);
   DWORD next = 0;
   for (DWORD position = 0; position < offsets.size() && next < capacity; ++position) {
     char key[DATAFILE_STRING_BUFFER];

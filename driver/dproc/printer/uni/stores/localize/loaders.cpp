@@ -42,22 +42,11 @@ DWORD MaxSectionElements(DataFile* file) {
   return DataFile_Size(file) / sizeof(VpdElement) + 1;
 }
 
-DWORD SectionChain(DataFile* file, DWORD entry, DWORD* out, DWORD capacity) {
-  VpdEntryHeader header{};
-  if (!DataFile_ReadEntry(file, entry, &header)) return 0;
-  DWORD n = 0;
-  DWORD at = header.firstElement;
-  while (at != 0 && n < capacity && DataFile_RangeInFile(file, at, sizeof(VpdElement))) {
-    out[n++] = at;
-    VpdElement element{};
-    DataFile_ReadElement(file, at, &element);
-    if (!DataFile_ChainContinues(at, element.next)) break;
-    at = element.next;
-  }
-  return n;
-}
+namespace {
 
-DWORD SectionListed(DataFile* file, DWORD entry, DWORD* out, DWORD capacity) {
+// The listed walk, handing `put` the offsets in order, at most `capacity`.
+template <class Put>
+DWORD WalkListed(DataFile* file, DWORD entry, DWORD capacity, Put put) {
   VpdListHeader header;
   DWORD count = ReadListHeaderOf(file, entry, &header);
   if (count > capacity) count = capacity;
@@ -67,9 +56,43 @@ DWORD SectionListed(DataFile* file, DWORD entry, DWORD* out, DWORD capacity) {
     if (at < header.indexOffset || !DataFile_RangeInFile(file, at, 4)) break;
     DWORD offset = 0;
     DataFile_ReadDword(file, at, &offset);
-    out[n++] = offset;
+    put(n++, offset);
   }
   return n;
+}
+
+}  // namespace
+
+// A section has a few dozen elements where the file could hold thousands:
+// room for the file's bound is taken at once (one allocation, which fails
+// before the walk when it cannot be had) but not filled with zeros first, and
+// only the offsets walked are written.
+std::vector<DWORD> SectionChainOffsets(DataFile* file, DWORD entry) {
+  std::vector<DWORD> offsets;
+  VpdEntryHeader header{};
+  if (!DataFile_ReadEntry(file, entry, &header)) return offsets;
+  const DWORD most = MaxSectionElements(file);
+  offsets.reserve(most);
+  DWORD at = header.firstElement;
+  while (at != 0 && offsets.size() < most && DataFile_RangeInFile(file, at, sizeof(VpdElement))) {
+    offsets.push_back(at);
+    VpdElement element{};
+    DataFile_ReadElement(file, at, &element);
+    if (!DataFile_ChainContinues(at, element.next)) break;
+    at = element.next;
+  }
+  return offsets;
+}
+
+DWORD SectionListed(DataFile* file, DWORD entry, DWORD* out, DWORD capacity) {
+  return WalkListed(file, entry, capacity, [out](DWORD n, DWORD at) { out[n] = at; });
+}
+
+std::vector<DWORD> SectionListedOffsets(DataFile* file, DWORD entry) {
+  std::vector<DWORD> offsets;
+  offsets.reserve(MaxSectionElements(file));
+  WalkListed(file, entry, MaxSectionElements(file), [&offsets](DWORD, DWORD at) { offsets.push_back(at); });
+  return offsets;
 }
 
 void ReadElementKey(DataFile* file, DWORD elementOffset, char (&key)[DATAFILE_STRING_BUFFER]) {
@@ -103,20 +126,19 @@ struct Elements {
 };
 
 // The elements of a section, walked by `walk` (its chain or its listed order).
-Elements ElementsOf(DataFile* file, LPCSTR section, DWORD (*walk)(DataFile*, DWORD, DWORD*, DWORD)) {
+Elements ElementsOf(DataFile* file, LPCSTR section, std::vector<DWORD> (*walk)(DataFile*, DWORD)) {
   Elements e;
   if (!file || !section) return e;
   DWORD entry = DataFile_FindEntry(file, section);
   if (entry == 0 || !DataFile_ReadEntry(file, entry, &e.header)) return e;
   e.found = true;
-  e.offsets.resize(MaxSectionElements(file));
-  e.offsets.resize(walk(file, entry, e.offsets.data(), static_cast<DWORD>(e.offsets.size())));
+  e.offsets = walk(file, entry);
   return e;
 }
 
-Elements ChainOf(DataFile* file, LPCSTR section) { return ElementsOf(file, section, SectionChain); }
+Elements ChainOf(DataFile* file, LPCSTR section) { return ElementsOf(file, section, SectionChainOffsets); }
 
-Elements ListedOf(DataFile* file, LPCSTR section) { return ElementsOf(file, section, SectionListed); }
+Elements ListedOf(DataFile* file, LPCSTR section) { return ElementsOf(file, section, SectionListedOffsets); }
 
 // First run of decimal digits of a key, or 0; values past the slot range stay
 // past it (no wrap back into range).

@@ -69,8 +69,7 @@ void EnsureVersionTexts() {
 void ReadVersionSection(DataFile* file, const char* const* keys, const VersionTextId* ids, int count) {
   DWORD entry = DataFile_FindEntry(file, "Version");
   if (entry == 0) return;
-  std::vector<DWORD> offsets(MaxSectionElements(file));
-  offsets.resize(SectionChain(file, entry, offsets.data(), static_cast<DWORD>(offsets.size())));
+  const std::vector<DWORD> offsets = SectionChainOffsets(file, entry);
   for (DWORD at : offsets) {
     char key[DATAFILE_STRING_BUFFER];
     ReadElementKey(file, at, key);
@@ -105,8 +104,7 @@ BOOL LoadMessageStrTable(DataFile* file) {
   FreeMessageStrTable();
   DWORD entry = file ? DataFile_FindEntry(file, "MessageStr") : 0;
   if (entry == 0) return 0;
-  std::vector<DWORD> offsets(MaxSectionElements(file));
-  offsets.resize(SectionChain(file, entry, offsets.data(), static_cast<DWORD>(offsets.size())));
+  const std::vector<DWORD> offsets = SectionChainOffsets(file, entry);
   for (DWORD at : offsets) {
     char key[DATAFILE_STRING_BUFFER];
     ReadElementKey(file, at, key);
@@ -265,8 +263,7 @@ void ReadConstraintVersionText(const ConstraintHeader* header) {
 void LoadVersionInfoStrings(DataFile* file) {
   DWORD entry = file ? DataFile_FindEntry(file, "Dlg_VersionInfo") : 0;
   if (entry == 0) return;
-  std::vector<DWORD> offsets(MaxSectionElements(file));
-  offsets.resize(SectionChain(file, entry, offsets.data(), static_cast<DWORD>(offsets.size())));
+  const std::vector<DWORD> offsets = SectionChainOffsets(file, entry);
   const size_t wordLength = sizeof kNoticeKeyWord - 1;
   for (DWORD at : offsets) {
     char key[DATAFILE_STRING_BUFFER];
@@ -314,8 +311,7 @@ void FreeInstallerErrorMessages() {
 void LoadInstallerErrorMessages(DataFile* file) {
   DWORD entry = file ? DataFile_FindEntry(file, "DDFUM_ErrMsg") : 0;
   if (entry == 0) return;
-  std::vector<DWORD> offsets(MaxSectionElements(file));
-  offsets.resize(SectionChain(file, entry, offsets.data(), static_cast<DWORD>(offsets.size())));
+  const std::vector<DWORD> offsets = SectionChainOffsets(file, entry);
   for (DWORD at : offsets) {
     char key[DATAFILE_STRING_BUFFER];
     ReadElementKey(file, at, key);

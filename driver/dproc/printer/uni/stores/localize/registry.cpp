@@ -1,9 +1,12 @@
 // The registry of the tables that the localisation pass fills, with the
 // built-in content of each. A dialog that brings its own tables adds them
 // here (a table definition and one registry row); the pass finds them by name.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <mutex>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include <dialog_ids.h>
@@ -851,10 +854,21 @@ std::vector<LocalizedTable>& AllTables() {
   return all;
 }
 
+// The registered tables by name, sorted once: a job looks tables up by name
+// several hundred times, each a walk over the whole registry before.
 const LocalizedTable* FindRegistered(const char* name) {
-  for (const LocalizedTable* t = AllTables().data(); t->name; ++t)
-    if (std::strcmp(t->name, name) == 0) return t;
-  return nullptr;
+  using Named = std::pair<std::string_view, const LocalizedTable*>;
+  static const std::vector<Named> byName = [] {
+    std::vector<Named> v;
+    for (const LocalizedTable* t = AllTables().data(); t->name; ++t) v.emplace_back(t->name, t);
+    // Stable: of two tables of one name the first registered stays first.
+    std::stable_sort(v.begin(), v.end(), [](const Named& a, const Named& b) { return a.first < b.first; });
+    return v;
+  }();
+  const std::string_view key(name);
+  auto it = std::lower_bound(byName.begin(), byName.end(), key,
+                             [](const Named& entry, std::string_view k) { return entry.first < k; });
+  return it != byName.end() && it->first == key ? it->second : nullptr;
 }
 
 const LocalizedTable* Find(const char* name) {

@@ -11,6 +11,7 @@
 #include <vlmplat/windows.h>
 
 #include <cstddef>
+#include <vector>
 
 #include "datafile/datafile.h"
 #include "model/file_access.h"
@@ -143,8 +144,10 @@ void FillDisplayTextsOnFirstLookup(void (*fill)());
 // ---- element walks -------------------------------------------------------------------------
 // The section's element offsets in chain order (forwards only, never more
 // than the file can hold) or listed order (the index array, bounded by the
-// file). Both return the number of offsets written; 0 for a missing section.
-DWORD SectionChain(DataFile* file, DWORD entry, DWORD* out, DWORD capacity);
+// file); none for a missing section. SectionListed writes at most `capacity`
+// and returns how many it wrote.
+std::vector<DWORD> SectionChainOffsets(DataFile* file, DWORD entry);
+std::vector<DWORD> SectionListedOffsets(DataFile* file, DWORD entry);
 DWORD SectionListed(DataFile* file, DWORD entry, DWORD* out, DWORD capacity);
 // Upper bound of elements a section of this file can have.
 DWORD MaxSectionElements(DataFile* file);
