@@ -36,6 +36,8 @@ def checked(name):
         return bool(C_NAME.fullmatch(name)) and not name.startswith(("CSWTCH", "_GLOBAL_"))
     if "." in name or name.endswith("E"):  # a compiler's copy; a data object (no parameters)
         return False
+    if name.startswith("_ZGV"):  # a local static's guard: a build that initialises it constantly has none
+        return False
     if re.match(r"_ZN?K?(St|9__gnu_cxx)", name) or re.search(r"_GLOBAL__N_|Ul|_ZZ|[CD][0-4]E", name):
         return False
     return True
