@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A one-page job's whole-process cost against another build's, in one run:
-# vlmprint printing a blank page and the sample's drawn page (samples/demo.job
-# page 1), each build in turn (A B B A ...), each run's peak memory and
+# vlmprint printing a blank page, the sample's drawn page (samples/demo.job
+# page 1) and that page's vector drawing alone (without its images and
+# gradients), each build in turn (A B B A ...), each run's peak memory and
 # processor time read from the kernel's accounting of the finished child
 # (wait4, by this build's bin/jobcost_run). Prints the medians and their
 # ratios (this build over the other).
@@ -31,6 +32,7 @@ trap 'rm -rf "$work"' EXIT
 cp "$root"/samples/* "$work/"
 printf 'document Blank\npage\n' > "$work/blank.job"
 awk '/^page/ { if (++pages == 2) exit } { print }' "$root/samples/demo.job" > "$work/drawn.job"
+awk '$1 !~ /^(image|gradient|copybits|stretch|stretchrop|bitblt)$/' "$work/drawn.job" > "$work/vector.job"
 mkdir -p "$work/root-a" "$work/root-b"
 
 # One run: peak KiB and processor seconds.
@@ -44,7 +46,7 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 ((${#fixed[@]})) || echo "setarch -R is not available: each build's peak varies from run to run by up to 200 KiB"
 if ((prints == 0)); then echo "every run on a new system root"
 else echo "runs on system roots that printed before ($prints print(s) before the first run, then each run's own)"; fi
-for job in blank drawn; do
+for job in blank vector drawn; do
   for ((i = 0; i < prints; i++)); do  # the roots' earlier prints (the first installs the printer)
     run a "$build" "$job" > /dev/null; run b "$other" "$job" > /dev/null
   done

@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # Writes the link order of the functions a one-page job runs: vlmprint
-# printing a blank page and the sample's drawn page (samples/demo.job page 1)
+# printing a blank page, the sample's drawn page (samples/demo.job page 1)
+# and that page's vector drawing alone (without its images and gradients)
 # under callgrind, every function of the driver libraries, the platform
 # library and vlmprint that ran, one symbol a line: first those the blank
 # page runs, then those only the first print on a new system root adds (the
-# printer's installation), then those only the drawn page adds. Linked first
+# printer's installation), then those the vector drawing adds, then those
+# only the drawn page's images and gradients add. Linked first
 # (lld's symbol ordering), they share a few pages of code instead of being
 # spread over every page of the libraries, and a job that draws nothing stays
 # on the first of those pages. After the functions come the data objects the
 # blank page reads or writes in the driver libraries, read-only or writable
-# (found by datatrace.c), then those only the first print adds, which lld
-# lays out first in the same way: a table a job fills in shares its pages
-# with the other tables the job fills, not with the dialogs' tables it never
-# touches.
+# (found by datatrace.c), then those only the first print adds and those the
+# vector drawing adds, which lld lays out first in the same way: a table a
+# job fills in shares its pages with the other tables the job fills, not with
+# the dialogs' tables it never touches.
 # Each compiler makes its own copies of functions (g++'s .part, .isra and
 # .constprop clones) and inlines other functions: given several builds (a
 # g++ and a clang release build), the list holds the functions each of them
@@ -40,6 +42,7 @@ trap 'rm -rf "$work"' EXIT
 cp "$root"/samples/* "$work/"
 printf 'document Blank\npage\n' > "$work/blank.job"
 awk '/^page/ { if (++pages == 2) exit } { print }' "$root/samples/demo.job" > "$work/drawn.job"
+awk '$1 !~ /^(image|gradient|copybits|stretch|stretchrop|bitblt)$/' "$work/drawn.job" > "$work/vector.job"
 # callgrind names an object or function in full the first time ("fn=(7) name")
 # and by its number after that ("fn=(7)").
 functions() {
@@ -75,8 +78,8 @@ data() {  # data BUILD READS
       "$work/symbols" "$work/offsets"
   done
 }
-: > "$work/blank.all"; : > "$work/first.all"; : > "$work/drawn.all"
-: > "$work/data.blank"; : > "$work/data.first"
+: > "$work/blank.all"; : > "$work/first.all"; : > "$work/vector.all"; : > "$work/drawn.all"
+: > "$work/data.blank"; : > "$work/data.first"; : > "$work/data.vector"
 n=0
 for build in "${builds[@]}"; do
   n=$((n + 1))
@@ -86,18 +89,20 @@ for build in "${builds[@]}"; do
     "$build/bin/vlmprint" -o "$work/first.prn" "$work/blank.job" > /dev/null
   functions "$work/first$n.cg" >> "$work/first.all"
   VLM_SYSROOT="$work/root$n" "$build/bin/vlmprint" -o "$work/warm.prn" "$work/blank.job" > /dev/null
-  for job in blank drawn; do
+  for job in blank vector drawn; do
     VLM_SYSROOT="$work/root$n" valgrind -q --tool=callgrind --demangle=no --callgrind-out-file="$work/$job$n.cg" \
       "$build/bin/vlmprint" -o "$work/$job.prn" "$work/$job.job" > /dev/null
     functions "$work/$job$n.cg" >> "$work/$job.all"
   done
-  for run in first blank; do
+  for run in first blank vector; do
+    job=blank
+    [ "$run" = vector ] && job=vector
     VLM_SYSROOT="$work/traced$n" VLM_DATATRACE="$libraries" VLM_DATATRACE_OUT="$work/reads.$run$n" \
-      LD_PRELOAD="$work/datatrace.so" "$build/bin/vlmprint" -o "$work/traced.prn" "$work/blank.job" > /dev/null
+      LD_PRELOAD="$work/datatrace.so" "$build/bin/vlmprint" -o "$work/traced.prn" "$work/$job.job" > /dev/null
     data "$build" "$work/reads.$run$n" >> "$work/data.$run"
   done
 done
-for list in blank first drawn; do LC_ALL=C sort -u "$work/$list.all" > "$work/$list.list"; done
+for list in blank first vector drawn; do LC_ALL=C sort -u "$work/$list.all" > "$work/$list.list"; done
 # The start-up code every library and program runs when it is loaded (the C
 # runtime's, which callgrind does not name as the object's own) goes first:
 # left unordered it would land right after the job's code, on a page of its own.
@@ -105,8 +110,9 @@ for list in blank first drawn; do LC_ALL=C sort -u "$work/$list.all" > "$work/$l
   printf '%s\n' _start deregister_tm_clones register_tm_clones __do_global_dtors_aux frame_dummy
   cat "$work/blank.list"
   LC_ALL=C comm -13 "$work/blank.list" "$work/first.list"
-  LC_ALL=C sort -u "$work/blank.list" "$work/first.list" | LC_ALL=C comm -13 - "$work/drawn.list"
+  LC_ALL=C sort -u "$work/blank.list" "$work/first.list" | LC_ALL=C comm -13 - "$work/vector.list"
+  LC_ALL=C sort -u "$work/blank.list" "$work/first.list" "$work/vector.list" | LC_ALL=C comm -13 - "$work/drawn.list"
 } > "$work/functions.list"
-awk '!seen[$0]++' "$work/data.blank" "$work/data.first" > "$work/data.list"
+awk '!seen[$0]++' "$work/data.blank" "$work/data.first" "$work/data.vector" > "$work/data.list"
 cat "$work/functions.list" "$work/data.list" > "$out"
 echo "order.sh: $(wc -l < "$work/functions.list") functions and $(wc -l < "$work/data.list") data objects to $out"
