@@ -31,6 +31,30 @@ constexpr const char16_t* kKeyNames[kKeyCount] = {u"VLUserName",     u"VLUserKey
                                                   u"VLSectionKey",   u"ServerSetting",  u"TreeDomainName",
                                                   u"ExpenseCode",    u"ExpenseCodePassword"};
 
+// Keys a personal-data file may hold for other programs; they import nothing.
+constexpr const char16_t* kIgnoredKeys[] = {u"SecurePrintId", u"SecPassword", u"BoxFileName", u"BoxNum"};
+
+// A section whose keys are all unknown (a misspelled VLUserName) would
+// import nothing and report success: it is refused with its keys named.
+bool NamesAKnownKey(const std::vector<std::u16string>& keys) {
+  if (keys.empty()) return true;
+  std::u16string unknown;
+  for (const std::u16string& key : keys) {
+    for (const char16_t* known : kKeyNames)
+      if (lstrcmpiW(key.c_str(), known) == 0) return true;
+    for (const char16_t* ignored : kIgnoredKeys)
+      if (lstrcmpiW(key.c_str(), ignored) == 0) return true;
+    unknown += (unknown.empty() ? u"" : u", ") + key;
+  }
+  const std::u16string note = u"The section [PersonalInfo] names no key the driver imports (it names " + unknown +
+                              u"; the keys it imports are VLUserName, VLUserKey, VLSectionName, VLSectionKey, "
+                              u"ServerSetting, TreeDomainName, ExpenseCode and ExpenseCodePassword); nothing was "
+                              u"read.\n";
+  OutputDebugStringW(note.c_str());
+  SetLastError(ERROR_INVALID_DATA);
+  return false;
+}
+
 // Clears a buffer that held a password in the clear.
 void Wipe(void* data, size_t size) {
   volatile BYTE* p = static_cast<volatile BYTE*>(data);
@@ -74,9 +98,11 @@ LONG SPRINST_PersonalInfoImport(LPCSTR printerName, LPCSTR iniPath) try {
   const std::u16string path = InstallerPath(iniPath);
   // A misspelled section would import nothing and report success.
   if (!IniSectionPresent(kSection, path.c_str())) return fault.Fail(kInstallCannotReadFile);
+  const std::vector<std::u16string> keys = ReadIniKeyNames(kSection, path.c_str());
+  if (!NamesAKnownKey(keys)) return fault.Fail(kInstallCannotReadFile);
   std::u16string names[kKeyCount];
   bool present[kKeyCount] = {};
-  for (const std::u16string& key : ReadIniKeyNames(kSection, path.c_str()))
+  for (const std::u16string& key : keys)
     for (int k = 0; k < kKeyCount; ++k)
       if (!present[k] && lstrcmpiW(key.c_str(), kKeyNames[k]) == 0) {
         present[k] = true;

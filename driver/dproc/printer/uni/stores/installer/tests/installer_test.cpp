@@ -429,6 +429,9 @@ TEST_F(Installer, PersonalDataAppliesTheValuesThatPassTheirChecks) {
       {"server 0", "[PersonalInfo]\r\nServerSetting=0\r\n", kInstallBadPersonalValue, 0, 1, 1, 5},
       {"misspelled section imports nothing", "[PersonalInfos]\r\nVLUserName=Alice\r\nServerSetting=7\r\n",
        kInstallCannotReadFile, 0, 1, 1, 5},
+      {"misspelled keys import nothing", "[PersonalInfo]\r\nVLUserNam=Alice\r\nServerSeting=7\r\n",
+       kInstallCannotReadFile, 0, 1, 1, 5},
+      {"keys for other programs only", "[PersonalInfo]\r\nBoxNum=7\r\n", kInstallOk, 0, 1, 1, 5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
