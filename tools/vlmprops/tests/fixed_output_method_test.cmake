@@ -57,9 +57,7 @@ endforeach()
 # application's record says, and the method stays greyed.
 file(WRITE ${WORK}/word.ini "[FixSetting]\r\nOutputMethod=Hold\r\n")
 file(WRITE ${WORK}/section.ini "[FixSettings]\r\nOutputMethod=OutputMethod_Normal\r\n")
-file(WRITE ${WORK}/key.ini "[FixSetting]\r\nOutputMetod=OutputMethod_Normal\r\n")
-foreach(row "word|OutputMethod=Hold of the section [FixSetting]" "section|no section [FixSetting] (it has [FixSettings])"
-            "key|fixes no setting (it names OutputMetod;")
+foreach(row "word|OutputMethod=Hold of the section [FixSetting]" "section|no section [FixSetting] (it has [FixSettings])")
   string(REPLACE "|" ";" parts "${row}")
   list(GET parts 0 file)
   list(GET parts 1 named)

@@ -1,10 +1,8 @@
 // SPRINST_FixSetting: settings an installer fixes for a printer from the
-// "FixSetting" section of an INI file. A file without that section, with a
-// value the model does not know for a row that acts on the settings, or with
-// rows none of which acts on them (a misspelled key), is refused whole (7, a
-// debugger note naming it): storing it would replace the printer's earlier
-// fix with one that fixes nothing, and report success. Rows of other keys
-// beside one that acts are kept, as the record keeps any key.
+// "FixSetting" section of an INI file. A file without that section, or with
+// a value the model does not know for a row that acts on the settings, is
+// refused whole (7, a debugger note naming it): storing it would replace the
+// printer's earlier fix with one that fixes nothing, and report success.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -71,21 +69,6 @@ std::u16string RefusedFixedValue(const DeviceDescription* desc, const FixSetting
   if (lstrcmpiA(row.key, "SelectColor") == 0 || lstrcmpiA(row.key, "SelectColor_RB") == 0)
     return lstrcmpiA(row.value, "Grayscale") == 0 ? u"" : u"Grayscale";
   return u"";
-}
-
-// Whether the row's key fixes a setting of the block.
-bool ActsOnSettings(const FixSettingRow& row) {
-  return lstrcmpiA(row.key, "OutputMethod") == 0 || lstrcmpiA(row.key, "SelectColor") == 0 ||
-         lstrcmpiA(row.key, "SelectColor_RB") == 0;
-}
-
-void NoteRowsFixingNothing(const FixSettingRecord& record) {
-  std::u16string keys;
-  for (DWORD i = 0; i < record.count; ++i) keys += (i ? u", " : u"") + Widen(record.rows[i].key);
-  const std::u16string note = u"The section [FixSetting] fixes no setting (it names " + keys +
-                              u"; the keys that fix one are OutputMethod, SelectColor and SelectColor_RB). Nothing was "
-                              u"fixed; the printer keeps its fixed settings.\n";
-  OutputDebugStringW(note.c_str());
 }
 
 void NoteRefusedRow(const FixSettingRow& row, const std::u16string& allowed) {
@@ -155,13 +138,6 @@ LONG SPRINST_FixSetting(LPCSTR printerName, LPCSTR iniPath) try {
       ToAnsi32(u"SelectColor_RB", second.key);
       ToAnsi32(value, second.value);
     }
-  }
-  bool acts = false;
-  for (DWORD i = 0; i < record.count; ++i) acts = acts || ActsOnSettings(record.rows[i]);
-  if (record.count > 0 && !acts) {
-    NoteRowsFixingNothing(record);
-    SetLastError(ERROR_INVALID_DATA);
-    return fault.Fail(kInstallCannotReadFile);
   }
   const DeviceDescription* desc = GetDeviceDescription();
   for (DWORD i = 0; i < record.count; ++i) {

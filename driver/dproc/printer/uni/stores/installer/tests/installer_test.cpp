@@ -499,8 +499,7 @@ TEST_F(Installer, FixedSettingsKeepSevenRowsAndActOnTheBlock) {
   // The model's OutputMethod list names the method by its own ids (Print 1,
   // Secure 2, Proof 3, Hold 4, Box 5); the record keeps the job's value. A
   // value the model does not know, or no [FixSetting] section, fixes
-  // nothing and is refused, as is a file none of whose keys fixes a
-  // setting: the printer keeps what was fixed before.
+  // nothing and is refused: the printer keeps what was fixed before.
   const Case cases[] = {
       {"output method by keyword, any case", "[FixSetting]\r\nOutputMethod=outputmethod_hold\r\n", kInstallOk,
        {"OutputMethod"}, 2, 1},
@@ -517,8 +516,6 @@ TEST_F(Installer, FixedSettingsKeepSevenRowsAndActOnTheBlock) {
        "[FixSetting]\r\nSelectColor=Grayscale\r\nOutputMethod=Fax\r\n", kInstallCannotReadFile, {}, 0, 1},
       {"misspelled section", "[FixSettings]\r\nOutputMethod=OutputMethod_Hold\r\n", kInstallCannotReadFile, {},
        0, 1},
-      {"misspelled key", "[FixSetting]\r\nOutputMetod=OutputMethod_Hold\r\n", kInstallCannotReadFile, {}, 0, 1},
-      {"keys that fix nothing", "[FixSetting]\r\nA=1\r\nB=2\r\n", kInstallCannotReadFile, {}, 0, 1},
       {"no section at all", "OutputMethod=OutputMethod_Hold\r\n", kInstallCannotReadFile, {}, 0, 1},
       {"seven rows at most, SelectColor takes two",
        "[FixSetting]\r\nA=1\r\nB=2\r\nC=3\r\nSelectColor=Grayscale\r\nD=4\r\nE=5\r\nF=6\r\nG=7\r\n",
