@@ -53,6 +53,42 @@ const char* ShortageOf(DWORD code) {
 
 }  // namespace vlmplat
 
+DWORD VlmGetErrorText(DWORD code, char* buffer, DWORD size) {
+  std::string text = vlmplat::ShortageOf(code);
+  if (text.empty()) switch (code) {
+      case ERROR_SUCCESS: text = "the cause was not recorded"; break;
+      case ERROR_FILE_NOT_FOUND: text = "no such file or folder"; break;
+      case ERROR_PATH_NOT_FOUND: text = "no such folder"; break;
+      case ERROR_ACCESS_DENIED: text = "permission denied"; break;
+      case ERROR_INVALID_NAME:
+      case ERROR_BAD_PATHNAME: text = "not a valid name"; break;
+      case ERROR_SHARING_VIOLATION: text = "the file is in use by another program"; break;
+      case ERROR_FILE_EXISTS:
+      case ERROR_ALREADY_EXISTS: text = "it already exists"; break;
+      case ERROR_MOD_NOT_FOUND: text = "no such library, or one it needs is missing"; break;
+      case ERROR_PROC_NOT_FOUND: text = "the library lacks a function the caller needs"; break;
+      case ERROR_DLL_INIT_FAILED: text = "the library failed to start"; break;
+      case ERROR_RESOURCE_DATA_NOT_FOUND:
+      case ERROR_RESOURCE_TYPE_NOT_FOUND:
+      case ERROR_RESOURCE_NAME_NOT_FOUND: text = "the library has no such resource"; break;
+      case ERROR_INVALID_DATA:
+      case ERROR_FILE_CORRUPT: text = "damaged data"; break;
+      case ERROR_INVALID_PRINTER_NAME: text = "no printer of that name"; break;
+      case ERROR_UNKNOWN_PRINTER_DRIVER: text = "the printer's driver is not installed"; break;
+      case ERROR_NOT_SUPPORTED: text = "not supported"; break;
+      case ERROR_CANCELLED: text = "cancelled"; break;
+      case ERROR_TIMEOUT: text = "timed out"; break;
+      case ERROR_CONNECTION_REFUSED: text = "the connection was refused"; break;
+      default: text = "a failure the system did not explain (code " + std::to_string(code) + ")"; break;
+    }
+  if (buffer && size) {
+    const size_t n = text.size() < size - 1 ? text.size() : size - 1;
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = 0;
+  }
+  return static_cast<DWORD>(text.size());
+}
+
 DWORD VlmGetLastErrorDetail(char* buffer, DWORD size) {
   const bool current = !g_detailUnbound && g_lastError != ERROR_SUCCESS && g_detailCode == g_lastError;
   const std::string text = current ? g_detail : std::string(vlmplat::ShortageOf(g_lastError));

@@ -779,14 +779,13 @@ void WriteStagedTexts(DbState& s) {
     DWORD error = 0;
     if (!WriteTempFileBeside(FromUtf8(text.host), text.prefix.c_str(), text.bytes, temp)) {
       error = GetLastError();
-      const char* cause = ShortageOf(error);
+      char cause[256];
+      VlmGetErrorText(error, cause, sizeof cause);
       s.groupDoomed = true;
       s.groupError = error;
       s.groupDetail = std::string("the ") + text.noun + " " + text.host + ": " +
-                      (*cause ? cause : error == ERROR_ACCESS_DENIED ? "permission denied"
-                                        : error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND
-                                            ? "its folder does not exist"
-                                            : "error " + std::to_string(error));
+                      (error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND ? "its folder does not exist"
+                                                                                       : cause);
       break;
     }
     if (!ResolvePath(temp, &tempHost, &error)) {

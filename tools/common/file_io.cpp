@@ -311,32 +311,10 @@ size_t ByteOrderMarkLength(const std::string& text) { return text.compare(0, 3, 
 
 std::string SystemErrorText(uint32_t code) {
   SetLastError(code);
-  char detail[1024];
-  if (code != ERROR_SUCCESS && VlmGetLastErrorDetail(detail, sizeof detail) > 0) return detail;
-  switch (code) {
-    case ERROR_SUCCESS: return "the cause was not recorded";
-    case ERROR_FILE_NOT_FOUND: return "no such file or folder";
-    case ERROR_PATH_NOT_FOUND: return "no such folder";
-    case ERROR_ACCESS_DENIED: return "permission denied";
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME: return "not a valid name";
-    case ERROR_SHARING_VIOLATION: return "the file is in use by another program";
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS: return "it already exists";
-    case ERROR_MOD_NOT_FOUND: return "no such library, or one it needs is missing";
-    case ERROR_PROC_NOT_FOUND: return "the library lacks a function the tool calls";
-    case ERROR_DLL_INIT_FAILED: return "the library failed to start";
-    case ERROR_RESOURCE_DATA_NOT_FOUND:
-    case ERROR_RESOURCE_TYPE_NOT_FOUND:
-    case ERROR_RESOURCE_NAME_NOT_FOUND: return "the library has no such resource";
-    case ERROR_INVALID_DATA:
-    case ERROR_FILE_CORRUPT: return "damaged data";
-    case ERROR_INVALID_PRINTER_NAME: return "no printer of that name";
-    case ERROR_UNKNOWN_PRINTER_DRIVER: return "the printer's driver is not installed";
-    case ERROR_NOT_SUPPORTED: return "not supported";
-    case ERROR_CANCELLED: return "cancelled";
-    default: return "error " + std::to_string(code);
-  }
+  char text[1024];
+  if (code != ERROR_SUCCESS && VlmGetLastErrorDetail(text, sizeof text) > 0) return text;
+  VlmGetErrorText(code, text, sizeof text);
+  return text;
 }
 
 }  // namespace toolio

@@ -14,9 +14,11 @@ StoreError StoreError::FromLastError() {
 
 std::u16string StoreError::Cause() const {
   if (!cause_.empty()) return cause_;
-  WCHAR number[32];
-  VlmFormatW(number, 32, u"error %lu", code_);
-  return number;
+  char words[256] = {};
+  VlmGetErrorText(code_, words, sizeof words);
+  WCHAR text[256] = {};
+  MultiByteToWideChar(CP_UTF8, 0, words, -1, text, 256);
+  return text;
 }
 
 std::u16string StoreError::Text() const {

@@ -411,6 +411,11 @@ VLMPLAT_API const char* VlmGetSystemRoot();
 // and returns its length; 0 and an empty text when GetLastError has no such
 // cause.
 VLMPLAT_API DWORD VlmGetLastErrorDetail(char* buffer, DWORD size);
+// The meaning of the error `code` in words for a message ("disk full", "no
+// such file or folder", "permission denied", ...), as VlmGetLastErrorDetail
+// copies its text; a code no word here explains is said to be unexplained,
+// with its number.
+VLMPLAT_API DWORD VlmGetErrorText(DWORD code, char* buffer, DWORD size);
 // Records `text` (UTF-8) as the cause of the next error code this thread
 // sets: a failure carried as a value handed back to a caller that reads it
 // from the last error.

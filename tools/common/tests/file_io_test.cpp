@@ -161,7 +161,7 @@ TEST(SystemErrorText, NamesTheCauseInWords) {
               {ERROR_MOD_NOT_FOUND, "no such library, or one it needs is missing"},
               {ERROR_DISK_FULL, "disk full"},
               {ERROR_IO_DEVICE, "I/O error"},
-              {4242, "error 4242"}};
+              {4242, "a failure the system did not explain (code 4242)"}};
   for (const auto& row : rows) EXPECT_EQ(toolio::SystemErrorText(row.code), row.text) << row.code;
   VlmSetLastErrorDetail("/root/registry.db: damaged");
   SetLastError(ERROR_BADDB);

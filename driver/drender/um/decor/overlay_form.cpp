@@ -405,8 +405,8 @@ std::u16string WriteCause(DWORD error) {
       SetLastError(error);
       char cause[256] = {};
       WCHAR text[256];
-      if (VlmGetLastErrorDetail(cause, sizeof cause) == 0 || MultiByteToWideChar(CP_UTF8, 0, cause, -1, text, 256) <= 0)
-        VlmFormatW(text, 256, u"error %u", unsigned(error));
+      if (VlmGetLastErrorDetail(cause, sizeof cause) == 0) VlmGetErrorText(error, cause, sizeof cause);
+      if (MultiByteToWideChar(CP_UTF8, 0, cause, -1, text, 256) <= 0) text[0] = 0;
       return text;
     }
   }
