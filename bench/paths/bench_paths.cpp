@@ -20,7 +20,8 @@ std::string PathJob(long points) {
   for (long i = 1; i < points;) {
     text += "line";
     for (int k = 0; k < 200 && i < points; ++k, ++i)
-      text += " " + std::to_string(100 + (i * 37) % 4700) + " " + std::to_string(100 + (i * 53) % 6800);
+      text.append(" ").append(std::to_string(100 + (i * 37) % 4700)).append(" ").append(
+          std::to_string(100 + (i * 53) % 6800));
     text += "\n";
   }
   return text + "close\nstrokefill\n";

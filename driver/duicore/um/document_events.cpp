@@ -694,7 +694,10 @@ void UdcComposeJobNotice(const JobNoticeRecord* record, std::u16string* caption,
     items += piece(text(i) + u"\n");
   }
   if (!any) return;
-  *body = piece(text(11)) + items + piece(u"\n" + text(12) + u"\n");
+  std::u16string closing(u"\n");
+  closing += text(12);
+  closing += u"\n";
+  *body = piece(text(11)) + items + piece(closing);
   if (body->size() > 4551) body->resize(4551);
 }
 
