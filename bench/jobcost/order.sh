@@ -4,17 +4,18 @@
 # and that page's vector drawing alone (without its images and gradients)
 # under callgrind, every function of the driver libraries, the platform
 # library and vlmprint that ran, one symbol a line: first those the blank
-# page runs, then those only the first print on a new system root adds (the
-# printer's installation), then those the vector drawing adds, then those
-# only the drawn page's images and gradients add. Linked first
-# (lld's symbol ordering), they share a few pages of code instead of being
-# spread over every page of the libraries, and a job that draws nothing stays
-# on the first of those pages. After the functions come the data objects the
-# blank page reads or writes in the driver libraries, read-only or writable
-# (found by datatrace.c), then those only the first print adds and those the
-# vector drawing adds, which lld lays out first in the same way: a table a
-# job fills in shares its pages with the other tables the job fills, not with
-# the dialogs' tables it never touches.
+# page runs, then those the vector drawing adds, then those only the drawn
+# page's images and gradients add, and last those only the first print on a
+# new system root adds (the printer's installation, once a root: placed
+# between the others, its pages would sit between every later job's).
+# Linked first (lld's symbol ordering), they share a few pages of code
+# instead of being spread over every page of the libraries, and a job that
+# draws nothing stays on the first of those pages. After the functions come
+# the data objects the blank page reads or writes in the driver libraries,
+# read-only or writable (found by datatrace.c), then those the vector drawing
+# adds and those only the first print adds, which lld lays out first in the
+# same way: a table a job fills in shares its pages with the other tables the
+# job fills, not with the dialogs' tables it never touches.
 # Each compiler makes its own copies of functions (g++'s .part, .isra and
 # .constprop clones) and inlines other functions: given several builds (a
 # g++ and a clang release build), the list holds the functions each of them
@@ -109,10 +110,10 @@ for list in blank first vector drawn; do LC_ALL=C sort -u "$work/$list.all" > "$
 {
   printf '%s\n' _start deregister_tm_clones register_tm_clones __do_global_dtors_aux frame_dummy
   cat "$work/blank.list"
-  LC_ALL=C comm -13 "$work/blank.list" "$work/first.list"
-  LC_ALL=C sort -u "$work/blank.list" "$work/first.list" | LC_ALL=C comm -13 - "$work/vector.list"
-  LC_ALL=C sort -u "$work/blank.list" "$work/first.list" "$work/vector.list" | LC_ALL=C comm -13 - "$work/drawn.list"
+  LC_ALL=C comm -13 "$work/blank.list" "$work/vector.list"
+  LC_ALL=C sort -u "$work/blank.list" "$work/vector.list" | LC_ALL=C comm -13 - "$work/drawn.list"
+  LC_ALL=C sort -u "$work/blank.list" "$work/vector.list" "$work/drawn.list" | LC_ALL=C comm -13 - "$work/first.list"
 } > "$work/functions.list"
-awk '!seen[$0]++' "$work/data.blank" "$work/data.first" "$work/data.vector" > "$work/data.list"
+awk '!seen[$0]++' "$work/data.blank" "$work/data.vector" "$work/data.first" > "$work/data.list"
 cat "$work/functions.list" "$work/data.list" > "$out"
 echo "order.sh: $(wc -l < "$work/functions.list") functions and $(wc -l < "$work/data.list") data objects to $out"

@@ -24,6 +24,10 @@ struct LimitVariables {
   LimitPair spineWidth{10, 300};
 };
 
+// The built-in values as a named object: a compiler that copies them from an
+// unnamed constant would leave them where the job's link order cannot place
+// them, on a page of their own.
+constexpr LimitVariables kBuiltInLimits{};
 LimitVariables g_limits;
 
 // Both values of the pair when the entry has its range block.
@@ -52,7 +56,7 @@ void LoadResourceString(UINT id, LPWSTR buffer, int capacity) {
 }  // namespace
 
 void LoadModelLimitVariables(DataFile* file) {
-  g_limits = LimitVariables{};
+  g_limits = kBuiltInLimits;
   if (!file) return;
   ReadPair(file, "BindShift_Front", g_limits.bindShiftFront);
   ReadPair(file, "BindShift_Back", g_limits.bindShiftBack);
