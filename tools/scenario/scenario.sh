@@ -10,7 +10,8 @@
 #   printer      the device's printer the test talks to, added to the system
 #                under the same name (empty: the device's first printer, added
 #                under the tools' default name)
-# Every device started in WORK/dev-* is stopped when the script exits.
+# Every device started in WORK/dev or WORK/dev-* is stopped when the script
+# exits.
 set -euo pipefail
 source_dir=$1 build=$2 work=$3
 rm -rf "$work"
@@ -77,7 +78,7 @@ start_device() { "$source_dir/scripts/device" start "$1" "$2" "$build"; }  # DES
 stop_device() { "$source_dir/scripts/device" stop "$1"; }  # STATE
 stop_devices() {
   local s
-  for s in "$work"/dev-*; do [ ! -d "$s" ] || stop_device "$s"; done
+  for s in "$work"/dev "$work"/dev-*; do [ ! -d "$s" ] || stop_device "$s"; done
 }
 trap stop_devices EXIT
 
