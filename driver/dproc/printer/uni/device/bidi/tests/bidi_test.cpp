@@ -219,9 +219,12 @@ TEST_F(Bidi, PrintStartAsksNothingOnceTheJobsDeviceTimeIsSpent) {
                                                 sizeof error, FALSE),
             0u);
   EXPECT_EQ(Count("device", "login"), 1);
+  // A call given the last millisecond adds what it took, which may round to
+  // none, and never passes the budget however long it took.
   left->deviceMs = kDeviceQueryBoundMs - 1;
   Bidi_PrintStart_IsCommunicate(printer_, &devOption_, left, address, &authType);
-  EXPECT_EQ(left->deviceMs, kDeviceQueryBoundMs);
+  EXPECT_GE(left->deviceMs, kDeviceQueryBoundMs - 1);
+  EXPECT_LE(left->deviceMs, kDeviceQueryBoundMs);
   QAPICom_Delete(left);
 }
 
