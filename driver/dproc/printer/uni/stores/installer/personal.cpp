@@ -46,10 +46,11 @@ bool NamesAKnownKey(const std::vector<std::u16string>& keys) {
       if (lstrcmpiW(key.c_str(), ignored) == 0) return true;
     unknown += (unknown.empty() ? u"" : u", ") + key;
   }
+  std::u16string imported;
+  for (int k = 0; k < kKeyCount; ++k)
+    imported += (k == 0 ? u"" : k == kKeyCount - 1 ? u" and " : u", ") + std::u16string(kKeyNames[k]);
   const std::u16string note = u"The section [PersonalInfo] names no key the driver imports (it names " + unknown +
-                              u"; the keys it imports are VLUserName, VLUserKey, VLSectionName, VLSectionKey, "
-                              u"ServerSetting, TreeDomainName, ExpenseCode and ExpenseCodePassword); nothing was "
-                              u"read.\n";
+                              u"; the keys it imports are " + imported + u"); nothing was read.\n";
   OutputDebugStringW(note.c_str());
   SetLastError(ERROR_INVALID_DATA);
   return false;
