@@ -90,8 +90,9 @@ DWORD SectionListed(DataFile* file, DWORD entry, DWORD* out, DWORD capacity) {
 
 std::vector<DWORD> SectionListedOffsets(DataFile* file, DWORD entry) {
   std::vector<DWORD> offsets;
-  offsets.reserve(MaxSectionElements(file));
-  WalkListed(file, entry, MaxSectionElements(file), [&offsets](DWORD, DWORD at) { offsets.push_back(at); });
+  const DWORD most = MaxSectionElements(file);
+  offsets.reserve(most);
+  WalkListed(file, entry, most, [&offsets](DWORD, DWORD at) { offsets.push_back(at); });
   return offsets;
 }
 
